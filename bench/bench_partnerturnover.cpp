@@ -35,7 +35,7 @@
 #include "platform/core/text.h"
 #include "platform/data/storeformat.h"
 #include "platform/report/pass.h"
-#include "reports/partnerissueexport.h"
+#include "reports/turnoverexports.h"
 #include "reports/partnerturnover.h"
 #include "invoices/amounts.h"
 #include "reports/turnover.h"
@@ -331,12 +331,12 @@ int exportAll(platform::ui::WindowContext& context, const QString& path)
 {
     platform::ui::ListController::Marks all;
     all.all = true;
-    reports::IssueExportPass pass(all, path);
-    while (pass.step(context.data(), 500)) {
+    const auto pass = reports::issueExportPass(all, path);
+    while (pass->step(context.data(), 500)) {
     }
-    if (!pass.result() || !pass.result()->ok)
+    if (!pass->result() || !pass->result()->ok)
         throw std::runtime_error("the export failed");
-    return pass.result()->rows;
+    return pass->result()->rows;
 }
 
 void measure(const QString& dataFolder, int invoices, int repeat)

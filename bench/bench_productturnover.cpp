@@ -37,7 +37,7 @@
 #include "platform/data/storeformat.h"
 #include "platform/report/pass.h"
 #include "reports/productturnover.h"
-#include "reports/productturnoverexport.h"
+#include "reports/turnoverexports.h"
 #include "reports/turnover.h"
 #include "sqlitefloor.h"
 
@@ -396,12 +396,12 @@ int exportAll(platform::ui::WindowContext& context, const QString& path)
 {
     platform::ui::ListController::Marks all;
     all.all = true;
-    reports::ProductExportPass pass(all, path);
-    while (pass.step(context.data(), 500)) {
+    const auto pass = reports::productExportPass(all, path);
+    while (pass->step(context.data(), 500)) {
     }
-    if (!pass.result() || !pass.result()->ok)
+    if (!pass->result() || !pass->result()->ok)
         throw std::runtime_error("the export failed");
-    return pass.result()->rows;
+    return pass->result()->rows;
 }
 
 void measure(const QString& dataFolder, int invoices, int repeat)

@@ -84,56 +84,42 @@ ReportLayout overviewLayout(const shell::FirmHeader& firm, const QString& title,
                               .right(),
                           field(160, 0, 30, 5, [&r] { return Value{r.figures.value}; }, money).right(),
                       })};
-    l.closing = {band(QStringLiteral("Skupaj"), 8,
-                      {
-                          line(0, 1, 190, 1),
-                          text(35, 2, 30, 5, QStringLiteral("Skupaj:")).inFont(bold),
-                          field(77, 2, 27, 5, [&totals] { return Value{totals.net}; }, QStringLiteral("@N-14.`2"))
-                              .right()
-                              .inFont(bold),
-                          field(105, 2, 27, 5, [&totals] { return Value{totals.vat}; }, QStringLiteral("@N-14.`2"))
-                              .right()
-                              .inFont(bold),
-                          field(133, 2, 25, 5, [&totals] { return Value{totals.quantity}; },
-                                QStringLiteral("@N-13.`3"))
-                              .right()
-                              .inFont(bold),
-                          field(160, 2, 30, 5, [&totals] { return Value{totals.value}; }, QStringLiteral("@N-17.`2"))
-                              .right()
-                              .inFont(bold),
-                      })};
+    l.closing = {invoiceTotalsBand(35, 30,
+                                   {
+                                       invoiceSum(77, 27, totals.net, QStringLiteral("@N-14.`2")),
+                                       invoiceSum(105, 27, totals.vat, QStringLiteral("@N-14.`2")),
+                                       invoiceSum(133, 25, totals.quantity, QStringLiteral("@N-13.`3")),
+                                       invoiceSum(160, 30, totals.value, QStringLiteral("@N-17.`2")),
+                                   })};
     return l;
 }
 
 PassOutcome printOverview(ReportControl& control, const shell::FirmHeader& firm)
 {
-    DataContext& data = control.data();
     const QVariantMap& values = control.values();
     const std::int64_t code = values.value(key::OdSifreStranke).toLongLong();
-    const auto partner = partnerOf(data, code);
-    FileAccess& work = *data.file(kWorkFile);
-    if (work.open() != Status::Ok)
-        return PassOutcome::Failed;
+    const auto partner = partnerOf(control.data(), code);
     InvoiceRow r;
     InvoiceRowTotals totals;
-    ReportWriter& writer =
-        control.begin(overviewLayout(firm, values.value(key::NazivIzpisa).toString(), code, partner, r, totals));
-    const qint64 count = work.records().value_or(0);
-    qint64 done = 0;
-    Status s = work.setToStart(kWorkKey);
-    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
-        if (control.cancelled()) {
-            (void)work.close();
-            return PassOutcome::Cancelled;
-        }
-        r = InvoiceRow::of(work.record());
-        totals.add(r.figures);
-        writer.print(u"Racun");
-        control.progress(++done, count);
-    }
-    writer.finish();
-    (void)work.close();
-    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+    return printInvoiceRows(
+        control, kWorkKey,
+        [&] { return overviewLayout(firm, values.value(key::NazivIzpisa).toString(), code, partner, r, totals); },
+        [&](const InvoiceRow& row) {
+            r = row;
+            totals.add(r.figures);
+        });
+}
+
+// The customer's invoices of the period, of the invoice list's sales type, mark and kind.
+InvoiceSelection customerSelection(const QVariantMap& v)
+{
+    return {.by = InvoiceSelection::By::Customer,
+            .from = dayOption(v, key::OdDatuma),
+            .to = dayOption(v, key::DoDatuma),
+            .customer = static_cast<std::uint32_t>(v.value(key::OdSifreStranke).toUInt()),
+            .salesType = v.value(invoices::ReportsMenuCall::kVrstaProdaje).toString(),
+            .mark = v.value(invoices::ReportsMenuCall::kOznakaDokumenta).toString(),
+            .kind = static_cast<std::uint16_t>(v.value(invoices::ReportsMenuCall::kVrstaPrometa).toUInt())};
 }
 
 // --- the customer field -------------------------------------------------------------------
@@ -225,18 +211,7 @@ ProcessProcedure procesPripravaPregledPoKupcu()
 {
     return {QStringLiteral("ProcesPripravaPregledPoKupcu"),
             ProgressTexts::process(QStringLiteral("Priprava pregleda za stranko")),
-            [](PassControl& control) {
-                const QVariantMap& v = control.values();
-                return prepareInvoiceRows(
-                    control,
-                    {.by = InvoiceSelection::By::Customer,
-                     .from = dayOption(v, key::OdDatuma),
-                     .to = dayOption(v, key::DoDatuma),
-                     .customer = static_cast<std::uint32_t>(v.value(key::OdSifreStranke).toUInt()),
-                     .salesType = v.value(invoices::ReportsMenuCall::kVrstaProdaje).toString(),
-                     .mark = v.value(invoices::ReportsMenuCall::kOznakaDokumenta).toString(),
-                     .kind = static_cast<std::uint16_t>(v.value(invoices::ReportsMenuCall::kVrstaPrometa).toUInt())});
-            },
+            [](PassControl& control) { return prepareInvoiceRows(control, customerSelection(control.values())); },
             PassReads::OneState};
 }
 
@@ -355,17 +330,7 @@ void pregledPoKupcu(platform::ui::WindowContext& context, std::function<void(boo
     const ProcessProcedure prep = procesPripravaPregledPoKupcu();
     PassWork work = [run = prep.run, totals](PassControl& control) {
         // The same pass, its sums kept for the list.
-        const QVariantMap& v = control.values();
-        return prepareInvoiceRows(
-            control,
-            {.by = InvoiceSelection::By::Customer,
-             .from = static_cast<platform::DayNumber>(v.value(key::OdDatuma).toLongLong()),
-             .to = static_cast<platform::DayNumber>(v.value(key::DoDatuma).toLongLong()),
-             .customer = static_cast<std::uint32_t>(v.value(key::OdSifreStranke).toUInt()),
-             .salesType = v.value(invoices::ReportsMenuCall::kVrstaProdaje).toString(),
-             .mark = v.value(invoices::ReportsMenuCall::kOznakaDokumenta).toString(),
-             .kind = static_cast<std::uint16_t>(v.value(invoices::ReportsMenuCall::kVrstaPrometa).toUInt())},
-            totals.get());
+        return prepareInvoiceRows(control, customerSelection(control.values()), totals.get());
     };
     auto* pass = new PassController(context.data(), prep.procedure, prep.progress, std::move(work), context.values,
                                     context.window);
@@ -407,9 +372,7 @@ OptionWindowDeclaration oknoPregledPoKupcuOptions()
         .title = QStringLiteral(" Priprava pregleda po kupcu"),
         .fields = {std::move(customer), dateField(key::OdDatuma, QStringLiteral("Od datuma:")),
                    dateField(key::DoDatuma, QStringLiteral("Do datuma:")),
-                   textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
-                             QStringLiteral("Pregled dokumentov za poslovnega partnerja"), OptionOpening::Initial,
-                             QStringLiteral("Spodnja vrstica izpisa 1"))},
+                   reportTitleField(QStringLiteral("Pregled dokumentov za poslovnega partnerja"))},
         .startCaption = QStringLiteral("Pregled"),
         .startKey = QKeySequence(),
         .cancelCaption = QStringLiteral("Prekliči - izhod"),

@@ -136,52 +136,45 @@ PassOutcome printDeclaration(ReportControl& control, const Signing& signing)
     const invoices::ReportsMenuCall call = callOf(values);
     const auto customer = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
                                            [&call](Record& r) { r.setInteger(u"SIFRA", call.sifraStranke); });
-    FileAccess& work = *data.file(kWorkFile);
-    if (work.open() != Status::Ok)
-        return PassOutcome::Failed;
-    const ReportFont bold{.bold = true};
-    std::vector<ReportItem> top = shell::firmHeaderItems(signing.firm, values.value(key::NazivIzpisa).toString());
-    top.push_back(field(0, 23, 190, 6, constantValue(values.value(key::NazivIzpisaII).toString()),
-                        QStringLiteral("@s100"))
-                      .inFont({.points = 11, .bold = true}));
-    top.push_back(text(0, 31, 100, 5, QStringLiteral("Blago, ki smo ga dobavili podjetju:")));
-    double y = 36;
-    for (const auto& [name, picture] : {std::pair{u"NAZIV", "@s40"}, std::pair{u"NAZIV2", "@s40"},
-                                        std::pair{u"NASLOV2", "@s40"}, std::pair{u"KRAJ", "@s30"}}) {
-        top.push_back(field(0, y, 100, 5, constantValue(textOf(customer, name)), QString::fromLatin1(picture)));
-        y += 5;
-    }
     QString tariff;
     QString tariffName;
-    ReportLayout l = listReportFrame(std::move(top), PageOrientation::Portrait, 9,
-                                     {text(0, 58, 50, 5, QStringLiteral("Tarifna številka")).inFont(bold),
-                                      text(55, 58, 100, 5, QStringLiteral("Opis")).inFont(bold)},
-                                     64);
-    l.details = {band(QStringLiteral("Tarifa"), 5,
-                      {field(0, 0, 50, 5, [&tariff] { return Value{tariff}; }, QStringLiteral("@s20")),
-                       field(55, 0, 100, 5, [&tariffName] { return Value{tariffName}; }, QStringLiteral("@s30"))})};
-    l.closing = {band(QStringLiteral("Podpis"), 20,
-                      closingItems(10, placeAndDateLine(signing.place, call.datumRacuna),
-                                   signatoryLine(signing.signatory, signing.title)))};
-    ReportWriter& writer = control.begin(std::move(l));
-    const qint64 total = work.records().value_or(0);
-    qint64 done = 0;
-    Status s = work.setToStart(kWorkKey);
-    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
-        if (control.cancelled()) {
-            (void)work.close();
-            return PassOutcome::Cancelled;
-        }
-        tariff = platform::clipped(work.record().text(u"SIFRA1"));
-        tariffName = textOf(shell::readAside(*data.file(u"SFTARIFE"), u"SFTARIFE:PO_SIFRI",
-                                             [&tariff](Record& r) { r.setText(u"SIFRA", tariff); }),
-                            u"NAZIV");
-        writer.print(u"Tarifa");
-        control.progress(++done, total);
-    }
-    writer.finish();
-    (void)work.close();
-    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+    return printWorkRows(
+        control, kWorkKey, u"Tarifa",
+        [&] {
+            const ReportFont bold{.bold = true};
+            std::vector<ReportItem> top =
+                shell::firmHeaderItems(signing.firm, values.value(key::NazivIzpisa).toString());
+            top.push_back(field(0, 23, 190, 6, constantValue(values.value(key::NazivIzpisaII).toString()),
+                                QStringLiteral("@s100"))
+                              .inFont({.points = 11, .bold = true}));
+            top.push_back(text(0, 31, 100, 5, QStringLiteral("Blago, ki smo ga dobavili podjetju:")));
+            double y = 36;
+            for (const auto& [name, picture] : {std::pair{u"NAZIV", "@s40"}, std::pair{u"NAZIV2", "@s40"},
+                                                std::pair{u"NASLOV2", "@s40"}, std::pair{u"KRAJ", "@s30"}}) {
+                top.push_back(field(0, y, 100, 5, constantValue(textOf(customer, name)), QString::fromLatin1(picture)));
+                y += 5;
+            }
+            ReportLayout l = listReportFrame(std::move(top), PageOrientation::Portrait, 9,
+                                             {text(0, 58, 50, 5, QStringLiteral("Tarifna številka")).inFont(bold),
+                                              text(55, 58, 100, 5, QStringLiteral("Opis")).inFont(bold)},
+                                             64);
+            l.details = {
+                band(QStringLiteral("Tarifa"), 5,
+                     {field(
+                          0, 0, 50, 5, [&tariff] { return Value{tariff}; }, QStringLiteral("@s20")),
+                      field(
+                          55, 0, 100, 5, [&tariffName] { return Value{tariffName}; }, QStringLiteral("@s30"))})};
+            l.closing = {band(QStringLiteral("Podpis"), 20,
+                              closingItems(10, placeAndDateLine(signing.place, call.datumRacuna),
+                                           signatoryLine(signing.signatory, signing.title)))};
+            return l;
+        },
+        [&](const Record& row) {
+            tariff = platform::clipped(row.text(u"SIFRA1"));
+            tariffName = textOf(shell::readAside(*data.file(u"SFTARIFE"), u"SFTARIFE:PO_SIFRI",
+                                                 [&tariff](Record& r) { r.setText(u"SIFRA", tariff); }),
+                                u"NAZIV");
+        });
 }
 
 PassOutcome printShortTerm(ReportControl& control, const Signing& signing)
@@ -253,10 +246,8 @@ OptionWindowDeclaration declarationOptions(QString procedure, QString title, QSt
     return {
         .procedure = std::move(procedure),
         .title = kTitleOption,
-        .fields = {textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100, std::move(title),
-                             OptionOpening::Initial, kTip),
-                   textField(key::NazivIzpisaII, QStringLiteral("Naziv izpisa II:"), 100, std::move(title2),
-                             OptionOpening::Initial, kTip)},
+        .fields = {reportTitleField(title), textField(key::NazivIzpisaII, QStringLiteral("Naziv izpisa II:"), 100,
+                                                      std::move(title2), OptionOpening::Initial, kTip)},
         .report = std::move(report),
     };
 }

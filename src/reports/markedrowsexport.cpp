@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <QDir>
+
+#include "platform/config/paths.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/report/xlsxsheet.h"
@@ -94,6 +97,25 @@ bool MarkedRowsExportPass::step(DataContext& data, int count)
     done.ok = sheet_->save(path_, &done.error);
     result_ = done;
     return false;
+}
+
+void openMarkedRowsExport(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
+                          platform::ui::Continuation done, const MarkedRowsExport& which)
+{
+    if (marks.empty()) {
+        platform::showMessage(platform::report::exportwindow::kNoneMarkedTitle, which.noneMarked, which.noneMarkedIcon,
+                              {QStringLiteral("OK")}, 1, context.window);
+        if (done)
+            done(platform::ui::Response::Cancelled);
+        return;
+    }
+    const QString path = QDir(platform::currentPathMap()->dataFolder()).filePath(which.fileName);
+    platform::report::ExportWindow::open(std::make_shared<platform::report::ExportWindow>(
+        context, markedRowsExportText(which.fileName), path,
+        [marks = std::move(marks), path, make = which.pass]() -> std::unique_ptr<platform::report::ExportPass> {
+            return make(marks, path);
+        },
+        std::move(done), which.start));
 }
 
 }  // namespace reports

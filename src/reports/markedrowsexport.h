@@ -5,6 +5,7 @@
 // the workbook saved once the last row is read. The marks go with the call, so exactly
 // the marked rows are written and two lists export at once without meeting.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include "platform/report/exportwindow.h"
+#include "platform/services/messages.h"
 #include "platform/ui/listcontroller.h"
 
 namespace platform::report {
@@ -64,5 +66,23 @@ private:
     int rows_ = 0;
     std::optional<platform::report::ExportResult> result_;
 };
+
+// What sets one list's export apart: its workbook (in the data folder), the message
+// when no row is marked, the export window's start button, and its pass over the marks
+// writing into the workbook's path.
+struct MarkedRowsExport {
+    QString fileName;
+    QString noneMarked;
+    platform::MessageIcon noneMarkedIcon = platform::MessageIcon::Information;
+    platform::report::ExportWindow::StartButton start = platform::report::ExportWindow::StartButton::Pauses;
+    std::function<std::unique_ptr<MarkedRowsExportPass>(const platform::ui::ListController::Marks& marks,
+                                                        const QString& path)>
+        pass;
+};
+
+// The export window over the marked rows of `context`'s work rows; nothing marked: the
+// export's message and no window (Cancelled).
+void openMarkedRowsExport(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
+                          platform::ui::Continuation done, const MarkedRowsExport& which);
 
 }  // namespace reports

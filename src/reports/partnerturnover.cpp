@@ -30,7 +30,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "products/productreportfields.h"
-#include "reports/partnerissueexport.h"
+#include "reports/turnoverexports.h"
 #include "reports/turnoverreports.h"
 #include "reports/turnoverwindows.h"
 #include "shell/firmheader.h"
@@ -112,11 +112,10 @@ void fillPartnerTurnoverRow(Record& row, const Record& header, const Record& lin
 
 namespace {
 
-class PartnerPass {
+class PartnerPass : TurnoverGathering {
 public:
     PartnerPass(PassControl& control, const PartnerTurnoverOptions& options)
-        : control_(control),
-          data_(control.data()),
+        : TurnoverGathering(control),
           options_(options),
           range_(CodeRange::of(options.range.firstCode, options.range.lastCode))
     {
@@ -124,27 +123,8 @@ public:
 
     PassOutcome run(std::int64_t* written)
     {
-        std::vector<FileAccess*> opened;
-        auto closeAll = [&] {
-            for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-                (void)(*it)->close(Report::Quiet);
-        };
-        for (const char16_t* label : {u"TEMPBLAG", u"DOKUMENT", u"DOKPROME", u"ARTIKLI"}) {
-            FileAccess* f = data_.file(QString::fromUtf16(label));
-            if (f->open() != Status::Ok) {
-                closeAll();
-                return PassOutcome::Failed;
-            }
-            opened.push_back(f);
-        }
-        work_ = data_.file(kTurnoverFile);
-        PassOutcome outcome = read();
-        if (outcome == PassOutcome::Completed)
-            outcome = write();
-        closeAll();
-        if (written)
-            *written = outcome == PassOutcome::Completed ? static_cast<std::int64_t>(rows_.size()) : 0;
-        return outcome;
+        return TurnoverGathering::run(
+            {u"TEMPBLAG", u"DOKUMENT", u"DOKPROME", u"ARTIKLI"}, [this] { return read(); }, written);
     }
 
 private:
@@ -158,35 +138,14 @@ private:
         return options_.costCentre == 0 || header.integer(u"STROSKOVNOMESTOSIFRA") == options_.costCentre;
     }
 
-    const Record* product(const QString& ean)
-    {
-        FileAccess& artikli = *data_.file(u"ARTIKLI");
-        artikli.record().clear();
-        artikli.record().setText(u"EAN", ean);
-        return artikli.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok ? &artikli.record() : nullptr;
-    }
-
     // The header's lines in the code range into rows; false on a read error.
     bool gatherLines(const Record& header)
     {
-        FileAccess& lines = *data_.file(u"DOKPROME");
-        Record& l = lines.record();
-        l.clear();
-        for (const char16_t* f : {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA"})
-            l.set(f, header.value(f));
-        if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok)
-            return false;
-        Status s = Status::Ok;
-        while ((s = lines.next(Report::Quiet)) == Status::Ok) {
-            const QString ean = platform::clipped(l.text(u"EAN"));
-            if (!range_.contains(ean))
-                continue;
-            const Record* p = product(ean);
-            Record row = work_->record();
-            fillPartnerTurnoverRow(row, header, l, p);
-            rows_.push_back(std::move(row));
-        }
-        return s == Status::NotFound;
+        return readLines(header, [&](const Record& line) {
+            const QString ean = platform::clipped(line.text(u"EAN"));
+            if (range_.contains(ean))
+                fillPartnerTurnoverRow(addRow(), header, line, product(ean));
+        });
     }
 
     // The partner's headers of the sales type, in the key's order.
@@ -215,15 +174,8 @@ private:
         return s == Status::NotFound ? PassOutcome::Completed : fail(u"DOKUMENT");
     }
 
-    PassOutcome fail(QStringView label) { return turnoverReadFailed(data_, label); }
-    PassOutcome write() { return writeTurnoverRows(control_, data_, *work_, rows_); }
-
-    PassControl& control_;
-    DataContext& data_;
     PartnerTurnoverOptions options_;
     CodeRange range_;
-    FileAccess* work_ = nullptr;
-    std::vector<Record> rows_;
 };
 
 }  // namespace
@@ -288,17 +240,6 @@ QString costCentreName(DataContext& data, std::int64_t code)
     return found ? platform::clipped(found->text(u"NAZIVSTROSKOVNEGAMESTA")) : QString();
 }
 
-// "Od izdelka: 123 Vijak": the code and the short name of its product.
-QString partnerCodeCriterion(DataContext& data, const QString& label, const QString& code)
-{
-    const QString typed = platform::clipped(code);
-    const auto product = typed.isEmpty() ? std::nullopt
-                                         : shell::readAside(*data.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
-                                                            [&typed](Record& r) { r.setText(u"EAN", typed); });
-    return label + typed + QStringLiteral(" ") +
-           (product ? platform::clipped(product->text(u"KRATEKNAZIV")) : QString());
-}
-
 struct PartnerReportSpec {
     QString procedure;
     bool issues = false;
@@ -315,90 +256,27 @@ QString partnerReportTitle(DataContext& data, const PartnerReportSpec& spec, con
            (partner ? platform::clipped(partner->text(u"NAZIV")) : QString());
 }
 
+// The criteria of the partner's prints, the note under them.
+Band partnerCriteriaBand(const PartnerPrintState& s, const QString& note)
+{
+    return turnoverCriteriaBand(s.criterion1, s.criterion2, s.criterion3, note);
+}
+
 std::vector<ReportItem> partnerPageTop(const shell::FirmHeader& firm, const QString& title,
                                        const PartnerTurnoverOptions& o)
 {
-    std::vector<ReportItem> top = shell::firmHeaderItems(firm, title);
-    top.push_back(text(0, 23, 28, 5, QStringLiteral("Izbrano obdobje:")));
-    top.push_back(field(28, 23, 20, 5, constantValue(std::int64_t{o.range.from}), QStringLiteral("@D06.B")));
-    top.push_back(text(48, 23, 6, 5, QStringLiteral(" do ")));
-    top.push_back(field(54, 23, 20, 5, constantValue(std::int64_t{o.range.to}), QStringLiteral("@D06.B")));
-    return top;
-}
-
-Band partnerCriteriaBand(const PartnerPrintState& s, const QString& note)
-{
-    const ReportFont bold{.bold = true};
-    std::vector<ReportItem> items = {
-        line(0, 2, kPartnerAcross, 2),
-        text(0, 3, 60, 5, QStringLiteral("Kriteriji izpisa:")).inFont(bold),
-        field(0, 8, kPartnerAcross, 5, partnerText(s.criterion1), QStringLiteral("@s100")),
-        field(0, 13, kPartnerAcross, 5, partnerText(s.criterion2), QStringLiteral("@s100")),
-        field(0, 18, kPartnerAcross, 5, partnerText(s.criterion3), QStringLiteral("@s100")),
-    };
-    if (!note.isEmpty())
-        items.push_back(text(0, 24, kPartnerAcross, 5, note));
-    return band(QStringLiteral("Kriteriji"), 30, std::move(items));
+    return turnoverPageTop(firm, title, o.range.from, o.range.to);
 }
 
 ReportLayout partnerTurnoverLayout(const shell::FirmHeader& firm, const QString& title, const PartnerTurnoverOptions& o,
                                    const Record& row, const PartnerPrintState& s)
 {
-    const ReportFont bold{.bold = true};
-    std::vector<ReportItem> h = {
-        text(79, 30, 43, 4, QStringLiteral("D O K U M E N T")).centred().inFont(bold),
-        text(123, 30, 67, 4, QStringLiteral("N A B A V A")).centred().inFont(bold),
-        text(191, 30, 86, 4, QStringLiteral("I Z D A J A")).centred().inFont(bold),
-        text(0, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
-        text(23, 35, 55, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
-        text(93, 35, 13, 4, QStringLiteral("Številka")).right().inFont(bold),
-        text(107, 35, 15, 4, QStringLiteral("Datum")).inFont(bold),
-        text(123, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(142, 35, 24, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
-        text(167, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
-        text(191, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(210, 35, 24, 4, QStringLiteral("Prodajna cena")).right().inFont(bold),
-        text(235, 35, 18, 4, QStringLiteral("Popust [%]")).right().inFont(bold),
-        text(254, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
-    };
-    ReportLayout l = listReportFrame(partnerPageTop(firm, title, o), PageOrientation::Landscape, 7, std::move(h), 40);
-    const QString money = QStringLiteral("@N-15.`2B");
-    l.details = {band(
-        QStringLiteral("Vrstica"), kPartnerLine,
-        {
-            field(0, 0, 22, kPartnerLine, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
-            field(23, 0, 55, kPartnerLine, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
-            field(93, 0, 13, kPartnerLine, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8"))
-                .right(),
-            field(107, 0, 15, kPartnerLine, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")), QStringLiteral("@d5.b")),
-            field(123, 0, 18, kPartnerLine, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@n-13`3B"))
-                .right(),
-            field(142, 0, 24, kPartnerLine, partnerDecimal(s.turnover.purchasePrice), QStringLiteral("@N-15`4B"))
-                .right(),
-            field(167, 0, 23, kPartnerLine, partnerDecimal(s.turnover.purchaseValue), QStringLiteral("@n-15`2B"))
-                .right(),
-            field(191, 0, 18, kPartnerLine, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
-                .right(),
-            field(210, 0, 24, kPartnerLine, partnerDecimal(s.turnover.salesPrice), QStringLiteral("@N-14`4B")).right(),
-            field(235, 0, 18, kPartnerLine, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B"))
-                .right(),
-            field(254, 0, 23, kPartnerLine, partnerDecimal(s.turnover.salesValue), money).right(),
-        })};
-    l.closing = {
-        band(QStringLiteral("Skupaj"), 8,
-             {
-                 line(0, 1, kPartnerAcross, 1),
-                 text(23, 2, 30, 5, QStringLiteral("S K U P A J :")).inFont(bold),
-                 total(123, 2, 18, 5, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@N-15.`3B"))
-                     .right()
-                     .inFont(bold),
-                 total(167, 2, 23, 5, partnerDecimal(s.turnover.purchaseValue), money).right().inFont(bold),
-                 total(191, 2, 18, 5, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
-                     .right()
-                     .inFont(bold),
-                 total(254, 2, 23, 5, partnerDecimal(s.turnover.salesValue), money).right().inFont(bold),
-             }),
-        partnerCriteriaBand(s, QStringLiteral("OPOMBA: vse cene in zneski so brez DDV"))};
+    ReportLayout l =
+        listReportFrame(partnerPageTop(firm, title, o), PageOrientation::Landscape, 7, receiptsAndIssuesHeadings(), 40);
+    l.details = {band(QStringLiteral("Vrstica"), kPartnerLine,
+                      receiptsAndIssuesLine(row, s.turnover, QStringLiteral("@N-15`4B"), QStringLiteral("@N-14`4B")))};
+    l.closing = {band(QStringLiteral("Skupaj"), 8, receiptsAndIssuesTotals(row, s.turnover, true)),
+                 partnerCriteriaBand(s, QStringLiteral("OPOMBA: vse cene in zneski so brez DDV"))};
     return l;
 }
 
@@ -408,35 +286,23 @@ ReportLayout partnerIssueLayout(const shell::FirmHeader& firm, const QString& ti
     const ReportFont bold{.bold = true};
     const bool plain = which == PartnerIssuePrint::Partner;
     const bool summary = which == PartnerIssuePrint::ByCostCentreSummary;
-    std::vector<ReportItem> h;
-    if (summary) {
-        h = {text(200, 30, 77, 4, QStringLiteral("ZNESEK")).centred().inFont(bold),
-             text(200, 35, 77, 4, QStringLiteral("brez DDV                                    z DDV"))
-                 .centred()
-                 .inFont(bold)};
-    } else {
-        h = {
-            text(0, 30, 30, 4, QStringLiteral("I Z D A J A")).inFont(bold),
-            text(80, 30, 40, 4, QStringLiteral("D O K U M E N T   IZDAJE")).centred().inFont(bold),
-            text(0, 35, 9, 4, QStringLiteral("Enota")).right().inFont(bold),
-            text(10, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
-            text(80, 35, 14, 4, QStringLiteral("Številka")).right().inFont(bold),
-            text(95, 35, 16, 4, QStringLiteral("Datum")).inFont(bold),
-            text(112, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
-            text(131, 35, 40, 4,
-                 plain ? QStringLiteral("Prod. cena brez in s popustom") : QStringLiteral("Prod. cena brez in s pop."))
-                .centred()
-                .inFont(bold),
-            text(172, 35, 38, 4, QStringLiteral("Popust     [%  in  EUR]")).centred().inFont(bold),
-            text(33, 35, 46, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
-        };
-        if (plain) {
-            h.push_back(text(211, 35, 30, 4, QStringLiteral("Znesek")).right().inFont(bold));
-        } else {
-            h.push_back(text(211, 30, 66, 4, QStringLiteral("ZNESEK")).centred().inFont(bold));
-            h.push_back(text(211, 35, 66, 4, QStringLiteral("brez DDV                z DDV")).centred().inFont(bold));
-        }
+    // clang-format off
+    std::vector<ReportItem> h = summary
+        ? turnoverHeadings({{200, 30, 77, "ZNESEK", '|'},
+                            {200, 35, 77, "brez DDV                                    z DDV", '|'}})
+        : turnoverHeadings({
+              {0, 30, 30, "I Z D A J A"}, {80, 30, 40, "D O K U M E N T   IZDAJE", '|'}, {0, 35, 9, "Enota", '>'},
+              {10, 35, 22, "EAN koda"}, {80, 35, 14, "Številka", '>'}, {95, 35, 16, "Datum"},
+              {112, 35, 18, "Količina", '>'},
+              {131, 35, 40, plain ? "Prod. cena brez in s popustom" : "Prod. cena brez in s pop.", '|'},
+              {172, 35, 38, "Popust     [%  in  EUR]", '|'}, {33, 35, 46, "Naziv izdelka"}});
+    if (!summary) {
+        const std::vector<ReportItem> sums =
+            plain ? turnoverHeadings({{211, 35, 30, "Znesek", '>'}})
+                  : turnoverHeadings({{211, 30, 66, "ZNESEK", '|'}, {211, 35, 66, "brez DDV                z DDV", '|'}});
+        h.insert(h.end(), sums.begin(), sums.end());
     }
+    // clang-format on
     ReportLayout l = listReportFrame(partnerPageTop(firm, title, o), PageOrientation::Landscape, 7, std::move(h), 40);
     if (summary)
         l.pageFooter = {};
@@ -532,28 +398,18 @@ bool costCentreOrder(const Record& a, const Record& b)
 PassOutcome printPartner(ReportControl& control, const PartnerReportSpec& spec, const PartnerTurnoverOptions& o,
                          const shell::FirmHeader& firm)
 {
-    DataContext& data = control.data();
-    FileAccess& work = *data.file(kTurnoverFile);
-    if (work.open() != Status::Ok)
-        return PassOutcome::Failed;
-    auto done = [&work](PassOutcome outcome) {
-        (void)work.close();  // only read
-        return outcome;
-    };
-    const qint64 count = work.records().value_or(0);
-    qint64 read = 0;
     std::vector<Record> rows;
-    Status s = work.setToStart(u"TEMPBLAG:POEANKODI");
-    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
-        if (control.cancelled())
-            return done(PassOutcome::Cancelled);
-        control.progress(++read, 2 * count);
-        if (spec.issues && platform::clipped(work.record().text(u"NABAVAIZDAJA")) == u"N")
-            continue;
-        rows.push_back(work.record());
-    }
-    if (s != Status::NotFound)
-        return done(PassOutcome::Failed);
+    TurnoverPrintRows read(control);
+    if (const PassOutcome outcome =
+            read.readAll(u"TEMPBLAG:POEANKODI",
+                         [&](const Record& r) {
+                             if (!spec.issues || platform::clipped(r.text(u"NABAVAIZDAJA")) != u"N")
+                                 rows.push_back(r);
+                         });
+        outcome != PassOutcome::Completed)
+        return outcome;
+    DataContext& data = control.data();
+    FileAccess& work = read.file();
     const bool byCostCentre = spec.issues && spec.which != PartnerIssuePrint::Partner;
     if (byCostCentre)
         std::stable_sort(rows.begin(), rows.end(), costCentreOrder);
@@ -567,8 +423,8 @@ PassOutcome printPartner(ReportControl& control, const PartnerReportSpec& spec, 
     std::map<std::int64_t, QString> names;
     for (const Record& r : rows) {
         if (control.cancelled())
-            return done(PassOutcome::Cancelled);
-        control.progress(++read, 2 * count);
+            return PassOutcome::Cancelled;
+        read.counted();
         work.record() = r;
         if (spec.issues) {
             state.issue = PartnerIssueValues::of(r);
@@ -588,10 +444,10 @@ PassOutcome printPartner(ReportControl& control, const PartnerReportSpec& spec, 
     state.criterion1 = QStringLiteral("Partner: ") + QString::number(o.partner) + QStringLiteral(" ") +
                        (partner ? platform::clipped(partner->text(u"NAZIV")) : QString()) + QStringLiteral(", ") +
                        (partner ? platform::clipped(partner->text(u"KRAJ")) : QString());
-    state.criterion2 = partnerCodeCriterion(data, QStringLiteral("Od izdelka: "), o.range.firstCode);
-    state.criterion3 = partnerCodeCriterion(data, QStringLiteral("Do izdelka: "), o.range.lastCode);
+    state.criterion2 = productCriterion(data, QStringLiteral("Od izdelka: "), o.range.firstCode);
+    state.criterion3 = productCriterion(data, QStringLiteral("Do izdelka: "), o.range.lastCode);
     writer.finish();
-    return done(PassOutcome::Completed);
+    return PassOutcome::Completed;
 }
 
 ReportProcedure partnerReport(const PartnerReportSpec& spec, const PartnerTurnoverOptions& options)
@@ -623,39 +479,12 @@ ReportProcedure partnerIssueReport(PartnerIssuePrint which, const PartnerTurnove
 
 namespace {
 
-platform::ui::ListColumn partnerRowColumn(const char* heading, const char16_t* field, const char* picture, int width,
-                                          Qt::Alignment alignment = Qt::AlignLeft)
-{
-    platform::ui::ListColumn c =
-        platform::ui::column(QString::fromUtf8(heading), QStringLiteral("TEMPBLAG:") + QString::fromUtf16(field),
-                             QString::fromUtf8(picture), width);
-    c.alignment = alignment;
-    c.headingAlignment = alignment;
-    return c;
-}
-
 QLabel* partnerLabel(const QString& name, const QString& tip, QWidget* parent)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setToolTip(tip);
     return l;
-}
-
-// Runs `start`; the list's table has the focus back when it has ended.
-std::function<void(ListController&)> partnerListAction(
-    std::function<void(WindowContext&, platform::ui::Continuation)> start)
-{
-    return [start = std::move(start)](ListController& list) {
-        QPointer<QWidget> focus;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* view = qobject_cast<platform::ui::ListView*>(w); view && &view->controller() == &list)
-                focus = view->table();
-        start(list.context(), [focus](platform::ui::Response) {
-            if (focus)
-                focus->setFocus();
-        });
-    };
 }
 
 }  // namespace
@@ -669,10 +498,10 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
     d.sortOrders = {{.caption = {}, .key = {}}};  // the order the preparation wrote
     auto names = std::make_shared<std::map<std::int64_t, QString>>();
     d.columns = {
-        partnerRowColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("Sklad.", u"ENOTA", "@n_4", 5, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("STRM", u"STROSKOVNOMESTOSIFRA", "@n_4", 5, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("Naziv STRM", u"STROSKOVNOMESTOSIFRA", "@s60", 30)
+        turnoverColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("Sklad.", u"ENOTA", "@n_4", 5, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("STRM", u"STROSKOVNOMESTOSIFRA", "@n_4", 5, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("Naziv STRM", u"STROSKOVNOMESTOSIFRA", "@s60", 30)
             .relatedBy([names](DataContext& data, const Record& r) -> Value {
                 const std::int64_t code = r.integer(u"STROSKOVNOMESTOSIFRA");
                 auto known = names->find(code);
@@ -680,16 +509,16 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
                     known = names->emplace(code, costCentreName(data, code)).first;
                 return Value{known->second};
             }),
-        partnerRowColumn("Izdelek (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight)
+        turnoverColumn("Izdelek (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight)
             .sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")),
-        partnerRowColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20),
-        partnerRowColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter).sortedByValue(),
-        partnerRowColumn("Promet", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter).sortedByValue(),
-        partnerRowColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("Količ.prejem.", u"KOLICINAPREJEM", "@n-12`3B", 12, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("Količ. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("PREVZEL", u"KATALOG", "@s30", 30),
+        turnoverColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20),
+        turnoverColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter).sortedByValue(),
+        turnoverColumn("Promet", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter).sortedByValue(),
+        turnoverColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("Količ.prejem.", u"KOLICINAPREJEM", "@n-12`3B", 12, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("Količ. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("PREVZEL", u"KATALOG", "@s30", 30),
     };
     d.buttons.select.clear();
     d.buttons.insert.clear();
@@ -701,20 +530,20 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
     if (partnerListShowsTurnoverPrint(options))
         d.extraButtons.push_back(
             {.caption = QStringLiteral("Izpis prometa  [F5]"),
-             .action = partnerListAction([options](WindowContext& context, platform::ui::Continuation done) {
+             .action = turnoverListAction([options](WindowContext& context, platform::ui::Continuation done) {
                  runReport(context, {}, izpisPartnerPromet(options), std::move(done), context.settings);
              }),
              .key = Qt::Key_F5});
     d.extraButtons.push_back(
         {.caption = QStringLiteral("Izpis izdaje  [F7]"),
-         .action = partnerListAction([options](WindowContext& context, platform::ui::Continuation done) {
+         .action = turnoverListAction([options](WindowContext& context, platform::ui::Continuation done) {
              runReport(context, {}, partnerIssueReport(partnerIssuePrintFor(options), options), std::move(done),
                        context.settings);
          }),
          .key = Qt::Key_F7});
     d.extraButtons.push_back({.caption = QStringLiteral("Izvoz v &Excel"), .action = [](ListController& list) {
                                   // The marks go with the call, as they stand now.
-                                  partnerListAction([&list](WindowContext& context, platform::ui::Continuation done) {
+                                  turnoverListAction([&list](WindowContext& context, platform::ui::Continuation done) {
                                       IzvozIzdajeExcel(context, list.marks(), std::move(done));
                                   })(list);
                               }});
@@ -850,31 +679,7 @@ std::vector<OptionField> partnerFields(bool costCentreWindow)
     return fields;
 }
 
-// A list's declaration kept by the window it is shown over.
-class PartnerListHolder : public QObject {
-public:
-    PartnerListHolder(ListDeclaration d, QObject* owner) : QObject(owner), declaration(std::move(d)) {}
-    const ListDeclaration declaration;
-};
-
-// An option window as the content of its MDI child: it closes the child when it ends.
-class PartnerTurnoverHost : public QWidget {
-public:
-    PartnerTurnoverHost(WindowContext& context, OptionWindowDeclaration declaration) : QWidget(nullptr)
-    {
-        if (!context.window)
-            context.window = this;
-        setWindowTitle(declaration.title);
-        auto* layout = new QVBoxLayout(this);
-        auto* options = new OptionWindow(context, std::move(declaration), this);
-        options->setWindowFlags(Qt::Widget);
-        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
-        QObject::connect(options, &QDialog::finished, this, [this] {
-            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-            QTimer::singleShot(0, w, [w] { w->close(); });
-        });
-    }
-};
+using PartnerListHolder = TurnoverListHolder;
 
 OptionWindowDeclaration partnerWindow(bool costCentreWindow)
 {
@@ -934,12 +739,8 @@ void preparePartnerAndShow(WindowContext& context, const PartnerTurnoverOptions&
 
 void installPartnerTurnoverWindows()
 {
-    shell::installEntryProcedure(kOknoPrometIzbraniPartner, [](WindowContext& context) -> QWidget* {
-        return new PartnerTurnoverHost(context, oknoPrometIzbraniPartnerOptions());
-    });
-    shell::installEntryProcedure(kOknoPrometIzbraniSTRM, [](WindowContext& context) -> QWidget* {
-        return new PartnerTurnoverHost(context, oknoPrometIzbraniSTRMOptions());
-    });
+    installTurnoverWindow(kOknoPrometIzbraniPartner, oknoPrometIzbraniPartnerOptions);
+    installTurnoverWindow(kOknoPrometIzbraniSTRM, oknoPrometIzbraniSTRMOptions);
 }
 
 }  // namespace reports

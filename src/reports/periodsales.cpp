@@ -66,56 +66,38 @@ ReportLayout periodLayout(const shell::FirmHeader& firm, const QString& title, c
                                 QStringLiteral("@N-14`2B"))
                               .right(),
                       })};
-    l.closing = {band(QStringLiteral("Skupaj"), 8,
-                      {
-                          line(0, 1, 190, 1),
-                          text(64, 2, 40, 5, QStringLiteral("Skupaj:")).inFont(bold),
-                          field(134, 2, 27, 5, [&totals] { return Value{totals.vat}; }, QStringLiteral("@N-14`2B"))
-                              .right()
-                              .inFont(bold),
-                          field(163, 2, 27, 5, [&totals] { return Value{totals.value}; }, QStringLiteral("@N-14`2B"))
-                              .right()
-                              .inFont(bold),
-                      })};
+    l.closing = {invoiceTotalsBand(64, 40,
+                                   {
+                                       invoiceSum(134, 27, totals.vat, QStringLiteral("@N-14`2B")),
+                                       invoiceSum(163, 27, totals.value, QStringLiteral("@N-14`2B")),
+                                   })};
     return l;
 }
 
 PassOutcome printPeriod(ReportControl& control, const shell::FirmHeader& firm)
 {
     DataContext& data = control.data();
-    FileAccess& work = *data.file(kWorkFile);
-    if (work.open() != Status::Ok)
-        return PassOutcome::Failed;
     const QVariantMap& values = control.values();
-    const QString period = QStringLiteral("Obdobje od: ") + dateText(dayOption(values, key::OdDatuma)) +
-                           QStringLiteral(" do: ") + dateText(dayOption(values, key::DoDatuma));
     PrintedRow r;
     InvoiceRowTotals totals;
-    ReportWriter& writer =
-        control.begin(periodLayout(firm, values.value(key::NazivIzpisa).toString(), period, r, totals));
     std::map<std::int64_t, QString> names;  // a customer's name is read once per run
-    const qint64 count = work.records().value_or(0);
-    qint64 done = 0;
-    Status s = work.setToStart();
-    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
-        if (control.cancelled()) {
-            (void)work.close();
-            return PassOutcome::Cancelled;
-        }
-        r.row = InvoiceRow::of(work.record());
-        auto [known, added] = names.try_emplace(r.row.partner);
-        if (added)
-            if (const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
-                                                      [&r](Record& p) { p.setInteger(u"SIFRA", r.row.partner); }))
-                known->second = platform::clipped(partner->text(u"NAZIV"));
-        r.customer = known->second;
-        totals.add(r.row.figures);
-        writer.print(u"Racun");
-        control.progress(++done, count);
-    }
-    writer.finish();
-    (void)work.close();
-    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+    return printInvoiceRows(
+        control, {},
+        [&] {
+            const QString period = QStringLiteral("Obdobje od: ") + dateText(dayOption(values, key::OdDatuma)) +
+                                   QStringLiteral(" do: ") + dateText(dayOption(values, key::DoDatuma));
+            return periodLayout(firm, values.value(key::NazivIzpisa).toString(), period, r, totals);
+        },
+        [&](const InvoiceRow& row) {
+            r.row = row;
+            auto [known, added] = names.try_emplace(r.row.partner);
+            if (added)
+                if (const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                                                          [&r](Record& p) { p.setInteger(u"SIFRA", r.row.partner); }))
+                    known->second = platform::clipped(partner->text(u"NAZIV"));
+            r.customer = known->second;
+            totals.add(r.row.figures);
+        });
 }
 
 }  // namespace
@@ -148,9 +130,7 @@ OptionWindowDeclaration oknoProdajaObdobjeOptions()
         .title = QStringLiteral(" Izpis prodaje za obdobje"),
         .fields = {dateField(key::OdDatuma, QStringLiteral("Od datuma:")),
                    dateField(key::DoDatuma, QStringLiteral("Do datuma:")),
-                   textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
-                             QStringLiteral("Prodaja za obdobje"), OptionOpening::Initial,
-                             QStringLiteral("Spodnja vrstica izpisa 1"))},
+                   reportTitleField(QStringLiteral("Prodaja za obdobje"))},
         .startCaption = QStringLiteral("Tiskaj"),
         .startKey = QKeySequence(),
         .cancelCaption = QStringLiteral("Prekliči - izhod"),

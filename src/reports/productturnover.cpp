@@ -11,6 +11,7 @@
 #include "platform/report/listframe.h"
 #include "reports/turnover.h"
 #include "shell/firmheader.h"
+#include "shell/recordlookup.h"
 
 namespace reports {
 
@@ -42,74 +43,30 @@ bool ProductTurnoverOptions::takesGroup(std::uint16_t group) const
 
 namespace {
 
-// The identity of a document: the first five components of DOK:ENOTASTEVILKAKLJUC.
-const char16_t* const kDocumentFields[] = {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA",
-                                           u"STEVILKADOKUMENTA"};
-
-class ProductPass {
+class ProductPass : TurnoverGathering {
 public:
     ProductPass(PassControl& control, const ProductTurnoverOptions& options)
-        : control_(control),
-          data_(control.data()),
-          options_(options),
-          codes_(CodeRange::of(options.firstCode, options.lastCode))
+        : TurnoverGathering(control), options_(options), codes_(CodeRange::of(options.firstCode, options.lastCode))
     {
     }
 
     PassOutcome run(ProductTurnoverResult* result)
     {
-        std::vector<FileAccess*> opened;
-        auto closeAll = [&] {
-            for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-                (void)(*it)->close(Report::Quiet);
-        };
-        for (const char16_t* label : {u"TEMPBLAG", u"DOKUMENT", u"DOKPROME", u"ARTIKLI"}) {
-            FileAccess* f = data_.file(QString::fromUtf16(label));
-            if (f->open() != Status::Ok) {
-                closeAll();
-                return PassOutcome::Failed;
-            }
-            opened.push_back(f);
-        }
-        work_ = data_.file(kTurnoverFile);
-        PassOutcome outcome = read();
-        if (outcome == PassOutcome::Completed)
-            outcome = write();
-        closeAll();
-        if (result)
-            result->rows = outcome == PassOutcome::Completed ? static_cast<std::int64_t>(rows_.size()) : 0;
-        return outcome;
+        return TurnoverGathering::run(
+            {u"TEMPBLAG", u"DOKUMENT", u"DOKPROME", u"ARTIKLI"}, [this] { return read(); },
+            result ? &result->rows : nullptr);
     }
 
 private:
-    // The product of the code, read once for a run of lines of one code.
-    const Record* product(const QString& ean)
-    {
-        if (ean == productCode_ && productRead_)
-            return productFound_ ? &*product_ : nullptr;
-        FileAccess& artikli = *data_.file(u"ARTIKLI");
-        artikli.record().clear();
-        artikli.record().setText(u"EAN", ean);
-        productFound_ = artikli.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok;
-        product_.emplace(artikli.record());
-        productCode_ = ean;
-        productRead_ = true;
-        return productFound_ ? &*product_ : nullptr;
-    }
-
     // The header of the line; nullptr when it is missing.
     const Record* header(const Record& line, bool* failed)
     {
-        bool same = headerRead_;
-        for (const char16_t* f : kDocumentFields)
-            same = same && headerKey_->value(f) == line.value(f);
-        if (same)
+        if (headerRead_ && sameDocument(*headerKey_, line))
             return headerFound_ ? &*headerKey_ : nullptr;
         FileAccess& dokument = *data_.file(u"DOKUMENT");
         Record& h = dokument.record();
         h.clear();
-        for (const char16_t* f : kDocumentFields)
-            h.set(f, line.value(f));
+        copyDocumentKey(h, line);
         const Status s = dokument.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet);
         if (s != Status::Ok && s != Status::NotFound) {
             *failed = true;
@@ -118,8 +75,7 @@ private:
         headerFound_ = s == Status::Ok;
         headerKey_.emplace(h);
         if (!headerFound_)
-            for (const char16_t* f : kDocumentFields)
-                headerKey_->set(f, line.value(f));
+            copyDocumentKey(*headerKey_, line);
         headerRead_ = true;
         return headerFound_ ? &*headerKey_ : nullptr;
     }
@@ -162,31 +118,19 @@ private:
                 return fail(u"DOKUMENT");
             if (!options_.takesDate(h ? h->day(u"DATUMDOKUMENTA") : platform::kNoDate))
                 continue;
-            Record row = work_->record();
             RowExtras extras;
             if (h)
                 extras.partner = QString::number(h->integer(u"PARTNER"));
+            Record& row = addRow();
             fillTurnoverRow(row, h ? *h : blankHeader, l, p, RowRule::Plain, extras);
             row.setText(u"KRATEKNAZIV", p ? platform::clipped(p->text(u"KRATEKNAZIV")) : QString());
-            rows_.push_back(std::move(row));
         }
         control_.progress(done, std::max(total, done));
         return s == Status::NotFound ? PassOutcome::Completed : fail(u"DOKPROME");
     }
 
-    PassOutcome fail(QStringView label) { return turnoverReadFailed(data_, label); }
-    PassOutcome write() { return writeTurnoverRows(control_, data_, *work_, rows_); }
-
-    PassControl& control_;
-    DataContext& data_;
     ProductTurnoverOptions options_;
     CodeRange codes_;
-    FileAccess* work_ = nullptr;
-    std::vector<Record> rows_;
-    QString productCode_;
-    bool productRead_ = false;
-    bool productFound_ = false;
-    std::optional<Record> product_;
     std::optional<Record> headerKey_;
     bool headerRead_ = false;
     bool headerFound_ = false;
@@ -221,48 +165,22 @@ ProductRowValues ProductRowValues::of(const Record& row)
 
 namespace {
 
-// Reads `file` by `key` with the fields `set` put into its buffer, keeping the buffer
-// as it was; `take` reads the record found.
-template <class Set, class Take>
-void readAside(DataContext& data, const QString& label, QStringView key, Set set, Take take)
-{
-    FileAccess& f = *data.file(label);
-    if (f.open(Report::Quiet) != Status::Ok)
-        return;
-    const FileAccess::SavedBuffer saved = f.saveBuffer();
-    f.record().clear();
-    set(f.record());
-    if (f.fetch(key, Report::Quiet) == Status::Ok)
-        take(f.record());
-    f.restoreBuffer(saved);
-    (void)f.close(Report::Quiet);
-}
-
 QString productName(DataContext& data, const QString& code)
 {
-    QString name;
-    readAside(
-        data, QStringLiteral("ARTIKLI"), u"ARTIKLI:SIFRAKLJUC", [&](Record& r) { r.setText(u"EAN", code); },
-        [&](const Record& r) {
-            name = platform::clipped(r.text(u"KRATEKNAZIV").leftJustified(20, u' ', true) + r.text(u"DRUGIDELNAZIVA"));
-        });
-    return name;
+    const auto product = productOf(data, code);
+    return product ? productWholeName(*product) : QString();
 }
 
 }  // namespace
 
 QString wholesaleKindDescription(DataContext& data, const QString& mark, std::uint16_t kind)
 {
-    QString description;
-    readAside(
-        data, QStringLiteral("SFVRPROM"), u"SFVRPROM:PRIMARYKEY",
-        [&](Record& r) {
-            r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-            r.setText(u"OZNAKADOKUMENTA", mark);
-            r.setInteger(u"VRSTAPROMETA", kind);
-        },
-        [&](const Record& r) { description = platform::clipped(r.text(u"OPISPROMETA")); });
-    return description;
+    const auto found = shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
+        r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+        r.setText(u"OZNAKADOKUMENTA", mark);
+        r.setInteger(u"VRSTAPROMETA", kind);
+    });
+    return found ? platform::clipped(found->text(u"OPISPROMETA")) : QString();
 }
 
 ProductCriteria ProductCriteria::of(DataContext& data, const ProductTurnoverOptions& options)
@@ -317,35 +235,28 @@ ReportLayout productLayout(const shell::FirmHeader& firm, const ProductTurnoverO
     const double unitX = 0, eanX = 11, nameX = 35, numberX = 71, dateX = 86, partnerX = 101;
     const double recQtyX = 146, recPriceX = 166, recValueX = 191, issQtyX = 212, issPriceX = 232, issValueX = 257;
     const double qtyW = 19, priceW = 24, valueW = 20;
-    if (!summary) {
-        heading(recQtyX, 29, 65, "NABAVA");
-        heading(issQtyX, 29, 65, "IZDAJA");
+    // The summary leaves out the document, the partner and the prices.
+    heading(recQtyX, 29, summary ? 40 : 65, "NABAVA");
+    heading(issQtyX, 29, 65, "IZDAJA");
+    if (!summary)
         heading(numberX, 29, 30, "DOKUMENT");
-        heading(nameX, 29, 36, "IZDELEK");
-        heading(unitX, 34, 9, "Enota");
-        heading(eanX, 34, 23, "EAN koda");
-        heading(nameX, 34, 36, "Naziv izdelka");
+    heading(nameX, 29, 36, "IZDELEK");
+    heading(unitX, 34, 9, "Enota");
+    heading(eanX, 34, 23, "EAN koda");
+    heading(nameX, 34, summary ? 80 : 36, "Naziv izdelka");
+    if (!summary) {
         heading(numberX, 34, 14, "Številka", true);
         heading(dateX, 34, 14, "Datum");
         heading(partnerX, 34, 44, "Partner");
-        heading(recQtyX, 34, qtyW, "Količina", true);
-        heading(recPriceX, 34, priceW, "Nabavna cena", true);
-        heading(recValueX, 34, valueW, "Znesek", true);
-        heading(issQtyX, 34, qtyW, "Količina", true);
-        heading(issPriceX, 34, priceW, "Prodajna cena", true);
-        heading(issValueX, 34, valueW, "Znesek", true);
-    } else {
-        heading(recQtyX, 29, 40, "NABAVA");
-        heading(issQtyX, 29, 65, "IZDAJA");
-        heading(nameX, 29, 36, "IZDELEK");
-        heading(unitX, 34, 9, "Enota");
-        heading(eanX, 34, 23, "EAN koda");
-        heading(nameX, 34, 80, "Naziv izdelka");
-        heading(recQtyX, 34, qtyW, "Količina", true);
-        heading(recValueX, 34, valueW, "Znesek", true);
-        heading(issQtyX, 34, qtyW, "Količina", true);
-        heading(issValueX, 34, valueW, "Znesek", true);
     }
+    heading(recQtyX, 34, qtyW, "Količina", true);
+    if (!summary)
+        heading(recPriceX, 34, priceW, "Nabavna cena", true);
+    heading(recValueX, 34, valueW, "Znesek", true);
+    heading(issQtyX, 34, qtyW, "Količina", true);
+    if (!summary)
+        heading(issPriceX, 34, priceW, "Prodajna cena", true);
+    heading(issValueX, 34, valueW, "Znesek", true);
     ReportLayout l = listReportFrame(std::move(top), PageOrientation::Landscape, 7, std::move(headings), 40);
     const double width = frameWidth(l);
     const ItemValue receivedQty = fieldOf(row, QStringLiteral("KOLICINAPREJEM"));

@@ -1,13 +1,10 @@
-#include "reports/productturnoverexport.h"
+#include "reports/turnoverexports.h"
 
-#include <QDir>
-
-#include "platform/config/paths.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/report/xlsxsheet.h"
-#include "platform/services/messages.h"
+#include "reports/markedrowsexport.h"
 #include "reports/productturnover.h"
 #include "reports/turnover.h"
 
@@ -19,10 +16,8 @@ using platform::data::FileAccess;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
-using platform::report::ExportResult;
 using platform::ui::Continuation;
 using platform::ui::ListController;
-using platform::ui::Response;
 using platform::ui::WindowContext;
 
 const std::vector<QString>& productExportHeadings()
@@ -39,82 +34,89 @@ const std::vector<QString>& productExportHeadings()
     return headings;
 }
 
-QString productExportText() { return markedRowsExportText(productexport::kFileName); }
-
 namespace {
+
 constexpr double kProductWidths[] = {12, 40, 15, 22, 14, 14, 14, 14, 8};
-}
 
-ProductExportPass::ProductExportPass(ListController::Marks marks, QString path)
-    : MarkedRowsExportPass(std::move(marks), std::move(path), QStringLiteral("PROMETS"), productExportHeadings(),
-                           kProductWidths, {})
-{
-}
+class ProductExportPass final : public MarkedRowsExportPass {
+public:
+    ProductExportPass(ListController::Marks marks, QString path)
+        : MarkedRowsExportPass(std::move(marks), std::move(path), QStringLiteral("PROMETS"), productExportHeadings(),
+                               kProductWidths, {})
+    {
+    }
 
-ProductExportPass::~ProductExportPass()
-{
-    if (partners_)
-        (void)partners_->close(Report::Quiet);
-}
+    ~ProductExportPass() override
+    {
+        if (partners_)
+            (void)partners_->close(Report::Quiet);
+    }
 
-QString ProductExportPass::openMore(DataContext& own)
-{
-    partners_ = own.file(u"SFPARTN");
-    if (partners_->open(Report::Quiet) == Status::Ok)
-        return {};
-    const QString error = partners_->lastError().errorText();
-    partners_ = nullptr;
-    return error;
-}
+    ProductExportPass(const ProductExportPass&) = delete;
+    ProductExportPass& operator=(const ProductExportPass&) = delete;
 
-QString ProductExportPass::partnerName(std::int64_t code)
-{
-    if (code == 0)
-        return {};
-    Record& p = partners_->record();
-    p.clear();
-    p.setInteger(u"SIFRA", code);
-    return partners_->fetch(u"SFPARTN:SIFRAKLJUC", Report::Quiet) == Status::Ok ? platform::clipped(p.text(u"NAZIV"))
-                                                                                : QString();
-}
+private:
+    QString openMore(DataContext& own) override
+    {
+        partners_ = own.file(u"SFPARTN");
+        if (partners_->open(Report::Quiet) == Status::Ok)
+            return {};
+        const QString error = partners_->lastError().errorText();
+        partners_ = nullptr;
+        return error;
+    }
 
-void ProductExportPass::writeRow(platform::report::XlsxSheet& sheet, int row, const Record& r)
+    QString partnerName(std::int64_t code)
+    {
+        if (code == 0)
+            return {};
+        Record& p = partners_->record();
+        p.clear();
+        p.setInteger(u"SIFRA", code);
+        return partners_->fetch(u"SFPARTN:SIFRAKLJUC", Report::Quiet) == Status::Ok
+                   ? platform::clipped(p.text(u"NAZIV"))
+                   : QString();
+    }
+
+    void writeRow(platform::report::XlsxSheet& sheet, int row, const Record& r) override
+    {
+        const QString quantity = QStringLiteral("#,##0.000");
+        const QString money = QStringLiteral("#,##0.00");
+        const ProductRowValues v = ProductRowValues::of(r);
+        int c = 0;
+        sheet.date(row, c++, r.day(u"DATUMDOKUMENTA"));
+        sheet.text(row, c++, partnerName(codeNumber(r.text(u"PARTNER"))));
+        sheet.text(row, c++, platform::clipped(r.text(u"EAN")).trimmed());
+        sheet.text(row, c++, platform::clipped(r.text(u"KRATEKNAZIV")));
+        if (const Decimal q = r.decimal(u"KOLICINAPREJEM"); !q.isZero())
+            sheet.number(row, c, q, quantity);
+        ++c;
+        sheet.number(row, c++, v.purchasePrice, money);
+        if (const Decimal q = r.decimal(u"KOLICINAIZDAJE"); !q.isZero())
+            sheet.number(row, c, q, quantity);
+        ++c;
+        sheet.number(row, c++, v.salesValue, money);
+        sheet.number(row, c++, Decimal(r.integer(u"ENOTA")), QStringLiteral("0"));
+    }
+
+    FileAccess* partners_ = nullptr;  // in the pass's own context
+};
+
+}  // namespace
+
+std::unique_ptr<MarkedRowsExportPass> productExportPass(const ListController::Marks& marks, const QString& path)
 {
-    const QString quantity = QStringLiteral("#,##0.000");
-    const QString money = QStringLiteral("#,##0.00");
-    const ProductRowValues v = ProductRowValues::of(r);
-    int c = 0;
-    sheet.date(row, c++, r.day(u"DATUMDOKUMENTA"));
-    sheet.text(row, c++, partnerName(codeNumber(r.text(u"PARTNER"))));
-    sheet.text(row, c++, platform::clipped(r.text(u"EAN")).trimmed());
-    sheet.text(row, c++, platform::clipped(r.text(u"KRATEKNAZIV")));
-    if (const Decimal q = r.decimal(u"KOLICINAPREJEM"); !q.isZero())
-        sheet.number(row, c, q, quantity);
-    ++c;
-    sheet.number(row, c++, v.purchasePrice, money);
-    if (const Decimal q = r.decimal(u"KOLICINAIZDAJE"); !q.isZero())
-        sheet.number(row, c, q, quantity);
-    ++c;
-    sheet.number(row, c++, v.salesValue, money);
-    sheet.number(row, c++, Decimal(r.integer(u"ENOTA")), QStringLiteral("0"));
+    return std::make_unique<ProductExportPass>(marks, path);
 }
 
 void IzvozPrometaExcel(WindowContext& context, ListController::Marks marks, Continuation done)
 {
-    if (marks.empty()) {
-        platform::showMessage(platform::report::exportwindow::kNoneMarkedTitle, productexport::kNoneMarked,
-                              platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, context.window);
-        if (done)
-            done(Response::Cancelled);
-        return;
-    }
-    const QString path = QDir(platform::currentPathMap()->dataFolder()).filePath(productexport::kFileName);
-    platform::report::ExportWindow::open(std::make_shared<platform::report::ExportWindow>(
-        context, productExportText(), path,
-        [marks = std::move(marks), path]() -> std::unique_ptr<platform::report::ExportPass> {
-            return std::make_unique<ProductExportPass>(marks, path);
-        },
-        std::move(done), platform::report::ExportWindow::StartButton::StartsOnly));
+    openMarkedRowsExport(context, std::move(marks), std::move(done),
+                         {.fileName = productexport::kFileName,
+                          .noneMarked = productexport::kNoneMarked,
+                          .noneMarkedIcon = platform::MessageIcon::Exclamation,
+                          .start = platform::report::ExportWindow::StartButton::StartsOnly,
+                          .pass = productExportPass});
 }
 
 }  // namespace reports

@@ -24,9 +24,11 @@
 #include "platform/ui/lookupentries.h"
 #include "products/productlist.h"
 #include "products/productreportfields.h"
-#include "reports/productturnoverexport.h"
+#include "reports/turnoverexports.h"
 #include "reports/turnover.h"
+#include "reports/turnoverwindows.h"
 #include "shell/procedures.h"
+#include "shell/recordlookup.h"
 
 namespace reports {
 
@@ -79,30 +81,12 @@ LastPeriod& lastProductPeriod()
     return last;
 }
 
-// Reads `file` by `key` with `set` put into its buffer, keeping the buffer as it was.
-std::optional<Record> readProductAside(DataContext& data, QStringView label, QStringView key,
-                                       const std::function<void(Record&)>& set)
-{
-    FileAccess& f = *data.file(label);
-    std::optional<Record> found;
-    if (f.open(Report::Quiet) != Status::Ok)
-        return found;
-    const FileAccess::SavedBuffer saved = f.saveBuffer();
-    f.record().clear();
-    set(f.record());
-    if (f.fetch(key, Report::Quiet) == Status::Ok)
-        found = f.record();
-    f.restoreBuffer(saved);
-    (void)f.close(Report::Quiet);
-    return found;
-}
-
 std::optional<Record> partnerOfRow(DataContext& data, const Record& row)
 {
     const std::int64_t code = codeNumber(row.text(u"PARTNER"));
     if (code == 0)
         return std::nullopt;
-    return readProductAside(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC",
+    return shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
                             [code](Record& r) { r.setInteger(u"SIFRA", code); });
 }
 
@@ -111,18 +95,11 @@ QString postOfficeText(DataContext& data, const Record& partner)
 {
     const QString code = platform::clipped(partner.text(u"POSTNASTEVILKA"));
     const std::optional<Record> post =
-        readProductAside(data, u"SFPTT", u"SFPTT:STEVILKAKLJUC", [&partner, &code](Record& r) {
+        shell::readAside(*data.file(u"SFPTT"), u"SFPTT:STEVILKAKLJUC", [&partner, &code](Record& r) {
             r.setText(u"OZNAKADRZAVE", platform::clipped(partner.text(u"DRZAVA")));
             r.setText(u"POSTNASTEVILKA", code);
         });
     return code + u' ' + (post ? platform::clipped(post->text(u"NAZIVPOSTE")) : QString());
-}
-
-QString productShortName(DataContext& data, const QString& code)
-{
-    const std::optional<Record> p =
-        readProductAside(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", [&code](Record& r) { r.setText(u"EAN", code); });
-    return p ? platform::clipped(p->text(u"KRATEKNAZIV")) : QString();
 }
 
 // The wholesale kinds of a code (every mark), not hidden.
@@ -349,10 +326,8 @@ void attachProductCode(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row,
             name->clear();
             return;
         }
-        const QString found = productShortName(self->context().data(), code);
-        if (!found.isEmpty() || readProductAside(self->context().data(), u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC",
-                                                 [&code](Record& r) { r.setText(u"EAN", code); })) {
-            name->setText(found);
+        if (const std::optional<Record> product = productOf(self->context().data(), code)) {
+            name->setText(platform::clipped(product->text(u"KRATEKNAZIV")));
             return;
         }
         pick(true);
@@ -408,19 +383,6 @@ QString productPeriodText(const ProductTurnoverOptions& o)
            platform::Picture::parse(u"@D06.B").format(static_cast<long long>(o.to));
 }
 
-platform::ui::ListColumn productColumn(const char* heading, const char16_t* field, const char* picture, int width,
-                                       bool right = false)
-{
-    platform::ui::ListColumn c =
-        platform::ui::column(QString::fromUtf8(heading), QStringLiteral("TEMPBLAG:") + QString::fromUtf16(field),
-                             QString::fromUtf8(picture), width);
-    if (right) {
-        c.alignment = Qt::AlignRight;
-        c.headingAlignment = Qt::AlignRight;
-    }
-    return c;
-}
-
 // The options the list's rows were prepared with.
 ProductTurnoverOptions listOptions(ListController& l)
 {
@@ -441,25 +403,25 @@ ListDeclaration productList()
     d.title = QStringLiteral(" PROMET PO IZDELKIH");
     d.file = kTurnoverFile;
     d.sortOrders = {{.caption = {}, .key = {}}};
-    platform::ui::ListColumn partner = productColumn("Partner", u"PARTNER", "@N_8B", 8, true);
+    platform::ui::ListColumn partner = turnoverColumn("Partner", u"PARTNER", "@N_8B", 8, Qt::AlignRight);
     partner.computed = [](const Record& r) { return Value(codeNumber(r.text(u"PARTNER"))); };
-    platform::ui::ListColumn name = productColumn("Naziv", u"PARTNER", "@s40", 40);
+    platform::ui::ListColumn name = turnoverColumn("Naziv", u"PARTNER", "@s40", 40);
     name.related = [](DataContext& data, const Record& r) {
         const std::optional<Record> p = partnerOfRow(data, r);
         return Value(p ? platform::clipped(p->text(u"NAZIV")) : QString());
     };
     d.columns = {
-        productColumn("Koda izdelka (EAN)", u"EAN", "@S13B", 13).sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")),
-        productColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20),
-        productColumn("Sklad.", u"ENOTA", "@n4", 4, true),
-        productColumn("Datum prome.", u"DATUMDOKUMENTA", "@d06.b", 10),
-        productColumn("N/I", u"NABAVAIZDAJA", "@s1", 3),
-        productColumn("Štev. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, true),
-        productColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, true),
-        productColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, true),
+        turnoverColumn("Koda izdelka (EAN)", u"EAN", "@S13B", 13).sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")),
+        turnoverColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20),
+        turnoverColumn("Sklad.", u"ENOTA", "@n4", 4, Qt::AlignRight),
+        turnoverColumn("Datum prome.", u"DATUMDOKUMENTA", "@d06.b", 10),
+        turnoverColumn("N/I", u"NABAVAIZDAJA", "@s1", 3),
+        turnoverColumn("Štev. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight),
+        turnoverColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, Qt::AlignRight),
+        turnoverColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight),
         std::move(partner).sortedBy(QStringLiteral("TEMPBLAG:POPARTNERJU")),
         std::move(name),
-        productColumn("Promet", u"PROMETNAZALOGO", "@s1", 3),
+        turnoverColumn("Promet", u"PROMETNAZALOGO", "@s1", 3),
     };
     d.buttons.select.clear();
     d.buttons.insert.clear();
@@ -518,25 +480,6 @@ ListDeclaration productList()
     d.keepsPosition = true;
     return d;
 }
-
-// An option window as the content of its MDI child: it closes the child when it ends.
-class ProductTurnoverHost : public QWidget {
-public:
-    explicit ProductTurnoverHost(WindowContext& context) : QWidget(nullptr)
-    {
-        if (!context.window)
-            context.window = this;
-        auto* layout = new QVBoxLayout(this);
-        auto* options = new OknoPrometArtikliWindow(context, this);
-        setWindowTitle(options->declaration().title);
-        options->setWindowFlags(Qt::Widget);
-        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
-        QObject::connect(options, &QDialog::finished, this, [this] {
-            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-            QTimer::singleShot(0, w, [w] { w->close(); });
-        });
-    }
-};
 
 }  // namespace
 
@@ -608,8 +551,9 @@ void prepareAndShowProductTurnover(WindowContext& context)
 
 void installProductTurnoverWindows()
 {
-    shell::installEntryProcedure(kOknoPrometArtikli,
-                                 [](WindowContext& context) -> QWidget* { return new ProductTurnoverHost(context); });
+    shell::installEntryProcedure(kOknoPrometArtikli, [](WindowContext& context) {
+        return turnoverHost(context, [&context](QWidget* host) { return new OknoPrometArtikliWindow(context, host); });
+    });
 }
 
 }  // namespace reports

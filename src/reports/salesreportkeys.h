@@ -7,6 +7,7 @@
 
 #include "invoices/invoicelistactions.h"
 #include "platform/core/dates.h"
+#include "platform/report/optionwindow.h"
 
 namespace reports::key {
 inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
@@ -21,5 +22,14 @@ namespace reports {
 inline platform::DayNumber dayOption(const QVariantMap& values, const QString& key)
 {
     return static_cast<platform::DayNumber>(values.value(key).toLongLong());
+}
+
+// The field "Naziv izpisa:" of the menu's option windows: the report's title, `proposal`
+// at each opening.
+inline platform::report::OptionField reportTitleField(const QString& proposal)
+{
+    return platform::report::textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100, proposal,
+                                       platform::report::OptionOpening::Initial,
+                                       QStringLiteral("Spodnja vrstica izpisa 1"));
 }
 }  // namespace reports

@@ -186,4 +186,58 @@ PassOutcome prepareInvoiceRows(PassControl& control, const InvoiceSelection& sel
     return committed ? PassOutcome::Completed : PassOutcome::Failed;
 }
 
+PassOutcome printWorkRows(platform::report::ReportControl& control, QStringView key, QStringView band,
+                          const std::function<platform::report::ReportLayout()>& layout,
+                          const std::function<void(const Record&)>& each)
+{
+    FileAccess& work = *control.data().file(kWorkFile);
+    if (work.open() != Status::Ok)
+        return PassOutcome::Failed;
+    platform::report::ReportWriter& writer = control.begin(layout());
+    const qint64 count = work.records().value_or(0);
+    qint64 done = 0;
+    Status s = work.setToStart(key);
+    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
+        if (control.cancelled()) {
+            (void)work.close();
+            return PassOutcome::Cancelled;
+        }
+        each(work.record());
+        writer.print(band);
+        control.progress(++done, count);
+    }
+    writer.finish();
+    (void)work.close();
+    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+}
+
+PassOutcome printInvoiceRows(platform::report::ReportControl& control, QStringView key,
+                             const std::function<platform::report::ReportLayout()>& layout,
+                             const std::function<void(const InvoiceRow&)>& each)
+{
+    return printWorkRows(control, key, u"Racun", layout, [&each](const Record& r) { each(InvoiceRow::of(r)); });
+}
+
+platform::report::Band invoiceTotalsBand(double captionX, double captionWidth,
+                                         std::vector<platform::report::ReportItem> sums)
+{
+    using namespace platform::report;
+    std::vector<ReportItem> items = {
+        line(0, 1, 190, 1),
+        text(captionX, 2, captionWidth, 5, QStringLiteral("Skupaj:")).inFont(ReportFont{.bold = true}),
+    };
+    for (ReportItem& sum : sums)
+        items.push_back(std::move(sum));
+    return band(QStringLiteral("Skupaj"), 8, std::move(items));
+}
+
+platform::report::ReportItem invoiceSum(double x, double width, const platform::Decimal& sum, const QString& picture)
+{
+    using namespace platform::report;
+    return field(
+               x, 2, width, 5, [&sum] { return platform::data::Value{sum}; }, picture)
+        .right()
+        .inFont(ReportFont{.bold = true});
+}
+
 }  // namespace reports

@@ -16,12 +16,16 @@
 //   VREDNOST10 the invoice's partner.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
 #include "platform/core/dates.h"
+#include "platform/report/layout.h"
 #include "platform/report/pass.h"
+#include "platform/report/reportrun.h"
 #include "reports/invoicerowfigures.h"
 
 namespace platform::data {
@@ -66,5 +70,24 @@ struct InvoiceRow {
 // written is rolled back. `totals`, when given, gets the sums of the rows written.
 platform::report::PassOutcome prepareInvoiceRows(platform::report::PassControl& control,
                                                  const InvoiceSelection& selection, InvoiceRowTotals* totals = nullptr);
+
+// The report of the run's work rows (TmpPrint): the work file opened, the layout begun
+// (`layout`), each row in the order of `key` (empty: as written) handed to `each` and
+// printed as band `band`, the report finished. A cancel ends it as cancelled, a failed
+// read as failed.
+platform::report::PassOutcome printWorkRows(platform::report::ReportControl& control, QStringView key, QStringView band,
+                                            const std::function<platform::report::ReportLayout()>& layout,
+                                            const std::function<void(const platform::data::Record&)>& each);
+// The same of invoice rows, as band "Racun".
+platform::report::PassOutcome printInvoiceRows(platform::report::ReportControl& control, QStringView key,
+                                               const std::function<platform::report::ReportLayout()>& layout,
+                                               const std::function<void(const InvoiceRow&)>& each);
+
+// The closing band "Skupaj" of an invoice-row print (upright, 190 mm): a line, the
+// caption "Skupaj:" at `captionX`, `captionWidth` wide, and the sums, each made by
+// invoiceSum: bold, to the right, read when the band prints.
+platform::report::Band invoiceTotalsBand(double captionX, double captionWidth,
+                                         std::vector<platform::report::ReportItem> sums);
+platform::report::ReportItem invoiceSum(double x, double width, const platform::Decimal& sum, const QString& picture);
 
 }  // namespace reports

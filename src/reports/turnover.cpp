@@ -9,6 +9,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
 #include "platform/data/viewaccess.h"
+#include "shell/recordlookup.h"
 
 namespace reports {
 
@@ -160,6 +161,28 @@ QString turnoverUserText(TurnoverSource source)
     return {};
 }
 
+std::optional<Record> productOf(DataContext& data, const QString& code)
+{
+    FileAccess* products = data.file(u"ARTIKLI");
+    if (!products || code.isEmpty())
+        return std::nullopt;
+    return shell::readAside(*products, u"ARTIKLI:SIFRAKLJUC", [&code](Record& r) { r.setText(u"EAN", code); });
+}
+
+QString productWholeName(const Record& product)
+{
+    return platform::clipped(product.text(u"KRATEKNAZIV").leftJustified(20, u' ', true) +
+                             product.text(u"DRUGIDELNAZIVA"));
+}
+
+QString productCriterion(DataContext& data, const QString& label, const QString& code)
+{
+    const QString typed = platform::clipped(code);
+    const auto product = productOf(data, typed);
+    return label + typed + QStringLiteral(" ") +
+           (product ? platform::clipped(product->text(u"KRATEKNAZIV")) : QString());
+}
+
 QString missingNotesText(const QStringList& notes)
 {
     return notes.join(u'\n');
@@ -168,11 +191,10 @@ QString missingNotesText(const QStringList& notes)
 namespace {
 
 // One pass: the files it opens, the rows it gathers, the end it comes to.
-class TurnoverPass {
+class TurnoverPass : TurnoverGathering {
 public:
     TurnoverPass(PassControl& control, TurnoverSource source, const TurnoverOptions& options)
-        : control_(control),
-          data_(control.data()),
+        : TurnoverGathering(control),
           source_(source),
           options_(options),
           range_(CodeRange::of(options.firstCode, options.lastCode))
@@ -181,26 +203,13 @@ public:
 
     PassOutcome run(TurnoverPassResult* result)
     {
-        std::vector<FileAccess*> opened;
-        auto closeAll = [&] {
-            for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-                (void)(*it)->close(Report::Quiet);
-        };
-        for (const char16_t* label : {u"TEMPBLAG", u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"RACUNI", u"RACDOB"}) {
-            FileAccess* f = data_.file(QString::fromUtf16(label));
-            if (f->open() != Status::Ok) {
-                closeAll();
-                return PassOutcome::Failed;
-            }
-            opened.push_back(f);
-        }
-        work_ = data_.file(kTurnoverFile);
-        PassOutcome outcome = source_ == TurnoverSource::RepresentativeInvoices ? readInvoices() : readDocuments();
-        if (outcome == PassOutcome::Completed)
-            outcome = write();
-        closeAll();
+        std::int64_t written = 0;
+        const PassOutcome outcome = TurnoverGathering::run(
+            {u"TEMPBLAG", u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"RACUNI", u"RACDOB"},
+            [this] { return source_ == TurnoverSource::RepresentativeInvoices ? readInvoices() : readDocuments(); },
+            &written);
         if (result) {
-            result->rows = outcome == PassOutcome::Completed ? static_cast<std::int64_t>(rows_.size()) : 0;
+            result->rows = written;
             result->missingNotes = missing_;
         }
         return outcome;
@@ -208,14 +217,6 @@ public:
 
 private:
     RowRule rule() const { return source_ == TurnoverSource::AllPartners ? RowRule::Plain : RowRule::ByRepresentative; }
-
-    const Record* product(const QString& ean)
-    {
-        FileAccess& artikli = *data_.file(u"ARTIKLI");
-        artikli.record().clear();
-        artikli.record().setText(u"EAN", ean);
-        return artikli.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok ? &artikli.record() : nullptr;
-    }
 
     RowExtras extrasOf(const Record& header, std::int64_t invoiceNumber) const
     {
@@ -237,26 +238,14 @@ private:
         if (!range_.contains(ean))
             return;
         const Record* p = product(ean);
-        Record row = work_->record();
-        fillTurnoverRow(row, header, line, p, rule(), extras);
-        rows_.push_back(std::move(row));
+        fillTurnoverRow(addRow(), header, line, p, rule(), extras);
     }
 
     // The lines of a header into rows; false on a read error.
     bool gatherLines(const Record& header, std::int64_t invoiceNumber)
     {
-        FileAccess& lines = *data_.file(u"DOKPROME");
-        Record& l = lines.record();
-        l.clear();
-        for (const char16_t* f : {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA"})
-            l.set(f, header.value(f));
-        if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok)
-            return false;
         const RowExtras extras = extrasOf(header, invoiceNumber);
-        Status s = Status::Ok;
-        while ((s = lines.next(Report::Quiet)) == Status::Ok)
-            gather(header, l, extras);
-        return s == Status::NotFound;
+        return readLines(header, [&](const Record& line) { gather(header, line, extras); });
     }
 
     // The warehouse's documents of the period, each with its lines, in one view: the
@@ -364,9 +353,7 @@ private:
             for (const Record& k : links) {
                 Record& h = dokument.record();
                 h.clear();
-                for (const char16_t* f :
-                     {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA"})
-                    h.set(f, k.value(f));
+                copyDocumentKey(h, k);
                 const Status fs = dokument.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet);
                 if (fs == Status::NotFound) {
                     const QString note = QStringLiteral("%1 %2 %3%4-%5")
@@ -389,16 +376,9 @@ private:
         return s == Status::Ok || s == Status::NotFound ? PassOutcome::Completed : fail(u"RACUNI");
     }
 
-    PassOutcome fail(QStringView label) { return turnoverReadFailed(data_, label); }
-    PassOutcome write() { return writeTurnoverRows(control_, data_, *work_, rows_); }
-
-    PassControl& control_;
-    DataContext& data_;
     TurnoverSource source_;
     TurnoverOptions options_;
     CodeRange range_;
-    FileAccess* work_ = nullptr;
-    std::vector<Record> rows_;
     QStringList missing_;
 };
 
@@ -410,22 +390,101 @@ PassOutcome prepareTurnover(PassControl& control, TurnoverSource source, const T
     return TurnoverPass(control, source, options).run(result);
 }
 
-PassOutcome turnoverReadFailed(DataContext& data, QStringView label)
+namespace {
+const char16_t* const kDocumentKeyFields[] = {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA",
+                                              u"STEVILKADOKUMENTA"};
+}
+
+void copyDocumentKey(Record& to, const Record& from)
 {
-    FileAccess& f = *data.file(label);
+    for (const char16_t* f : kDocumentKeyFields)
+        to.set(f, from.value(f));
+}
+
+bool sameDocument(const Record& a, const Record& b)
+{
+    for (const char16_t* f : kDocumentKeyFields)
+        if (a.value(f) != b.value(f))
+            return false;
+    return true;
+}
+
+TurnoverGathering::TurnoverGathering(PassControl& control) : control_(control), data_(control.data()) {}
+
+PassOutcome TurnoverGathering::run(std::initializer_list<const char16_t*> files,
+                                   const std::function<PassOutcome()>& read, std::int64_t* written)
+{
+    std::vector<FileAccess*> opened;
+    auto closeAll = [&] {
+        for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+            (void)(*it)->close(Report::Quiet);
+    };
+    for (const char16_t* label : files) {
+        FileAccess* f = data_.file(QString::fromUtf16(label));
+        if (f->open() != Status::Ok) {
+            closeAll();
+            return PassOutcome::Failed;
+        }
+        opened.push_back(f);
+    }
+    work_ = data_.file(kTurnoverFile);
+    PassOutcome outcome = read();
+    if (outcome == PassOutcome::Completed)
+        outcome = write();
+    closeAll();
+    if (written)
+        *written = outcome == PassOutcome::Completed ? static_cast<std::int64_t>(rows_.size()) : 0;
+    return outcome;
+}
+
+const Record* TurnoverGathering::product(const QString& ean)
+{
+    if (product_ && ean == productCode_)
+        return productFound_ ? &*product_ : nullptr;
+    FileAccess& artikli = *data_.file(u"ARTIKLI");
+    artikli.record().clear();
+    artikli.record().setText(u"EAN", ean);
+    productFound_ = artikli.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok;
+    product_.emplace(artikli.record());
+    productCode_ = ean;
+    return productFound_ ? &*product_ : nullptr;
+}
+
+bool TurnoverGathering::readLines(const Record& header, const std::function<void(const Record& line)>& take)
+{
+    FileAccess& lines = *data_.file(u"DOKPROME");
+    Record& l = lines.record();
+    l.clear();
+    copyDocumentKey(l, header);
+    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok)
+        return false;
+    Status s = Status::Ok;
+    while ((s = lines.next(Report::Quiet)) == Status::Ok)
+        take(l);
+    return s == Status::NotFound;
+}
+
+Record& TurnoverGathering::addRow()
+{
+    return rows_.emplace_back(work_->record());
+}
+
+PassOutcome TurnoverGathering::fail(QStringView label)
+{
+    FileAccess& f = *data_.file(label);
     platform::data::showFileMessage(platform::data::FileMessage::RetrievalError,
                                     {f.name(), f.lastError().errorText(), {}, {}});
     return PassOutcome::Failed;
 }
 
-PassOutcome writeTurnoverRows(PassControl& control, DataContext& data, FileAccess& work,
-                              const std::vector<Record>& rows)
+PassOutcome TurnoverGathering::write()
 {
-    DataContext::Transaction transaction(data);
+    DataContext::Transaction transaction(data_);
+    FileAccess& work = *work_;
     if (work.emptyFile() != Status::Ok)
         return PassOutcome::Failed;
-    for (const Record& row : rows) {
-        if (control.cancelled())
+    for (const Record& row : rows_) {
+        if (control_.cancelled())
             return PassOutcome::Cancelled;  // rolled back
         work.record() = row;
         if (work.add() != Status::Ok) {

@@ -22,6 +22,8 @@
 //               the invoice number.
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -95,6 +97,15 @@ void fillTurnoverRow(platform::data::Record& row, const platform::data::Record& 
 // The attribution text of a header: IZDAL as written, or REFERENT as digits.
 QString attributionText(const platform::data::Record& header, Attribution attribution);
 
+// The product of a code, read beside whatever the product file's buffer and place
+// hold; nothing when the code is empty or no product has it.
+std::optional<platform::data::Record> productOf(platform::data::DataContext& data, const QString& code);
+// A product's whole name: the 20-character short name and its second part.
+QString productWholeName(const platform::data::Record& product);
+// A criterion line of the turnover reports: `label`, the code as typed and its
+// product's short name ("Od izdelka: 123 Vijak").
+QString productCriterion(platform::data::DataContext& data, const QString& label, const QString& code);
+
 // Which turnover a preparation gathers.
 enum class TurnoverSource : std::uint8_t {
     RepresentativeDocuments,  // every line of the unit's documents of the period
@@ -116,13 +127,49 @@ QString turnoverUserText(TurnoverSource source);
 platform::report::PassOutcome prepareTurnover(platform::report::PassControl& control, TurnoverSource source,
                                               const TurnoverOptions& options, TurnoverPassResult* result = nullptr);
 
-// What the turnover preparations share: a failed read of the file `label` shown (Failed),
-// and the rows gathered written into the emptied work file in one transaction (a
-// cancel rolls it back, a failed add is shown).
-platform::report::PassOutcome turnoverReadFailed(platform::data::DataContext& data, QStringView label);
-platform::report::PassOutcome writeTurnoverRows(platform::report::PassControl& control,
-                                                platform::data::DataContext& data, platform::data::FileAccess& work,
-                                                const std::vector<platform::data::Record>& rows);
+// The key of a document (the first five components of DOK:ENOTASTEVILKAKLJUC and of
+// DOKPROME:ENOTASTEVILKAKLJUC) copied from `from` into `to`.
+void copyDocumentKey(platform::data::Record& to, const platform::data::Record& from);
+// Whether `a` and `b` hold the same document key.
+bool sameDocument(const platform::data::Record& a, const platform::data::Record& b);
+
+// What the turnover preparations share: the files a pass opens (the work file first)
+// and closes when it ends, the rows it gathers in memory, and their writing into the
+// emptied work file in one transaction (a cancel rolls it back, a failed add is
+// shown). A failed read is shown (fail) and ends the pass as failed.
+class TurnoverGathering {
+protected:
+    explicit TurnoverGathering(platform::report::PassControl& control);
+
+    // Opens `files`, runs `read`, writes the rows gathered when it completed and closes
+    // the files; `written` (when given) gets the number of rows written.
+    platform::report::PassOutcome run(std::initializer_list<const char16_t*> files,
+                                      const std::function<platform::report::PassOutcome()>& read,
+                                      std::int64_t* written);
+    // The product of a code, read once for a run of lines of one code; nullptr when no
+    // product has it (or it could not be read).
+    const platform::data::Record* product(const QString& ean);
+    // The lines of `header` (DOKPROME by the document's key), each handed to `take`;
+    // false on a read error.
+    bool readLines(const platform::data::Record& header,
+                   const std::function<void(const platform::data::Record& line)>& take);
+    // A new row of the work file, blank, kept for the writing.
+    platform::data::Record& addRow();
+    // Shows the failed read of the file `label`; Failed.
+    platform::report::PassOutcome fail(QStringView label);
+
+    platform::report::PassControl& control_;
+    platform::data::DataContext& data_;
+
+private:
+    platform::report::PassOutcome write();
+
+    platform::data::FileAccess* work_ = nullptr;
+    std::vector<platform::data::Record> rows_;
+    QString productCode_;
+    std::optional<platform::data::Record> product_;  // of productCode_; nothing before the first read
+    bool productFound_ = false;
+};
 
 // The text naming the missing delivery notes, one line each (title kMissingNoteTitle).
 QString missingNotesText(const QStringList& notes);

@@ -106,17 +106,6 @@ ItemValue textRef(const QString& t)
     return [&t] { return Value(t); };
 }
 
-// The page header: the firm, the title, the period, then the column headings.
-std::vector<ReportItem> pageTop(const shell::FirmHeader& firm, const QString& title, const TurnoverOptions& o)
-{
-    std::vector<ReportItem> top = shell::firmHeaderItems(firm, title);
-    top.push_back(text(0, 23, 28, 5, QStringLiteral("Izbrano obdobje:")));
-    top.push_back(field(28, 23, 20, 5, constantValue(std::int64_t{o.from}), QStringLiteral("@D06.B")));
-    top.push_back(text(48, 23, 6, 5, QStringLiteral(" do ")));
-    top.push_back(field(54, 23, 20, 5, constantValue(std::int64_t{o.to}), QStringLiteral("@D06.B")));
-    return top;
-}
-
 constexpr double kAcross = 277;  // A4 across, between the margins
 constexpr double kTurnoverLine = 4.5;
 
@@ -124,45 +113,15 @@ ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintS
                                      const Record& row, const PrintState& s)
 {
     const ReportFont bold{.bold = true};
-    std::vector<ReportItem> h = {
-        text(79, 30, 43, 4, QStringLiteral("D O K U M E N T")).centred().inFont(bold),
-        text(123, 30, 67, 4, QStringLiteral("N A B A V A")).centred().inFont(bold),
-        text(191, 30, 86, 4, QStringLiteral("I Z D A J A")).centred().inFont(bold),
-        text(0, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
-        text(23, 35, 55, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
-        text(93, 35, 13, 4, QStringLiteral("Številka")).right().inFont(bold),
-        text(107, 35, 15, 4, QStringLiteral("Datum")).inFont(bold),
-        text(123, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(142, 35, 24, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
-        text(167, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
-        text(191, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(210, 35, 24, 4, QStringLiteral("Prodajna cena")).right().inFont(bold),
-        text(235, 35, 18, 4, QStringLiteral("Popust [%]")).right().inFont(bold),
-        text(254, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
-    };
+    std::vector<ReportItem> h = receiptsAndIssuesHeadings();
     if (spec.byRepresentative)
-        h.push_back(text(79, 35, 13, 4, QStringLiteral("Faktura")).right().inFont(bold));
-    ReportLayout l = listReportFrame(pageTop(firm, spec.title, o), PageOrientation::Landscape, 7, std::move(h), 40);
+        h.push_back(turnoverHeadings({{79, 35, 13, "Faktura", '>'}}).front());
+    ReportLayout l = listReportFrame(turnoverPageTop(firm, spec.title, o.from, o.to), PageOrientation::Landscape, 7,
+                                     std::move(h), 40);
     // The partners' report keeps its prices to 2 places, the representatives' to 4.
     const QString price = spec.byRepresentative ? QStringLiteral("@N-13`4B") : QStringLiteral("@N-15`2B");
     const QString money = QStringLiteral("@N-15.`2B");
-    std::vector<ReportItem> detail = {
-        field(0, 0, 22, kTurnoverLine, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
-        field(23, 0, 55, kTurnoverLine, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
-        field(93, 0, 13, kTurnoverLine, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8"))
-            .right(),
-        field(107, 0, 15, kTurnoverLine, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")), QStringLiteral("@d5.b")),
-        field(123, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@n-13`3B"))
-            .right(),
-        field(142, 0, 24, kTurnoverLine, decimalRef(s.values.purchasePrice), price).right(),
-        field(167, 0, 23, kTurnoverLine, decimalRef(s.values.purchaseValue), QStringLiteral("@n-15`2B")).right(),
-        field(191, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
-            .right(),
-        field(210, 0, 24, kTurnoverLine, decimalRef(s.values.salesPrice), price).right(),
-        field(235, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B"))
-            .right(),
-        field(254, 0, 23, kTurnoverLine, decimalRef(s.values.salesValue), money).right(),
-    };
+    std::vector<ReportItem> detail = receiptsAndIssuesLine(row, s.values, price, price);
     if (spec.byRepresentative)
         detail.push_back(
             field(79, 0, 13, kTurnoverLine, fieldOf(row, QStringLiteral("ZALOGAKOLICINA")), QStringLiteral("@n_8"))
@@ -182,13 +141,7 @@ ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintS
                     total(254, 1.5, 23, kTurnoverLine, decimalRef(s.values.salesValue), money).right().inFont(bold),
                     line(0, 7, kAcross, 7),
                 }))};
-    l.closing = {band(QStringLiteral("Skupaj"), 8,
-                      {
-                          line(0, 1, kAcross, 1),
-                          text(23, 2, 30, 5, QStringLiteral("S K U P A J :")).inFont(bold),
-                          total(167, 2, 23, 5, decimalRef(s.values.purchaseValue), money).right().inFont(bold),
-                          total(254, 2, 23, 5, decimalRef(s.values.salesValue), money).right().inFont(bold),
-                      })};
+    l.closing = {band(QStringLiteral("Skupaj"), 8, receiptsAndIssuesTotals(row, s.values, false))};
     return l;
 }
 
@@ -196,26 +149,20 @@ ReportLayout issuesLayout(const shell::FirmHeader& firm, const PrintSpec& spec, 
                           const Record& row, const PrintState& s)
 {
     const ReportFont bold{.bold = true};
-    std::vector<ReportItem> h = {
-        text(0, 30, 30, 4, QStringLiteral("I Z D A J A")).inFont(bold),
-        text(95, 30, 46, 4, QStringLiteral("D O K U M E N T   IZDAJE")).centred().inFont(bold),
-        text(0, 35, 10, 4, QStringLiteral("Enota")).right().inFont(bold),
-        text(11, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
-        text(34, 35, 60, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
-        text(110, 35, 14, 4, QStringLiteral("Številka")).right().inFont(bold),
-        text(125, 35, 16, 4, QStringLiteral("Datum")).inFont(bold),
-        text(142, 35, 20, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(209, 35, 36, 4, QStringLiteral("Popust     [%  in  EUR]")).centred().inFont(bold),
-        text(246, 35, 31, 4, QStringLiteral("Znesek")).right().inFont(bold),
-    };
-    if (spec.byRepresentative) {
-        h.push_back(text(163, 30, 45, 4, QStringLiteral("Prodajna cena ")).centred().inFont(bold));
-        h.push_back(text(163, 35, 45, 4, QStringLiteral("brez in s popustom")).centred().inFont(bold));
-        h.push_back(text(95, 35, 14, 4, QStringLiteral("Faktura")).right().inFont(bold));
-    } else {
-        h.push_back(text(163, 35, 45, 4, QStringLiteral("Prod. cena brez in s popustom")).centred().inFont(bold));
-    }
-    ReportLayout l = listReportFrame(pageTop(firm, spec.title, o), PageOrientation::Landscape, 7, std::move(h), 40);
+    // clang-format off
+    std::vector<ReportItem> h = turnoverHeadings({
+        {0, 30, 30, "I Z D A J A"}, {95, 30, 46, "D O K U M E N T   IZDAJE", '|'}, {0, 35, 10, "Enota", '>'},
+        {11, 35, 22, "EAN koda"}, {34, 35, 60, "Naziv izdelka"}, {110, 35, 14, "Številka", '>'}, {125, 35, 16, "Datum"},
+        {142, 35, 20, "Količina", '>'}, {209, 35, 36, "Popust     [%  in  EUR]", '|'}, {246, 35, 31, "Znesek", '>'},
+    });
+    const std::vector<ReportItem> more = spec.byRepresentative
+        ? turnoverHeadings({{163, 30, 45, "Prodajna cena ", '|'}, {163, 35, 45, "brez in s popustom", '|'},
+                            {95, 35, 14, "Faktura", '>'}})
+        : turnoverHeadings({{163, 35, 45, "Prod. cena brez in s popustom", '|'}});
+    // clang-format on
+    h.insert(h.end(), more.begin(), more.end());
+    ReportLayout l = listReportFrame(turnoverPageTop(firm, spec.title, o.from, o.to), PageOrientation::Landscape, 7,
+                                     std::move(h), 40);
     const QString price = spec.byRepresentative ? QStringLiteral("@N-12`4B") : QStringLiteral("@N-14`2B");
     const QString discount = spec.byRepresentative ? QStringLiteral("@n-12`4B") : QStringLiteral("@n-14`2B");
     const QString money = QStringLiteral("@N-15.`2B");
@@ -270,31 +217,6 @@ ReportLayout issuesLayout(const shell::FirmHeader& firm, const PrintSpec& spec, 
     return l;
 }
 
-Band criteriaBand(const PrintState& s)
-{
-    const ReportFont bold{.bold = true};
-    return band(QStringLiteral("Kriteriji"), 30,
-                {
-                    line(0, 2, kAcross, 2),
-                    text(0, 3, 60, 5, QStringLiteral("Kriteriji izpisa:")).inFont(bold),
-                    field(0, 8, kAcross, 5, textRef(s.criterion1), QStringLiteral("@s100")),
-                    field(0, 13, kAcross, 5, textRef(s.criterion2), QStringLiteral("@s100")),
-                    field(0, 18, kAcross, 5, textRef(s.criterion3), QStringLiteral("@s100")),
-                    text(0, 24, kAcross, 5, QStringLiteral("OPOMBA: vse cene in zneski so brez DDV")),
-                });
-}
-
-// "Od izdelka: 123 Vijak": the code as typed and the short name of its product.
-QString criterion(DataContext& data, const QString& label, const QString& code)
-{
-    const QString typed = platform::clipped(code);
-    const auto product = typed.isEmpty() ? std::nullopt
-                                         : shell::readAside(*data.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
-                                                            [&typed](Record& r) { r.setText(u"EAN", typed); });
-    const QString name = product ? platform::clipped(product->text(u"KRATEKNAZIV")) : QString();
-    return label + typed + QStringLiteral(" ") + name;
-}
-
 // The name a group prints under: the representative's (his text, or by his code) or
 // the partner's; empty when the code names nobody.
 QString groupName(DataContext& data, bool byRepresentative, Attribution attribution, const QString& group)
@@ -312,31 +234,20 @@ QString groupName(DataContext& data, bool byRepresentative, Attribution attribut
 PassOutcome printTurnover(ReportControl& control, const PrintSpec& spec, const TurnoverOptions& o,
                           const shell::FirmHeader& firm)
 {
-    DataContext& data = control.data();
-    FileAccess& work = *data.file(kTurnoverFile);
-    if (work.open() != Status::Ok)
-        return PassOutcome::Failed;
-    auto fail = [&work](PassOutcome outcome) {
-        (void)work.close();  // only read
-        return outcome;
-    };
-    const qint64 count = work.records().value_or(0);
-    qint64 done = 0;
-
     // The groups: the rows' texts as written, codes in numeric order.
+    TurnoverPrintRows rows(control);
     std::vector<QString> groups;
     std::set<QString> seen;
-    Status s = work.setToStart(kByPartner);
-    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
-        if (control.cancelled())
-            return fail(PassOutcome::Cancelled);
-        QString text = platform::clipped(work.record().text(u"PARTNER"));
-        if (seen.insert(text).second)
-            groups.push_back(std::move(text));
-        control.progress(++done, 2 * count);
-    }
-    if (s != Status::NotFound)
-        return fail(PassOutcome::Failed);
+    if (const PassOutcome read = rows.readAll(kByPartner,
+                                              [&](const Record& r) {
+                                                  QString text = platform::clipped(r.text(u"PARTNER"));
+                                                  if (seen.insert(text).second)
+                                                      groups.push_back(std::move(text));
+                                              });
+        read != PassOutcome::Completed)
+        return read;
+    DataContext& data = control.data();
+    FileAccess& work = rows.file();
     const bool byCode = !spec.byRepresentative || o.attribution == Attribution::MadeBy;
     if (byCode)
         std::stable_sort(groups.begin(), groups.end(),
@@ -346,37 +257,163 @@ PassOutcome printTurnover(ReportControl& control, const PrintSpec& spec, const T
     const Record& row = work.record();
     ReportLayout layout =
         spec.issuesOnly ? issuesLayout(firm, spec, o, row, state) : receiptsAndIssuesLayout(firm, spec, o, row, state);
-    layout.closing.push_back(criteriaBand(state));
+    layout.closing.push_back(turnoverCriteriaBand(state.criterion1, state.criterion2, state.criterion3,
+                                                  QStringLiteral("OPOMBA: vse cene in zneski so brez DDV")));
     ReportWriter& writer = control.begin(std::move(layout));
     for (const QString& g : groups) {
         state.group = g;
         state.name = groupName(data, spec.byRepresentative, o.attribution, g);
         work.record().clear();
         work.record().setText(u"PARTNER", g);
-        s = work.setRange(kByPartner, 1);  // the key ignores letter case: the text is tested below
+        Status s = work.setRange(kByPartner, 1);  // the key ignores letter case: the text is tested below
         while (s == Status::Ok && (s = work.next()) == Status::Ok) {
             if (control.cancelled())
-                return fail(PassOutcome::Cancelled);
+                return PassOutcome::Cancelled;
             if (platform::clipped(row.text(u"PARTNER")) != g)
                 continue;
-            control.progress(++done, 2 * count);
+            rows.counted();
             if (spec.issuesOnly && platform::clipped(row.text(u"NABAVAIZDAJA")) == u"N")
                 continue;
             state.values = TurnoverPrintValues::of(row);
             writer.print(u"Vrstica");
         }
         if (s != Status::NotFound)
-            return fail(PassOutcome::Failed);
+            return PassOutcome::Failed;
     }
-    state.criterion1 = criterion(data, QStringLiteral("Od izdelka: "), o.firstCode);
-    state.criterion2 = criterion(data, QStringLiteral("Do izdelka: "), o.lastCode);
+    state.criterion1 = productCriterion(data, QStringLiteral("Od izdelka: "), o.firstCode);
+    state.criterion2 = productCriterion(data, QStringLiteral("Do izdelka: "), o.lastCode);
     if (spec.byRepresentative && o.invoiced)
         state.criterion3 = QStringLiteral("Fakturiran promet: dobavnice računov obdobja iz vseh skladišč");
     writer.finish();
-    return fail(PassOutcome::Completed);
+    return PassOutcome::Completed;
 }
 
 }  // namespace
+
+TurnoverPrintRows::TurnoverPrintRows(ReportControl& control)
+    : control_(control), work_(*control.data().file(kTurnoverFile)), opened_(work_.open() == Status::Ok)
+{
+    if (opened_)
+        count_ = work_.records().value_or(0);
+}
+
+TurnoverPrintRows::~TurnoverPrintRows()
+{
+    if (opened_)
+        (void)work_.close();  // only read
+}
+
+PassOutcome TurnoverPrintRows::readAll(QStringView key, const std::function<void(const Record&)>& take)
+{
+    if (!opened_)
+        return PassOutcome::Failed;
+    Status s = work_.setToStart(key);
+    while (s == Status::Ok && (s = work_.next()) == Status::Ok) {
+        if (control_.cancelled())
+            return PassOutcome::Cancelled;
+        take(work_.record());
+        counted();
+    }
+    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+}
+
+void TurnoverPrintRows::counted()
+{
+    control_.progress(++done_, 2 * count_);
+}
+
+std::vector<ReportItem> turnoverPageTop(const shell::FirmHeader& firm, const QString& title, platform::DayNumber from,
+                                        platform::DayNumber to)
+{
+    std::vector<ReportItem> top = shell::firmHeaderItems(firm, title);
+    top.push_back(text(0, 23, 28, 5, QStringLiteral("Izbrano obdobje:")));
+    top.push_back(field(28, 23, 20, 5, constantValue(std::int64_t{from}), QStringLiteral("@D06.B")));
+    top.push_back(text(48, 23, 6, 5, QStringLiteral(" do ")));
+    top.push_back(field(54, 23, 20, 5, constantValue(std::int64_t{to}), QStringLiteral("@D06.B")));
+    return top;
+}
+
+std::vector<ReportItem> turnoverHeadings(std::initializer_list<TurnoverHeading> headings)
+{
+    std::vector<ReportItem> items;
+    for (const TurnoverHeading& h : headings) {
+        ReportItem i = text(h.x, h.y, h.width, 4, QString::fromUtf8(h.text)).inFont(ReportFont{.bold = true});
+        items.push_back(h.align == '>' ? std::move(i).right() : h.align == '|' ? std::move(i).centred() : std::move(i));
+    }
+    return items;
+}
+
+std::vector<ReportItem> receiptsAndIssuesHeadings()
+{
+    // clang-format off
+    return turnoverHeadings({
+        {79, 30, 43, "D O K U M E N T", '|'}, {123, 30, 67, "N A B A V A", '|'}, {191, 30, 86, "I Z D A J A", '|'},
+        {0, 35, 22, "EAN koda"}, {23, 35, 55, "Naziv izdelka"}, {93, 35, 13, "Številka", '>'}, {107, 35, 15, "Datum"},
+        {123, 35, 18, "Količina", '>'}, {142, 35, 24, "Nabavna cena", '>'}, {167, 35, 23, "Znesek", '>'},
+        {191, 35, 18, "Količina", '>'}, {210, 35, 24, "Prodajna cena", '>'}, {235, 35, 18, "Popust [%]", '>'},
+        {254, 35, 23, "Znesek", '>'},
+    });
+    // clang-format on
+}
+
+std::vector<ReportItem> receiptsAndIssuesLine(const Record& row, const TurnoverPrintValues& v,
+                                              const QString& purchasePrice, const QString& salesPrice)
+{
+    return {
+        field(0, 0, 22, kTurnoverLine, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
+        field(23, 0, 55, kTurnoverLine, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
+        field(93, 0, 13, kTurnoverLine, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8"))
+            .right(),
+        field(107, 0, 15, kTurnoverLine, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")), QStringLiteral("@d5.b")),
+        field(123, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@n-13`3B"))
+            .right(),
+        field(142, 0, 24, kTurnoverLine, decimalRef(v.purchasePrice), purchasePrice).right(),
+        field(167, 0, 23, kTurnoverLine, decimalRef(v.purchaseValue), QStringLiteral("@n-15`2B")).right(),
+        field(191, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
+            .right(),
+        field(210, 0, 24, kTurnoverLine, decimalRef(v.salesPrice), salesPrice).right(),
+        field(235, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B"))
+            .right(),
+        field(254, 0, 23, kTurnoverLine, decimalRef(v.salesValue), QStringLiteral("@N-15.`2B")).right(),
+    };
+}
+
+std::vector<ReportItem> receiptsAndIssuesTotals(const Record& row, const TurnoverPrintValues& v, bool quantities)
+{
+    const ReportFont bold{.bold = true};
+    const QString money = QStringLiteral("@N-15.`2B");
+    std::vector<ReportItem> items = {
+        line(0, 1, kAcross, 1),
+        text(23, 2, 30, 5, QStringLiteral("S K U P A J :")).inFont(bold),
+    };
+    if (quantities)
+        items.push_back(
+            total(123, 2, 18, 5, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@N-15.`3B"))
+                .right()
+                .inFont(bold));
+    items.push_back(total(167, 2, 23, 5, decimalRef(v.purchaseValue), money).right().inFont(bold));
+    if (quantities)
+        items.push_back(total(191, 2, 18, 5, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
+                            .right()
+                            .inFont(bold));
+    items.push_back(total(254, 2, 23, 5, decimalRef(v.salesValue), money).right().inFont(bold));
+    return items;
+}
+
+Band turnoverCriteriaBand(const QString& first, const QString& second, const QString& third, const QString& note)
+{
+    const ReportFont bold{.bold = true};
+    std::vector<ReportItem> items = {
+        line(0, 2, kAcross, 2),
+        text(0, 3, 60, 5, QStringLiteral("Kriteriji izpisa:")).inFont(bold),
+        field(0, 8, kAcross, 5, textRef(first), QStringLiteral("@s100")),
+        field(0, 13, kAcross, 5, textRef(second), QStringLiteral("@s100")),
+        field(0, 18, kAcross, 5, textRef(third), QStringLiteral("@s100")),
+    };
+    if (!note.isEmpty())
+        items.push_back(text(0, 24, kAcross, 5, note));
+    return band(QStringLiteral("Kriteriji"), 30, std::move(items));
+}
 
 ReportProcedure turnoverReport(TurnoverPrint which, const TurnoverOptions& options)
 {
@@ -392,23 +429,31 @@ ReportProcedure turnoverReport(TurnoverPrint which, const TurnoverOptions& optio
     return r;
 }
 
+std::function<void(platform::ui::ListController&)> turnoverListAction(
+    std::function<void(platform::ui::WindowContext&, platform::ui::Continuation)> start)
+{
+    return [start = std::move(start)](platform::ui::ListController& list) {
+        QPointer<QWidget> focus;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* view = qobject_cast<platform::ui::ListView*>(w); view && &view->controller() == &list)
+                focus = view->table();
+        start(list.context(), [focus](platform::ui::Response) {
+            if (focus)
+                focus->setFocus();
+        });
+    };
+}
+
 std::vector<platform::ui::ListExtraButton> turnoverListButtons(TurnoverSource source)
 {
     const bool byRepresentative = source != TurnoverSource::AllPartners;
-    // Runs `start` with the list's options; the list has the focus back when it has ended.
+    // Runs `start` with the list's options.
     auto run = [](std::function<void(platform::ui::WindowContext&, const TurnoverOptions&, platform::ui::Continuation)>
                       start) {
-        return [start = std::move(start)](platform::ui::ListController& list) {
-            QPointer<QWidget> focus;
-            for (QWidget* w : QApplication::allWidgets())
-                if (auto* view = qobject_cast<platform::ui::ListView*>(w); view && &view->controller() == &list)
-                    focus = view->table();
-            platform::ui::WindowContext& context = list.context();
-            start(context, keptTurnoverOptions(context.values), [focus](platform::ui::Response) {
-                if (focus)
-                    focus->setFocus();
+        return turnoverListAction(
+            [start = std::move(start)](platform::ui::WindowContext& context, platform::ui::Continuation done) {
+                start(context, keptTurnoverOptions(context.values), std::move(done));
             });
-        };
     };
     auto report = [run](TurnoverPrint which) {
         return run(

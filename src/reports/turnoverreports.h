@@ -18,14 +18,20 @@
 // the turnover is attributed to the document's maker; partners by code in numeric order.
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 #include <QMetaType>
 #include <QVariantMap>
 
+#include "platform/core/dates.h"
 #include "platform/core/decimal.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/layout.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/list.h"
 #include "reports/turnover.h"
+#include "shell/firmheader.h"
 
 namespace platform::data {
 class Record;
@@ -53,6 +59,58 @@ struct TurnoverPrintValues {
 
 platform::report::ReportProcedure turnoverReport(TurnoverPrint which, const TurnoverOptions& options);
 
+// The work rows a turnover print reads (TEMPBLAG), open while it lives and closed at
+// its end (only read): once in the order of a key (readAll), then again to print; the
+// progress counts every row twice, once for each reading (counted).
+class TurnoverPrintRows {
+public:
+    explicit TurnoverPrintRows(platform::report::ReportControl& control);
+    ~TurnoverPrintRows();
+    TurnoverPrintRows(const TurnoverPrintRows&) = delete;
+    TurnoverPrintRows& operator=(const TurnoverPrintRows&) = delete;
+
+    platform::data::FileAccess& file() { return work_; }
+    // Each row in the order of `key` handed to `take`; Completed, Cancelled or Failed
+    // (also when the file could not be opened).
+    platform::report::PassOutcome readAll(QStringView key,
+                                          const std::function<void(const platform::data::Record&)>& take);
+    // One more row read.
+    void counted();
+
+private:
+    platform::report::ReportControl& control_;
+    platform::data::FileAccess& work_;
+    bool opened_ = false;
+    qint64 count_ = 0;
+    qint64 done_ = 0;
+};
+
+// The parts the turnover prints share (A4 across, 277 mm between the margins):
+// the page's top (the firm, the title, "Izbrano obdobje:" from and to);
+std::vector<platform::report::ReportItem> turnoverPageTop(const shell::FirmHeader& firm, const QString& title,
+                                                          platform::DayNumber from, platform::DayNumber to);
+// bold column headings 4 mm high, as a table: the place, the text and how it aligns
+// ('<' left, '>' right, '|' centred);
+struct TurnoverHeading {
+    double x, y, width;
+    const char* text;
+    char align = '<';
+};
+std::vector<platform::report::ReportItem> turnoverHeadings(std::initializer_list<TurnoverHeading> headings);
+// the headings and the line of a receipts-and-issues print, its prices in their pictures;
+std::vector<platform::report::ReportItem> receiptsAndIssuesHeadings();
+std::vector<platform::report::ReportItem> receiptsAndIssuesLine(const platform::data::Record& row,
+                                                                const TurnoverPrintValues& values,
+                                                                const QString& purchasePrice,
+                                                                const QString& salesPrice);
+// its grand totals of the values (and of the quantities);
+std::vector<platform::report::ReportItem> receiptsAndIssuesTotals(const platform::data::Record& row,
+                                                                  const TurnoverPrintValues& values, bool quantities);
+// the criteria, three lines read when the band prints, and the note under them (none
+// when empty).
+platform::report::Band turnoverCriteriaBand(const QString& first, const QString& second, const QString& third,
+                                            const QString& note);
+
 // The options of a list's preparation, kept in its window's values when the list opens.
 void keepTurnoverOptions(QVariantMap& values, const TurnoverOptions& options);
 TurnoverOptions keptTurnoverOptions(const QVariantMap& values);
@@ -60,6 +118,11 @@ TurnoverOptions keptTurnoverOptions(const QVariantMap& values);
 // The list's buttons "Nabava/izdaja  [F5]", "Izdaja  [F7]" and "Lestvica  [F8]" (their keys
 // too): the two reports and the ranking of the list's rows, with its kept options.
 std::vector<platform::ui::ListExtraButton> turnoverListButtons(TurnoverSource source);
+
+// A list button's action that runs `start` in the list's context; the list's table has
+// the focus back when it has ended.
+std::function<void(platform::ui::ListController&)> turnoverListAction(
+    std::function<void(platform::ui::WindowContext&, platform::ui::Continuation)> start);
 
 }  // namespace reports
 

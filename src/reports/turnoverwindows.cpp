@@ -67,30 +67,6 @@ platform::DayNumber firstOfMonth(platform::DayNumber day)
     return day - platform::dayOf(day) + 1;
 }
 
-// The product's whole name: the 20-character short name and the second part.
-QString turnoverProductName(const Record& product)
-{
-    return platform::clipped(product.text(u"KRATEKNAZIV").leftJustified(20, u' ', true) +
-                             product.text(u"DRUGIDELNAZIVA"));
-}
-
-// The product of a code; nothing when no product has it. The product file's buffer and
-// place stay as they were.
-std::optional<Record> turnoverProduct(WindowContext& context, const QString& code)
-{
-    std::optional<Record> found;
-    FileAccess* products = context.data().file(u"ARTIKLI");
-    if (!products || code.isEmpty())
-        return found;
-    products::readKeepingPlace(*products, [&] {
-        products->record().clear();
-        products->record().setText(u"EAN", code);
-        if (products->fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok)
-            found = products->record();
-    });
-    return found;
-}
-
 enum class TurnoverCodeEnd : std::uint8_t { First, Last };
 
 // The control that Tab moves to from `from`.
@@ -156,15 +132,15 @@ OptionField turnoverCodeField(const QString& key, const QString& prompt, const Q
         row->addWidget(button);
         row->addWidget(name, 1);
         QPointer<OptionWindow> self(&window);
-        if (const auto p = turnoverProduct(window.context(), platform::clipped(entry->text())))
-            name->setText(turnoverProductName(*p));
+        if (const auto p = productOf(window.context().data(), platform::clipped(entry->text())))
+            name->setText(productWholeName(*p));
         auto left = std::make_shared<TurnoverCodeLeft>();
         QObject::connect(entry, &QLineEdit::editingFinished, &window, [self, entry, name, key, left, end] {
             if (!self || !entry->isModified())
                 return;
             entry->setModified(false);
-            const auto p = turnoverProduct(self->context(), platform::clipped(entry->text()));
-            name->setText(p ? turnoverProductName(*p) : QString());
+            const auto p = productOf(self->context().data(), platform::clipped(entry->text()));
+            name->setText(p ? productWholeName(*p) : QString());
             if (p)
                 self->setValue(key, platform::clipped(p->text(u"EAN")));
             left->pending = true;
@@ -204,7 +180,7 @@ OptionField turnoverCodeField(const QString& key, const QString& prompt, const Q
                     return;
                 }
                 self->setValue(key, chosen);
-                name->setText(turnoverProductName(products->record()));
+                name->setText(productWholeName(products->record()));
                 if (QWidget* next = turnoverNextStop(button))
                     next->setFocus(Qt::TabFocusReason);
             };
@@ -300,17 +276,6 @@ QString periodText(const TurnoverOptions& o)
            date.format(static_cast<long long>(o.to));
 }
 
-platform::ui::ListColumn rowColumn(const char* heading, const char16_t* field, const char* picture, int width,
-                                   Qt::Alignment alignment = Qt::AlignLeft)
-{
-    platform::ui::ListColumn c =
-        platform::ui::column(QString::fromUtf8(heading), QStringLiteral("TEMPBLAG:") + QString::fromUtf16(field),
-                             QString::fromUtf8(picture), width);
-    c.alignment = alignment;
-    c.headingAlignment = alignment;
-    return c;
-}
-
 // Names of a code list by code, read once per code for the rows of one list.
 class TurnoverNames {
 public:
@@ -381,7 +346,7 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
     const auto partners = turnoverPartnerNames();
 
     // "Šifra": the partner's code, or the representative's with attribution 2.
-    platform::ui::ListColumn code = rowColumn("Šifra", u"PARTNER", "@N_8B", 8, Qt::AlignRight)
+    platform::ui::ListColumn code = turnoverColumn("Šifra", u"PARTNER", "@N_8B", 8, Qt::AlignRight)
                                         .computedBy([shows = !byRepresentative || byCode](const Record& r) -> Value {
                                             return shows ? Value{turnoverPartnerCode(r)} : Value{std::int64_t{0}};
                                         })
@@ -392,7 +357,7 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
             std::make_shared<TurnoverNames>(QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
                                             QStringLiteral("SIFRA"), QStringLiteral("IME"));
         // The representative as the rows group: the text itself, or the name of the code.
-        name = rowColumn("Ime in priimek", u"PARTNER", "@s20", 20)
+        name = turnoverColumn("Ime in priimek", u"PARTNER", "@s20", 20)
                    .relatedBy([byCode, representatives](platform::data::DataContext& data, const Record& r) -> Value {
                        if (!byCode)
                            return Value{platform::clipped(r.text(u"PARTNER"))};
@@ -400,26 +365,28 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
                    })
                    .sortedBy(byText);
     } else {
-        name = rowColumn("in naziv posl. partnerja", u"PARTNER", "@s40", 40)
+        name = turnoverColumn("in naziv posl. partnerja", u"PARTNER", "@s40", 40)
                    .relatedBy([partners](platform::data::DataContext& data, const Record& r) -> Value {
                        return Value{partners->name(data, turnoverPartnerCode(r)).value_or(QString())};
                    });
     }
-    d.columns.push_back(rowColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(turnoverColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight).sortedByValue());
     d.columns.push_back(std::move(code));
     d.columns.push_back(std::move(name));
     if (byRepresentative)
-        d.columns.push_back(rowColumn("Faktura", u"ZALOGAKOLICINA", "@n_8", 8, Qt::AlignRight).sortedByValue());
-    d.columns.push_back(rowColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight).sortedByValue());
-    d.columns.push_back(rowColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight).sortedByValue());
+        d.columns.push_back(turnoverColumn("Faktura", u"ZALOGAKOLICINA", "@n_8", 8, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(turnoverColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(turnoverColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(turnoverColumn("Koda (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight)
+                            .sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")));
+    d.columns.push_back(turnoverColumn("in kratek naziv izdelka", u"KRATEKNAZIV", "@s20", 20));
+    d.columns.push_back(turnoverColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter).sortedByValue());
+    d.columns.push_back(turnoverColumn("+/-", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter).sortedByValue());
     d.columns.push_back(
-        rowColumn("Koda (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight).sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")));
-    d.columns.push_back(rowColumn("in kratek naziv izdelka", u"KRATEKNAZIV", "@s20", 20));
-    d.columns.push_back(rowColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter).sortedByValue());
-    d.columns.push_back(rowColumn("+/-", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter).sortedByValue());
-    d.columns.push_back(rowColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, Qt::AlignRight).sortedByValue());
-    d.columns.push_back(rowColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue());
-    d.columns.push_back(rowColumn("Enota", u"ENOTA", "@n_3", 5, Qt::AlignRight).sortedByValue());
+        turnoverColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(
+        turnoverColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(turnoverColumn("Enota", u"ENOTA", "@n_3", 5, Qt::AlignRight).sortedByValue());
     d.buttons.select.clear();
     d.buttons.insert.clear();
     d.buttons.change.clear();
@@ -481,32 +448,6 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
     d.keepsPosition = true;
     return d;
 }
-
-// A list's declaration kept by the window it is shown over.
-class TurnoverListHolder : public QObject {
-public:
-    TurnoverListHolder(ListDeclaration d, QObject* owner) : QObject(owner), declaration(std::move(d)) {}
-    const ListDeclaration declaration;
-};
-
-// An option window as the content of its MDI child: it closes the child when it ends.
-class TurnoverHost : public QWidget {
-public:
-    TurnoverHost(WindowContext& context, OptionWindowDeclaration declaration) : QWidget(nullptr)
-    {
-        if (!context.window)
-            context.window = this;
-        setWindowTitle(declaration.title);
-        auto* layout = new QVBoxLayout(this);
-        auto* options = new OptionWindow(context, std::move(declaration), this);
-        options->setWindowFlags(Qt::Widget);
-        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
-        QObject::connect(options, &QDialog::finished, this, [this] {
-            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-            QTimer::singleShot(0, w, [w] { w->close(); });
-        });
-    }
-};
 
 OptionWindowDeclaration turnoverWindow(bool byRepresentative)
 {
@@ -592,14 +533,47 @@ bool turnoverWarehouseChosen(OptionWindow& window)
     return turnoverWarehouseNamed(window);
 }
 
+QWidget* turnoverHost(WindowContext& context, const std::function<OptionWindow*(QWidget* host)>& make)
+{
+    auto* host = new QWidget;
+    if (!context.window)
+        context.window = host;
+    auto* layout = new QVBoxLayout(host);
+    OptionWindow* options = make(host);
+    host->setWindowTitle(options->declaration().title);
+    options->setWindowFlags(Qt::Widget);
+    layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
+    QObject::connect(options, &QDialog::finished, host, [host] {
+        QWidget* w =
+            host->parentWidget() && host->parentWidget()->inherits("QMdiSubWindow") ? host->parentWidget() : host;
+        QTimer::singleShot(0, w, [w] { w->close(); });
+    });
+    return host;
+}
+
+platform::ui::ListColumn turnoverColumn(const char* heading, const char16_t* field, const char* picture, int width,
+                                        Qt::Alignment alignment)
+{
+    platform::ui::ListColumn c =
+        platform::ui::column(QString::fromUtf8(heading), QStringLiteral("TEMPBLAG:") + QString::fromUtf16(field),
+                             QString::fromUtf8(picture), width);
+    c.alignment = alignment;
+    c.headingAlignment = alignment;
+    return c;
+}
+
+void installTurnoverWindow(const QString& procedure, OptionWindowDeclaration (*declaration)())
+{
+    shell::installEntryProcedure(procedure, [declaration](WindowContext& context) {
+        return turnoverHost(
+            context, [&context, declaration](QWidget* host) { return new OptionWindow(context, declaration(), host); });
+    });
+}
+
 void installTurnoverWindows()
 {
-    shell::installEntryProcedure(kOknoPrometPoKomercialistih, [](WindowContext& context) -> QWidget* {
-        return new TurnoverHost(context, oknoPrometPoKomercialistihOptions());
-    });
-    shell::installEntryProcedure(kOknoPrometVsiPartnerji, [](WindowContext& context) -> QWidget* {
-        return new TurnoverHost(context, oknoPrometVsiPartnerjiOptions());
-    });
+    installTurnoverWindow(kOknoPrometPoKomercialistih, oknoPrometPoKomercialistihOptions);
+    installTurnoverWindow(kOknoPrometVsiPartnerji, oknoPrometVsiPartnerjiOptions);
 }
 
 }  // namespace reports

@@ -16,6 +16,9 @@
 // A cancelled or failed preparation opens no list; the delivery notes that invoices
 // name and that are missing are listed once after the pass.
 
+#include <functional>
+
+#include <QObject>
 #include <QVariantMap>
 
 #include "platform/report/optionwindow.h"
@@ -63,6 +66,22 @@ void prepareAndShowTurnover(platform::ui::WindowContext& context, TurnoverSource
 std::vector<platform::report::OptionField> turnoverRangeFields();
 // The warehouse shows a name; else a beep and the focus back on its name.
 bool turnoverWarehouseChosen(platform::report::OptionWindow& window);
+
+// What the turnover windows share besides their fields: an option window made by `make`
+// as the content of its MDI child, titled as its declaration (the child closes when the
+// window ends); a list's declaration kept by the window it is shown over; a column of
+// the work rows (TEMPBLAG), aligned as given, its heading too.
+QWidget* turnoverHost(platform::ui::WindowContext& context,
+                      const std::function<platform::report::OptionWindow*(QWidget* host)>& make);
+class TurnoverListHolder : public QObject {
+public:
+    TurnoverListHolder(platform::ui::ListDeclaration d, QObject* owner) : QObject(owner), declaration(std::move(d)) {}
+    const platform::ui::ListDeclaration declaration;
+};
+platform::ui::ListColumn turnoverColumn(const char* heading, const char16_t* field, const char* picture, int width,
+                                        Qt::Alignment alignment = Qt::AlignLeft);
+// Installs under `procedure` the option window of `declaration()`, in its host.
+void installTurnoverWindow(const QString& procedure, platform::report::OptionWindowDeclaration (*declaration)());
 
 void installTurnoverWindows();
 

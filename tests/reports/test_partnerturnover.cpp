@@ -19,7 +19,7 @@
 #include "platform/report/preview.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
-#include "reports/partnerissueexport.h"
+#include "reports/turnoverexports.h"
 #include "reports/partnerturnover.h"
 #include "reports/turnoverwindows.h"
 #include "salesfixture.h"

@@ -21,7 +21,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "productfixture.h"
-#include "reports/productturnoverexport.h"
+#include "reports/turnoverexports.h"
 #include "reports/productturnoverwindows.h"
 #include "shell/globals.h"
 #include "support/workbook.h"
