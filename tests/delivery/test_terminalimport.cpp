@@ -564,4 +564,36 @@ TEST_F(TerminalImportTest, InAWindowTheImportRunsOnAWorkerAndTheWindowClosesWhen
     context_.window = nullptr;
 }
 
+// "V redu" pressed again while the import runs starts no second import of the file.
+TEST_F(TerminalImportTest, ASecondAcceptWhileTheImportRunsStartsNothing)
+{
+    delivery::installTerminalImport();
+    terminalFile({{kA, "2"}});
+    QWidget owner;
+    context_.window = &owner;
+    callFor(1).copyInto(context_.values);
+    std::optional<platform::ui::Response> answer;
+    delivery::UvozPodatkovTerminalaIzdaja(context_, platform::ui::Request::None,
+                                          [&answer](platform::ui::Response r) { answer = r; });
+    delivery::TerminalImportWindow* window = delivery::TerminalImportWindow::topmost(context_);
+    ASSERT_TRUE(window);
+    messages_.clear();
+    window->accept();
+    window->accept();
+    for (int i = 0; i < 6000 && !answer; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    ASSERT_TRUE(answer);
+    // Whatever a second run would have asked or told is not there.
+    for (int i = 0; i < 200; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(1);
+    }
+    EXPECT_EQ(lines(1), textList({"1:3830000000011:2"}));
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(lastText(), QStringLiteral("|| Prenos 1 podatkov je končan.||"));
+    context_.window = nullptr;
+}
+
 }  // namespace test_terminalimport
