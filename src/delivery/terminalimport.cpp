@@ -538,28 +538,24 @@ terminal::ImportView::ImportView(const QString& arrow, const QString& target, co
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        const auto run = accepted_;  // the window may go with the dialog
-        if (closesFirst_) {
-            QDialog::accept();
-            run();
-        } else {
-            run();
-            QDialog::accept();
-        }
-    });
+    connect(ok, &QPushButton::clicked, this, [this] { closeAnd(accepted_, [this] { QDialog::accept(); }); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void terminal::ImportView::reject()
 {
-    const auto run = cancelled_;
+    closeAnd(cancelled_, [this] { QDialog::reject(); });
+}
+
+void terminal::ImportView::closeAnd(std::function<void()> then, const std::function<void()>& close)
+{
+    // `then` is held here: the window may go with the dialog.
     if (closesFirst_) {
-        QDialog::reject();
-        run();
+        close();
+        then();
     } else {
-        run();
-        QDialog::reject();
+        then();
+        close();
     }
 }
 

@@ -253,6 +253,9 @@ public:
     void reject() override;
 
 private:
+    // The dialog closed (`close`) and `then` run, in the declared order.
+    void closeAnd(std::function<void()> then, const std::function<void()>& close);
+
     bool closesFirst_;
     std::function<void()> accepted_, cancelled_;
 };

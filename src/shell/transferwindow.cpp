@@ -25,15 +25,8 @@
 
 namespace shell {
 
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::ui::Continuation;
-using platform::ui::Request;
-using platform::ui::Response;
-using platform::ui::WindowProcedure;
+using namespace platform::data;
+using namespace platform::ui;
 
 WindowProcedure windowProcedureOr(const QString& name, WindowProcedure built)
 {

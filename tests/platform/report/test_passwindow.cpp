@@ -12,11 +12,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "dictionary/builders.h"
 #include "platform/report/progressdialog.h"
 #include "platform/ui/windowcontext.h"
 #include "reportfixture.h"
-#include "support/testsupport.h"
 
 namespace test_passwindow {
 
@@ -24,29 +22,10 @@ using namespace platform;
 using namespace platform::report;
 using platform::data::FileDef;
 
-const std::vector<FileDef>& files()
-{
-    using namespace dictionary::build;
-    static const std::vector<FileDef> defs = {{
-        .label = "KOSI",
-        .prefix = "KOS",
-        .defaultName = "KOSI.TPS",
-        .version = 1,
-        .fields = {u16("SIFRA")},
-        .keys = {key("KOS:SIFRAKLJUC", " PO ŠIFRI", Kind::Unique, {{"SIFRA"}})},
-    }};
-    return defs;
-}
-
 class PassWindowTest : public ::testing::Test {
 protected:
-    PassWindowTest()
-        : dictionary_(files()),
-          env_(dictionary_,
-               [this](const FileDef& d) {
-                   return folder_.file(QString::fromLatin1(d.defaultName.data(), qsizetype(d.defaultName.size())));
-               }),
-          context_(env_, "OknoKosov")
+    // The passes here read no data file: the environment has none.
+    PassWindowTest() : env_(dictionary_, [](const FileDef&) { return QString(); }), context_(env_, "OknoKosov")
     {
         window_ = new QWidget;
         context_.window = window_;
@@ -62,7 +41,6 @@ protected:
         return n;
     }
 
-    testsupport::TempFolder folder_;
     platform::data::Dictionary dictionary_;
     platform::data::DataEnvironment env_;
     ui::WindowContext context_;
