@@ -70,15 +70,13 @@ std::map<QString, terminal::StoredLine> terminal::storedLinesOf(DataContext& dat
 terminal::PlannedLine terminal::PlannedLine::change(const QString& ean, const StoredLine& stored, const QString& name,
                                                     const QString& unitName, const Decimal& quantity)
 {
-    PlannedLine p;
-    p.ean = ean;
-    p.isNew = false;
-    p.name = name;
-    p.unitName = unitName;
-    p.storedLine = stored.number;
-    p.before = stored.quantity;
-    p.quantity = quantity;
-    return p;
+    return {.ean = ean,
+            .isNew = false,
+            .storedLine = stored.number,
+            .before = stored.quantity,
+            .quantity = quantity,
+            .name = name,
+            .unitName = unitName};
 }
 
 std::int64_t terminal::nextLineNumber(DataContext& data, const std::function<void(Record&)>& setDocument)
