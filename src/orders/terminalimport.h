@@ -40,12 +40,13 @@ namespace orders {
 
 namespace terminal {
 inline const QString kProcedure = QStringLiteral("UvozPodatkovTerminalaNarocilo");
-inline const QString kTitle = QStringLiteral(" PRENOS (uvoz) PODATKOV IZ TERMINALA");
-inline const QString kQuestionButtons = QStringLiteral("1 - zamenjaj|2 - dodaj|3 - preskoči");
-inline const QString kDoneTitle = QStringLiteral(" OBVESTILO");
-inline const QString kProductTitle = QStringLiteral(" BRANJE ŠIFRANTA IZDELKOV");
-inline const QString kFileTitle = QStringLiteral(" OPOZORILO - TERMINAL");
 inline const QString kFailedTitle = QStringLiteral(" OPOZORILO");
+// The window's title and the messages the note's import shares.
+using delivery::terminal::kDoneTitle;
+using delivery::terminal::kFileTitle;
+using delivery::terminal::kProductTitle;
+using delivery::terminal::kQuestionButtons;
+using delivery::terminal::kTitle;
 }  // namespace terminal
 
 struct OrderImportResult {
