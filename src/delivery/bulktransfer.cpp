@@ -31,6 +31,7 @@
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
+#include "shell/transferwindow.h"
 
 namespace delivery {
 
@@ -306,8 +307,8 @@ void BulkTransferWindow::setInvoiceKind(std::uint16_t kind)
 
 void BulkTransferWindow::pickInvoiceKind(Continuation done)
 {
-    const WindowProcedure* installed = shell::windowProcedure(u"IzborVRPROMEFilter");
-    const WindowProcedure picker = installed && *installed ? *installed : WindowProcedure(codelists::IzborVRPROMEFilter);
+    const WindowProcedure picker =
+        shell::windowProcedureOr(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter);
     // The picker's filter goes with the call: sales type "V", mark "F".
     context_.values.insert(QStringLiteral("GLO:VrstaProdaje"), bulk::kNoteSalesType);
     context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, transfer::kInvoiceMark);
@@ -376,8 +377,7 @@ void BulkTransferWindow::typeCustomerName(const QString& name)
 
 void BulkTransferWindow::pickCustomer(Continuation done)
 {
-    const WindowProcedure* installed = shell::windowProcedure(u"BrowseSFPARTN");
-    const WindowProcedure picker = installed && *installed ? *installed : WindowProcedure(partners::BrowseSFPARTN);
+    const WindowProcedure picker = shell::windowProcedureOr(QStringLiteral("BrowseSFPARTN"), partners::BrowseSFPARTN);
     std::weak_ptr<int> alive = life_;
     picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
         if (!alive.expired() && r == Response::Completed)
@@ -423,27 +423,23 @@ void BulkTransferWindow::proceed(std::function<void(const BulkResult&)> done)
         return;
     }
     auto result = std::make_shared<BulkResult>();
-    auto* pass = new platform::report::PassController(
-        context_.data(), bulk::kProcedure, platform::report::ProgressTexts::process(bulk::kProgressCollect),
+    QWidget* window = context_.window;
+    platform::report::runWithProgress(
+        context_,
+        {.procedure = bulk::kProcedure, .texts = platform::report::ProgressTexts::process(bulk::kProgressCollect)},
         [order, result](platform::report::PassControl& control) {
             *result = transferNotesInBulk(control.data(), order, [&control](BulkStage stage, int n, int total) {
                 if (n == 0)  // a step begins: the notes go into invoices, then their marks
                     control.setUserText(bulkStageText(stage));
-                control.progress(n, total);
-                return !control.cancelled();
+                return control.step(n, total);
             });
             return platform::report::PassOutcome::Completed;  // its messages follow
         },
-        {}, context_.window, context_.window);
-    QWidget* window = context_.window;
-    QObject::connect(pass, &platform::report::PassController::finished, window, [window, pass, result, done] {
-        pass->deleteLater();
-        showBulkResult(*result, window);
-        if (done)
-            done(*result);
-    });
-    platform::report::ProgressDialog::open(*pass, context_.window, context_.settings);
-    pass->start();
+        [window, result, done](platform::report::PassOutcome) {
+            showBulkResult(*result, window);
+            if (done)
+                done(*result);
+        });
 }
 
 // --- the view ----------------------------------------------------------------------------------------

@@ -8,10 +8,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -24,12 +22,9 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
-#include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
-#include "platform/ui/calendarpopup.h"
-#include "platform/ui/displayfield.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
@@ -50,12 +45,6 @@ using platform::data::Value;
 
 namespace {
 
-const platform::Picture& transferDatePicture()
-{
-    static const platform::Picture p = platform::Picture::parse(u"@D06.B");
-    return p;
-}
-
 const platform::Picture& amountPicture()
 {
     static const platform::Picture p = platform::Picture::parse(u"@n-14`2B");
@@ -64,11 +53,7 @@ const platform::Picture& amountPicture()
 
 std::optional<Record> storedKind(DataContext& data, const QString& sales, std::uint16_t kind)
 {
-    return shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
-        r.setText(u"VRSTAPRODAJE", sales);
-        r.setText(u"OZNAKADOKUMENTA", transfer::kInvoiceMark);
-        r.setInteger(u"VRSTAPROMETA", kind);
-    });
+    return shell::transferKind(data, sales, transfer::kInvoiceMark, kind);
 }
 
 QString partnerName(DataContext& data, std::uint32_t partner)
@@ -84,22 +69,6 @@ QString warehouseNameOf(DataContext& data, std::uint16_t unit)
                                     [unit](Record& r) { r.setInteger(u"ENOTA", unit); });
     return u ? u->text(u"NAZIV") : QString();
 }
-
-// A window called by name when installed, else the one built here.
-WindowProcedure transferProcedure(const QString& name, WindowProcedure built)
-{
-    const WindowProcedure* installed = shell::windowProcedure(name);
-    return installed && *installed ? *installed : std::move(built);
-}
-
-std::vector<std::shared_ptr<TransferSettings>>& openSettings()
-{
-    static std::vector<std::shared_ptr<TransferSettings>> open;
-    return open;
-}
-
-const QStringList kSettingsFiles = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
-                                    QStringLiteral("SFPARPOG"), QStringLiteral("RACUNI")};
 
 }  // namespace
 
@@ -125,80 +94,49 @@ std::optional<TransferStart> TransferStart::of(DataContext& data, const NoteId& 
 // --- the settings window -------------------------------------------------------------------
 
 TransferSettings::TransferSettings(WindowContext& context, TransferStart start)
-    : context_(context),
+    : shell::TransferWindowOf<TransferChoice>(
+          context, {.mark = transfer::kInvoiceMark,
+                    .markKey = codelists::contextkey::OznakaSfvrpromDokumenta,
+                    .builtKindPicker = codelists::IzborVRPROMEFilter,
+                    .files = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
+                              QStringLiteral("SFPARPOG"), QStringLiteral("RACUNI")}}),
       start_(std::move(start))
 {
 }
 
 TransferSettings::~TransferSettings() = default;
 
-TransferSettings* TransferSettings::topmost(const WindowContext& context)
-{
-    const auto& open = openSettings();
-    for (auto it = open.rbegin(); it != open.rend(); ++it)
-        if (&(*it)->context_ == &context)
-            return it->get();
-    return nullptr;
-}
-
 bool TransferSettings::open(std::function<void(std::optional<TransferChoice>)> done)
 {
-    if (open_)
-        return false;
-    DataContext& data = context_.data();
-    std::vector<FileAccess*> opened;
-    for (const QString& label : kSettingsFiles) {
-        FileAccess* f = data.file(label);
-        if (!f || f->open() != Status::Ok) {
-            for (FileAccess* o : opened)
-                (void)o->close(Report::Quiet);
-            return false;
+    return openWith(std::move(done), [this] {
+        DataContext& data = context_.data();
+        const shell::Globals& g = shell::globals();
+        mode_ = TransferMode::NewInvoice;
+        predplacilo_ = Decimal();
+        zamudneObresti_ = Decimal();
+        nacinPlacila_ = QStringLiteral("B");
+        datumRacuna_ = start_.today;
+        datumPlacila_ = start_.today + start_.credit.days;
+        datumStoritve_ = start_.noteDate;
+        kind_ = invoices::deliveryInvoiceKind(g);
+        print_ = g.TAKOJIZPISRACUNA != 0;
+        refresh_ = g.OSVEZITEVDOK != 0;
+        if (context_.settings) {
+            print_ =
+                context_.settings->readWhole<int>(transfer::kSettingsSection, transfer::kPrintKey, QStringLiteral("1"));
+            refresh_ = context_.settings->readWhole<int>(transfer::kSettingsSection, transfer::kRefreshKey,
+                                                         QStringLiteral("1"));
         }
-        opened.push_back(f);
-    }
-    done_ = std::move(done);
-    open_ = true;
-    const shell::Globals& g = shell::globals();
-    mode_ = TransferMode::NewInvoice;
-    predplacilo_ = Decimal();
-    zamudneObresti_ = Decimal();
-    nacinPlacila_ = QStringLiteral("B");
-    datumRacuna_ = start_.today;
-    datumPlacila_ = start_.today + start_.credit.days;
-    datumStoritve_ = start_.noteDate;
-    kind_ = invoices::deliveryInvoiceKind(g);
-    print_ = g.TAKOJIZPISRACUNA != 0;
-    refresh_ = g.OSVEZITEVDOK != 0;
-    if (context_.settings) {
-        print_ = context_.settings->readWhole<int>(transfer::kSettingsSection, transfer::kPrintKey, QStringLiteral("1"));
-        refresh_ =
-            context_.settings->readWhole<int>(transfer::kSettingsSection, transfer::kRefreshKey, QStringLiteral("1"));
-    }
-    // The kind picker offers the invoice kinds while the window is open, in this
-    // context only.
-    markBefore_ = context_.values.value(codelists::contextkey::OznakaSfvrpromDokumenta);
-    context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, transfer::kInvoiceMark);
-    customerName_ = partnerName(data, start_.partner);
-    warehouseName_ = warehouseNameOf(data, start_.context.enota);
-    contract_ = contractHasGoodsDays(data, start_.partner);
-    lookUpKind();
-    ticket_ = context_.windowOpened([this] { cancel(); });
-    openSettings().push_back(shared_from_this());
-    notify();
-    return true;
+        customerName_ = partnerName(data, start_.partner);
+        warehouseName_ = warehouseNameOf(data, start_.context.enota);
+        contract_ = contractHasGoodsDays(data, start_.partner);
+        kindChanged();
+    });
 }
 
-void TransferSettings::lookUpKind()
+void TransferSettings::kindChanged()
 {
-    const auto kind = kind_ != 0 ? storedKind(context_.data(), start_.note.vrstaProdaje, kind_) : std::nullopt;
-    kindDescription_ = kind ? kind->text(u"OPISPROMETA") : QString();
-    documentName_ = kind ? kind->text(u"NAZIVDOKUMENTA") : QString();
-}
-
-void TransferSettings::notify()
-{
-    if (changed)
-        changed();
+    lookUpKind(start_.note.vrstaProdaje, kind_);
 }
 
 void TransferSettings::setMode(TransferMode mode)
@@ -207,30 +145,9 @@ void TransferSettings::setMode(TransferMode mode)
     notify();
 }
 
-void TransferSettings::pickKind(Continuation done)
-{
-    if (!open_)
-        return;
-    std::weak_ptr<int> alive = life_;
-    const WindowProcedure picker =
-        kindPicker ? kindPicker
-                   : transferProcedure(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter);
-    picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
-        if (!alive.expired() && open_) {
-            if (r == Response::Completed)
-                kind_ = static_cast<std::uint16_t>(
-                    context_.data().file(u"SFVRPROM")->record().integer(u"VRSTAPROMETA"));
-            lookUpKind();
-            notify();
-        }
-        if (done)
-            done(r);
-    });
-}
-
 bool TransferSettings::proceedFocused()
 {
-    if (!open_ || mode_ == TransferMode::ExistingInvoice)
+    if (!isOpen() || mode_ == TransferMode::ExistingInvoice)
         return false;
     const DayNumber oldest = start_.today - shell::globals().STAROSTRACUNA;
     QString text;
@@ -312,11 +229,11 @@ bool TransferSettings::takePicked(std::int32_t& number)
 
 void TransferSettings::proceed()
 {
-    if (!open_)
+    if (!isOpen())
         return;
     if (kind_ == 0) {
         kind_ = 51;
-        lookUpKind();
+        kindChanged();
     }
     if (!storedKind(context_.data(), start_.note.vrstaProdaje, kind_)) {
         // An invoice that no list of invoices would show is not written.
@@ -329,16 +246,9 @@ void TransferSettings::proceed()
         finish(choice(0));
         return;
     }
-    context_.values.insert(transfer::kCustomerValue, uint{start_.partner});
-    context_.values.insert(transfer::kKindValue, uint{kind_});
-    std::weak_ptr<int> alive = life_;
     const WindowProcedure picker =
-        invoicePicker ? invoicePicker : transferProcedure(transfer::kPicker, BrowseRacuniPartnerja);
-    picker(context_, Request::Select, [this, alive](Response r) {
-        if (alive.expired() || !open_)
-            return;
-        context_.values.remove(transfer::kCustomerValue);
-        context_.values.remove(transfer::kKindValue);
+        invoicePicker ? invoicePicker : shell::windowProcedureOr(transfer::kPicker, BrowseRacuniPartnerja);
+    pickExisting(picker, transfer::kCustomerValue, start_.partner, transfer::kKindValue, kind_, [this](Response r) {
         std::int32_t number = 0;
         if (r == Response::Completed && takePicked(number)) {
             saveChecks();
@@ -350,100 +260,36 @@ void TransferSettings::proceed()
     });
 }
 
-void TransferSettings::cancel() { finish(std::nullopt); }
-
-void TransferSettings::finish(std::optional<TransferChoice> choice)
-{
-    if (!open_)
-        return;
-    // Kept until the end of this call, whoever else lets go of it.
-    std::shared_ptr<TransferSettings> self;
-    auto& open = openSettings();
-    for (auto it = open.begin(); it != open.end(); ++it)
-        if (it->get() == this) {
-            self = std::move(*it);
-            open.erase(it);
-            break;
-        }
-    open_ = false;
-    life_ = std::make_shared<int>();  // a picker still open answers nobody
-    if (markBefore_.isValid())
-        context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, markBefore_);
-    else
-        context_.values.remove(codelists::contextkey::OznakaSfvrpromDokumenta);
-    for (const QString& label : kSettingsFiles)
-        (void)context_.data().file(label)->close(Report::Quiet);
-    if (ticket_)
-        context_.windowClosed(std::exchange(ticket_, 0));
-    auto done = std::move(done_);
-    if (closed)
-        closed();
-    if (done)
-        done(std::move(choice));
-}
-
 // --- its window --------------------------------------------------------------------------------
 
 TransferSettingsView::TransferSettingsView(std::shared_ptr<TransferSettings> settings, QWidget* parent)
-    : QDialog(parent), keep_(std::move(settings)), settings_(*keep_)
+    : shell::TransferView(settings,
+                          {.objectName = transfer::kSettingsWindow,
+                           .title = transfer::kSettingsTitle,
+                           .partnerPrompt = QStringLiteral("Kupec:"),
+                           .kindTip = QStringLiteral("Izbor vrste prometa računa"),
+                           .modeTitle = QStringLiteral("Način prenosa"),
+                           .newCaption = QStringLiteral(" Nov račun"),
+                           .existingCaption = QStringLiteral(" Obstoječi račun"),
+                           .proceedCaption = QStringLiteral("Prenesi"),
+                           .cancelCaption = QStringLiteral("Prekliči")},
+                          parent),
+      settings_(*settings)
 {
-    setObjectName(transfer::kSettingsWindow);
-    setWindowTitle(transfer::kSettingsTitle);
-    auto* grid = new QGridLayout(this);
-    int row = 0;
-    const auto prompt = [this, grid](const QString& text, int at) { grid->addWidget(new QLabel(text, this), at, 0); };
-
-    prompt(QStringLiteral("Kupec:"), row);
-    customer_ = displayField(this, 50);
-    grid->addWidget(customer_, row++, 1, 1, 3);
-    prompt(QStringLiteral("Opis dokumenta:"), row);
-    kind_ = displayField(this, 20);
-    kindCode_ = displayField(this, 2);
-    kindButton_ = new QPushButton(QStringLiteral("..."), this);
-    kindButton_->setAutoDefault(false);
-    kindButton_->setToolTip(QStringLiteral("Izbor vrste prometa računa"));
-    grid->addWidget(kind_, row, 1);
-    grid->addWidget(kindCode_, row, 2);
-    grid->addWidget(kindButton_, row++, 3);
-    prompt(QStringLiteral("Naziv dokumenta:"), row);
-    documentName_ = displayField(this, 40);
-    grid->addWidget(documentName_, row++, 1, 1, 3);
-    prompt(QStringLiteral("Skladišče:"), row);
-    warehouse_ = displayField(this, 60);
-    grid->addWidget(warehouse_, row++, 1, 1, 3);
-
-    auto* modeBox = new QGroupBox(QStringLiteral("Način prenosa"), this);
-    auto* modeRow = new QHBoxLayout(modeBox);
-    modes_[0] = new QRadioButton(QStringLiteral(" Nov račun"), modeBox);
-    modes_[1] = new QRadioButton(QStringLiteral(" Obstoječi račun"), modeBox);
-    auto* modeGroup = new QButtonGroup(modeBox);
-    for (int i = 0; i < 2; ++i) {
-        modeGroup->addButton(modes_[i], i + 1);
-        modeRow->addWidget(modes_[i]);
-    }
-    grid->addWidget(modeBox, row++, 0, 1, 4);
-    connect(modeGroup, &QButtonGroup::idClicked, this,
+    connect(modeGroup_, &QButtonGroup::idClicked, this,
             [this](int id) { settings_.setMode(static_cast<TransferMode>(id)); });
 
     const char* datePrompts[] = {"Datum računa:", "Rok plačila računa:", "Datum storitve:"};
     for (int i = 0; i < 3; ++i) {
-        prompt(QString::fromUtf8(datePrompts[i]), row);
-        dates_[i] = new QLineEdit(this);
-        dates_[i]->setMaxLength(10);
-        dates_[i]->installEventFilter(this);
-        calendars_[i] = new QPushButton(QStringLiteral("..."), this);
-        calendars_[i]->setAutoDefault(false);
-        calendars_[i]->setToolTip(QStringLiteral("Koledar"));
-        grid->addWidget(dates_[i], row, 1);
-        grid->addWidget(calendars_[i], row, 2);
-        connect(dates_[i], &QLineEdit::editingFinished, this, [this] { takeEntries(); });
-        connect(calendars_[i], &QPushButton::clicked, this, [this, i] { pickDate(i); });
+        prompt(grid_, QString::fromUtf8(datePrompts[i]), row_);
+        grid_->addWidget(addDate(this, calendars_[i]), row_, 1);
+        grid_->addWidget(calendars_[i], row_, 2);
         if (i == 1) {
             contract_ = new QLabel(transfer::kContractHint, this);
             contract_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-            grid->addWidget(contract_, row, 3);
+            grid_->addWidget(contract_, row_, 3);
         }
-        ++row;
+        ++row_;
     }
 
     auto* wayBox = new QGroupBox(QStringLiteral("Način plačila"), this);
@@ -456,63 +302,30 @@ TransferSettingsView::TransferSettingsView(std::shared_ptr<TransferSettings> set
         wayGroup->addButton(ways_[i], i);
         wayRow->addWidget(ways_[i]);
     }
-    grid->addWidget(wayBox, row++, 0, 1, 4);
+    grid_->addWidget(wayBox, row_++, 0, 1, 4);
     connect(wayGroup, &QButtonGroup::idClicked, this,
             [this, wayValues](int id) { settings_.setNacinPlacila(QString::fromLatin1(wayValues[id])); });
 
     const char* amountPrompts[] = {"Predplačilo:", "Zamudne obresti:"};
     for (int i = 0; i < 2; ++i) {
-        prompt(QString::fromUtf8(amountPrompts[i]), row);
+        prompt(grid_, QString::fromUtf8(amountPrompts[i]), row_);
         amounts_[i] = new QLineEdit(this);
         amounts_[i]->setAlignment(Qt::AlignRight);
         amounts_[i]->installEventFilter(this);
-        grid->addWidget(amounts_[i], row++, 1);
+        grid_->addWidget(amounts_[i], row_++, 1);
         connect(amounts_[i], &QLineEdit::editingFinished, this, [this] { takeEntries(); });
     }
     print_ = new QCheckBox(QStringLiteral("  Izpis računa"), this);
     refresh_ = new QCheckBox(QStringLiteral("  Osveževanje pregleda dobavnic"), this);
-    grid->addWidget(print_, row++, 1, 1, 3);
-    grid->addWidget(refresh_, row++, 1, 1, 3);
+    grid_->addWidget(print_, row_++, 1, 1, 3);
+    grid_->addWidget(refresh_, row_++, 1, 1, 3);
     connect(print_, &QCheckBox::toggled, this, [this](bool on) { settings_.setPrint(on); });
     connect(refresh_, &QCheckBox::toggled, this, [this](bool on) { settings_.setRefresh(on); });
 
-    auto* buttons = new QHBoxLayout;
-    proceed_ = new QPushButton(QStringLiteral("Prenesi"), this);
-    cancel_ = new QPushButton(QStringLiteral("Prekliči"), this);
-    proceed_->setAutoDefault(false);
-    cancel_->setAutoDefault(false);
+    addButtons();
     proceed_->installEventFilter(this);
-    buttons->addStretch(1);
-    buttons->addWidget(proceed_);
-    buttons->addWidget(cancel_);
-    grid->addLayout(buttons, row, 0, 1, 4);
-
-    // The kind code and the shown values take no focus; Tab goes from the kind button to
-    // the mode.
-    for (QLabel* l : {customer_, kind_, kindCode_, documentName_, warehouse_})
-        l->setFocusPolicy(Qt::NoFocus);
-    connect(kindButton_, &QPushButton::clicked, this, [this] { settings_.pickKind(); });
-    connect(proceed_, &QPushButton::clicked, this, [this] {
-        takeEntries();
-        settings_.proceed();
-    });
-    connect(cancel_, &QPushButton::clicked, this, [this] { settings_.cancel(); });
-
-    settings_.changed = [this] { refresh(); };
     settings_.focus = [this](TransferSettings::Focus f) {
-        QWidget* w = f == TransferSettings::Focus::InvoiceDate ? static_cast<QWidget*>(dates_[0]) : cancel_;
-        QPointer<QWidget> target(w);
-        QMetaObject::invokeMethod(this, [target] {
-            if (target)
-                target->setFocus();
-        }, Qt::QueuedConnection);
-    };
-    settings_.closed = [this] {
-        ending_ = true;
-        settings_.changed = {};
-        settings_.focus = {};
-        settings_.closed = {};
-        accept();
+        focusLater(f == TransferSettings::Focus::InvoiceDate ? static_cast<QWidget*>(dates_[0]) : cancel_);
     };
     refresh();
 }
@@ -520,18 +333,13 @@ TransferSettingsView::TransferSettingsView(std::shared_ptr<TransferSettings> set
 void TransferSettingsView::refresh()
 {
     const TransferSettings& s = settings_;
-    customer_->setText((s.customer() ? QString::number(s.customer()) : QString()) + QStringLiteral("  ") +
-                       s.customerName());
-    kind_->setText(s.kindDescription().left(20));
-    kindCode_->setText(QString::number(s.kind()));
-    documentName_->setText(s.documentName());
-    warehouse_->setText(QString::number(s.warehouse()) + QStringLiteral("  ") + s.warehouseName());
+    showTop(s.customer(), s.customerName(), QString::number(s.kind()), s.warehouse(), s.warehouseName());
     contract_->setVisible(s.contractShown());
     modes_[0]->setChecked(s.mode() == TransferMode::NewInvoice);
     modes_[1]->setChecked(s.mode() == TransferMode::ExistingInvoice);
     const DayNumber days[] = {s.datumRacuna(), s.datumPlacila(), s.datumStoritve()};
     for (int i = 0; i < 3; ++i) {
-        dates_[i]->setText(transferDatePicture().format(static_cast<long long>(days[i])).trimmed());
+        dates_[i]->setText(shell::transferDatePicture().format(static_cast<long long>(days[i])).trimmed());
         dates_[i]->setEnabled(s.datesEnabled());
         calendars_[i]->setEnabled(s.datesEnabled());
     }
@@ -548,11 +356,12 @@ void TransferSettingsView::refresh()
 void TransferSettingsView::takeEntries()
 {
     // Text that is no date (or amount) keeps the value it replaced.
-    if (const auto d = transferDatePicture().deformatDate(dates_[0]->text()))
+    const platform::Picture& date = shell::transferDatePicture();
+    if (const auto d = date.deformatDate(dates_[0]->text()))
         settings_.setDatumRacuna(*d);
-    if (const auto d = transferDatePicture().deformatDate(dates_[1]->text()))
+    if (const auto d = date.deformatDate(dates_[1]->text()))
         settings_.setDatumPlacila(*d);
-    if (const auto d = transferDatePicture().deformatDate(dates_[2]->text()))
+    if (const auto d = date.deformatDate(dates_[2]->text()))
         settings_.setDatumStoritve(*d);
     if (const auto a = amountPicture().deformatNumber(amounts_[0]->text()))
         settings_.setPredplacilo(*a);
@@ -562,17 +371,6 @@ void TransferSettingsView::takeEntries()
         refresh();
 }
 
-void TransferSettingsView::pickDate(int which)
-{
-    QPointer<TransferSettingsView> self(this);
-    openCalendarPopup(this, dates_[which]->text(), transferDatePicture(), [self, which](const QString& chosen) {
-        if (!self || chosen.isEmpty())
-            return;
-        self->dates_[which]->setText(chosen);
-        self->takeEntries();
-    });
-}
-
 bool TransferSettingsView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == proceed_ && event->type() == QEvent::FocusIn && !ending_) {
@@ -580,27 +378,7 @@ bool TransferSettingsView::eventFilter(QObject* watched, QEvent* event)
         settings_.proceedFocused();
         return false;
     }
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        for (int i = 0; i < 3; ++i)
-            if (watched == dates_[i] && key->key() == Qt::Key_F6) {
-                pickDate(i);
-                return true;
-            }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();  // Enter moves on, as Tab does
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TransferSettingsView::reject()
-{
-    if (!ending_)
-        settings_.cancel();  // the close box and Esc, as "Prekliči"
-    else
-        QDialog::reject();
+    return shell::TransferView::eventFilter(watched, event);
 }
 
 // --- the invoice picker ------------------------------------------------------------------
@@ -729,13 +507,11 @@ void chooseInvoices(ListController& list, InvoiceChoice choice)
 void BrowseRacuniPartnerja(WindowContext& context, Request request, Continuation done)
 {
     const shell::DocumentContext document = shell::DocumentContext::from(context.values);
-    auto declaration = std::make_shared<ListDeclaration>(browseRacuniPartnerjaList(
-        context, document.vrstaProdaje, static_cast<std::uint16_t>(context.values.value(transfer::kKindValue).toUInt()),
-        context.values.value(transfer::kCustomerValue).toUInt(), document.enota));
-    openList(*declaration, context, request, [declaration, done = std::move(done)](Response r) {
-        if (done)
-            done(r);
-    });
+    shell::openTransferPicker(
+        browseRacuniPartnerjaList(context, document.vrstaProdaje,
+                                  static_cast<std::uint16_t>(context.values.value(transfer::kKindValue).toUInt()),
+                                  context.values.value(transfer::kCustomerValue).toUInt(), document.enota),
+        context, request, std::move(done));
 }
 
 // --- the procedure --------------------------------------------------------------------------
@@ -794,26 +570,15 @@ void runTransfer(WindowContext& context, const TransferChoice& choice, const Con
         return;
     }
     auto result = std::make_shared<TransferResult>();
-    const TransferOrder order = choice.order;
-    auto* pass = new platform::report::PassController(
-        context.data(), transfer::kProcess, platform::report::ProgressTexts::process(transfer::kProgressText),
-        [order, result](platform::report::PassControl& control) {
-            *result = transferNote(control.data(), order, [&control](int lines, int total) {
-                control.progress(lines, total);
-                return !control.cancelled();
-            });
-            if (result->outcome == TransferResult::Outcome::Cancelled)
-                return platform::report::PassOutcome::Cancelled;
-            return result->ok() ? platform::report::PassOutcome::Completed : platform::report::PassOutcome::Failed;
-        },
-        {}, context.window, context.window);
     WindowContext* ctx = &context;
-    QObject::connect(pass, &platform::report::PassController::finished, context.window, [ctx, pass, choice, result, done] {
-        pass->deleteLater();
-        afterTransfer(*ctx, choice, *result, done);
-    });
-    platform::report::ProgressDialog::open(*pass, context.window, context.settings);
-    pass->start();
+    platform::report::runWithProgress(
+        context,
+        {.procedure = transfer::kProcess, .texts = platform::report::ProgressTexts::process(transfer::kProgressText)},
+        [order = choice.order, result](platform::report::PassControl& control) {
+            *result = transferNote(control.data(), order, control.steps());
+            return platform::report::passOutcome(result->outcome == TransferResult::Outcome::Cancelled, result->ok());
+        },
+        [ctx, choice, result, done](platform::report::PassOutcome) { afterTransfer(*ctx, choice, *result, done); });
 }
 
 }  // namespace
@@ -837,26 +602,12 @@ void NastavZaPrenosvRacune(WindowContext& context, Request, Continuation done)
         TransferStart::of(data, call->note, call->context, shell::globals().DniValuteFirme, platform::today());
     if (!start)
         return cancelled();
-    auto settings = std::make_shared<TransferSettings>(context, *start);
     WindowContext* ctx = &context;
-    const bool opened = settings->open([ctx, done](std::optional<TransferChoice> choice) {
-        if (!choice) {
-            if (done)
-                done(Response::Cancelled);  // nothing is printed after "Prekliči"
-            return;
-        }
-        runTransfer(*ctx, *choice, done);
-    });
-    if (!opened)
-        return cancelled();
-    if (!context.window)
-        return;  // headless: TransferSettings::topmost finds it
-    platform::openWindowDialog(
-        context.window,
-        [settings](QWidget* parent) -> QDialog* {
-            return new TransferSettingsView(settings, parent);
-        },
-        [](QDialog*) {});
+    // Nothing is printed after "Prekliči".
+    shell::openTransferWindow<TransferSettingsView>(
+        context, std::make_shared<TransferSettings>(context, *start),
+        [ctx](const TransferChoice& choice, const Continuation& then) { runTransfer(*ctx, choice, then); },
+        std::move(done));
 }
 
 void installInvoiceTransfer()

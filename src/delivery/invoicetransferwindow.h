@@ -44,6 +44,7 @@
 #include "platform/core/decimal.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/transferwindow.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -97,17 +98,18 @@ struct TransferChoice {
 };
 
 // NastavZaPrenosvRacune without its widgets.
-class TransferSettings : public std::enable_shared_from_this<TransferSettings> {
+class TransferSettings : public shell::TransferWindowOf<TransferChoice> {
 public:
     enum class Focus : std::uint8_t { InvoiceDate, Cancel };
 
     TransferSettings(platform::ui::WindowContext& context, TransferStart start);
-    ~TransferSettings();
-    TransferSettings(const TransferSettings&) = delete;
-    TransferSettings& operator=(const TransferSettings&) = delete;
+    ~TransferSettings() override;
 
     // The window opened last and still open in a context (headless tests find it so).
-    static TransferSettings* topmost(const platform::ui::WindowContext& context);
+    static TransferSettings* topmost(const platform::ui::WindowContext& context)
+    {
+        return topmostOf<TransferSettings>(context);
+    }
 
     // Reads what it shows and the two check boxes' settings; `done` gets the choice
     // (nothing after "Prekliči" or when the window went away). False when the files
@@ -118,8 +120,6 @@ public:
     std::uint32_t customer() const { return start_.partner; }
     QString customerName() const { return customerName_; }
     std::uint16_t kind() const { return kind_; }
-    QString kindDescription() const { return kindDescription_; }
-    QString documentName() const { return documentName_; }
     std::uint16_t warehouse() const { return start_.context.enota; }
     QString warehouseName() const { return warehouseName_; }
     bool contractShown() const { return contract_; }
@@ -145,9 +145,7 @@ public:
     void setPrint(bool on) { print_ = on; }
     void setRefresh(bool on) { refresh_ = on; }
 
-    // The button beside the kind: IzborVRPROMEFilter over the invoice kinds; a choice
-    // becomes the kind. `done` runs when the picker closed.
-    void pickKind(platform::ui::Continuation done = {});
+    // pickKind (shell::TransferWindow): IzborVRPROMEFilter over the invoice kinds.
     // "Prenesi" received the focus: the date warnings of a new invoice (shown); true
     // when one was shown (the focus goes to the invoice date).
     bool proceedFocused();
@@ -155,33 +153,26 @@ public:
     // open); a new invoice closes the window with the choice; an existing one opens the
     // invoice picker first, and a cancelled or refused pick leaves the window open with
     // the focus on "Prekliči". The check boxes are written to "SPLOŠNO" and read back.
-    void proceed();
-    // "Prekliči" and the close box.
-    void cancel();
-    bool isOpen() const { return open_; }
+    void proceed() override;
+    // "Prekliči" and the close box: cancel().
 
-    // The pickers; empty: the one installed by name when called (shell::windowProcedure),
-    // else the one built here.
-    platform::ui::WindowProcedure kindPicker;
+    // The invoice picker; empty: the one installed by name when called
+    // (shell::windowProcedure), else the one built here. The kind picker: kindPicker.
     platform::ui::WindowProcedure invoicePicker;
 
-    // The view follows through these.
-    std::function<void()> changed;
     std::function<void(Focus)> focus;
-    std::function<void()> closed;
 
 private:
-    void lookUpKind();
-    void finish(std::optional<TransferChoice> choice);
+    void takeKind(std::uint16_t kind) override { kind_ = kind; }
+    void kindChanged() override;
+    void forgetFocus() override { focus = {}; }
     void saveChecks();
     std::optional<TransferChoice> choice(std::int32_t existingNumber) const;
     // The picked invoice in the RACUNI buffer: refused (message shown) or taken.
     bool takePicked(std::int32_t& number);
-    void notify();
 
-    platform::ui::WindowContext& context_;
     TransferStart start_;
-    QString customerName_, kindDescription_, documentName_, warehouseName_;
+    QString customerName_, warehouseName_;
     bool contract_ = false;
     std::uint16_t kind_ = 51;
     TransferMode mode_ = TransferMode::NewInvoice;
@@ -193,15 +184,10 @@ private:
     platform::Decimal zamudneObresti_;
     bool print_ = true;
     bool refresh_ = true;
-    QVariant markBefore_;  // the kind picker's mark in the context's values before the window
-    bool open_ = false;
-    int ticket_ = 0;
-    std::function<void(std::optional<TransferChoice>)> done_;
-    std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 
 // The window of TransferSettings.
-class TransferSettingsView : public QDialog {
+class TransferSettingsView : public shell::TransferView {
 public:
     TransferSettingsView(std::shared_ptr<TransferSettings> settings, QWidget* parent = nullptr);
 
@@ -211,32 +197,18 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void reject() override;
 
 private:
-    void refresh();
-    void takeEntries();
-    void pickDate(int which);
+    void refresh() override;
+    void takeEntries() override;
 
-    std::shared_ptr<TransferSettings> keep_;  // alive while shown
     TransferSettings& settings_;
-    QLabel* customer_ = nullptr;
-    QLabel* kind_ = nullptr;
-    QLabel* kindCode_ = nullptr;
-    QLabel* documentName_ = nullptr;
-    QLabel* warehouse_ = nullptr;
     QLabel* contract_ = nullptr;
-    QRadioButton* modes_[2] = {};
-    QLineEdit* dates_[3] = {};
     QPushButton* calendars_[3] = {};
     QRadioButton* ways_[3] = {};
     QLineEdit* amounts_[2] = {};
     QCheckBox* print_ = nullptr;
     QCheckBox* refresh_ = nullptr;
-    QPushButton* kindButton_ = nullptr;
-    QPushButton* proceed_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    bool ending_ = false;
 };
 
 // --- the invoice picker ---------------------------------------------------------------

@@ -15,8 +15,7 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/fileerrortext.h"
-#include "platform/report/pass.h"
-#include "platform/report/progressdialog.h"
+#include "platform/data/openedfiles.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/displayfield.h"
@@ -68,23 +67,96 @@ std::map<QString, terminal::StoredLine> terminal::storedLinesOf(DataContext& dat
     return stored;
 }
 
+terminal::PlannedLine terminal::PlannedLine::change(const QString& ean, const StoredLine& stored, const QString& name,
+                                                    const QString& unitName, const Decimal& quantity)
+{
+    return {.ean = ean,
+            .isNew = false,
+            .storedLine = stored.number,
+            .before = stored.quantity,
+            .quantity = quantity,
+            .name = name,
+            .unitName = unitName};
+}
+
+std::int64_t terminal::nextLineNumber(DataContext& data, const std::function<void(Record&)>& setDocument)
+{
+    FileAccess& lines = *data.file(u"DOKPROME");
+    std::int64_t next = 1;
+    lines.record().clear();
+    setDocument(lines.record());
+    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
+        while (lines.next(Report::Quiet) == Status::Ok)
+            next = std::max(next, lines.record().integer(u"POSTAVKADOKUMENTA") + 1);
+    return next;
+}
+
+terminal::CheckedFile terminal::readCheckedFile(const QString& path, QWidget* window)
+{
+    CheckedFile file{FileCheck::Ok, platform::data::readTerminalFile(path)};
+    const platform::data::TerminalFileContent& content = file.content;
+    if (content.error) {
+        file.check = FileCheck::Missing;
+        platform::showMessage(kFileTitle,
+                              content.error.code == platform::data::FileNotFound
+                                  ? QStringLiteral(" Datoteke terminala ni: ") + path
+                                  : QStringLiteral(" Datoteke terminala ") + path +
+                                        QStringLiteral(" ni mogoče prebrati !|| Oznaka napake: ") +
+                                        codeAndText(content.error),
+                              MessageIcon::Warning, {}, 1, window);
+    } else if (content.faultCount > 0) {
+        file.check = FileCheck::Faults;
+        QString text = QStringLiteral(" Datoteka terminala ") + path +
+                       QStringLiteral(" ima napačne vrstice, zato ni bilo prenešeno nič:|");
+        constexpr std::size_t kListed = 20;
+        for (std::size_t i = 0; i < content.faults.size() && i < kListed; ++i)
+            text += QStringLiteral("| vrstica %1: %2").arg(content.faults[i].line).arg(content.faults[i].reason);
+        if (std::size_t(content.faultCount) > kListed)
+            text += QStringLiteral("| ... in še %1 vrstic").arg(std::size_t(content.faultCount) - kListed);
+        platform::showMessage(kFileTitle, text, MessageIcon::Warning, {}, 1, window);
+    }
+    return file;
+}
+
+void terminal::showUnknownProduct(const QString& ean, QWidget* window)
+{
+    platform::showMessage(kProductTitle,
+                          QStringLiteral(" IZDELEK : ") + ean + QStringLiteral("| Oznaka napake: ") +
+                              codeAndText(platform::data::makeFileError(platform::data::RecordNotFound)),
+                          MessageIcon::Exclamation, {}, 1, window);
+}
+
+int terminal::askReplaceOrAdd(const QString& ean, const QString& name, const Decimal& current, const QString& unitName,
+                              const Decimal& reading, QWidget* window)
+{
+    const QString unit = platform::clipped(unitName);
+    return platform::showMessage(
+        QStringLiteral(" Izdelek : ") + ean + QStringLiteral(" ") + platform::clipped(name),
+        QStringLiteral("| Zapis za ta izdelek v naročilnici že obstaja.|| Trenutna količina na naročilnici:    ") +
+            plainQuantity(current) + QStringLiteral(" ") + unit + QStringLiteral("   Iz terminala: ") +
+            plainQuantity(reading) + QStringLiteral(" ") + unit +
+            QStringLiteral("||                Izberite eno od možnosti ... "),
+        MessageIcon::None, kQuestionButtons.split(u'|'), 3, window);
+}
+
+void terminal::showNotImported(const QString& title, const QString& failure, QWidget* window)
+{
+    platform::showMessage(title, failure + QStringLiteral("|| Prenos ni bil izveden: nobena postavka ni zapisana."),
+                          MessageIcon::Warning, {}, 1, window);
+}
+
+void terminal::showImported(int written, QWidget* window)
+{
+    platform::showMessage(kDoneTitle, QStringLiteral("|| Prenos %1 podatkov je končan.||").arg(written),
+                          MessageIcon::Information, {}, 1, window);
+}
+
 namespace {
 
 using terminal::StoredLine;
 using terminal::plainQuantity;
 
-// A line planned by the run: a new one, or a change of a stored line.
-struct Planned {
-    int reading = 0;  // the file line that made it (the last one that changed it)
-    QString ean;
-    bool isNew = true;
-    std::int64_t storedLine = 0;  // the stored line's number (a change)
-    Decimal before;               // the stored line's quantity (a change)
-    Decimal quantity;             // the quantity it gets
-    bool goods = true;
-    QString name, unitName;        // shown in the question of a later reading
-    std::optional<Record> line;   // a new line's fields, all but number and quantity
-};
+using Planned = terminal::PlannedLine;
 
 class Importer {
 public:
@@ -96,8 +168,6 @@ public:
     TerminalImportResult run(const QString& path);
 
 private:
-    bool openFiles();
-    void closeFiles();
     bool refusedNote();
     void plan(const TerminalReading& r);
     void loadStoredLines();
@@ -123,26 +193,7 @@ private:
     std::map<QString, Decimal> taken_;        // product -> quantity the plan takes from stock
     std::map<QString, StoredLine> stored_;    // product -> the note's first stored line of it
     std::map<const char16_t*, std::map<std::int64_t, std::optional<Record>>> codes_;
-    std::vector<FileAccess*> opened_;
 };
-
-bool Importer::openFiles()
-{
-    for (const char16_t* label : {u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"SFDDV", u"SFEM", u"ZALOGA", u"SFENOTE"}) {
-        FileAccess* f = data_.file(QStringView(label));
-        if (!f || f->open() != Status::Ok)
-            return false;  // the layer said why
-        opened_.push_back(f);
-    }
-    return true;
-}
-
-void Importer::closeFiles()
-{
-    for (FileAccess* f : opened_)
-        (void)f->close(Report::Quiet);  // written in transactions that have ended
-    opened_.clear();
-}
 
 bool Importer::refusedNote()
 {
@@ -217,10 +268,7 @@ void Importer::plan(const TerminalReading& r)
         const auto product = shell::readAside(*data_.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
                                               [&ean](Record& p) { p.setText(u"EAN", ean); });
         if (!product) {
-            platform::showMessage(terminal::kProductTitle,
-                                  QStringLiteral(" IZDELEK : ") + ean + QStringLiteral("| Oznaka napake: ") +
-                                      codeAndText(platform::data::makeFileError(platform::data::RecordNotFound)),
-                                  MessageIcon::Exclamation, {}, 1, window_);
+            terminal::showUnknownProduct(ean, window_);
             return;
         }
         const auto vat = codeRecord(u"SFDDV", u"SFDDV:SIFRADDVKLJUC", u"SIFRADDV", product->integer(u"DAVEK"));
@@ -270,13 +318,7 @@ void Importer::plan(const TerminalReading& r)
     const Decimal current = earlier ? earlier->quantity : stored->quantity;
     const QString unitName = earlier ? earlier->unitName : stored->unitName;
     const QString name = earlier ? earlier->name : stored->name;
-    const int choice = platform::showMessage(
-        QStringLiteral(" Izdelek : ") + ean + QStringLiteral(" ") + platform::clipped(name),
-        QStringLiteral("| Zapis za ta izdelek v naročilnici že obstaja.|| Trenutna količina na naročilnici:    ") +
-            plainQuantity(current) + QStringLiteral(" ") + platform::clipped(unitName) +
-            QStringLiteral("   Iz terminala: ") + plainQuantity(r.quantity) + QStringLiteral(" ") +
-            platform::clipped(unitName) + QStringLiteral("||                Izberite eno od možnosti ... "),
-        MessageIcon::None, terminal::kQuestionButtons.split(u'|'), 3, window_);
+    const int choice = terminal::askReplaceOrAdd(ean, name, current, unitName, r.quantity, window_);
     if (choice != 1 && choice != 2)
         return;  // "3 - preskoči", or the box went away
     const Decimal wanted = choice == 1 ? r.quantity : current + r.quantity;
@@ -298,15 +340,8 @@ void Importer::plan(const TerminalReading& r)
         earlier->reading = r.line;
         return;
     }
-    Planned p;
+    Planned p = Planned::change(ean, *stored, name, unitName, wanted);
     p.reading = r.line;
-    p.ean = ean;
-    p.isNew = false;
-    p.name = name;
-    p.unitName = unitName;
-    p.storedLine = stored->number;
-    p.before = stored->quantity;
-    p.quantity = wanted;
     p.goods = goods;
     planned_[ean] = plan_.size();
     plan_.push_back(std::move(p));
@@ -333,13 +368,8 @@ TerminalImportResult Importer::write()
                 failure = lock.missing ? QStringLiteral(" Dobavnice ni več.") : lock.lineRefusalText();
             // The next free line number, as stored now.
             std::int64_t next = 1;
-            if (failure.isEmpty()) {
-                lines.record().clear();
-                call_.note.setInto(lines.record());
-                if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
-                    while (lines.next(Report::Quiet) == Status::Ok)
-                        next = std::max(next, lines.record().integer(u"POSTAVKADOKUMENTA") + 1);
-            }
+            if (failure.isEmpty())
+                next = terminal::nextLineNumber(data_, [this](Record& r) { call_.note.setInto(r); });
             const platform::ClockValue now = platform::clockNow();
             for (const Planned& p : plan_) {
                 if (!failure.isEmpty())
@@ -415,47 +445,28 @@ TerminalImportResult Importer::write()
     result.written = 0;
     if (messages)
         (void)messages();
-    platform::showMessage(terminal::kStockTitle,
-                          failure + QStringLiteral("|| Prenos ni bil izveden: nobena postavka ni zapisana."),
-                          MessageIcon::Warning, {}, 1, window_);
+    terminal::showNotImported(terminal::kStockTitle, failure, window_);
     return result;
 }
 
 TerminalImportResult Importer::run(const QString& path)
 {
     TerminalImportResult result;
-    if (!openFiles()) {
-        closeFiles();
-        return result;
-    }
-    const std::shared_ptr<void> closing(nullptr, [this](void*) { closeFiles(); });
+    const platform::data::OpenedFiles files(
+        data_, {u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"SFDDV", u"SFEM", u"ZALOGA", u"SFENOTE"});
+    if (!files.ok())
+        return result;  // the layer said why
     if (refusedNote()) {
         result.outcome = TerminalImportResult::Outcome::Refused;
         return result;
     }
-    const platform::data::TerminalFileContent content = platform::data::readTerminalFile(path);
-    if (content.error) {
-        result.outcome = TerminalImportResult::Outcome::FileMissing;
-        platform::showMessage(terminal::kFileTitle,
-                              content.error.code == platform::data::FileNotFound
-                                  ? QStringLiteral(" Datoteke terminala ni: ") + path
-                                  : QStringLiteral(" Datoteke terminala ") + path +
-                                        QStringLiteral(" ni mogoče prebrati !|| Oznaka napake: ") +
-                                        codeAndText(content.error),
-                              MessageIcon::Warning, {}, 1, window_);
-        return result;
-    }
-    if (content.faultCount > 0) {
-        result.outcome = TerminalImportResult::Outcome::FileFaults;
-        result.faults = content.faults;
-        QString text = QStringLiteral(" Datoteka terminala ") + path +
-                       QStringLiteral(" ima napačne vrstice, zato ni bilo prenešeno nič:|");
-        constexpr std::size_t kListed = 20;
-        for (std::size_t i = 0; i < content.faults.size() && i < kListed; ++i)
-            text += QStringLiteral("| vrstica %1: %2").arg(content.faults[i].line).arg(content.faults[i].reason);
-        if (std::size_t(content.faultCount) > kListed)
-            text += QStringLiteral("| ... in še %1 vrstic").arg(std::size_t(content.faultCount) - kListed);
-        platform::showMessage(terminal::kFileTitle, text, MessageIcon::Warning, {}, 1, window_);
+    terminal::CheckedFile file = terminal::readCheckedFile(path, window_);
+    if (file.check != terminal::FileCheck::Ok) {
+        const bool faults = file.check == terminal::FileCheck::Faults;
+        result.outcome =
+            faults ? TerminalImportResult::Outcome::FileFaults : TerminalImportResult::Outcome::FileMissing;
+        if (faults)
+            result.faults = std::move(file.content.faults);
         return result;
     }
     const auto header = shell::readAside(*data_.file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
@@ -464,20 +475,19 @@ TerminalImportResult Importer::run(const QString& path)
         return result;
     header_ = header;
     loadStoredLines();
-    total_ = 2 * int(content.readings.size());
-    for (const TerminalReading& r : content.readings) {
+    const auto& readings = file.content.readings;
+    total_ = 2 * int(readings.size());
+    for (const TerminalReading& r : readings) {
         plan(r);
         if (!step()) {
             result.outcome = TerminalImportResult::Outcome::Cancelled;
             return result;
         }
     }
-    total_ = int(content.readings.size()) + int(plan_.size());
+    total_ = int(readings.size()) + int(plan_.size());
     result = write();
     if (result.outcome == TerminalImportResult::Outcome::Imported)
-        platform::showMessage(terminal::kDoneTitle,
-                              QStringLiteral("|| Prenos %1 podatkov je končan.||").arg(result.written),
-                              MessageIcon::Information, {}, 1, window_);
+        terminal::showImported(result.written, window_);
     return result;
 }
 
@@ -498,95 +508,26 @@ TerminalImportResult importTerminalReadings(DataContext& data, const LineFormCal
 
 // --- the window ----------------------------------------------------------------------------
 
-TerminalImportWindow::TerminalImportWindow(WindowContext& context, LineFormCall call, Continuation done)
-    : context_(context), call_(std::move(call)), done_(std::move(done))
+terminal::ImportView::ImportView(const QString& arrow, const QString& target, const QStringList& key, bool closesFirst,
+                                 std::function<void()> accepted, std::function<void()> cancelled, QWidget* parent)
+    : QDialog(parent), closesFirst_(closesFirst), accepted_(std::move(accepted)), cancelled_(std::move(cancelled))
 {
-}
-
-TerminalImportWindow* TerminalImportWindow::topmost(const WindowContext& context)
-{
-    return OpenWindows<TerminalImportWindow>::topmost(context);
-}
-
-void TerminalImportWindow::finish(Response r)
-{
-    if (!open_)
-        return;
-    open_ = false;
-    Continuation done = std::move(done_);
-    OpenWindows<TerminalImportWindow>::remove(this);  // may end this object
-    if (done)
-        done(r);
-}
-
-void TerminalImportWindow::accept()
-{
-    if (!open_)
-        return;
-    const QString path = terminalFilePath(context_.data());
-    if (!context_.window) {
-        result_ = importTerminalReadings(context_.data(), call_, path, nullptr);
-        finish(Response::Completed);
-        return;
-    }
-    // A long file: on a worker with its own connection, its progress shown.
-    auto result = std::make_shared<TerminalImportResult>();
-    const LineFormCall call = call_;
-    QWidget* window = context_.window;
-    auto* pass = new platform::report::PassController(
-        context_.data(), terminal::kProcedure, platform::report::ProgressTexts::process(terminal::kProgressText),
-        [call, path, window, result](platform::report::PassControl& control) {
-            *result = importTerminalReadings(control.data(), call, path, window, [&control](int done, int total) {
-                control.progress(done, total);
-                return !control.cancelled();
-            });
-            return result->outcome == TerminalImportResult::Outcome::Cancelled
-                       ? platform::report::PassOutcome::Cancelled
-                       : platform::report::PassOutcome::Completed;
-        },
-        {}, window, window);
-    const std::weak_ptr<int> alive = life_;
-    QObject::connect(pass, &platform::report::PassController::finished, window, [this, alive, pass, result] {
-        pass->deleteLater();
-        if (alive.expired())
-            return;
-        result_ = *result;
-        running_ = false;
-        finish(Response::Completed);
-    });
-    running_ = true;
-    platform::report::ProgressDialog::open(*pass, window, context_.settings);
-    pass->start();
-}
-
-void TerminalImportWindow::cancel()
-{
-    if (!running_)
-        finish(Response::Cancelled);  // a running import ends through its progress window
-}
-
-TerminalImportView::TerminalImportView(std::shared_ptr<TerminalImportWindow> window, QWidget* parent)
-    : QDialog(parent), window_(std::move(window))
-{
-    setWindowTitle(terminal::kTitle);
-    const NoteId& n = window_->call().note;
+    setWindowTitle(kTitle);
     auto* layout = new QVBoxLayout(this);
     auto* pictures = new QHBoxLayout;
-    for (const char* text : {"[ TERMINAL ]", "  ->  ", "[ DOKUMENT ]"}) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
+    for (const QString& text : {QStringLiteral("[ TERMINAL ]"), arrow, target}) {
+        auto* l = new QLabel(text, this);
         l->setAlignment(Qt::AlignCenter);
         pictures->addWidget(l);
     }
     layout->addLayout(pictures);
     layout->addWidget(new QLabel(QStringLiteral("Modul prenese zajete podatke popisa iz ročnega terminala"), this));
     layout->addWidget(new QLabel(QStringLiteral("v trenutno izbrani dokument :"), this));
-    auto* key = new QHBoxLayout;
-    for (const QString& value : {n.vrstaProdaje, n.oznakaDokumenta, QString::number(n.vrstaPrometa),
-                                 QString::number(n.stevilkaDokumenta)}) {
-        key->addWidget(displayField(this, 0, {.text = value}));
-    }
-    key->addStretch(1);
-    layout->addLayout(key);
+    auto* fields = new QHBoxLayout;
+    for (const QString& value : key)
+        fields->addWidget(displayField(this, 0, {.text = value}));
+    fields->addStretch(1);
+    layout->addLayout(fields);
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("V redu"), this);
     auto* cancel = new QPushButton(QStringLiteral("Prekliči"), this);
@@ -595,40 +536,53 @@ TerminalImportView::TerminalImportView(std::shared_ptr<TerminalImportWindow> win
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        auto keep = window_;
-        keep->accept();
-        QDialog::accept();
-    });
+    connect(ok, &QPushButton::clicked, this, [this] { closeAnd(accepted_, [this] { QDialog::accept(); }); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-void TerminalImportView::reject()
+void terminal::ImportView::reject()
 {
-    auto keep = window_;
-    keep->cancel();
-    QDialog::reject();
+    closeAnd(cancelled_, [this] { QDialog::reject(); });
+}
+
+void terminal::ImportView::closeAnd(std::function<void()> then, const std::function<void()>& close)
+{
+    // `then` is held here: the window may go with the dialog.
+    if (closesFirst_) {
+        close();
+        then();
+    } else {
+        then();
+        close();
+    }
+}
+
+void terminal::openImportView(WindowContext& context, const QString& arrow, const QString& target,
+                              const QStringList& key, bool closesFirst, std::function<void()> accepted,
+                              std::function<void()> cancelled)
+{
+    platform::openWindowDialog(
+        context.window,
+        [=](QWidget* parent) -> QDialog* {
+            return new ImportView(arrow, target, key, closesFirst, accepted, cancelled, parent);
+        },
+        [cancelled](QDialog* d) {
+            if (!d)
+                cancelled();
+        });
 }
 
 void UvozPodatkovTerminalaIzdaja(WindowContext& context, Request, Continuation done)
 {
     const auto call = LineFormCall::from(context.values);
     LineFormCall::forget(context.values);  // they hold for one call
-    if (!call) {
-        if (done)
-            done(Response::Cancelled);
-        return;
-    }
-    auto window = std::make_shared<TerminalImportWindow>(context, *call, std::move(done));
-    OpenWindows<TerminalImportWindow>::add(window);
-    if (!context.window)
-        return;  // headless: TerminalImportWindow::topmost finds it
-    platform::openWindowDialog(
-        context.window, [window](QWidget* parent) -> QDialog* { return new TerminalImportView(window, parent); },
-        [window](QDialog* d) {
-            if (!d)
-                window->cancel();
-        });
+    terminal::openImportWindow<LineFormCall, TerminalImportResult>(
+        context, call, std::move(done),
+        {.procedure = terminal::kProcedure,
+         .import = importTerminalReadings,
+         .arrow = QStringLiteral("  ->  "),
+         .target = QStringLiteral("[ DOKUMENT ]"),
+         .key = [](const LineFormCall& c) { return terminal::documentKey(c.note); }});
 }
 
 ListExtraButton terminalButton(NoteList& notes)

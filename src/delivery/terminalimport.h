@@ -32,8 +32,11 @@
 #include <QString>
 
 #include "delivery/notelineform.h"
+#include "delivery/openwindows.h"
 #include "platform/core/decimal.h"
+#include "platform/data/record.h"
 #include "platform/data/terminalfile.h"
+#include "platform/report/progressdialog.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 
@@ -68,6 +71,44 @@ struct StoredLine {
 // `setDocument` puts into DOKPROME's cleared record; the file's buffer stays as it was.
 std::map<QString, StoredLine> storedLinesOf(platform::data::DataContext& data,
                                             const std::function<void(platform::data::Record&)>& setDocument);
+// A line an import plans: a new one, or a change of a stored line.
+struct PlannedLine {
+    int reading = 0;  // the file line that made it (the last one that changed it)
+    QString ean;
+    bool isNew = true;
+    std::int64_t storedLine = 0;  // a change: the stored line's number ...
+    platform::Decimal before;     // ... and its quantity when read
+    platform::Decimal quantity;   // the quantity it gets
+    bool goods = true;
+    QString name, unitName;                      // shown in the question of a later reading
+    std::optional<platform::data::Record> line;  // a new line's fields, all but number and quantity
+
+    // The change of `stored` (shown as `name`, `unitName`) to `quantity`.
+    static PlannedLine change(const QString& ean, const StoredLine& stored, const QString& name,
+                              const QString& unitName, const platform::Decimal& quantity);
+};
+// The number a new line of the document takes: one past its last stored line (1 on a
+// document without lines); DOKPROME's record is left holding the document's key.
+std::int64_t nextLineNumber(platform::data::DataContext& data,
+                            const std::function<void(platform::data::Record&)>& setDocument);
+
+// The terminal file at `path` read and checked whole: Missing (a file that is not there
+// or cannot be read) and Faults (wrong lines) have shown their message.
+enum class FileCheck : std::uint8_t { Ok, Missing, Faults };
+struct CheckedFile {
+    FileCheck check = FileCheck::Ok;
+    platform::data::TerminalFileContent content;
+};
+CheckedFile readCheckedFile(const QString& path, QWidget* window);
+
+// The messages the imports share: a code not in the catalogue; the question for a
+// product already on the document (1 replace, 2 add, 3 or anything else skip); the
+// transaction's refusal; the count written.
+void showUnknownProduct(const QString& ean, QWidget* window);
+int askReplaceOrAdd(const QString& ean, const QString& name, const platform::Decimal& current, const QString& unitName,
+                    const platform::Decimal& reading, QWidget* window);
+void showNotImported(const QString& title, const QString& failure, QWidget* window);
+void showImported(int written, QWidget* window);
 }  // namespace terminal
 
 // What the import did.
@@ -97,40 +138,155 @@ TerminalImportResult importTerminalReadings(platform::data::DataContext& data, c
 // The terminal file's path: the name of INVASCI as the settings give it.
 QString terminalFilePath(platform::data::DataContext& data);
 
-// The window, without widgets (tests drive it; TerminalImportView shows it).
-class TerminalImportWindow {
-public:
-    TerminalImportWindow(platform::ui::WindowContext& context, LineFormCall call, platform::ui::Continuation done);
+// --- the import window, shared by the imports into a note and into an order ----------------
 
-    static TerminalImportWindow* topmost(const platform::ui::WindowContext& context);
+namespace terminal {
+
+// The document's key as the window shows it, one field a box.
+template <typename Id>
+QStringList documentKey(const Id& id)
+{
+    return {id.vrstaProdaje, id.oznakaDokumenta, QString::number(id.vrstaPrometa),
+            QString::number(id.stevilkaDokumenta)};
+}
+
+// What an import window declares of its own.
+template <typename Call, typename Result>
+struct ImportDeclaration {
+    using Import = Result (*)(platform::data::DataContext&, const Call&, const QString&, QWidget*,
+                              const TerminalProgress&);
+    QString procedure;
+    Import import = nullptr;
+    QString arrow;   // between "[ TERMINAL ]" and the document
+    QString target;  // the document: "[ DOKUMENT ]"
+    QStringList (*key)(const Call&) = nullptr;
+    // The window closes before "V redu" starts the import and before "Prekliči" answers.
+    bool closesFirst = false;
+};
+
+// The window, without widgets (tests drive it; ImportView shows it).
+template <typename Call, typename Result>
+class ImportWindow {
+public:
+    using Declaration = ImportDeclaration<Call, Result>;
+    ImportWindow(platform::ui::WindowContext& context, Call call, platform::ui::Continuation done,
+                 Declaration declaration)
+        : context_(context), call_(std::move(call)), done_(std::move(done)), declaration_(std::move(declaration))
+    {
+    }
+
+    static ImportWindow* topmost(const platform::ui::WindowContext& context)
+    {
+        return OpenWindows<ImportWindow>::topmost(context);
+    }
     platform::ui::WindowContext& context() const { return context_; }
-    const LineFormCall& call() const { return call_; }
+    const Call& call() const { return call_; }
+    const Declaration& declaration() const { return declaration_; }
 
     // "V redu": the import (on a worker with its progress window when the context has a
-    // window); the window closes (Completed). "Prekliči": closes (Cancelled).
-    void accept();
-    void cancel();
-    std::optional<TerminalImportResult> result() const { return result_; }
+    // window, so that a long file does not hold the window); the window closes
+    // (Completed). "Prekliči": closes (Cancelled).
+    void accept()
+    {
+        if (!open_ || running_)
+            return;
+        const QString path = terminalFilePath(context_.data());
+        if (!context_.window) {
+            result_ = declaration_.import(context_.data(), call_, path, nullptr, {});
+            finish(platform::ui::Response::Completed);
+            return;
+        }
+        // The file read, checked and imported on a worker with its own connection.
+        auto result = std::make_shared<Result>();
+        running_ = true;
+        platform::report::runWithProgress(
+            context_,
+            {.procedure = declaration_.procedure, .texts = platform::report::ProgressTexts::process(kProgressText)},
+            [call = call_, path, window = context_.window, import = declaration_.import,
+             result](platform::report::PassControl& control) {
+                *result = import(control.data(), call, path, window, control.steps());
+                return result->outcome == Result::Outcome::Cancelled ? platform::report::PassOutcome::Cancelled
+                                                                     : platform::report::PassOutcome::Completed;
+            },
+            [this, alive = std::weak_ptr<int>(life_), result](platform::report::PassOutcome) {
+                if (alive.expired())
+                    return;
+                result_ = *result;
+                running_ = false;
+                finish(platform::ui::Response::Completed);
+            });
+    }
+    void cancel()
+    {
+        if (!running_)
+            finish(platform::ui::Response::Cancelled);  // a running import ends through its progress window
+    }
+    std::optional<Result> result() const { return result_; }
 
 private:
-    void finish(platform::ui::Response r);
+    void finish(platform::ui::Response r)
+    {
+        if (!open_)
+            return;
+        open_ = false;
+        platform::ui::Continuation done = std::move(done_);
+        OpenWindows<ImportWindow>::remove(this);  // may end this object
+        if (done)
+            done(r);
+    }
+
     platform::ui::WindowContext& context_;
-    LineFormCall call_;
+    Call call_;
     platform::ui::Continuation done_;
-    std::optional<TerminalImportResult> result_;
+    Declaration declaration_;
+    std::optional<Result> result_;
     bool open_ = true;
     bool running_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 
-class TerminalImportView : public QDialog {
+// The window's widgets: the pictures, the document's key, "V redu" and "Prekliči".
+class ImportView : public QDialog {
 public:
-    TerminalImportView(std::shared_ptr<TerminalImportWindow> window, QWidget* parent = nullptr);
+    ImportView(const QString& arrow, const QString& target, const QStringList& key, bool closesFirst,
+               std::function<void()> accepted, std::function<void()> cancelled, QWidget* parent = nullptr);
     void reject() override;
 
 private:
-    std::shared_ptr<TerminalImportWindow> window_;
+    // The dialog closed (`close`) and `then` run, in the declared order.
+    void closeAnd(std::function<void()> then, const std::function<void()>& close);
+
+    bool closesFirst_;
+    std::function<void()> accepted_, cancelled_;
 };
+
+// The procedure: the document handed by value (`call`, nothing: Cancelled at once), its
+// window opened (headless: ImportWindow::topmost finds it).
+void openImportView(platform::ui::WindowContext& context, const QString& arrow, const QString& target,
+                    const QStringList& key, bool closesFirst, std::function<void()> accepted,
+                    std::function<void()> cancelled);
+template <typename Call, typename Result>
+void openImportWindow(platform::ui::WindowContext& context, const std::optional<Call>& call,
+                      platform::ui::Continuation done, ImportDeclaration<Call, Result> declaration)
+{
+    if (!call) {
+        if (done)
+            done(platform::ui::Response::Cancelled);
+        return;
+    }
+    const QStringList key = declaration.key(*call);
+    auto window = std::make_shared<ImportWindow<Call, Result>>(context, *call, std::move(done), declaration);
+    OpenWindows<ImportWindow<Call, Result>>::add(window);
+    if (!context.window)
+        return;
+    openImportView(
+        context, declaration.arrow, declaration.target, key, declaration.closesFirst, [window] { window->accept(); },
+        [window] { window->cancel(); });
+}
+
+}  // namespace terminal
+
+using TerminalImportWindow = terminal::ImportWindow<LineFormCall, TerminalImportResult>;
 
 class NoteList;
 

@@ -30,6 +30,7 @@
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
+#include "shell/transferwindow.h"
 
 namespace orders {
 
@@ -419,8 +420,7 @@ void ProposalTransferWindow::pick(const QString& name, WindowProcedure built, co
                                   Continuation done)
 {
     // The picker installed under its name, else the one its part builds.
-    const WindowProcedure* installed = shell::windowProcedure(name);
-    const WindowProcedure picker = installed && *installed ? *installed : std::move(built);
+    const WindowProcedure picker = shell::windowProcedureOr(name, std::move(built));
     std::weak_ptr<int> alive = life_;
     picker(context_, Request::Select, [alive, take, done = std::move(done)](Response r) {
         if (!alive.expired() && r == Response::Completed)
@@ -497,31 +497,26 @@ void runProposalTransfer(WindowContext& context, const ProposalTransfer& choices
         return;
     }
     auto result = std::make_shared<ProposalTransferResult>();
-    auto* pass = new platform::report::PassController(
-        context.data(), proposaltransfer::kProcessProcedure,
-        platform::report::ProgressTexts::process(proposaltransfer::kProgressPrompt),
+    QPointer<QWidget> window = context.window;
+    platform::report::runWithProgress(
+        context,
+        {.procedure = proposaltransfer::kProcessProcedure,
+         .texts = platform::report::ProgressTexts::process(proposaltransfer::kProgressPrompt)},
         [choices, result](platform::report::PassControl& control) {
             *result =
                 transferProposals(control.data(), choices, [&control](int n, int total, const QString& catalogue) {
                     control.setUserText(proposaltransfer::kProgressPrompt + QStringLiteral(" ") +
                                         platform::clipped(catalogue).left(15));
-                    control.progress(n, total);
-                    return !control.cancelled();
+                    return control.step(n, total);
                 });
-            if (result->outcome == ProposalTransferResult::Outcome::Cancelled)
-                return platform::report::PassOutcome::Cancelled;
-            return result->ok() ? platform::report::PassOutcome::Completed : platform::report::PassOutcome::Failed;
+            return platform::report::passOutcome(result->outcome == ProposalTransferResult::Outcome::Cancelled,
+                                                 result->ok());
         },
-        {}, context.window, context.window);
-    QPointer<QWidget> window = context.window;
-    QObject::connect(pass, &platform::report::PassController::finished, context.window, [window, pass, result, done] {
-        pass->deleteLater();
-        result->show(window);
-        if (done)
-            done(*result);
-    });
-    platform::report::ProgressDialog::open(*pass, context.window, context.settings);
-    pass->start();
+        [window, result, done](platform::report::PassOutcome) {
+            result->show(window);
+            if (done)
+                done(*result);
+        });
 }
 
 namespace {

@@ -4,11 +4,9 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,11 +21,9 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
-#include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
-#include "platform/ui/calendarpopup.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/displayrow.h"
 #include "platform/ui/listcontroller.h"
@@ -52,12 +48,6 @@ using platform::data::Value;
 
 namespace {
 
-const Picture& transferDatePicture()
-{
-    static const Picture p = Picture::parse(u"@D06.B");
-    return p;
-}
-
 // What the next transfer of this run of the program proposes: the last choices.
 struct LastUsed {
     std::uint16_t kind = receipttransfer::kDefaultKind;
@@ -71,19 +61,9 @@ LastUsed& lastUsed()
     return last;
 }
 
-std::vector<std::shared_ptr<ReceiptTransferSettings>>& openTransferWindows()
-{
-    static std::vector<std::shared_ptr<ReceiptTransferSettings>> open;
-    return open;
-}
-
 std::optional<Record> receiptKindRecord(DataContext& data, const QString& sales, std::uint16_t kind)
 {
-    return shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
-        r.setText(u"VRSTAPRODAJE", sales);
-        r.setText(u"OZNAKADOKUMENTA", purchasing::receipts::kMark);
-        r.setInteger(u"VRSTAPROMETA", kind);
-    });
+    return shell::transferKind(data, sales, purchasing::receipts::kMark, kind);
 }
 
 QString nameOf(DataContext& data, const char16_t* file, const char16_t* key, const char16_t* codeField,
@@ -95,15 +75,6 @@ QString nameOf(DataContext& data, const char16_t* file, const char16_t* key, con
                                     [&](Record& k) { k.setInteger(QStringView(codeField), code); });
     return r ? platform::clipped(r->text(QStringView(nameField))) : QString();
 }
-
-WindowProcedure installedOr(const QString& name, WindowProcedure built)
-{
-    const WindowProcedure* installed = shell::windowProcedure(name);
-    return installed && *installed ? *installed : std::move(built);
-}
-
-const QStringList kWindowFiles = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
-                                  QStringLiteral("SFPRODAJ"), QStringLiteral("ADOKUMENT")};
 
 }  // namespace
 
@@ -300,93 +271,60 @@ ListDeclaration browseNabavePartnerjaList(WindowContext& context, const QString&
 void BrowseNabavePartnerja(WindowContext& context, Request request, Continuation done)
 {
     const shell::DocumentContext document = shell::DocumentContext::from(context.values);
-    auto declaration = std::make_shared<ListDeclaration>(
+    shell::openTransferPicker(
         browseNabavePartnerjaList(context, document.vrstaProdaje, document.enota,
                                   static_cast<std::uint16_t>(context.values.value(receiptpicker::kKindValue).toUInt()),
-                                  context.values.value(receiptpicker::kPartnerValue).toUInt()));
-    openList(*declaration, context, request, [declaration, done = std::move(done)](Response r) {
-        if (done)
-            done(r);
-    });
+                                  context.values.value(receiptpicker::kPartnerValue).toUInt()),
+        context, request, std::move(done));
 }
 
 // --- the window without widgets ----------------------------------------------------------------
 
 ReceiptTransferSettings::ReceiptTransferSettings(WindowContext& context, OrderCall order)
-    : context_(context), order_(std::move(order))
+    : shell::TransferWindowOf<ReceiptTransfer>(
+          context, {.mark = purchasing::receipts::kMark,
+                    .markKey = codelists::contextkey::OznakaSfvrpromDokumenta,
+                    .builtKindPicker = codelists::IzborVRPROMEFilter,
+                    .files = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
+                              QStringLiteral("SFPRODAJ"), QStringLiteral("ADOKUMENT")},
+                    .clipsKindTexts = true}),
+      order_(std::move(order))
 {
 }
 
 ReceiptTransferSettings::~ReceiptTransferSettings() = default;
 
-ReceiptTransferSettings* ReceiptTransferSettings::topmost(const WindowContext& context)
-{
-    const auto& open = openTransferWindows();
-    for (auto it = open.rbegin(); it != open.rend(); ++it)
-        if (&(*it)->context_ == &context)
-            return it->get();
-    return nullptr;
-}
-
 bool ReceiptTransferSettings::open(std::function<void(std::optional<ReceiptTransfer>)> done)
 {
-    if (open_)
-        return false;
-    DataContext& data = context_.data();
-    std::vector<FileAccess*> opened;
-    for (const QString& label : kWindowFiles) {
-        FileAccess* f = data.file(label);
-        if (!f || f->open() != Status::Ok) {
-            for (FileAccess* o : opened)
-                (void)o->close(Report::Quiet);
-            return false;
-        }
-        opened.push_back(f);
-    }
-    const auto stored = shell::readAside(*data.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
-                                         [this](Record& r) { order_.order.setInto(r); });
-    partner_ = stored ? std::uint32_t(stored->integer(u"PARTNER")) : 0;
-    done_ = std::move(done);
-    open_ = true;
-    const LastUsed& last = lastUsed();
-    choices_ = {};
-    choices_.kind = last.kind != 0 ? last.kind : receipttransfer::kDefaultKind;
-    choices_.mode = last.mode;
-    choices_.source = last.source;
-    choices_.referent = last.author;
-    choices_.date = choices_.mode == TransferMode::NewReceipt ? platform::today() : platform::kNoDate;
-    // The kind picker offers the receipt kinds while the window is open, in this context only.
-    markBefore_ = context_.values.value(codelists::contextkey::OznakaSfvrpromDokumenta);
-    context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, purchasing::receipts::kMark);
-    partnerName_ = nameOf(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", partner_, u"NAZIV");
-    warehouseName_ = nameOf(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", order_.order.enota, u"NAZIV");
-    // The author's name starts empty; a code kept from the last transfer still counts.
-    authorName_.clear();
-    lookUpKind();
-    propose();
-    ticket_ = context_.windowOpened([this] { cancel(); });
-    openTransferWindows().push_back(shared_from_this());
-    notify();
-    return true;
+    return openWith(std::move(done), [this] {
+        DataContext& data = context_.data();
+        const auto stored = shell::readAside(*data.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                             [this](Record& r) { order_.order.setInto(r); });
+        partner_ = stored ? std::uint32_t(stored->integer(u"PARTNER")) : 0;
+        const LastUsed& last = lastUsed();
+        choices_ = {};
+        choices_.kind = last.kind != 0 ? last.kind : receipttransfer::kDefaultKind;
+        choices_.mode = last.mode;
+        choices_.source = last.source;
+        choices_.referent = last.author;
+        choices_.date = choices_.mode == TransferMode::NewReceipt ? platform::today() : platform::kNoDate;
+        partnerName_ = nameOf(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", partner_, u"NAZIV");
+        warehouseName_ = nameOf(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", order_.order.enota, u"NAZIV");
+        // The author's name starts empty; a code kept from the last transfer still counts.
+        authorName_.clear();
+        kindChanged();
+    });
 }
 
-void ReceiptTransferSettings::lookUpKind()
+void ReceiptTransferSettings::kindChanged()
 {
-    const auto kind = choices_.kind != 0 ? receiptKindRecord(context_.data(), order_.order.vrstaProdaje, choices_.kind)
-                                         : std::nullopt;
-    kindDescription_ = kind ? platform::clipped(kind->text(u"OPISPROMETA")) : QString();
-    documentName_ = kind ? platform::clipped(kind->text(u"NAZIVDOKUMENTA")) : QString();
+    lookUpKind(order_.order.vrstaProdaje, choices_.kind);
+    propose();
 }
 
 void ReceiptTransferSettings::propose()
 {
     proposed_ = lastReceiptNumber(context_.data(), order_.order.vrstaProdaje, order_.order.enota, choices_.kind) + 1;
-}
-
-void ReceiptTransferSettings::notify()
-{
-    if (changed)
-        changed();
 }
 
 void ReceiptTransferSettings::moveFocus(Focus f)
@@ -425,35 +363,15 @@ bool ReceiptTransferSettings::setAuthorName(const QString& name)
     return true;
 }
 
-void ReceiptTransferSettings::pickKind(Continuation done)
-{
-    if (!open_)
-        return;
-    std::weak_ptr<int> alive = life_;
-    const WindowProcedure picker =
-        kindPicker ? kindPicker : installedOr(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter);
-    picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
-        if (!alive.expired() && open_) {
-            if (r == Response::Completed)
-                choices_.kind =
-                    static_cast<std::uint16_t>(context_.data().file(u"SFVRPROM")->record().integer(u"VRSTAPROMETA"));
-            lookUpKind();
-            propose();
-            notify();
-        }
-        if (done)
-            done(r);
-    });
-}
-
 void ReceiptTransferSettings::pickAuthor(Continuation done)
 {
-    if (!open_)
+    if (!isOpen())
         return;
-    std::weak_ptr<int> alive = life_;
-    const WindowProcedure picker = installedOr(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ);
+    std::weak_ptr<int> alive = this->alive();
+    const WindowProcedure picker =
+        shell::windowProcedureOr(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ);
     picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
-        if (!alive.expired() && open_ && r == Response::Completed) {
+        if (!alive.expired() && isOpen() && r == Response::Completed) {
             const Record& rep = context_.data().file(u"SFPRODAJ")->record();
             choices_.referent = std::uint16_t(rep.integer(u"SIFRA"));
             authorName_ = platform::clipped(rep.text(u"IME"));
@@ -466,11 +384,11 @@ void ReceiptTransferSettings::pickAuthor(Continuation done)
 
 void ReceiptTransferSettings::proceed()
 {
-    if (!open_)
+    if (!isOpen())
         return;
     if (choices_.kind == 0) {
         choices_.kind = receipttransfer::kDefaultKind;
-        lookUpKind();
+        lookUpKind(order_.order.vrstaProdaje, choices_.kind);
     }
     DataContext& data = context_.data();
     // A kind that is missing, or that no receipt list would show: nothing runs.
@@ -508,119 +426,58 @@ void ReceiptTransferSettings::proceed()
         finish(choices_);
         return;
     }
-    context_.values.insert(receiptpicker::kPartnerValue, uint{partner_});
-    context_.values.insert(receiptpicker::kKindValue, uint{choices_.kind});
-    std::weak_ptr<int> alive = life_;
     const WindowProcedure picker =
-        receiptPicker ? receiptPicker : installedOr(receiptpicker::kProcedure, BrowseNabavePartnerja);
-    picker(context_, Request::Select, [this, alive](Response r) {
-        if (alive.expired() || !open_)
-            return;
-        context_.values.remove(receiptpicker::kPartnerValue);
-        context_.values.remove(receiptpicker::kKindValue);
-        if (r == Response::Completed) {
-            // The picked receipt as stored now: one transferred on or closed is refused.
-            const OrderId picked = OrderId::of(context_.data().file(u"ADOKUMENT")->record());
-            const auto header = shell::readAside(*context_.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
-                                                 [&picked](Record& h) { picked.setInto(h); });
-            if (header && (header->text(u"STATUS").trimmed() == u"Z" ||
-                           purchasing::inClosedPeriod(header->day(u"DATUMDOKUMENTA"),
-                                                      codelists::closedToDate(context_.data(), picked.enota)))) {
-                platform::showMessage(receipttransfer::kWarningTitle, receipttransfer::kClosed,
-                                      platform::MessageIcon::Exclamation, {}, 1, context_.window);
-            } else if (header) {
-                choices_.receipt = picked.stevilkaDokumenta;
-                finish(choices_);
-                return;
+        receiptPicker ? receiptPicker : shell::windowProcedureOr(receiptpicker::kProcedure, BrowseNabavePartnerja);
+    pickExisting(
+        picker, receiptpicker::kPartnerValue, partner_, receiptpicker::kKindValue, choices_.kind, [this](Response r) {
+            if (r == Response::Completed) {
+                // The picked receipt as stored now: one transferred on or closed is refused.
+                const OrderId picked = OrderId::of(context_.data().file(u"ADOKUMENT")->record());
+                const auto header =
+                    shell::readAside(*context_.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                     [&picked](Record& h) { picked.setInto(h); });
+                if (header && (header->text(u"STATUS").trimmed() == u"Z" ||
+                               purchasing::inClosedPeriod(header->day(u"DATUMDOKUMENTA"),
+                                                          codelists::closedToDate(context_.data(), picked.enota)))) {
+                    platform::showMessage(receipttransfer::kWarningTitle, receipttransfer::kClosed,
+                                          platform::MessageIcon::Exclamation, {}, 1, context_.window);
+                } else if (header) {
+                    choices_.receipt = picked.stevilkaDokumenta;
+                    finish(choices_);
+                    return;
+                }
             }
-        }
-        moveFocus(Focus::Cancel);
-    });
+            moveFocus(Focus::Cancel);
+        });
 }
 
-void ReceiptTransferSettings::cancel()
+void ReceiptTransferSettings::closing()
 {
-    finish(std::nullopt);
-}
-
-void ReceiptTransferSettings::finish(std::optional<ReceiptTransfer> choice)
-{
-    if (!open_)
-        return;
-    std::shared_ptr<ReceiptTransferSettings> self;
-    auto& open = openTransferWindows();
-    for (auto it = open.begin(); it != open.end(); ++it)
-        if (it->get() == this) {
-            self = std::move(*it);
-            open.erase(it);
-            break;
-        }
-    open_ = false;
-    life_ = std::make_shared<int>();
     // Kind, mode, price source and author are proposed next time, whether or not it ran.
     LastUsed& last = lastUsed();
     last.kind = choices_.kind;
     last.mode = choices_.mode;
     last.source = choices_.source;
     last.author = choices_.referent;
-    if (markBefore_.isValid())
-        context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, markBefore_);
-    else
-        context_.values.remove(codelists::contextkey::OznakaSfvrpromDokumenta);
-    for (const QString& label : kWindowFiles)
-        (void)context_.data().file(label)->close(Report::Quiet);
-    if (ticket_)
-        context_.windowClosed(std::exchange(ticket_, 0));
-    auto done = std::move(done_);
-    if (closed)
-        closed();
-    if (done)
-        done(std::move(choice));
 }
 
 // --- its window --------------------------------------------------------------------------------
 
 ReceiptTransferView::ReceiptTransferView(std::shared_ptr<ReceiptTransferSettings> settings, QWidget* parent)
-    : QDialog(parent), keep_(std::move(settings)), settings_(*keep_)
+    : shell::TransferView(settings,
+                          {.objectName = receipttransfer::kProcedure,
+                           .title = receipttransfer::kTitle,
+                           .partnerPrompt = QStringLiteral("Poslovni partner:"),
+                           .kindTip = QStringLiteral("Izbor vrste prometa prevzema"),
+                           .modeTitle = QStringLiteral(" Način prenosa "),
+                           .newCaption = QStringLiteral(" Nov prevzem"),
+                           .existingCaption = QStringLiteral(" Obstoječ  prevzem"),
+                           .proceedCaption = QStringLiteral(" Prenesi"),
+                           .cancelCaption = QStringLiteral("Prekliči - izhod")},
+                          parent),
+      settings_(*settings)
 {
-    setObjectName(receipttransfer::kProcedure);
-    setWindowTitle(receipttransfer::kTitle);
-    auto* grid = new QGridLayout(this);
-    int row = 0;
-    const auto prompt = [this](QGridLayout* g, const QString& text, int at) {
-        g->addWidget(new QLabel(text, this), at, 0);
-    };
-    prompt(grid, QStringLiteral("Poslovni partner:"), row);
-    partner_ = displayField(this, 50);
-    grid->addWidget(partner_, row++, 1, 1, 3);
-    prompt(grid, QStringLiteral("Opis dokumenta:"), row);
-    kind_ = displayField(this, 20);
-    kindCode_ = displayField(this, 2);
-    auto* kindButton = new QPushButton(QStringLiteral("..."), this);
-    kindButton->setAutoDefault(false);
-    kindButton->setToolTip(QStringLiteral("Izbor vrste prometa prevzema"));
-    grid->addWidget(kind_, row, 1);
-    grid->addWidget(kindCode_, row, 2);
-    grid->addWidget(kindButton, row++, 3);
-    prompt(grid, QStringLiteral("Naziv dokumenta:"), row);
-    documentName_ = displayField(this, 40);
-    grid->addWidget(documentName_, row++, 1, 1, 3);
-    prompt(grid, QStringLiteral("Skladišče:"), row);
-    warehouse_ = displayField(this, 60);
-    grid->addWidget(warehouse_, row++, 1, 1, 3);
-
-    auto* modeBox = new QGroupBox(QStringLiteral(" Način prenosa "), this);
-    modeBox_ = modeBox;
-    auto* modeRow = new QHBoxLayout(modeBox);
-    modes_[0] = new QRadioButton(QStringLiteral(" Nov prevzem"), modeBox);
-    modes_[1] = new QRadioButton(QStringLiteral(" Obstoječ  prevzem"), modeBox);
-    auto* modeGroup = new QButtonGroup(modeBox);
-    for (int i = 0; i < 2; ++i) {
-        modeGroup->addButton(modes_[i], i + 1);
-        modeRow->addWidget(modes_[i]);
-    }
-    grid->addWidget(modeBox, row++, 0, 1, 4);
-    connect(modeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+    connect(modeGroup_, &QButtonGroup::idClicked, this, [this](int id) {
         takeEntries();
         settings_.setMode(static_cast<TransferMode>(id));
     });
@@ -635,7 +492,7 @@ ReceiptTransferView::ReceiptTransferView(std::shared_ptr<ReceiptTransferSettings
         sourceGroup->addButton(sources_[i], i);
         sourceRow->addWidget(sources_[i]);
     }
-    grid->addWidget(sourceBox, row++, 0, 1, 4);
+    grid_->addWidget(sourceBox, row_++, 0, 1, 4);
     connect(sourceGroup, &QButtonGroup::idClicked, this, [this](int id) {
         const PriceSource s[] = {PriceSource::Order, PriceSource::Last, PriceSource::Average};
         settings_.setSource(s[id]);
@@ -647,16 +504,8 @@ ReceiptTransferView::ReceiptTransferView(std::shared_ptr<ReceiptTransferSettings
     rows->setContentsMargins(0, 0, 0, 0);
     int r = 0;
     prompt(rows, QStringLiteral("Datum in štev. novega prevzema:"), r);
-    for (int i = 0; i < 2; ++i) {
-        dates_[i] = new QLineEdit(newRows_);
-        dates_[i]->setMaxLength(10);
-        dates_[i]->installEventFilter(this);
-        calendars_[i] = new QPushButton(QStringLiteral("..."), newRows_);
-        calendars_[i]->setAutoDefault(false);
-        calendars_[i]->setToolTip(QStringLiteral("Koledar"));
-        connect(dates_[i], &QLineEdit::editingFinished, this, [this] { takeEntries(); });
-        connect(calendars_[i], &QPushButton::clicked, this, [this, i] { pickDate(i); });
-    }
+    for (QPushButton*& calendar : calendars_)
+        addDate(newRows_, calendar);
     rows->addWidget(dates_[0], r, 1);
     rows->addWidget(calendars_[0], r, 2);
     number_ = displayField(newRows_, 8,
@@ -693,50 +542,17 @@ ReceiptTransferView::ReceiptTransferView(std::shared_ptr<ReceiptTransferSettings
     receivedBy_->installEventFilter(this);
     rows->addWidget(receivedBy_, r++, 1, 1, 3);
     connect(receivedBy_, &QLineEdit::editingFinished, this, [this] { takeEntries(); });
-    grid->addWidget(newRows_, row++, 0, 1, 4);
+    grid_->addWidget(newRows_, row_++, 0, 1, 4);
 
-    auto* buttons = new QHBoxLayout;
-    proceed_ = new QPushButton(QStringLiteral(" Prenesi"), this);
-    cancel_ = new QPushButton(QStringLiteral("Prekliči - izhod"), this);
-    proceed_->setAutoDefault(false);
-    cancel_->setAutoDefault(false);
-    buttons->addStretch(1);
-    buttons->addWidget(proceed_);
-    buttons->addWidget(cancel_);
-    grid->addLayout(buttons, row, 0, 1, 4);
-
-    for (QLabel* l : {partner_, kind_, kindCode_, documentName_, warehouse_, number_})
-        l->setFocusPolicy(Qt::NoFocus);
-    connect(kindButton, &QPushButton::clicked, this, [this] { settings_.pickKind(); });
-    connect(proceed_, &QPushButton::clicked, this, [this] {
-        takeEntries();
-        settings_.proceed();
-    });
-    connect(cancel_, &QPushButton::clicked, this, [this] { settings_.cancel(); });
-
-    settings_.changed = [this] { refresh(); };
+    addButtons();
+    number_->setFocusPolicy(Qt::NoFocus);
     settings_.focus = [this](ReceiptTransferSettings::Focus f) {
         using F = ReceiptTransferSettings::Focus;
-        QWidget* w = f == F::Author           ? static_cast<QWidget*>(author_)
-                     : f == F::DeliveryDate   ? static_cast<QWidget*>(dates_[1])
-                     : f == F::DeliveryNumber ? static_cast<QWidget*>(deliveryNumber_)
-                     : f == F::Mode           ? static_cast<QWidget*>(modes_[0])
-                                              : static_cast<QWidget*>(cancel_);
-        QPointer<QWidget> target(w);
-        QMetaObject::invokeMethod(
-            this,
-            [target] {
-                if (target)
-                    target->setFocus();
-            },
-            Qt::QueuedConnection);
-    };
-    settings_.closed = [this] {
-        ending_ = true;
-        settings_.changed = {};
-        settings_.focus = {};
-        settings_.closed = {};
-        accept();
+        focusLater(f == F::Author           ? static_cast<QWidget*>(author_)
+                   : f == F::DeliveryDate   ? static_cast<QWidget*>(dates_[1])
+                   : f == F::DeliveryNumber ? static_cast<QWidget*>(deliveryNumber_)
+                   : f == F::Mode           ? static_cast<QWidget*>(modes_[0])
+                                            : static_cast<QWidget*>(cancel_));
     };
     refresh();
 }
@@ -745,12 +561,8 @@ void ReceiptTransferView::refresh()
 {
     const ReceiptTransferSettings& s = settings_;
     const ReceiptTransfer& c = s.choices();
-    partner_->setText((s.partner() ? QString::number(s.partner()) : QString()) + QStringLiteral("  ") +
-                      s.partnerName());
-    kind_->setText(s.kindDescription().left(20));
-    kindCode_->setText(c.kind ? QString::number(c.kind) : QString());
-    documentName_->setText(s.documentName());
-    warehouse_->setText(QString::number(s.warehouse()) + QStringLiteral("  ") + s.warehouseName());
+    showTop(s.partner(), s.partnerName(), c.kind ? QString::number(c.kind) : QString(), s.warehouse(),
+            s.warehouseName());
     modes_[0]->setChecked(c.mode == TransferMode::NewReceipt);
     modes_[1]->setChecked(c.mode == TransferMode::ExistingReceipt);
     sources_[0]->setChecked(c.source == PriceSource::Order);
@@ -758,8 +570,9 @@ void ReceiptTransferView::refresh()
     sources_[2]->setChecked(c.source == PriceSource::Average);
     newRows_->setVisible(s.newRowsShown());
     newRows_->setEnabled(s.newRowsShown());
-    dates_[0]->setText(transferDatePicture().format(static_cast<long long>(c.date)).trimmed());
-    dates_[1]->setText(transferDatePicture().format(static_cast<long long>(c.deliveryDate)).trimmed());
+    const Picture& date = shell::transferDatePicture();
+    dates_[0]->setText(date.format(static_cast<long long>(c.date)).trimmed());
+    dates_[1]->setText(date.format(static_cast<long long>(c.deliveryDate)).trimmed());
     number_->setText(s.proposedNumber() ? QString::number(s.proposedNumber()) : QString());
     if (!author_->hasFocus())
         author_->setText(s.authorName());
@@ -769,50 +582,15 @@ void ReceiptTransferView::refresh()
 
 void ReceiptTransferView::takeEntries()
 {
-    if (const auto d = transferDatePicture().deformatDate(dates_[0]->text()))
+    const Picture& date = shell::transferDatePicture();
+    if (const auto d = date.deformatDate(dates_[0]->text()))
         settings_.setDate(*d);
-    if (const auto d = transferDatePicture().deformatDate(dates_[1]->text()))
+    if (const auto d = date.deformatDate(dates_[1]->text()))
         settings_.setDeliveryDate(*d);
     settings_.setDeliveryNumber(deliveryNumber_->text());
     settings_.setReceivedBy(receivedBy_->text());
     if (!ending_)
         refresh();
-}
-
-void ReceiptTransferView::pickDate(int which)
-{
-    QPointer<ReceiptTransferView> self(this);
-    openCalendarPopup(this, dates_[which]->text(), transferDatePicture(), [self, which](const QString& chosen) {
-        if (!self || chosen.isEmpty())
-            return;
-        self->dates_[which]->setText(chosen);
-        self->takeEntries();
-    });
-}
-
-bool ReceiptTransferView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        for (int i = 0; i < 2; ++i)
-            if (watched == dates_[i] && key->key() == Qt::Key_F6) {
-                pickDate(i);
-                return true;
-            }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();  // Enter moves on, as Tab does
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void ReceiptTransferView::reject()
-{
-    if (!ending_)
-        settings_.cancel();
-    else
-        QDialog::reject();
 }
 
 // --- the procedure --------------------------------------------------------------------------
@@ -822,8 +600,9 @@ namespace {
 void runReceiptTransfer(WindowContext& context, const OrderCall& order, const ReceiptTransfer& choices,
                         const Continuation& done)
 {
-    const auto finished = [&context, done](const TransferResult& result) {
-        (void)result.show(context.window);
+    WindowContext* ctx = &context;
+    const auto finished = [ctx, done](const TransferResult& result) {
+        (void)result.show(ctx->window);
         if (done)
             done(result.ok() ? Response::Completed : Response::Cancelled);
     };
@@ -832,31 +611,15 @@ void runReceiptTransfer(WindowContext& context, const OrderCall& order, const Re
         return;
     }
     auto result = std::make_shared<TransferResult>();
-    auto* pass = new platform::report::PassController(
-        context.data(), receipttransfer::kProcessProcedure,
-        platform::report::ProgressTexts::process(receipttransfer::kProgressText),
+    platform::report::runWithProgress(
+        context,
+        {.procedure = receipttransfer::kProcessProcedure,
+         .texts = platform::report::ProgressTexts::process(receipttransfer::kProgressText)},
         [order, choices, result, window = QPointer<QWidget>(context.window)](platform::report::PassControl& control) {
-            *result = transferOrderToReceipt(
-                control.data(), order, choices,
-                [&control](int lines, int total) {
-                    control.progress(lines, total);
-                    return !control.cancelled();
-                },
-                window);
-            if (result->outcome == TransferResult::Outcome::Cancelled)
-                return platform::report::PassOutcome::Cancelled;
-            return result->ok() ? platform::report::PassOutcome::Completed : platform::report::PassOutcome::Failed;
+            *result = transferOrderToReceipt(control.data(), order, choices, control.steps(), window);
+            return platform::report::passOutcome(result->outcome == TransferResult::Outcome::Cancelled, result->ok());
         },
-        {}, context.window, context.window);
-    WindowContext* ctx = &context;
-    QObject::connect(pass, &platform::report::PassController::finished, context.window, [ctx, pass, result, done] {
-        pass->deleteLater();
-        (void)result->show(ctx->window);
-        if (done)
-            done(result->ok() ? Response::Completed : Response::Cancelled);
-    });
-    platform::report::ProgressDialog::open(*pass, context.window, context.settings);
-    pass->start();
+        [finished, result](platform::report::PassOutcome) { finished(*result); });
 }
 
 }  // namespace
@@ -864,30 +627,18 @@ void runReceiptTransfer(WindowContext& context, const OrderCall& order, const Re
 void NastavZaPrenosvPrevzem(WindowContext& context, Request, Continuation done)
 {
     const auto call = OrderCall::from(context.values);
-    const auto cancelled = [&done] {
+    if (!call) {
         if (done)
             done(Response::Cancelled);
-    };
-    if (!call)
-        return cancelled();
-    auto settings = std::make_shared<ReceiptTransferSettings>(context, *call);
+        return;
+    }
     WindowContext* ctx = &context;
-    const OrderCall order = *call;
-    const bool opened = settings->open([ctx, order, done](std::optional<ReceiptTransfer> choice) {
-        if (!choice) {
-            if (done)
-                done(Response::Cancelled);
-            return;
-        }
-        runReceiptTransfer(*ctx, order, *choice, done);
-    });
-    if (!opened)
-        return cancelled();
-    if (!context.window)
-        return;  // headless: ReceiptTransferSettings::topmost finds it
-    platform::openWindowDialog(
-        context.window, [settings](QWidget* parent) -> QDialog* { return new ReceiptTransferView(settings, parent); },
-        [](QDialog*) {});
+    shell::openTransferWindow<ReceiptTransferView>(
+        context, std::make_shared<ReceiptTransferSettings>(context, *call),
+        [ctx, order = *call](const ReceiptTransfer& choice, const Continuation& then) {
+            runReceiptTransfer(*ctx, order, choice, then);
+        },
+        std::move(done));
 }
 
 void forgetReceiptTransferProposals()

@@ -40,6 +40,7 @@
 #include "platform/core/dates.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/transferwindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -80,16 +81,17 @@ void BrowseNabavePartnerja(platform::ui::WindowContext& context, platform::ui::R
                            platform::ui::Continuation done);
 
 // NastavZaPrenosvPrevzem without its widgets.
-class ReceiptTransferSettings : public std::enable_shared_from_this<ReceiptTransferSettings> {
+class ReceiptTransferSettings : public shell::TransferWindowOf<ReceiptTransfer> {
 public:
     enum class Focus : std::uint8_t { Author, DeliveryDate, DeliveryNumber, Mode, Cancel };
 
     ReceiptTransferSettings(platform::ui::WindowContext& context, OrderCall order);
-    ~ReceiptTransferSettings();
-    ReceiptTransferSettings(const ReceiptTransferSettings&) = delete;
-    ReceiptTransferSettings& operator=(const ReceiptTransferSettings&) = delete;
+    ~ReceiptTransferSettings() override;
 
-    static ReceiptTransferSettings* topmost(const platform::ui::WindowContext& context);
+    static ReceiptTransferSettings* topmost(const platform::ui::WindowContext& context)
+    {
+        return topmostOf<ReceiptTransferSettings>(context);
+    }
 
     // `done` gets the choices (nothing after "Prekliči - izhod").
     bool open(std::function<void(std::optional<ReceiptTransfer>)> done);
@@ -97,8 +99,6 @@ public:
     // --- shown ------------------------------------------------------------------
     std::uint32_t partner() const { return partner_; }
     QString partnerName() const { return partnerName_; }
-    QString kindDescription() const { return kindDescription_; }
-    QString documentName() const { return documentName_; }
     std::uint16_t warehouse() const { return order_.order.enota; }
     QString warehouseName() const { return warehouseName_; }
     std::int32_t proposedNumber() const { return proposed_; }  // LOC:NOVASTEVDOK
@@ -116,67 +116,44 @@ public:
     bool setAuthorName(const QString& name);
     bool newRowsShown() const { return choices_.mode == TransferMode::NewReceipt; }
 
-    // The button beside the kind: IzborVRPROMEFilter over the kinds of mark "N".
-    void pickKind(platform::ui::Continuation done = {});
+    // pickKind (shell::TransferWindow): IzborVRPROMEFilter over the kinds of mark "N".
     // The button beside the author: BrowseSFPRODAJ.
     void pickAuthor(platform::ui::Continuation done = {});
     // " Prenesi" (see the header).
-    void proceed();
-    // "Prekliči - izhod" and the close box.
-    void cancel();
-    bool isOpen() const { return open_; }
+    void proceed() override;
+    // "Prekliči - izhod" and the close box: cancel().
 
-    // The pickers; empty: the ones installed by name, else the ones built here.
-    platform::ui::WindowProcedure kindPicker;
+    // The receipt picker; empty: the one installed by name, else the one built here.
+    // The kind picker: kindPicker.
     platform::ui::WindowProcedure receiptPicker;
 
-    std::function<void()> changed;
     std::function<void(Focus)> focus;
-    std::function<void()> closed;
 
 private:
-    void lookUpKind();
+    void takeKind(std::uint16_t kind) override { choices_.kind = kind; }
+    void kindChanged() override;
+    void forgetFocus() override { focus = {}; }
+    void closing() override;
     void propose();
-    void finish(std::optional<ReceiptTransfer> choice);
-    void notify();
     void moveFocus(Focus f);
 
-    platform::ui::WindowContext& context_;
     OrderCall order_;
     ReceiptTransfer choices_;
     std::uint32_t partner_ = 0;
-    QString partnerName_, kindDescription_, documentName_, warehouseName_, authorName_;
+    QString partnerName_, warehouseName_, authorName_;
     std::int32_t proposed_ = 0;
-    QVariant markBefore_;
-    bool open_ = false;
-    int ticket_ = 0;
-    std::function<void(std::optional<ReceiptTransfer>)> done_;
-    std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 
-class ReceiptTransferView : public QDialog {
+class ReceiptTransferView : public shell::TransferView {
 public:
     ReceiptTransferView(std::shared_ptr<ReceiptTransferSettings> settings, QWidget* parent = nullptr);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void reject() override;
-
 private:
-    void refresh();
-    void takeEntries();
-    void pickDate(int which);
+    void refresh() override;
+    void takeEntries() override;
 
-    std::shared_ptr<ReceiptTransferSettings> keep_;
     ReceiptTransferSettings& settings_;
-    QLabel* partner_ = nullptr;
-    QLabel* kind_ = nullptr;
-    QLabel* kindCode_ = nullptr;
-    QLabel* documentName_ = nullptr;
-    QLabel* warehouse_ = nullptr;
-    QRadioButton* modes_[2] = {};
     QRadioButton* sources_[3] = {};
-    QLineEdit* dates_[2] = {};
     QPushButton* calendars_[2] = {};
     QLabel* number_ = nullptr;
     QLineEdit* author_ = nullptr;
@@ -184,10 +161,6 @@ private:
     QLineEdit* deliveryNumber_ = nullptr;
     QLineEdit* receivedBy_ = nullptr;
     QWidget* newRows_ = nullptr;
-    QWidget* modeBox_ = nullptr;
-    QPushButton* proceed_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    bool ending_ = false;
 };
 
 void NastavZaPrenosvPrevzem(platform::ui::WindowContext& context, platform::ui::Request request,

@@ -40,12 +40,13 @@ namespace orders {
 
 namespace terminal {
 inline const QString kProcedure = QStringLiteral("UvozPodatkovTerminalaNarocilo");
-inline const QString kTitle = QStringLiteral(" PRENOS (uvoz) PODATKOV IZ TERMINALA");
-inline const QString kQuestionButtons = QStringLiteral("1 - zamenjaj|2 - dodaj|3 - preskoči");
-inline const QString kDoneTitle = QStringLiteral(" OBVESTILO");
-inline const QString kProductTitle = QStringLiteral(" BRANJE ŠIFRANTA IZDELKOV");
-inline const QString kFileTitle = QStringLiteral(" OPOZORILO - TERMINAL");
 inline const QString kFailedTitle = QStringLiteral(" OPOZORILO");
+// The window's title and the messages the note's import shares.
+using delivery::terminal::kDoneTitle;
+using delivery::terminal::kFileTitle;
+using delivery::terminal::kProductTitle;
+using delivery::terminal::kQuestionButtons;
+using delivery::terminal::kTitle;
 }  // namespace terminal
 
 struct OrderImportResult {
@@ -68,29 +69,7 @@ OrderImportResult importOrderReadings(platform::data::DataContext& data, const O
                                       QWidget* window = nullptr, const delivery::TerminalProgress& progress = {});
 
 // The window without widgets (tests drive it; the view shows it).
-class OrderImportWindow {
-public:
-    OrderImportWindow(platform::ui::WindowContext& context, OrderCall call, platform::ui::Continuation done);
-    static OrderImportWindow* topmost(const platform::ui::WindowContext& context);
-    platform::ui::WindowContext& context() const { return context_; }
-    const OrderCall& call() const { return call_; }
-    // "V redu": the import (on a worker with its progress window when the context has a
-    // window, so that a long file does not hold the window); the window closes
-    // (Completed). "Prekliči": closes (Cancelled).
-    void accept();
-    void cancel();
-    std::optional<OrderImportResult> result() const { return result_; }
-
-private:
-    void finish(platform::ui::Response r);
-    platform::ui::WindowContext& context_;
-    OrderCall call_;
-    platform::ui::Continuation done_;
-    std::optional<OrderImportResult> result_;
-    bool open_ = true;
-    bool running_ = false;
-    std::shared_ptr<int> life_ = std::make_shared<int>();
-};
+using OrderImportWindow = delivery::terminal::ImportWindow<OrderCall, OrderImportResult>;
 
 void UvozPodatkovTerminalaNarocilo(platform::ui::WindowContext& context, platform::ui::Request request,
                                    platform::ui::Continuation done);

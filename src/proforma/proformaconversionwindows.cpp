@@ -94,26 +94,15 @@ void runConversionPass(WindowContext& context, const QString& procedure, const Q
         finished(work(context.data(), {}));
         return;
     }
-    const auto texts = platform::report::ProgressTexts::process(text);
-    auto* pass = new platform::report::PassController(
-        context.data(), procedure, texts,
+    platform::report::runWithProgress(
+        context, {.procedure = procedure, .texts = platform::report::ProgressTexts::process(text)},
         [work](platform::report::PassControl& control) {
-            const bool done = work(control.data(), [&control](int lines, int total) {
-                control.progress(lines, total);
-                return !control.cancelled();
-            });
-            if (control.cancelled())
-                return platform::report::PassOutcome::Cancelled;
-            return done ? platform::report::PassOutcome::Completed : platform::report::PassOutcome::Failed;
+            const bool done = work(control.data(), control.steps());
+            return platform::report::passOutcome(control.cancelled(), done);
         },
-        {}, context.window, context.window);
-    QObject::connect(pass, &platform::report::PassController::finished, context.window,
-                     [pass, finished = std::move(finished)] {
-                         pass->deleteLater();
-                         finished(pass->outcome() == std::optional{platform::report::PassOutcome::Completed});
-                     });
-    platform::report::ProgressDialog::open(*pass, context.window, context.settings);
-    pass->start();
+        [finished = std::move(finished)](platform::report::PassOutcome outcome) {
+            finished(outcome == platform::report::PassOutcome::Completed);
+        });
 }
 
 }  // namespace

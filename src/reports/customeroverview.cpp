@@ -332,18 +332,14 @@ void pregledPoKupcu(platform::ui::WindowContext& context, std::function<void(boo
         // The same pass, its sums kept for the list.
         return prepareInvoiceRows(control, customerSelection(control.values()), totals.get());
     };
-    auto* pass = new PassController(context.data(), prep.procedure, prep.progress, std::move(work), context.values,
-                                    context.window);
-    pass->setReads(prep.reads);
     QPointer<QWidget> window(context.window);
-    QObject::connect(pass, &PassController::finished, pass, [pass, totals, window, &context, ended = std::move(ended)] {
-        pass->deleteLater();
+    auto listed = [totals, window, &context, ended = std::move(ended)](PassOutcome outcome) {
         if (!window)
             return;
-        if (pass->outcome() == PassOutcome::Cancelled)
+        if (outcome == PassOutcome::Cancelled)
             platform::showMessage(kNoticeTitle.toString(), kCancelledReportText.toString(),
                                   platform::MessageIcon::Warning, {QStringLiteral("OK")}, 1, window);
-        if (pass->outcome() != PassOutcome::Completed) {
+        if (outcome != PassOutcome::Completed) {
             if (ended)
                 ended(false);
             return;  // no list; a failure was shown by the file layer
@@ -355,9 +351,14 @@ void pregledPoKupcu(platform::ui::WindowContext& context, std::function<void(boo
         platform::ui::openList(browsePregledPoKupcuList(), context, Request::None, {});
         if (ended)
             ended(true);
-    });
-    ProgressDialog::open(*pass, context.window, context.settings);
-    pass->start();
+    };
+    runWithProgress(context,
+                    {.procedure = prep.procedure,
+                     .texts = prep.progress,
+                     .values = context.values,
+                     .reads = prep.reads,
+                     .endsWithWindow = false},
+                    std::move(work), std::move(listed));
 }
 
 OptionWindowDeclaration oknoPregledPoKupcuOptions()

@@ -721,20 +721,20 @@ OptionWindowDeclaration oknoPrometIzbraniSTRMOptions()
 
 void preparePartnerAndShow(WindowContext& context, const PartnerTurnoverOptions& options)
 {
-    auto* pass = new PassController(
-        context.data(), kProcesPartnerPriprava, ProgressTexts::process(QStringLiteral("Priprava podatkov - partner")),
-        [options](PassControl& control) { return preparePartnerTurnover(control, options); }, context.values,
-        context.window);
     QPointer<QWidget> window(context.window);
-    QObject::connect(pass, &PassController::finished, pass, [pass, window, options, &context] {
-        pass->deleteLater();
-        if (!window || pass->outcome() != PassOutcome::Completed)
-            return;  // no list; a failure was shown by the file layer
-        auto* held = new PartnerListHolder(browseTMPBLAGPartner(options), window);
-        platform::ui::openList(held->declaration, context, Request::None, {});
-    });
-    ProgressDialog::open(*pass, context.window, context.settings);
-    pass->start();
+    runWithProgress(
+        context,
+        {.procedure = kProcesPartnerPriprava,
+         .texts = ProgressTexts::process(QStringLiteral("Priprava podatkov - partner")),
+         .values = context.values,
+         .endsWithWindow = false},
+        [options](PassControl& control) { return preparePartnerTurnover(control, options); },
+        [window, options, &context](PassOutcome outcome) {
+            if (!window || outcome != PassOutcome::Completed)
+                return;  // no list; a failure was shown by the file layer
+            auto* held = new PartnerListHolder(browseTMPBLAGPartner(options), window);
+            platform::ui::openList(held->declaration, context, Request::None, {});
+        });
 }
 
 void installPartnerTurnoverWindows()

@@ -155,6 +155,25 @@ protected:
     }
     QString lastText() const { return messages_.shown().empty() ? QString() : messages_.shown().back().text; }
 
+    // The import window of note 1 opened over `owner`; its answer goes to `answer`.
+    delivery::TerminalImportWindow* openInWindow(QWidget& owner, std::optional<platform::ui::Response>& answer)
+    {
+        delivery::installTerminalImport();
+        context_.window = &owner;
+        callFor(1).copyInto(context_.values);
+        delivery::UvozPodatkovTerminalaIzdaja(context_, platform::ui::Request::None,
+                                              [&answer](platform::ui::Response r) { answer = r; });
+        return delivery::TerminalImportWindow::topmost(context_);
+    }
+    // Runs the window's events until the answer came, or for `rounds` rounds at the most.
+    static void waitFor(const std::optional<platform::ui::Response>& answer, int rounds = 6000)
+    {
+        for (int i = 0; i < rounds && !answer; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(5);
+        }
+    }
+
     QString path_;
 };
 
@@ -542,25 +561,39 @@ TEST_F(TerminalImportTest, TheListsTotalsFollowTheImportedLines)
 
 TEST_F(TerminalImportTest, InAWindowTheImportRunsOnAWorkerAndTheWindowClosesWhenItEnds)
 {
-    delivery::installTerminalImport();
     terminalFile({{kA, "2"}, {kB, "1"}});
     QWidget owner;
-    context_.window = &owner;
-    callFor(1).copyInto(context_.values);
     std::optional<platform::ui::Response> answer;
-    delivery::UvozPodatkovTerminalaIzdaja(context_, platform::ui::Request::None,
-                                          [&answer](platform::ui::Response r) { answer = r; });
-    delivery::TerminalImportWindow* window = delivery::TerminalImportWindow::topmost(context_);
+    delivery::TerminalImportWindow* window = openInWindow(owner, answer);
     ASSERT_TRUE(window);
     window->accept();
-    for (int i = 0; i < 6000 && !answer; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
+    waitFor(answer);
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, platform::ui::Response::Completed);
     EXPECT_EQ(lines(1), textList({"1:3830000000011:2", "2:3830000000028:1"}));
     EXPECT_EQ(lastText(), QStringLiteral("|| Prenos 2 podatkov je končan.||"));
+    context_.window = nullptr;
+}
+
+// "V redu" pressed again while the import runs starts no second import of the file.
+TEST_F(TerminalImportTest, ASecondAcceptWhileTheImportRunsStartsNothing)
+{
+    terminalFile({{kA, "2"}});
+    QWidget owner;
+    std::optional<platform::ui::Response> answer;
+    delivery::TerminalImportWindow* window = openInWindow(owner, answer);
+    ASSERT_TRUE(window);
+    messages_.clear();
+    window->accept();
+    window->accept();
+    waitFor(answer);
+    ASSERT_TRUE(answer);
+    // Whatever a second run would have asked or told is not there.
+    const std::optional<platform::ui::Response> never;
+    waitFor(never, 100);
+    EXPECT_EQ(lines(1), textList({"1:3830000000011:2"}));
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(lastText(), QStringLiteral("|| Prenos 1 podatkov je končan.||"));
     context_.window = nullptr;
 }
 

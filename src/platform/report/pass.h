@@ -36,6 +36,13 @@ enum class PassOutcome : std::uint8_t {
     Failed,     // a data error, already shown to the user, ended it
 };
 
+// The outcome of a pass whose routine answers whether it was stopped and whether it
+// came through.
+constexpr PassOutcome passOutcome(bool cancelled, bool ok)
+{
+    return cancelled ? PassOutcome::Cancelled : ok ? PassOutcome::Completed : PassOutcome::Failed;
+}
+
 // How a pass reads the data files.
 enum class PassReads : std::uint8_t {
     // One consistent state from its first read to its end, whatever other stations write
@@ -76,6 +83,18 @@ public:
     // Moves the thermometer to done / total; holds while the pass is paused.
     void progress(qint64 done, qint64 total);
     void setUserText(const QString& text);
+    // A routine's step: the thermometer moves, and the answer is false once the user
+    // asked to stop.
+    bool step(qint64 done, qint64 total)
+    {
+        progress(done, total);
+        return !cancelled();
+    }
+    // step() as the progress callback a pass hands to the routine it runs.
+    auto steps()
+    {
+        return [this](qint64 done, qint64 total) { return step(done, total); };
+    }
 
 private:
     PassController& controller_;

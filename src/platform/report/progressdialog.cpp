@@ -87,4 +87,21 @@ void ProgressDialog::open(PassController& pass, QWidget* owner, std::optional<Se
         });
 }
 
+void runWithProgress(ui::WindowContext& context, PassStart start, PassWork work, std::function<void(PassOutcome)> ended)
+{
+    QWidget* window = context.window;
+    const bool owned = start.endsWithWindow && window;
+    auto* pass = new PassController(context.data(), std::move(start.procedure), std::move(start.texts), std::move(work),
+                                    std::move(start.values), window, owned ? window : nullptr);
+    pass->setReads(start.reads);
+    QObject* receiver = owned ? static_cast<QObject*>(window) : pass;
+    QObject::connect(pass, &PassController::finished, receiver, [pass, ended = std::move(ended)] {
+        pass->deleteLater();
+        if (ended)
+            ended(pass->outcome().value_or(PassOutcome::Failed));
+    });
+    ProgressDialog::open(*pass, window, context.settings);
+    pass->start();
+}
+
 }  // namespace platform::report

@@ -3,6 +3,7 @@
 // percentage text and the cancel button. Closing it cancels the pass too; it
 // closes itself when the pass ends.
 
+#include <functional>
 #include <optional>
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 
 #include "platform/config/settings.h"
 #include "platform/report/pass.h"
+#include "platform/ui/windowcontext.h"
 
 class QLabel;
 class QProgressBar;
@@ -39,5 +41,24 @@ private:
     QLabel* percentText_;
     QPushButton* cancel_;
 };
+
+// A pass a window starts with its progress window and follows to its end.
+struct PassStart {
+    QString procedure;  // the worker's error reporter's; the progress window's place is kept under it
+    ProgressTexts texts;
+    QVariantMap values = {};  // the window's options the work reads (PassControl::values)
+    PassReads reads = PassReads::Live;
+    // True: the pass belongs to the window; closing the window stops it, and `ended` does
+    // not come. False: it runs to its end whatever becomes of the window, and `ended`
+    // always comes (it looks whether the window is still there).
+    bool endsWithWindow = true;
+};
+
+// Runs `work` on a worker with the data of the context's window and opens its progress
+// window for that window (its place kept in the context's settings); `ended` gets the
+// outcome on the window's thread, and the pass is deleted after it. The context has a
+// window.
+void runWithProgress(ui::WindowContext& context, PassStart start, PassWork work,
+                     std::function<void(PassOutcome)> ended);
 
 }  // namespace platform::report
