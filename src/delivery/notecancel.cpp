@@ -19,6 +19,7 @@
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
+#include "stock/documentwrite.h"
 #include "stock/stockposting.h"
 
 namespace delivery {
@@ -131,27 +132,18 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
 {
     CancelResult result;
     result.title = cancel::kWarningTitle;
-    FileAccess& dok = *data.file(u"DOKUMENT");
-    FileAccess& lines = *data.file(u"DOKPROME");
-    stock::KnjizenjeZaloge posting(data);
-    posting.holdMessages(true);
+    stock::DocumentWriteFiles files(data, stock::DocumentWriteFiles::Keep::BuffersAndPositions);
+    FileAccess& dok = files.headers();
+    FileAccess& lines = files.lines();
+    files.posting().holdMessages(true);
     const auto headerFailed = [&](const FileError& error) {
         result.text = QStringLiteral(" Napaka pri dodajanju glave dokumenta storno dobavnice !| Oznaka: ") +
                       fileErrorCodeAndText(error) + cancel::kRetry;
     };
-    if (dok.open(Report::Quiet) != Status::Ok) {
-        headerFailed(dok.lastError());
+    if (const auto error = files.open()) {
+        headerFailed(*error);
         return result;
     }
-    if (!posting.open()) {
-        headerFailed(lines.lastError());
-        (void)dok.close(Report::Quiet);
-        return result;
-    }
-    const FileAccess::SavedBuffer headerBuffer = dok.saveBuffer();
-    const FileAccess::SavedPosition headerPosition = dok.savePosition();
-    const FileAccess::SavedBuffer lineBuffer = lines.saveBuffer();
-    const FileAccess::SavedPosition linePosition = lines.savePosition();
     NoteContext context = order.start.context;
     context.vrstaProdaje = order.vrstaProdaje;
     context.oznakaDokumenta = order.start.note.oznakaDokumenta;
@@ -159,12 +151,9 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
     context.enota = order.start.note.enota;
     if (const auto kind = kindRecord(data, order.vrstaProdaje, order.kind))
         context.prometNaZalogo = kind->text(u"PROMETNAZALOGO").trimmed();
-    {
-        DataContext::Transaction tx(data);
-        bool done = false;
-        if (!tx.ok()) {
-            headerFailed(tx.error());
-        } else {
+    result.ok = stock::writeInOneTransaction(
+        data,
+        [&] {
             Record& h = dok.record();
             h.clear();
             h.setText(u"NACINDODELJEVANJASTEVILK", order.start.marks.stevilcenje);
@@ -183,41 +172,27 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
             h.setText(u"NACINPLACILA", order.nacinPlacila);
             if (dok.insert(Report::Quiet) != Status::Ok) {
                 headerFailed(dok.lastError());
-            } else {
-                result.note = NoteId::of(dok.record());
-                const stock::CopyResult copied = posting.copyLines(stockDocument(order.start.note),
-                                                                   stockDocument(result.note),
-                                                                   stock::PostingVariant::CancellingNote,
-                                                                   context.posting(order.window), order.date);
-                if (!copied.last.ok()) {
-                    result.postingMessages = copied.last.messages;
-                    result.text = QStringLiteral(" Napaka pri dodajanju postavke dokumenta št. ") +
-                                  QString::number(copied.failedLine) + QStringLiteral("| Oznaka: ") +
-                                  fileErrorCodeAndText(lines.lastError()) + cancel::kRetry;
-                } else {
-                    result.lines = copied.posted;
-                    done = true;
-                }
+                return false;
             }
-        }
-        if (done) {
-            if (tx.commit())
-                result.ok = true;
-            else
-                headerFailed(tx.error());
-        } else if (tx.ok()) {
-            tx.rollback();
-        }
-    }
+            result.note = NoteId::of(dok.record());
+            const stock::CopyResult copied = files.posting().copyLines(
+                stockDocument(order.start.note), stockDocument(result.note), stock::PostingVariant::CancellingNote,
+                context.posting(order.window), order.date);
+            if (!copied.last.ok()) {
+                result.postingMessages = copied.last.messages;
+                result.text = QStringLiteral(" Napaka pri dodajanju postavke dokumenta št. ") +
+                              QString::number(copied.failedLine) + QStringLiteral("| Oznaka: ") +
+                              fileErrorCodeAndText(lines.lastError()) + cancel::kRetry;
+                return false;
+            }
+            result.lines = copied.posted;
+            return true;
+        },
+        headerFailed);
     if (result.ok) {
         result.title = cancel::kDoneTitle;
         result.text.clear();
     }
-    dok.restoreBuffer(headerBuffer);
-    dok.restorePosition(headerPosition);
-    lines.restoreBuffer(lineBuffer);
-    lines.restorePosition(linePosition);
-    (void)dok.close(Report::Quiet);
     return result;
 }
 

@@ -754,15 +754,6 @@ void TransferView::refresh()
 
 namespace {
 
-std::optional<stock::DocumentId> receiptInValues(const WindowContext& context)
-{
-    const shell::DocumentContext list = shell::DocumentContext::from(context.values);
-    const QVariant number = context.values.value(QStringLiteral("GLO:StevilkaDokumenta"));
-    if (!number.isValid() || number.toInt() == 0)
-        return std::nullopt;
-    return stock::DocumentId{list.vrstaProdaje, list.enota, list.oznakaDokumenta, list.vrstaPrometa, number.toInt()};
-}
-
 void openTransferWindow(WindowContext& context, TransferWay way, const stock::DocumentId& receipt, Continuation done)
 {
     const auto start = TransferStart::of(context.data(), receipt, platform::today());
@@ -807,18 +798,15 @@ void NastavZaPrenosMedSkladisci(WindowContext& context, Request, Continuation do
         if (done)
             done(Response::Cancelled);
     };
-    const auto receipt = receiptInValues(context);
-    const auto header = receipt ? shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
-                                                   [&](Record& r) { receipt->setInto(r); })
-                                : std::nullopt;
-    if (!header) {
+    const auto handed = handedReceipt(context);
+    if (!handed) {
         warnTransfer(receiptlist::kTransferTitle, receiptlist::kNoDocuments, context.window,
                      platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
         return stop();
     }
-    const QString number = QString::number(receipt->stevilka);
+    const QString number = QString::number(handed->id.stevilka);
     const QStringList yesNo{QStringLiteral("Da"), QStringLiteral("Ne")};
-    if (header->text(u"STATUS").trimmed() == u"Z" &&
+    if (handed->header.text(u"STATUS").trimmed() == u"Z" &&
         platform::showMessage(receiptlist::kTransferTitle,
                               QStringLiteral(" Dokument št. ") + number +
                                   QStringLiteral(" je že prenesen !| Ali želite vseeno nadaljevati s prenosom  ?"),
@@ -831,7 +819,7 @@ void NastavZaPrenosMedSkladisci(WindowContext& context, Request, Continuation do
                 QStringLiteral("||             Želite nadaljevati ?"),
             platform::MessageIcon::Question, yesNo, 2, context.window) != 1)
         return stop();
-    openTransferWindow(context, TransferWay::Warehouse, *receipt, std::move(done));
+    openTransferWindow(context, TransferWay::Warehouse, handed->id, std::move(done));
 }
 
 // "   PRENOS NA KLJUČ": the drive, the question, the pair, the count, the mark.
@@ -841,11 +829,8 @@ void PrenosNabaveNaKljuc(WindowContext& context, Request, Continuation done)
         if (done)
             done(r);
     };
-    const auto receipt = receiptInValues(context);
-    const auto header = receipt ? shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
-                                                   [&](Record& r) { receipt->setInto(r); })
-                                : std::nullopt;
-    if (!header) {
+    const auto handed = handedReceipt(context);
+    if (!handed) {
         warnTransfer(transferfiles::kWarningTitle, receiptlist::kNoDocuments, context.window,
                      platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
         return finish(Response::Cancelled);
@@ -856,7 +841,7 @@ void PrenosNabaveNaKljuc(WindowContext& context, Request, Continuation done)
                      QStringLiteral("ZAPRI"));
         return finish(Response::Cancelled);
     }
-    const bool again = header->text(u"STATUS").trimmed() == u"Z";
+    const bool again = handed->header.text(u"STATUS").trimmed() == u"Z";
     const int answer =
         again ? platform::showMessage(transferfiles::kWarningTitle,
                                       QStringLiteral(" Dokument je že zaključen ... | Ali ga želite vseeno prenesti na "
@@ -865,7 +850,7 @@ void PrenosNabaveNaKljuc(WindowContext& context, Request, Continuation done)
                                       context.window)
               : platform::showMessage(transferfiles::kConfirmTitle,
                                       QStringLiteral(" Podatki dokumenta prenosa med skladišči štev. ") +
-                                          QString::number(receipt->stevilka) +
+                                          QString::number(handed->id.stevilka) +
                                           QStringLiteral("| bodo preneseni na USB ključ. ") + QString(drive.letter) +
                                           QStringLiteral(":\\ || Pred tem bodo pobrisani prejšnji podatki prenosa na "
                                                          "ključku."),
@@ -873,7 +858,7 @@ void PrenosNabaveNaKljuc(WindowContext& context, Request, Continuation done)
                                       {QStringLiteral("Nadaljuj"), QStringLiteral("Prekliči")}, 1, context.window);
     if (answer != 1)
         return finish(Response::Cancelled);
-    const ExportResult written = exportReceipt(context.data(), *receipt, keyPaths(drive.folder));
+    const ExportResult written = exportReceipt(context.data(), handed->id, keyPaths(drive.folder));
     if (!written.ok) {
         warnTransfer(transferfiles::kWarningTitle, written.text, context.window, platform::MessageIcon::Exclamation,
                      QStringLiteral("ZAPRI"));
@@ -883,9 +868,9 @@ void PrenosNabaveNaKljuc(WindowContext& context, Request, Continuation done)
                  QStringLiteral(" Število postavk dokumenta: ") + QString::number(written.lines) +
                      QStringLiteral("|| USB ključ lahko odstranite."),
                  context.window, platform::MessageIcon::Information, QStringLiteral("ZAPRI"));
-    if (written.lines > 0 && !markTransferred(context.data(), *receipt))
+    if (written.lines > 0 && !markTransferred(context.data(), handed->id))
         warnTransfer(transferfiles::kWarningTitle,
-                     QStringLiteral(" Dokumenta št. ") + QString::number(receipt->stevilka) +
+                     QStringLiteral(" Dokumenta št. ") + QString::number(handed->id.stevilka) +
                          QStringLiteral(" ni bilo mogoče označiti kot prenesenega !"),
                      context.window);
     finish(Response::Completed);
