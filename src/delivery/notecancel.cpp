@@ -51,21 +51,6 @@ std::optional<Record> kindRecord(DataContext& data, const QString& sales, std::u
     });
 }
 
-std::optional<Record> representative(DataContext& data, std::uint16_t code)
-{
-    if (code == 0)
-        return std::nullopt;
-    return shell::readAside(*data.file(u"SFPRODAJ"), u"SFPRODAJ:SIFRAKLJUC",
-                            [code](Record& r) { r.setInteger(u"SIFRA", code); });
-}
-
-WindowProcedure cancelProcedure(const QString& name, WindowProcedure built)
-{
-    const WindowProcedure* installed = shell::windowProcedure(name);
-    return installed && *installed ? *installed : std::move(built);
-}
-
-
 }  // namespace
 
 // --- texts ----------------------------------------------------------------------------------
@@ -212,10 +197,9 @@ CancelNoteWindow* CancelNoteWindow::topmost(const WindowContext& context)
 
 bool CancelNoteWindow::open(std::function<void(std::optional<NoteId>)> done)
 {
-    if (open_)
+    if (frame_.isOpen())
         return false;
     done_ = std::move(done);
-    open_ = true;
     DataContext& data = context_.data();
     kind_ = start_.note.vrstaPrometa;
     salesType_ = start_.note.vrstaProdaje;
@@ -224,17 +208,13 @@ bool CancelNoteWindow::open(std::function<void(std::optional<NoteId>)> done)
                                         [this](Record& r) { r.setInteger(u"ENOTA", start_.note.enota); });
         return u ? u->text(u"NAZIV") : QString();
     }();
-    referent_ = start_.referent;
-    lookUpReferent();
+    referent_.set(start_.referent);
     date_ = start_.today;
     nacinPlacila_ = start_.nacinPlacila;
     opombe_ = QStringLiteral("STORNO DOBAVNICE ŠT. ") + QString::number(start_.note.stevilkaDokumenta);
-    // The kind picker offers the kinds of delivery notes while the window is open, in
-    // this context only.
-    markBefore_ = context_.values.value(codelists::contextkey::OznakaSfvrpromDokumenta);
-    context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, kCancelNoteMark);
+    // The kind picker offers the kinds of delivery notes while the window is open.
+    frame_.open(kCancelNoteMark, [this] { cancel(); });
     lookUpKind();
-    ticket_ = context_.windowOpened([this] { cancel(); });
     OpenWindows<CancelNoteWindow>::add(shared_from_this());
     notify();
     return true;
@@ -258,14 +238,6 @@ void CancelNoteWindow::propose()
     proposed_ = p.number;
 }
 
-void CancelNoteWindow::lookUpReferent()
-{
-    const auto rep = representative(context_.data(), referent_);
-    referentName_ = rep ? rep->text(u"IME") : QString();
-    if (!rep)
-        referent_ = 0;
-}
-
 void CancelNoteWindow::notify()
 {
     if (changed)
@@ -283,23 +255,15 @@ void CancelNoteWindow::setDate(DayNumber day)
 
 void CancelNoteWindow::setReferent(std::uint16_t code)
 {
-    referent_ = code;
-    lookUpReferent();
+    referent_.set(code);
     notify();
 }
 
 bool CancelNoteWindow::typeReferentName(const QString& text)
 {
-    platform::ui::LookupDeclaration byName = codelists::salesRepLookup({});
-    byName.targetGet = [this] { return Value{std::int64_t{referent_}}; };
-    byName.targetSet = [this](const Value& v) {
-        const auto* code = std::get_if<std::int64_t>(&v);
-        referent_ = code ? static_cast<std::uint16_t>(*code) : 0;
-    };
-    const platform::ui::TypedName typed = platform::ui::LookupField(byName, context_).typeName(text);
-    lookUpReferent();
+    const bool found = referent_.typeName(text);
     notify();
-    return typed == platform::ui::TypedName::Found;
+    return found;
 }
 
 bool CancelNoteWindow::typeKindDescription(const QString& text)
@@ -345,45 +309,36 @@ void CancelNoteWindow::setKind(std::uint16_t kind)
 
 void CancelNoteWindow::pickKind(Continuation done)
 {
-    if (!open_)
-        return;
-    std::weak_ptr<int> alive = life_;
-    const WindowProcedure picker =
-        kindPicker ? kindPicker : cancelProcedure(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter);
-    picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
-        if (!alive.expired() && open_ && r == Response::Completed) {
+    frame_.pick(
+        kindPicker ? kindPicker : procedureOr(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter),
+        [this](Response r) {
+            if (r != Response::Completed)
+                return;
             const Record& k = context_.data().file(u"SFVRPROM")->record();
             kind_ = static_cast<std::uint16_t>(k.integer(u"VRSTAPROMETA"));
             salesType_ = k.text(u"VRSTAPRODAJE").trimmed();
             lookUpKind();
             notify();
-        }
-        if (done)
-            done(r);
-    });
+        },
+        std::move(done));
 }
 
 void CancelNoteWindow::pickReferent(Continuation done)
 {
-    if (!open_)
-        return;
-    std::weak_ptr<int> alive = life_;
-    const WindowProcedure picker =
-        referentPicker ? referentPicker : cancelProcedure(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ);
-    picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
-        if (!alive.expired() && open_ && r == Response::Completed) {
-            referent_ = static_cast<std::uint16_t>(context_.data().file(u"SFPRODAJ")->record().integer(u"SIFRA"));
-            lookUpReferent();
+    frame_.pick(
+        referentPicker ? referentPicker : procedureOr(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ),
+        [this](Response r) {
+            if (r != Response::Completed)
+                return;
+            referent_.takePicked();
             notify();
-        }
-        if (done)
-            done(r);
-    });
+        },
+        std::move(done));
 }
 
 void CancelNoteWindow::make()
 {
-    if (!open_)
+    if (!frame_.isOpen())
         return;
     DataContext& data = context_.data();
     if (!cancelKindAccepted(data, salesType_, kind_)) {
@@ -411,8 +366,8 @@ void CancelNoteWindow::make()
     order.vrstaProdaje = salesType_;
     order.kind = kind_;
     order.date = date_;
-    order.referent = referent_;
-    order.referentName = referentName_;
+    order.referent = referent_.code();
+    order.referentName = referent_.name();
     order.nacinPlacila = nacinPlacila_;
     order.opombe = opombe_;
     order.window = context_.window;
@@ -432,19 +387,13 @@ void CancelNoteWindow::make()
 
 void CancelNoteWindow::cancel()
 {
-    if (open_)
+    if (frame_.isOpen())
         finish(std::nullopt);
 }
 
 void CancelNoteWindow::finish(std::optional<NoteId> note)
 {
-    open_ = false;
-    if (markBefore_.isValid())
-        context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, markBefore_);
-    else
-        context_.values.remove(codelists::contextkey::OznakaSfvrpromDokumenta);
-    if (ticket_)
-        context_.windowClosed(std::exchange(ticket_, 0));
+    frame_.close();
     auto self = shared_from_this();  // alive until the end of this call
     OpenWindows<CancelNoteWindow>::remove(this);
     if (closed)
