@@ -97,6 +97,20 @@ void RepresentativeChoice::takePicked()
     set(static_cast<std::uint16_t>(context_.data().file(u"SFPRODAJ")->record().integer(u"SIFRA")));
 }
 
+void RepresentativeChoice::pick(MakingFrame& frame, const WindowProcedure& picker, std::function<void()> changed,
+                                Continuation done)
+{
+    frame.pick(
+        picker ? picker : procedureOr(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ),
+        [this, changed = std::move(changed)](Response r) {
+            if (r != Response::Completed)
+                return;
+            takePicked();
+            changed();
+        },
+        std::move(done));
+}
+
 // --- the views ------------------------------------------------------------------------------
 
 const platform::Picture& makingDatePicture()

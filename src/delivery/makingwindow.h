@@ -18,6 +18,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "delivery/openwindows.h"
 #include "platform/core/dates.h"
 #include "platform/ui/windowcontext.h"
 
@@ -78,12 +79,30 @@ public:
     bool typeName(const QString& text);
     // The one the picker left in SFPRODAJ's buffer.
     void takePicked();
+    // Picked through `frame` with `picker` (none: the one installed as "BrowseSFPRODAJ",
+    // else the built one); `changed` runs after a choice, `done` in any case.
+    void pick(MakingFrame& frame, const platform::ui::WindowProcedure& picker, std::function<void()> changed,
+              platform::ui::Continuation done);
 
 private:
     platform::ui::WindowContext& context_;
     std::uint16_t code_ = 0;
     QString name_, taxNumber_;
 };
+
+// The window closed: its frame, its entry among the open windows, its view (`closed`),
+// then `done` with what it made.
+template <typename Window, typename Made>
+void closeMaking(Window& window, MakingFrame& frame, std::function<void(Made)>& done, const Made& made)
+{
+    frame.close();
+    auto self = window.shared_from_this();  // alive until the end of this call
+    OpenWindows<Window>::remove(&window);
+    if (window.closed)
+        window.closed();
+    if (auto answer = std::move(done))
+        answer(made);
+}
 
 // --- the views --------------------------------------------------------------------------
 

@@ -24,19 +24,11 @@
 
 namespace delivery {
 
-using platform::DayNumber;
 using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::FileError;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
-using platform::data::Value;
-using platform::ui::Continuation;
-using platform::ui::Request;
 using platform::ui::Response;
-using platform::ui::WindowContext;
-using platform::ui::WindowProcedure;
 
 namespace {
 
@@ -77,7 +69,7 @@ QString cancel::goOnQuestion(std::int32_t number)
 // --- the start and the writing --------------------------------------------------------------
 
 std::optional<CancelStart> CancelStart::of(DataContext& data, const NoteId& note, const NoteContext& context,
-                                           DayNumber today, const FiscalMarks& marks)
+                                           platform::DayNumber today, const FiscalMarks& marks)
 {
     const auto header = shell::readAside(*data.file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
                                          [&note](Record& r) { note.setInto(r); });
@@ -118,10 +110,10 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
     CancelResult result;
     result.title = cancel::kWarningTitle;
     stock::DocumentWriteFiles files(data, stock::DocumentWriteFiles::Keep::BuffersAndPositions);
-    FileAccess& dok = files.headers();
-    FileAccess& lines = files.lines();
+    platform::data::FileAccess& dok = files.headers();
+    platform::data::FileAccess& lines = files.lines();
     files.posting().holdMessages(true);
-    const auto headerFailed = [&](const FileError& error) {
+    const auto headerFailed = [&](const platform::data::FileError& error) {
         result.text = QStringLiteral(" Napaka pri dodajanju glave dokumenta storno dobavnice !| Oznaka: ") +
                       fileErrorCodeAndText(error) + cancel::kRetry;
     };
@@ -183,14 +175,14 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
 
 // --- the window without its widgets -----------------------------------------------------------
 
-CancelNoteWindow::CancelNoteWindow(WindowContext& context, CancelStart start)
+CancelNoteWindow::CancelNoteWindow(platform::ui::WindowContext& context, CancelStart start)
     : context_(context), start_(std::move(start))
 {
 }
 
 CancelNoteWindow::~CancelNoteWindow() = default;
 
-CancelNoteWindow* CancelNoteWindow::topmost(const WindowContext& context)
+CancelNoteWindow* CancelNoteWindow::topmost(const platform::ui::WindowContext& context)
 {
     return OpenWindows<CancelNoteWindow>::topmost(context);
 }
@@ -244,7 +236,7 @@ void CancelNoteWindow::notify()
         changed();
 }
 
-void CancelNoteWindow::setDate(DayNumber day)
+void CancelNoteWindow::setDate(platform::DayNumber day)
 {
     date_ = day;
     if (day > 0 && day < start_.date)
@@ -272,7 +264,7 @@ bool CancelNoteWindow::typeKindDescription(const QString& text)
     const QString salesType = salesType_.isEmpty() ? start_.note.vrstaProdaje : salesType_;
     std::optional<std::uint16_t> found;
     if (!wanted.isEmpty()) {
-        FileAccess& kinds = *context_.data().file(u"SFVRPROM");
+        platform::data::FileAccess& kinds = *context_.data().file(u"SFVRPROM");
         if (kinds.open(Report::Quiet) == Status::Ok) {
             const auto saved = kinds.saveBuffer();
             kinds.record().clear();
@@ -307,7 +299,7 @@ void CancelNoteWindow::setKind(std::uint16_t kind)
     notify();
 }
 
-void CancelNoteWindow::pickKind(Continuation done)
+void CancelNoteWindow::pickKind(platform::ui::Continuation done)
 {
     frame_.pick(
         kindPicker ? kindPicker : procedureOr(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter),
@@ -323,17 +315,10 @@ void CancelNoteWindow::pickKind(Continuation done)
         std::move(done));
 }
 
-void CancelNoteWindow::pickReferent(Continuation done)
+void CancelNoteWindow::pickReferent(platform::ui::Continuation done)
 {
-    frame_.pick(
-        referentPicker ? referentPicker : procedureOr(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ),
-        [this](Response r) {
-            if (r != Response::Completed)
-                return;
-            referent_.takePicked();
-            notify();
-        },
-        std::move(done));
+    referent_.pick(
+        frame_, referentPicker, [this] { notify(); }, std::move(done));
 }
 
 void CancelNoteWindow::make()
@@ -348,8 +333,8 @@ void CancelNoteWindow::make()
             focus(Focus::Kind);
         return;
     }
-    const DayNumber closedTo = std::max(codelists::closedToDate(data, start_.note.enota),
-                                        shell::globals().DatumZakljuceneMesecneObdelave);
+    const platform::DayNumber closedTo =
+        std::max(codelists::closedToDate(data, start_.note.enota), shell::globals().DatumZakljuceneMesecneObdelave);
     if (date_ <= 0 || date_ <= closedTo) {
         platform::showMessage(cancel::kWarningTitle,
                               date_ <= 0 ? QStringLiteral(" Vnesite datum storno dobavnice !")
@@ -393,13 +378,7 @@ void CancelNoteWindow::cancel()
 
 void CancelNoteWindow::finish(std::optional<NoteId> note)
 {
-    frame_.close();
-    auto self = shared_from_this();  // alive until the end of this call
-    OpenWindows<CancelNoteWindow>::remove(this);
-    if (closed)
-        closed();
-    if (auto done = std::move(done_))
-        done(note);
+    closeMaking(*this, frame_, done_, note);
 }
 
 // --- the list's side ------------------------------------------------------------------------
@@ -407,7 +386,7 @@ void CancelNoteWindow::finish(std::optional<NoteId> note)
 void cancelHighlightedNote(NoteList& list, std::function<void(std::optional<NoteId>)> done)
 {
     platform::ui::ListController& notes = list.notes();
-    WindowContext& context = notes.context();
+    platform::ui::WindowContext& context = notes.context();
     const auto stop = [&done] {
         if (done)
             done(std::nullopt);

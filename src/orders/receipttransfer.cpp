@@ -3,6 +3,7 @@
 #include "orders/receipttransfer.h"
 
 #include "codelists/warehouses.h"
+#include "orders/proposaltransfer.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
@@ -55,20 +56,7 @@ ReceiptKindCheck checkReceiptKind(DataContext& data, const QString& vrstaProdaje
 
 std::int32_t lastReceiptNumber(DataContext& data, const QString& vrstaProdaje, std::uint16_t enota, std::uint16_t kind)
 {
-    FileAccess& f = *data.file(u"ADOKUMENT");
-    const bool opened = !f.isOpen();
-    if (opened && f.open(Report::Quiet) != Status::Ok)
-        return 0;
-    const auto saved = f.saveBuffer();
-    std::int32_t last = 0;
-    f.record().clear();
-    purchasing::setReceiptInto(f.record(), {vrstaProdaje, enota, purchasing::receipts::kMark, kind, 0});
-    if (f.setRange(u"ADOKUMENT:ENOTASTEVILKAKLJUC", 4) == Status::Ok && f.previous(Report::Quiet) == Status::Ok)
-        last = std::int32_t(f.record().integer(u"STEVILKADOKUMENTA"));
-    f.restoreBuffer(saved);
-    if (opened)
-        (void)f.close(Report::Quiet);
-    return last;
+    return proposedDocumentNumber(data, vrstaProdaje, enota, purchasing::receipts::kMark, kind) - 1;
 }
 
 std::vector<DateRefusal> newReceiptDateRefusals(DayNumber date, DayNumber deliveryDate, DayNumber today,

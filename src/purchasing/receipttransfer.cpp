@@ -13,8 +13,6 @@
 
 namespace purchasing {
 
-using platform::Decimal;
-using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::FileError;
 using platform::data::Record;
@@ -58,7 +56,7 @@ void TransferResult::show(QWidget* parent) const
         platform::showMessage(title, text, platform::MessageIcon::Exclamation, {}, 1, parent);
 }
 
-TransferResult makeReceiptTransfer(DataContext& data, const TransferOrder& order)
+TransferResult makeReceiptTransfer(platform::data::DataContext& data, const TransferOrder& order)
 {
     TransferResult result;
     result.title = receipttransfer::kWarningTitle;
@@ -160,7 +158,7 @@ TransferResult makeReceiptTransfer(DataContext& data, const TransferOrder& order
             result.made.setInto(to);
             // The net purchase price; the posting puts in the cost it moved stock at.
             to.setDecimal(u"NABAVNACENA", stock::netCost(from));
-            to.setDecimal(u"POPUSTIRABATI", Decimal());
+            to.setDecimal(u"POPUSTIRABATI", platform::Decimal());
             if (issue) {
                 to.setInteger(u"DATUMDOKUMENTA", order.date);
                 to.setInteger(u"URAZAPISA", order.now);
@@ -208,7 +206,8 @@ TransferResult makeReceiptTransfer(DataContext& data, const TransferOrder& order
     return result;
 }
 
-StockCheck checkTransferStock(DataContext& data, const stock::DocumentId& source, std::uint16_t warehouse)
+StockCheck checkTransferStock(platform::data::DataContext& data, const stock::DocumentId& source,
+                              std::uint16_t warehouse)
 {
     StockCheck check;
     FileAccess& lines = *data.file(u"ADOKPROME");
@@ -263,7 +262,7 @@ StockCheck checkTransferStock(DataContext& data, const stock::DocumentId& source
             check.readError = stockFile.lastError();
             break;
         }
-        t.stock = record ? record->decimal(u"ZALOGA") : Decimal();
+        t.stock = record ? record->decimal(u"ZALOGA") : platform::Decimal();
         if (t.needed > t.stock)
             check.shortages.push_back(t);
     }

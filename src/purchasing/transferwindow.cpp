@@ -38,17 +38,10 @@
 namespace purchasing {
 
 using platform::DayNumber;
-using platform::data::DataContext;
-using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
 using platform::ui::Continuation;
-using platform::ui::Request;
 using platform::ui::Response;
 using platform::ui::WindowContext;
-using platform::ui::WindowProcedure;
 
 namespace {
 
@@ -62,7 +55,8 @@ void warnTransfer(const QString& title, const QString& text, QWidget* window,
 
 // --- the start ----------------------------------------------------------------------------------
 
-std::optional<TransferStart> TransferStart::of(DataContext& data, const stock::DocumentId& receipt, DayNumber today)
+std::optional<TransferStart> TransferStart::of(platform::data::DataContext& data, const stock::DocumentId& receipt,
+                                               DayNumber today)
 {
     const auto header = shell::readAside(*data.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
                                          [&receipt](Record& r) { receipt.setInto(r); });
@@ -130,7 +124,7 @@ bool TransferWindow::open(std::function<void(std::optional<stock::DocumentId>)> 
 
 void TransferWindow::lookUpKind(bool tell)
 {
-    Status s = Status::NotFound;
+    platform::data::Status s = platform::data::Status::NotFound;
     const auto kind = kind_ == 0 ? std::nullopt
                                  : shell::readAside(
                                        *context_.data().file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY",
@@ -245,7 +239,7 @@ void TransferWindow::pickWarehouse(Continuation done)
     if (!frame_.isOpen())
         return;
     propose();
-    FileAccess& units = *context_.data().file(u"SFENOTE");
+    platform::data::FileAccess& units = *context_.data().file(u"SFENOTE");
     units.record().clear();
     units.record().setInteger(u"ENOTA", warehouse_);
     frame_.pick(
@@ -281,15 +275,8 @@ bool TransferWindow::typeReferentName(const QString& text)
 
 void TransferWindow::pickReferent(Continuation done)
 {
-    frame_.pick(
-        delivery::procedureOr(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ),
-        [this](Response r) {
-            if (r != Response::Completed)
-                return;
-            referent_.takePicked();
-            notify();
-        },
-        std::move(done));
+    referent_.pick(
+        frame_, {}, [this] { notify(); }, std::move(done));
 }
 
 void TransferWindow::referentFocused()
@@ -316,8 +303,8 @@ bool TransferWindow::typeCustomerName(const QString& text)
                                            .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
                                            .picker = partners::BrowseSFPARTN};
     std::uint32_t code = 0;
-    byName.targetGet = [this] { return Value{std::int64_t{customer_}}; };
-    byName.targetSet = [&code](const Value& v) {
+    byName.targetGet = [this] { return platform::data::Value{std::int64_t{customer_}}; };
+    byName.targetSet = [&code](const platform::data::Value& v) {
         const auto* c = std::get_if<std::int64_t>(&v);
         code = c ? static_cast<std::uint32_t>(*c) : 0;
     };
@@ -418,13 +405,7 @@ void TransferWindow::cancel()
 
 void TransferWindow::finish(std::optional<stock::DocumentId> made)
 {
-    frame_.close();
-    auto self = shared_from_this();  // alive until the end of this call
-    delivery::OpenWindows<TransferWindow>::remove(this);
-    if (closed)
-        closed();
-    if (auto done = std::move(done_))
-        done(made);
+    delivery::closeMaking(*this, frame_, done_, made);
 }
 
 // --- the view -----------------------------------------------------------------------------------
@@ -685,7 +666,7 @@ void openTransferWindow(WindowContext& context, TransferWay way, const stock::Do
         [](QDialog*) {});
 }
 
-void NastavZaPrenosNabavevIzdajo(WindowContext& context, Request, Continuation done)
+void NastavZaPrenosNabavevIzdajo(WindowContext& context, platform::ui::Request, Continuation done)
 {
     const auto receipt = receiptInValues(context);
     if (!receipt) {
@@ -699,7 +680,7 @@ void NastavZaPrenosNabavevIzdajo(WindowContext& context, Request, Continuation d
 }
 
 // The list's questions, then the window.
-void NastavZaPrenosMedSkladisci(WindowContext& context, Request, Continuation done)
+void NastavZaPrenosMedSkladisci(WindowContext& context, platform::ui::Request, Continuation done)
 {
     const auto stop = [&done] {
         if (done)
@@ -730,7 +711,7 @@ void NastavZaPrenosMedSkladisci(WindowContext& context, Request, Continuation do
 }
 
 // "   PRENOS NA KLJUČ": the drive, the question, the pair, the count, the mark.
-void PrenosNabaveNaKljuc(WindowContext& context, Request, Continuation done)
+void PrenosNabaveNaKljuc(WindowContext& context, platform::ui::Request, Continuation done)
 {
     const auto finish = [&done](Response r) {
         if (done)
@@ -784,7 +765,7 @@ void PrenosNabaveNaKljuc(WindowContext& context, Request, Continuation done)
 }
 
 // " PREVZEM - KLJUČ": the drive, the pair's date, the pair read, the receipt made.
-void PrevzemPrenosaSKljuca(WindowContext& context, Request, Continuation done)
+void PrevzemPrenosaSKljuca(WindowContext& context, platform::ui::Request, Continuation done)
 {
     const auto finish = [&done](Response r) {
         if (done)
