@@ -359,15 +359,19 @@ void CancelNoteWindow::make()
     const CancelResult result = makeCancellingNote(data, order);
     if (!result.ok) {
         result.show(context_.window);
-        propose();
-        notify();
-        if (focus)
-            focus(Focus::Cancel);
-        return;
+        return madeNothing();
     }
     platform::showMessage(cancel::kDoneTitle, cancel::kDone, platform::MessageIcon::Information, {}, 1,
                           context_.window);
     finish(result.note);
+}
+
+void CancelNoteWindow::madeNothing()
+{
+    propose();
+    notify();
+    if (focus)
+        focus(Focus::Cancel);
 }
 
 void CancelNoteWindow::cancel()

@@ -180,6 +180,8 @@ public:
 private:
     void lookUpKind();
     void propose();
+    // After a make that wrote nothing: the number proposed again, the focus on "PREKLIČI".
+    void madeNothing();
     void finish(std::optional<NoteId> note);
     void notify();
 

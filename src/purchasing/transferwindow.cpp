@@ -386,15 +386,19 @@ void TransferWindow::make()
     const TransferResult result = makeReceiptTransfer(context_.data(), order);
     if (!result.ok) {
         result.show(context_.window);
-        propose();
-        notify();
-        if (focus)
-            focus(Focus::Cancel);
-        return;
+        return madeNothing();
     }
     warnTransfer(receipttransfer::kDoneTitle, receipttransfer::kDone, context_.window,
                  platform::MessageIcon::Information, QStringLiteral("ZAPRI"));
     finish(result.made);
+}
+
+void TransferWindow::madeNothing()
+{
+    propose();
+    notify();
+    if (focus)
+        focus(Focus::Cancel);
 }
 
 void TransferWindow::cancel()

@@ -135,6 +135,8 @@ private:
     void lookUpWarehouse();
     void lookUpCustomer();
     void propose();
+    // After a make that wrote nothing: the number proposed again, the focus on "PREKLIČI".
+    void madeNothing();
     void setRemark();
     void finish(std::optional<stock::DocumentId> made);
     void notify();
