@@ -9,7 +9,6 @@ using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::FileError;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Status;
 
 DocumentWriteFiles::DocumentWriteFiles(DataContext& data, Keep keep)
@@ -27,16 +26,16 @@ DocumentWriteFiles::~DocumentWriteFiles()
     lines_.restoreBuffer(*lineBuffer_);
     if (linePosition_)
         lines_.restorePosition(*linePosition_);
-    (void)headers_.close(Report::Quiet);
+    (void)headers_.close(platform::data::Report::Quiet);
 }
 
 std::optional<FileError> DocumentWriteFiles::open()
 {
-    if (headers_.open(Report::Quiet) != Status::Ok)
+    if (headers_.open(platform::data::Report::Quiet) != Status::Ok)
         return headers_.lastError();
     if (!posting_.open()) {
         const FileError error = lines_.lastError();
-        (void)headers_.close(Report::Quiet);
+        (void)headers_.close(platform::data::Report::Quiet);
         return error;
     }
     open_ = true;
@@ -75,7 +74,7 @@ std::vector<Record> documentLines(FileAccess& lines, QStringView key, const Docu
     id.setInto(lines.record());
     Status s = lines.setRange(key, 5);
     if (s == Status::Ok) {
-        while ((s = lines.next(Report::Quiet)) == Status::Ok)
+        while ((s = lines.next(platform::data::Report::Quiet)) == Status::Ok)
             out.push_back(lines.record());
         if (s == Status::NotFound)
             return out;
