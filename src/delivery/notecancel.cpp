@@ -19,23 +19,16 @@
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
+#include "stock/documentwrite.h"
 #include "stock/stockposting.h"
 
 namespace delivery {
 
-using platform::DayNumber;
 using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::FileError;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
-using platform::data::Value;
-using platform::ui::Continuation;
-using platform::ui::Request;
 using platform::ui::Response;
-using platform::ui::WindowContext;
-using platform::ui::WindowProcedure;
 
 namespace {
 
@@ -49,21 +42,6 @@ std::optional<Record> kindRecord(DataContext& data, const QString& sales, std::u
         r.setInteger(u"VRSTAPROMETA", kind);
     });
 }
-
-std::optional<Record> representative(DataContext& data, std::uint16_t code)
-{
-    if (code == 0)
-        return std::nullopt;
-    return shell::readAside(*data.file(u"SFPRODAJ"), u"SFPRODAJ:SIFRAKLJUC",
-                            [code](Record& r) { r.setInteger(u"SIFRA", code); });
-}
-
-WindowProcedure cancelProcedure(const QString& name, WindowProcedure built)
-{
-    const WindowProcedure* installed = shell::windowProcedure(name);
-    return installed && *installed ? *installed : std::move(built);
-}
-
 
 }  // namespace
 
@@ -91,7 +69,7 @@ QString cancel::goOnQuestion(std::int32_t number)
 // --- the start and the writing --------------------------------------------------------------
 
 std::optional<CancelStart> CancelStart::of(DataContext& data, const NoteId& note, const NoteContext& context,
-                                           DayNumber today, const FiscalMarks& marks)
+                                           platform::DayNumber today, const FiscalMarks& marks)
 {
     const auto header = shell::readAside(*data.file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
                                          [&note](Record& r) { note.setInto(r); });
@@ -131,27 +109,18 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
 {
     CancelResult result;
     result.title = cancel::kWarningTitle;
-    FileAccess& dok = *data.file(u"DOKUMENT");
-    FileAccess& lines = *data.file(u"DOKPROME");
-    stock::KnjizenjeZaloge posting(data);
-    posting.holdMessages(true);
-    const auto headerFailed = [&](const FileError& error) {
+    stock::DocumentWriteFiles files(data, stock::DocumentWriteFiles::Keep::BuffersAndPositions);
+    platform::data::FileAccess& dok = files.headers();
+    platform::data::FileAccess& lines = files.lines();
+    files.posting().holdMessages(true);
+    const auto headerFailed = [&](const platform::data::FileError& error) {
         result.text = QStringLiteral(" Napaka pri dodajanju glave dokumenta storno dobavnice !| Oznaka: ") +
                       fileErrorCodeAndText(error) + cancel::kRetry;
     };
-    if (dok.open(Report::Quiet) != Status::Ok) {
-        headerFailed(dok.lastError());
+    if (const auto error = files.open()) {
+        headerFailed(*error);
         return result;
     }
-    if (!posting.open()) {
-        headerFailed(lines.lastError());
-        (void)dok.close(Report::Quiet);
-        return result;
-    }
-    const FileAccess::SavedBuffer headerBuffer = dok.saveBuffer();
-    const FileAccess::SavedPosition headerPosition = dok.savePosition();
-    const FileAccess::SavedBuffer lineBuffer = lines.saveBuffer();
-    const FileAccess::SavedPosition linePosition = lines.savePosition();
     NoteContext context = order.start.context;
     context.vrstaProdaje = order.vrstaProdaje;
     context.oznakaDokumenta = order.start.note.oznakaDokumenta;
@@ -159,12 +128,9 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
     context.enota = order.start.note.enota;
     if (const auto kind = kindRecord(data, order.vrstaProdaje, order.kind))
         context.prometNaZalogo = kind->text(u"PROMETNAZALOGO").trimmed();
-    {
-        DataContext::Transaction tx(data);
-        bool done = false;
-        if (!tx.ok()) {
-            headerFailed(tx.error());
-        } else {
+    result.ok = stock::writeInOneTransaction(
+        data,
+        [&] {
             Record& h = dok.record();
             h.clear();
             h.setText(u"NACINDODELJEVANJASTEVILK", order.start.marks.stevilcenje);
@@ -183,64 +149,49 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
             h.setText(u"NACINPLACILA", order.nacinPlacila);
             if (dok.insert(Report::Quiet) != Status::Ok) {
                 headerFailed(dok.lastError());
-            } else {
-                result.note = NoteId::of(dok.record());
-                const stock::CopyResult copied = posting.copyLines(stockDocument(order.start.note),
-                                                                   stockDocument(result.note),
-                                                                   stock::PostingVariant::CancellingNote,
-                                                                   context.posting(order.window), order.date);
-                if (!copied.last.ok()) {
-                    result.postingMessages = copied.last.messages;
-                    result.text = QStringLiteral(" Napaka pri dodajanju postavke dokumenta št. ") +
-                                  QString::number(copied.failedLine) + QStringLiteral("| Oznaka: ") +
-                                  fileErrorCodeAndText(lines.lastError()) + cancel::kRetry;
-                } else {
-                    result.lines = copied.posted;
-                    done = true;
-                }
+                return false;
             }
-        }
-        if (done) {
-            if (tx.commit())
-                result.ok = true;
-            else
-                headerFailed(tx.error());
-        } else if (tx.ok()) {
-            tx.rollback();
-        }
-    }
+            result.note = NoteId::of(dok.record());
+            const stock::CopyResult copied = files.posting().copyLines(
+                stockDocument(order.start.note), stockDocument(result.note), stock::PostingVariant::CancellingNote,
+                context.posting(order.window), order.date);
+            if (!copied.last.ok()) {
+                result.postingMessages = copied.last.messages;
+                result.text = QStringLiteral(" Napaka pri dodajanju postavke dokumenta št. ") +
+                              QString::number(copied.failedLine) + QStringLiteral("| Oznaka: ") +
+                              fileErrorCodeAndText(lines.lastError()) + cancel::kRetry;
+                return false;
+            }
+            result.lines = copied.posted;
+            return true;
+        },
+        headerFailed);
     if (result.ok) {
         result.title = cancel::kDoneTitle;
         result.text.clear();
     }
-    dok.restoreBuffer(headerBuffer);
-    dok.restorePosition(headerPosition);
-    lines.restoreBuffer(lineBuffer);
-    lines.restorePosition(linePosition);
-    (void)dok.close(Report::Quiet);
     return result;
 }
 
 // --- the window without its widgets -----------------------------------------------------------
 
-CancelNoteWindow::CancelNoteWindow(WindowContext& context, CancelStart start)
+CancelNoteWindow::CancelNoteWindow(platform::ui::WindowContext& context, CancelStart start)
     : context_(context), start_(std::move(start))
 {
 }
 
 CancelNoteWindow::~CancelNoteWindow() = default;
 
-CancelNoteWindow* CancelNoteWindow::topmost(const WindowContext& context)
+CancelNoteWindow* CancelNoteWindow::topmost(const platform::ui::WindowContext& context)
 {
     return OpenWindows<CancelNoteWindow>::topmost(context);
 }
 
 bool CancelNoteWindow::open(std::function<void(std::optional<NoteId>)> done)
 {
-    if (open_)
+    if (frame_.isOpen())
         return false;
     done_ = std::move(done);
-    open_ = true;
     DataContext& data = context_.data();
     kind_ = start_.note.vrstaPrometa;
     salesType_ = start_.note.vrstaProdaje;
@@ -249,17 +200,13 @@ bool CancelNoteWindow::open(std::function<void(std::optional<NoteId>)> done)
                                         [this](Record& r) { r.setInteger(u"ENOTA", start_.note.enota); });
         return u ? u->text(u"NAZIV") : QString();
     }();
-    referent_ = start_.referent;
-    lookUpReferent();
+    referent_.set(start_.referent);
     date_ = start_.today;
     nacinPlacila_ = start_.nacinPlacila;
     opombe_ = QStringLiteral("STORNO DOBAVNICE ŠT. ") + QString::number(start_.note.stevilkaDokumenta);
-    // The kind picker offers the kinds of delivery notes while the window is open, in
-    // this context only.
-    markBefore_ = context_.values.value(codelists::contextkey::OznakaSfvrpromDokumenta);
-    context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, kCancelNoteMark);
+    // The kind picker offers the kinds of delivery notes while the window is open.
+    frame_.open(kCancelNoteMark, [this] { cancel(); });
     lookUpKind();
-    ticket_ = context_.windowOpened([this] { cancel(); });
     OpenWindows<CancelNoteWindow>::add(shared_from_this());
     notify();
     return true;
@@ -283,21 +230,13 @@ void CancelNoteWindow::propose()
     proposed_ = p.number;
 }
 
-void CancelNoteWindow::lookUpReferent()
-{
-    const auto rep = representative(context_.data(), referent_);
-    referentName_ = rep ? rep->text(u"IME") : QString();
-    if (!rep)
-        referent_ = 0;
-}
-
 void CancelNoteWindow::notify()
 {
     if (changed)
         changed();
 }
 
-void CancelNoteWindow::setDate(DayNumber day)
+void CancelNoteWindow::setDate(platform::DayNumber day)
 {
     date_ = day;
     if (day > 0 && day < start_.date)
@@ -308,23 +247,15 @@ void CancelNoteWindow::setDate(DayNumber day)
 
 void CancelNoteWindow::setReferent(std::uint16_t code)
 {
-    referent_ = code;
-    lookUpReferent();
+    referent_.set(code);
     notify();
 }
 
 bool CancelNoteWindow::typeReferentName(const QString& text)
 {
-    platform::ui::LookupDeclaration byName = codelists::salesRepLookup({});
-    byName.targetGet = [this] { return Value{std::int64_t{referent_}}; };
-    byName.targetSet = [this](const Value& v) {
-        const auto* code = std::get_if<std::int64_t>(&v);
-        referent_ = code ? static_cast<std::uint16_t>(*code) : 0;
-    };
-    const platform::ui::TypedName typed = platform::ui::LookupField(byName, context_).typeName(text);
-    lookUpReferent();
+    const bool found = referent_.typeName(text);
     notify();
-    return typed == platform::ui::TypedName::Found;
+    return found;
 }
 
 bool CancelNoteWindow::typeKindDescription(const QString& text)
@@ -333,7 +264,7 @@ bool CancelNoteWindow::typeKindDescription(const QString& text)
     const QString salesType = salesType_.isEmpty() ? start_.note.vrstaProdaje : salesType_;
     std::optional<std::uint16_t> found;
     if (!wanted.isEmpty()) {
-        FileAccess& kinds = *context_.data().file(u"SFVRPROM");
+        platform::data::FileAccess& kinds = *context_.data().file(u"SFVRPROM");
         if (kinds.open(Report::Quiet) == Status::Ok) {
             const auto saved = kinds.saveBuffer();
             kinds.record().clear();
@@ -368,47 +299,31 @@ void CancelNoteWindow::setKind(std::uint16_t kind)
     notify();
 }
 
-void CancelNoteWindow::pickKind(Continuation done)
+void CancelNoteWindow::pickKind(platform::ui::Continuation done)
 {
-    if (!open_)
-        return;
-    std::weak_ptr<int> alive = life_;
-    const WindowProcedure picker =
-        kindPicker ? kindPicker : cancelProcedure(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter);
-    picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
-        if (!alive.expired() && open_ && r == Response::Completed) {
+    frame_.pick(
+        kindPicker ? kindPicker : procedureOr(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter),
+        [this](Response r) {
+            if (r != Response::Completed)
+                return;
             const Record& k = context_.data().file(u"SFVRPROM")->record();
             kind_ = static_cast<std::uint16_t>(k.integer(u"VRSTAPROMETA"));
             salesType_ = k.text(u"VRSTAPRODAJE").trimmed();
             lookUpKind();
             notify();
-        }
-        if (done)
-            done(r);
-    });
+        },
+        std::move(done));
 }
 
-void CancelNoteWindow::pickReferent(Continuation done)
+void CancelNoteWindow::pickReferent(platform::ui::Continuation done)
 {
-    if (!open_)
-        return;
-    std::weak_ptr<int> alive = life_;
-    const WindowProcedure picker =
-        referentPicker ? referentPicker : cancelProcedure(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ);
-    picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
-        if (!alive.expired() && open_ && r == Response::Completed) {
-            referent_ = static_cast<std::uint16_t>(context_.data().file(u"SFPRODAJ")->record().integer(u"SIFRA"));
-            lookUpReferent();
-            notify();
-        }
-        if (done)
-            done(r);
-    });
+    referent_.pick(
+        frame_, referentPicker, [this] { notify(); }, std::move(done));
 }
 
 void CancelNoteWindow::make()
 {
-    if (!open_)
+    if (!frame_.isOpen())
         return;
     DataContext& data = context_.data();
     if (!cancelKindAccepted(data, salesType_, kind_)) {
@@ -418,8 +333,8 @@ void CancelNoteWindow::make()
             focus(Focus::Kind);
         return;
     }
-    const DayNumber closedTo = std::max(codelists::closedToDate(data, start_.note.enota),
-                                        shell::globals().DatumZakljuceneMesecneObdelave);
+    const platform::DayNumber closedTo =
+        std::max(codelists::closedToDate(data, start_.note.enota), shell::globals().DatumZakljuceneMesecneObdelave);
     if (date_ <= 0 || date_ <= closedTo) {
         platform::showMessage(cancel::kWarningTitle,
                               date_ <= 0 ? QStringLiteral(" Vnesite datum storno dobavnice !")
@@ -436,46 +351,38 @@ void CancelNoteWindow::make()
     order.vrstaProdaje = salesType_;
     order.kind = kind_;
     order.date = date_;
-    order.referent = referent_;
-    order.referentName = referentName_;
+    order.referent = referent_.code();
+    order.referentName = referent_.name();
     order.nacinPlacila = nacinPlacila_;
     order.opombe = opombe_;
     order.window = context_.window;
     const CancelResult result = makeCancellingNote(data, order);
     if (!result.ok) {
         result.show(context_.window);
-        propose();
-        notify();
-        if (focus)
-            focus(Focus::Cancel);
-        return;
+        return madeNothing();
     }
     platform::showMessage(cancel::kDoneTitle, cancel::kDone, platform::MessageIcon::Information, {}, 1,
                           context_.window);
     finish(result.note);
 }
 
+void CancelNoteWindow::madeNothing()
+{
+    propose();
+    notify();
+    if (focus)
+        focus(Focus::Cancel);
+}
+
 void CancelNoteWindow::cancel()
 {
-    if (open_)
+    if (frame_.isOpen())
         finish(std::nullopt);
 }
 
 void CancelNoteWindow::finish(std::optional<NoteId> note)
 {
-    open_ = false;
-    if (markBefore_.isValid())
-        context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, markBefore_);
-    else
-        context_.values.remove(codelists::contextkey::OznakaSfvrpromDokumenta);
-    if (ticket_)
-        context_.windowClosed(std::exchange(ticket_, 0));
-    auto self = shared_from_this();  // alive until the end of this call
-    OpenWindows<CancelNoteWindow>::remove(this);
-    if (closed)
-        closed();
-    if (auto done = std::move(done_))
-        done(note);
+    closeMaking(*this, frame_, done_, note);
 }
 
 // --- the list's side ------------------------------------------------------------------------
@@ -483,7 +390,7 @@ void CancelNoteWindow::finish(std::optional<NoteId> note)
 void cancelHighlightedNote(NoteList& list, std::function<void(std::optional<NoteId>)> done)
 {
     platform::ui::ListController& notes = list.notes();
-    WindowContext& context = notes.context();
+    platform::ui::WindowContext& context = notes.context();
     const auto stop = [&done] {
         if (done)
             done(std::nullopt);

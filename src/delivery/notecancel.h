@@ -32,6 +32,7 @@
 #include <QString>
 
 #include "delivery/documentcontext.h"
+#include "delivery/makingwindow.h"
 #include "delivery/noterecords.h"
 #include "delivery/numbering.h"
 #include "platform/core/dates.h"
@@ -141,8 +142,8 @@ public:
     platform::DayNumber date() const { return date_; }
     // A date entered: the warning when it lies before the cancelled note's.
     void setDate(platform::DayNumber day);
-    std::uint16_t referent() const { return referent_; }
-    QString referentName() const { return referentName_; }
+    std::uint16_t referent() const { return referent_.code(); }
+    QString referentName() const { return referent_.name(); }
     // A representative typed by code: looked up (unknown: 0, no name).
     void setReferent(std::uint16_t code);
     // A representative typed by name: the first whose name starts with the text (case
@@ -166,7 +167,7 @@ public:
     // "IZDELAJ" and "PREKLIČI".
     void make();
     void cancel();
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return frame_.isOpen(); }
 
     // The pickers; empty: the one installed by name, else the one built here.
     platform::ui::WindowProcedure kindPicker;
@@ -178,8 +179,9 @@ public:
 
 private:
     void lookUpKind();
-    void lookUpReferent();
     void propose();
+    // After a make that wrote nothing: the number proposed again, the focus on "PREKLIČI".
+    void madeNothing();
     void finish(std::optional<NoteId> note);
     void notify();
 
@@ -190,15 +192,11 @@ private:
     QString kindDescription_, documentName_, warehouseName_;
     std::optional<std::int32_t> proposed_;
     platform::DayNumber date_ = platform::kNoDate;
-    std::uint16_t referent_ = 0;
-    QString referentName_;
+    RepresentativeChoice referent_{context_};
     QString nacinPlacila_;
     QString opombe_;
-    QVariant markBefore_;
-    bool open_ = false;
-    int ticket_ = 0;
+    MakingFrame frame_{context_};
     std::function<void(std::optional<NoteId>)> done_;
-    std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 
 // The window of a CancelNoteWindow.

@@ -23,42 +23,26 @@ namespace delivery {
 
 using platform::ui::displayField;
 
-namespace {
-
-const platform::Picture& cancelDatePicture()
-{
-    static const platform::Picture p = platform::Picture::parse(QStringLiteral("@d06."));
-    return p;
-}
-
-}  // namespace
-
 CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget* parent)
     : QDialog(parent), window_(std::move(window))
 {
     setWindowTitle(cancel::kTitle);
     auto* grid = new QGridLayout;
     int row = 0;
-    auto* kindButton = new QToolButton(this);
-    kindButton->setArrowType(Qt::DownArrow);
+    auto* kindButton = pickerButton(this);
     kindButton->setToolTip(QStringLiteral("Mouse Look Up Button"));
     kind_ = displayField(this, 3);
-    kindName_ = new QLineEdit(this);  // the kind typed by its description
-    kindName_->setMaxLength(40);
-    kindName_->setToolTip(platform::ui::LookupField::kNameTip);
+    kindName_ = nameEntry(this, 40);  // the kind typed by its description
     grid->addWidget(new QLabel(QStringLiteral("Opis dokumenta:"), this), row, 0);
     grid->addWidget(kindName_, row, 1);
     grid->addWidget(kind_, row, 2);
     grid->addWidget(kindButton, row++, 3);
     documentName_ = displayField(this, 40);
-    grid->addWidget(new QLabel(QStringLiteral("Naziv dokumenta:"), this), row, 0);
-    grid->addWidget(documentName_, row++, 1);
+    addLabelledRow(this, grid, row, QStringLiteral("Naziv dokumenta:"), documentName_);
     warehouse_ = displayField(this, 40);
-    grid->addWidget(new QLabel(QStringLiteral("Skladišče:"), this), row, 0);
-    grid->addWidget(warehouse_, row++, 1);
+    addLabelledRow(this, grid, row, QStringLiteral("Skladišče:"), warehouse_);
     salesType_ = displayField(this, 4);
-    grid->addWidget(new QLabel(QStringLiteral("Vrsta prodaje:"), this), row, 0);
-    grid->addWidget(salesType_, row++, 1);
+    addLabelledRow(this, grid, row, QStringLiteral("Vrsta prodaje:"), salesType_);
     number_ = displayField(this, 10);
     date_ = new QLineEdit(this);
     date_->setMaxLength(10);
@@ -70,20 +54,15 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
     numberRow->addWidget(number_);
     numberRow->addWidget(date_);
     numberRow->addWidget(calendar);
-    grid->addWidget(new QLabel(QStringLiteral("Štev. in datum nove /storno dobavnice:"), this), row, 0);
-    grid->addLayout(numberRow, row++, 1);
+    addLabelledRow(this, grid, row, QStringLiteral("Štev. in datum nove /storno dobavnice:"), numberRow);
     referent_ = displayField(this, 5);
-    referentName_ = new QLineEdit(this);  // looked up by name
-    referentName_->setMaxLength(30);
-    referentName_->setToolTip(platform::ui::LookupField::kNameTip);
-    auto* referentButton = new QToolButton(this);
-    referentButton->setArrowType(Qt::DownArrow);
+    referentName_ = nameEntry(this, 30);  // looked up by name
+    auto* referentButton = pickerButton(this);
     auto* referentRow = new QHBoxLayout;
     referentRow->addWidget(referentName_);
     referentRow->addWidget(referent_);
     referentRow->addWidget(referentButton);
-    grid->addWidget(new QLabel(QStringLiteral("Dokument izdelal:"), this), row, 0);
-    grid->addLayout(referentRow, row++, 1);
+    addLabelledRow(this, grid, row, QStringLiteral("Dokument izdelal:"), referentRow);
     payment_ = new QButtonGroup(this);
     auto* paymentRow = new QHBoxLayout;
     const std::pair<QString, QString> ways[] = {{QStringLiteral(" Brezgotovinsko"), QStringLiteral("B")},
@@ -96,19 +75,13 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
         payment_->addButton(radio, id++);
         paymentRow->addWidget(radio);
     }
-    grid->addWidget(new QLabel(QStringLiteral("Način plačila"), this), row, 0);
-    grid->addLayout(paymentRow, row++, 1);
+    addLabelledRow(this, grid, row, QStringLiteral("Način plačila"), paymentRow);
     opombe_ = new QLineEdit(this);
     opombe_->setMaxLength(80);
-    grid->addWidget(new QLabel(QStringLiteral("Opombe dokumenta:"), this), row, 0);
-    grid->addWidget(opombe_, row++, 1);
+    addLabelledRow(this, grid, row, QStringLiteral("Opombe dokumenta:"), opombe_);
 
-    auto* make = new QPushButton(QStringLiteral("IZDELAJ"), this);
-    auto* cancelButton = new QPushButton(QStringLiteral("PREKLIČI"), this);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(make);
-    buttons->addWidget(cancelButton);
+    const auto [make, cancelButton] = addMakingButtons(buttons, this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -116,29 +89,21 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
     CancelNoteWindow* w = window_.get();
     connect(kindButton, &QToolButton::clicked, this, [w] { w->pickKind(); });
     connect(referentButton, &QToolButton::clicked, this, [w] { w->pickReferent(); });
-    connect(date_, &QLineEdit::editingFinished, this, [this, w] {
-        if (const auto day = cancelDatePicture().deformatDate(date_->text()); day && *day != w->date())
-            w->setDate(*day);
-    });
-    connect(kindName_, &QLineEdit::editingFinished, this, [this, w] {
-        if (kindName_->isModified() && kindName_->text().trimmed() != w->kindDescription().trimmed())
-            w->typeKindDescription(kindName_->text());
-        kindName_->setModified(false);
-        refresh();
-    });
-    connect(referentName_, &QLineEdit::editingFinished, this, [this, w] {
-        if (referentName_->isModified() && referentName_->text().trimmed() != w->referentName().trimmed())
-            w->typeReferentName(referentName_->text());
-        referentName_->setModified(false);
-        refresh();
-    });
+    onDateTyped(
+        date_, [w] { return w->date(); }, [w](platform::DayNumber day) { w->setDate(day); });
+    onNameTyped(
+        kindName_, [w] { return w->kindDescription(); }, [w](const QString& text) { w->typeKindDescription(text); },
+        [this] { refresh(); });
+    onNameTyped(
+        referentName_, [w] { return w->referentName(); }, [w](const QString& text) { w->typeReferentName(text); },
+        [this] { refresh(); });
     connect(calendar, &QToolButton::clicked, this, [this, w] {
-        platform::ui::openCalendarPopup(date_, date_->text(), cancelDatePicture(),
+        platform::ui::openCalendarPopup(date_, date_->text(), makingDatePicture(),
                                         [view = QPointer<CancelNoteView>(this), w](const QString& chosen) {
                                             if (!view || chosen.isEmpty() || !w->isOpen())
                                                 return;
                                             view->date_->setText(chosen);
-                                            if (const auto day = cancelDatePicture().deformatDate(chosen))
+                                            if (const auto day = makingDatePicture().deformatDate(chosen))
                                                 w->setDate(*day);
                                         });
     });
@@ -162,10 +127,7 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
 
 CancelNoteView::~CancelNoteView()
 {
-    window_->changed = nullptr;
-    window_->focus = nullptr;
-    window_->closed = nullptr;
-    window_->cancel();
+    letGo(*window_);
 }
 
 void CancelNoteView::reject() { window_->cancel(); }
@@ -174,17 +136,14 @@ void CancelNoteView::refresh()
 {
     const CancelNoteWindow& w = *window_;
     kind_->setText(w.kind() ? QString::number(w.kind()) : QString());
-    if (!kindName_->hasFocus() || !kindName_->isModified())
-        kindName_->setText(platform::clipped(w.kindDescription()));
+    showName(kindName_, w.kindDescription());
     documentName_->setText(w.documentName());
     warehouse_->setText(QString::number(w.warehouse()) + QStringLiteral("  ") + w.warehouseName());
     salesType_->setText(w.salesType() + QStringLiteral("  ") + w.mark());
     number_->setText(w.proposedNumber() ? QString::number(*w.proposedNumber()) : QString());
-    if (!date_->hasFocus())
-        date_->setText(cancelDatePicture().format(static_cast<long long>(w.date())).trimmed());
+    showDate(date_, w.date());
     referent_->setText(w.referent() ? QString::number(w.referent()) : QString());
-    if (!referentName_->hasFocus() || !referentName_->isModified())
-        referentName_->setText(platform::clipped(w.referentName()));
+    showName(referentName_, w.referentName());
     for (QAbstractButton* b : payment_->buttons())
         b->setChecked(b->property("value").toString() == w.nacinPlacila());
     if (!opombe_->hasFocus())

@@ -526,15 +526,6 @@ void PrenosPodatkovNabaveIzFTP(WindowContext& context, Request, Continuation don
     });
 }
 
-std::optional<stock::DocumentId> receiptInValues(const WindowContext& context)
-{
-    const shell::DocumentContext list = shell::DocumentContext::from(context.values);
-    const QVariant number = context.values.value(QStringLiteral("GLO:StevilkaDokumenta"));
-    if (!number.isValid() || number.toInt() == 0)
-        return std::nullopt;
-    return stock::DocumentId{list.vrstaProdaje, list.enota, list.oznakaDokumenta, list.vrstaPrometa, number.toInt()};
-}
-
 // "    PRENOS V OBLAK": the settings, the list's question, the pair, the sending window,
 // the mark only when it was sent.
 void PrenosNabaveVOblak(WindowContext& context, Request, Continuation done)
@@ -543,11 +534,8 @@ void PrenosNabaveVOblak(WindowContext& context, Request, Continuation done)
         if (done)
             done(r);
     };
-    const auto receipt = receiptInValues(context);
-    const auto header = receipt ? shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
-                                                   [&](platform::data::Record& r) { receipt->setInto(r); })
-                                : std::nullopt;
-    if (!header) {
+    const auto handed = purchasing::handedReceipt(context);
+    if (!handed) {
         warn(exchangetexts::kWarningTitle, purchasing::receiptlist::kNoDocuments, context.window);
         return finish(Response::Cancelled);
     }
@@ -556,7 +544,7 @@ void PrenosNabaveVOblak(WindowContext& context, Request, Continuation done)
         warn(exchangetexts::kWarningTitle, problem, context.window);
         return finish(Response::Cancelled);
     }
-    const bool again = header->text(u"STATUS").trimmed() == u"Z";
+    const bool again = handed->header.text(u"STATUS").trimmed() == u"Z";
     const int answer =
         again ? platform::showMessage(exchangetexts::kWarningTitle,
                                       QStringLiteral(" Dokument je že zaključen ... | Ali ga želite vseeno prenesti v "
@@ -565,7 +553,7 @@ void PrenosNabaveVOblak(WindowContext& context, Request, Continuation done)
                                       context.window)
               : platform::showMessage(purchasing::transferfiles::kConfirmTitle,
                                       QStringLiteral(" Podatki dokumenta prenosa med skladišči štev. ") +
-                                          QString::number(receipt->stevilka) +
+                                          QString::number(handed->id.stevilka) +
                                           QStringLiteral("| bodo preneseni v oblak. ") +
                                           QStringLiteral("|| Pred tem bodo pobrisani prejšnji podatki prenosa."),
                                       platform::MessageIcon::Question,
@@ -574,12 +562,12 @@ void PrenosNabaveVOblak(WindowContext& context, Request, Continuation done)
         return finish(Response::Cancelled);
     const QString local = platform::currentPathMap()->toLocal(folder);
     const purchasing::ExportResult written =
-        purchasing::exportReceipt(context.data(), *receipt, purchasing::cloudPaths(local));
+        purchasing::exportReceipt(context.data(), handed->id, purchasing::cloudPaths(local));
     if (!written.ok) {
         warn(exchangetexts::kWarningTitle, written.text, context.window);
         return finish(Response::Cancelled);
     }
-    const stock::DocumentId id = *receipt;
+    const stock::DocumentId id = handed->id;
     QWidget* window = context.window;
     openExchangeWindow(context, ExchangeWindow::Way::Send, folder,
                        [&context, id, lines = written.lines, window, finish](ExchangeAnswer a) {

@@ -3,6 +3,7 @@
 #include "orders/receipttransfer.h"
 
 #include "codelists/warehouses.h"
+#include "orders/proposaltransfer.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
@@ -11,7 +12,9 @@
 #include "purchasing/receiptrecords.h"
 #include "shell/globals.h"
 #include "shell/recordlookup.h"
+#include "stock/documentwrite.h"
 #include "stock/stockposting.h"
+#include "stock/stockrules.h"
 
 namespace orders {
 
@@ -23,20 +26,17 @@ using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
 
-namespace {
-
-}  // namespace
-
 TransferPrice transferPrice(PriceSource source, const TransferPrice& order,
                             const std::optional<delivery::StockFigures>& stock)
 {
     if (source == PriceSource::Order || !stock)
         return order;
-    if (source == PriceSource::Average && stock->zaloga > Decimal() && stock->vrednostZaloge > Decimal())
-        return {(stock->vrednostZaloge / stock->zaloga).rounded(6), Decimal()};
-    if (!stock->zadnjaNabCena.isZero())
-        return {stock->zadnjaNabCena, Decimal()};
-    return order;
+    const Decimal cost = source == PriceSource::Average
+                             ? stock::averageCost(stock->zaloga, stock->vrednostZaloge, stock->zadnjaNabCena, 6)
+                             : stock->zadnjaNabCena;
+    if (cost.isZero())
+        return order;
+    return {cost, Decimal()};
 }
 
 ReceiptKindCheck checkReceiptKind(DataContext& data, const QString& vrstaProdaje, std::uint16_t kind)
@@ -56,20 +56,7 @@ ReceiptKindCheck checkReceiptKind(DataContext& data, const QString& vrstaProdaje
 
 std::int32_t lastReceiptNumber(DataContext& data, const QString& vrstaProdaje, std::uint16_t enota, std::uint16_t kind)
 {
-    FileAccess& f = *data.file(u"ADOKUMENT");
-    const bool opened = !f.isOpen();
-    if (opened && f.open(Report::Quiet) != Status::Ok)
-        return 0;
-    const auto saved = f.saveBuffer();
-    std::int32_t last = 0;
-    f.record().clear();
-    purchasing::setReceiptInto(f.record(), {vrstaProdaje, enota, purchasing::receipts::kMark, kind, 0});
-    if (f.setRange(u"ADOKUMENT:ENOTASTEVILKAKLJUC", 4) == Status::Ok && f.previous(Report::Quiet) == Status::Ok)
-        last = std::int32_t(f.record().integer(u"STEVILKADOKUMENTA"));
-    f.restoreBuffer(saved);
-    if (opened)
-        (void)f.close(Report::Quiet);
-    return last;
+    return proposedDocumentNumber(data, vrstaProdaje, enota, purchasing::receipts::kMark, kind) - 1;
 }
 
 std::vector<DateRefusal> newReceiptDateRefusals(DayNumber date, DayNumber deliveryDate, DayNumber today,
@@ -90,12 +77,7 @@ std::vector<DateRefusal> newReceiptDateRefusals(DayNumber date, DayNumber delive
 
 bool TransferResult::show(QWidget* window) const
 {
-    for (const auto& m : postingMessages)
-        if (m && m())
-            return true;
-    if (!text.isEmpty())
-        (void)platform::showMessage(title, text, icon, {}, 1, window);
-    return false;
+    return stock::showAfterWrite(postingMessages, title, text, icon, window);
 }
 
 namespace {
@@ -147,14 +129,8 @@ private:
 
 std::vector<Record> Transfer::orderLines()
 {
-    std::vector<Record> out;
-    FileAccess& lines = *data_.file(u"ADOKPROME");
-    lines.record().clear();
-    call_.order.setInto(lines.record());
-    if (lines.setRange(u"ADOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
-        while (lines.next(Report::Quiet) == Status::Ok)
-            out.push_back(lines.record());
-    return out;
+    return stock::documentLines(*data_.file(u"ADOKPROME"), u"ADOKPROME:ENOTASTEVILKAKLJUC",
+                                delivery::stockDocument(call_.order));
 }
 
 std::optional<TransferResult> Transfer::addHeader(const Record& order)
@@ -239,13 +215,7 @@ std::optional<TransferResult> Transfer::addLine(const Record& from, int position
     l.setText(u"BLAGOALISTORITEV", product && !goods ? QStringLiteral("S") : QStringLiteral("B"));
     l.setInteger(u"URAZAPISA", platform::clockNow());
 
-    stock::PostingContext context;
-    context.vrstaProdaje = receipt_.vrstaProdaje;
-    context.oznakaDokumenta = receipt_.oznakaDokumenta;
-    context.vrstaPrometa = receipt_.vrstaPrometa;
-    context.enota = receipt_.enota;
-    context.prometNaZalogo = sign_;
-    context.window = window_;
+    stock::PostingContext context = stock::postingContextOf(receipt_, sign_, window_);
     // The posting does not read the product again: this transaction has read it.
     if (productRead == Status::Ok || productRead == Status::NotFound)
         context.goods = goods;
@@ -346,19 +316,16 @@ TransferResult Transfer::run()
         return failed({});
 
     TransferResult result;
-    {
-        DataContext::Transaction tx(data_);
-        if (!tx.ok())
-            return failed(receipttransfer::kHeaderFailed + platform::data::codeAndText(tx.error()) +
-                          receipttransfer::kNothingWritten);
-        result = inTransaction();
-        if (result.ok() && !tx.commit()) {
-            result = failed(receipttransfer::kHeaderFailed + platform::data::codeAndText(tx.error()) +
+    stock::writeInOneTransaction(
+        data_,
+        [&] {
+            result = inTransaction();
+            return result.ok();
+        },
+        [&](const platform::data::FileError& error) {
+            result = failed(receipttransfer::kHeaderFailed + platform::data::codeAndText(error) +
                             receipttransfer::kNothingWritten);
-        } else if (!result.ok()) {
-            tx.rollback();
-        }
-    }
+        });
     result.postingMessages = std::move(held_);
     if (!result.ok()) {
         result.receipt = 0;

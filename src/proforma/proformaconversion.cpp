@@ -17,7 +17,9 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "proforma/headerdates.h"
 #include "shell/recordlookup.h"
+#include "stock/documentwrite.h"
 #include "stock/stockposting.h"
 
 namespace proforma {
@@ -31,25 +33,11 @@ using platform::data::Status;
 
 namespace {
 
-// Every value of `from` into `to`, a buffer of the same file or of an alias of it.
-void copyAllValues(Record& to, const Record& from)
-{
-    Q_ASSERT(to.layout().sameColumns(from.layout()));
-    const int n = int(from.layout().slotList().size());
-    for (int i = 0; i < n; ++i)
-        to.setAt(i, from.at(i));
-}
+using stock::copyAllValues;
 
 std::vector<Record> proformaLines(DataContext& data, const DocumentId& id)
 {
-    std::vector<Record> out;
-    FileAccess& lines = *data.file(u"ADOKPROME");
-    lines.record().clear();
-    id.setInto(lines.record());
-    if (lines.setRange(u"ADOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
-        while (lines.next(Report::Quiet) == Status::Ok)
-            out.push_back(lines.record());
-    return out;
+    return stock::documentLines(*data.file(u"ADOKPROME"), u"ADOKPROME:ENOTASTEVILKAKLJUC", delivery::stockDocument(id));
 }
 
 // The check over lines already read; the stock left per warehouse and product.
@@ -132,12 +120,7 @@ NoteKindCheck checkNoteKind(DataContext& data, const QString& vrstaProdaje, std:
 
 bool ConversionResult::show(QWidget* window) const
 {
-    for (const auto& m : postingMessages)
-        if (m && m())
-            return true;
-    if (!text.isEmpty())
-        (void)platform::showMessage(title, text, icon, {}, 1, window);
-    return false;
+    return stock::showAfterWrite(postingMessages, title, text, icon, window);
 }
 
 namespace {
@@ -232,13 +215,7 @@ std::optional<ConversionResult> NoteConversion::copyLine(const CheckedLine& from
     l.setDecimal(u"NABAVNACENA", cost);
     l.setDecimal(u"NABCENASTROSKI", cost.rounded(2));
 
-    stock::PostingContext context;
-    context.vrstaProdaje = note_.vrstaProdaje;
-    context.oznakaDokumenta = note_.oznakaDokumenta;
-    context.vrstaPrometa = note_.vrstaPrometa;
-    context.enota = note_.enota;
-    context.prometNaZalogo = sign_;
-    context.window = window_;
+    const stock::PostingContext context = stock::postingContextOf(note_, sign_, window_);
     const stock::PostingResult posted =
         posting_->post(stock::PostingRequest::Add, stock::PostingVariant::ProformaNote, context);
     if (posted.messages)
@@ -336,20 +313,16 @@ ConversionResult NoteConversion::run()
         return result(ConversionResult::Outcome::Failed, {});
 
     ConversionResult r;
-    {
-        DataContext::Transaction tx(data_);
-        if (!tx.ok())
-            return result(
-                ConversionResult::Outcome::Failed,
-                conversion::kHeaderFailed + platform::data::codeAndText(tx.error()) + conversion::kNothingWritten);
-        r = inTransaction();
-        if (r.ok() && !tx.commit())
-            r = result(
-                ConversionResult::Outcome::Failed,
-                conversion::kHeaderFailed + platform::data::codeAndText(tx.error()) + conversion::kNothingWritten);
-        else if (!r.ok())
-            tx.rollback();
-    }
+    stock::writeInOneTransaction(
+        data_,
+        [&] {
+            r = inTransaction();
+            return r.ok();
+        },
+        [&](const platform::data::FileError& error) {
+            r = result(ConversionResult::Outcome::Failed,
+                       conversion::kHeaderFailed + platform::data::codeAndText(error) + conversion::kNothingWritten);
+        });
     r.postingMessages = std::move(held_);
     if (!r.ok()) {
         r.number = 0;
@@ -399,11 +372,6 @@ QString prnarLine(const Record& line)
 
 namespace {
 
-QString orderCodeAndText(const platform::data::FileError& e)
-{
-    return QString::number(e.code) + QStringLiteral(" - ") + e.text;
-}
-
 OrderResult orderFailed(const QString& text)
 {
     OrderResult r;
@@ -443,7 +411,7 @@ OrderResult proformaIntoOrder(DataContext& data, const DocumentId& proforma,
     {
         DataContext::Transaction tx(data);
         if (!tx.ok())
-            return orderFailed(orderconversion::kErrorMark + orderCodeAndText(tx.error()) +
+            return orderFailed(orderconversion::kErrorMark + platform::data::codeAndText(tx.error()) +
                                orderconversion::kHeaderFailed + orderconversion::kNothingWritten);
         FileAccess& h = *data.file(u"ADOKUMENT");
         Record& r = h.record();
@@ -473,7 +441,7 @@ OrderResult proformaIntoOrder(DataContext& data, const DocumentId& proforma,
         r.setText(u"OPOMBEDOKUMENTA2", second);
         if (h.insert(Report::Quiet) != Status::Ok) {
             tx.rollback();
-            return orderFailed(orderconversion::kErrorMark + orderCodeAndText(h.lastError()) +
+            return orderFailed(orderconversion::kErrorMark + platform::data::codeAndText(h.lastError()) +
                                orderconversion::kHeaderFailed + orderconversion::kNothingWritten);
         }
         const stock::DocumentId order = stock::DocumentId::of(r);
@@ -491,7 +459,7 @@ OrderResult proformaIntoOrder(DataContext& data, const DocumentId& proforma,
                 continue;  // removed meanwhile: nothing to order
             if (s != Status::Ok) {
                 tx.rollback();
-                return orderFailed(orderconversion::kErrorMark + orderCodeAndText(from.lastError()) +
+                return orderFailed(orderconversion::kErrorMark + platform::data::codeAndText(from.lastError()) +
                                    orderconversion::kLineFailed + orderconversion::kNothingWritten);
             }
             const Record source = from.record();
@@ -504,7 +472,7 @@ OrderResult proformaIntoOrder(DataContext& data, const DocumentId& proforma,
             l.setText(u"PROMETNAZALOGO", sign);
             if (to.add() != Status::Ok) {
                 tx.rollback();
-                return orderFailed(orderconversion::kErrorMark + orderCodeAndText(to.lastError()) +
+                return orderFailed(orderconversion::kErrorMark + platform::data::codeAndText(to.lastError()) +
                                    orderconversion::kLineFailed + source.text(u"EAN").leftJustified(13) +
                                    QStringLiteral(" - ") + platform::trimmedRight(source.text(u"NAZIV")) +
                                    orderconversion::kNothingWritten);
@@ -518,7 +486,7 @@ OrderResult proformaIntoOrder(DataContext& data, const DocumentId& proforma,
             }
         }
         if (!tx.commit())
-            return orderFailed(orderconversion::kErrorMark + orderCodeAndText(tx.error()) +
+            return orderFailed(orderconversion::kErrorMark + platform::data::codeAndText(tx.error()) +
                                orderconversion::kHeaderFailed + orderconversion::kNothingWritten);
         result.outcome = OrderResult::Outcome::Made;
         result.number = order.stevilka;
@@ -550,16 +518,14 @@ std::pair<QString, QString> advanceRefusal(const AdvanceChoices& c, platform::Da
     namespace a = advanceconversion;
     if (c.date <= 0)
         return {a::kWarningTitle, a::kAdvanceDateMissing};
-    if (c.date > today)
-        return {a::kWarningTitle, QStringLiteral(" Verjetna napaka pri vnosu datuma dokumenta !")};
-    if (closing > 0 && c.date <= closing)
-        return {a::kWarningTitle, QStringLiteral(" Za ta datum je že napravljen zaključek mesečne obdelave !")};
+    if (QString refusal = documentDateRefusal(c.date, today, closing, true); !refusal.isEmpty())
+        return {a::kWarningTitle, refusal};
     if (c.amount <= Decimal())
         return {a::kWarningTitle, a::kAmountMissing};
     if (c.paymentDate <= 0)
         return {a::kWarningTitle, a::kDateMissing};
-    if (c.paymentDate > today)
-        return {a::kWarningTitle, QStringLiteral(" Napačen datum predplačila !")};
+    if (QString refusal = prepaymentDateRefusal(c.paymentDate, today); !refusal.isEmpty())
+        return {a::kWarningTitle, refusal};
     return {};
 }
 

@@ -30,6 +30,7 @@
 #include "platform/core/decimal.h"
 #include "platform/data/record.h"
 #include "platform/services/messages.h"
+#include "proforma/proformaheaderform.h"
 #include "proforma/proformarules.h"
 
 class QWidget;
@@ -238,8 +239,9 @@ inline const QString kPrevzel = QStringLiteral("PO PREDRAČUNU");
 inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
 inline const QString kInfoTitle = QStringLiteral(" OBVESTILO");
 inline const QString kAdvanceDateMissing = QStringLiteral(" Vnesti je potrebno datum avansnega računa !");
-inline const QString kAmountMissing = QStringLiteral(" Vnesti je potrebno tudi znesek predplačila !");
-inline const QString kDateMissing = QStringLiteral(" Vnesti je potrebno tudi datum predplačila !");
+// As the header form says them.
+inline const QString& kAmountMissing = headerform::kPrepaymentAmountMissing;
+inline const QString& kDateMissing = headerform::kPrepaymentDateMissing;
 inline const QString kReadFailed = QStringLiteral(" Napaka branja izbranega predračuna !| ");
 inline const QString kHeaderFailed =
     QStringLiteral(" Glave dokumenta avansnega računa ni mogeče izdelati !|| Oznaka napake: ");

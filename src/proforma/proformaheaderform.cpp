@@ -12,6 +12,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/formpieces.h"
+#include "proforma/headerdates.h"
 #include "proforma/proformalist.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -125,15 +126,11 @@ bool dateAccepted(FormController& form)
     const platform::DayNumber date = header(form).day(u"DATUMDOKUMENTA");
     const bool advance = isAdvance(form);
     const QString button = advance ? QStringLiteral("Zapri") : QStringLiteral("OK");
-    if (date > platform::today()) {
+    const QString refusal =
+        documentDateRefusal(date, platform::today(), shell::globals().DatumZakljuceneMesecneObdelave, advance);
+    if (!refusal.isEmpty()) {
         QApplication::beep();
-        say(form, kWarningTitle, kFutureDate, button);
-        return refuse(form, u"DOK:DATUMDOKUMENTA");
-    }
-    const platform::DayNumber closing = shell::globals().DatumZakljuceneMesecneObdelave;
-    if (date > 0 && closing > 0 && date <= closing) {
-        QApplication::beep();
-        say(form, kWarningTitle, advance ? kAdvanceClosedDate : kClosedDate, button);
+        say(form, kWarningTitle, refusal, button);
         return refuse(form, u"DOK:DATUMDOKUMENTA");
     }
     return true;
@@ -144,8 +141,8 @@ bool prepaymentDateAccepted(FormController& form)
     const Record& h = header(form);
     const platform::DayNumber date = h.day(u"STEVILKADN");
     const platform::DayNumber document = h.day(u"DATUMDOKUMENTA");
-    if (date > platform::today()) {
-        say(form, kWarningTitle, kWrongPrepaymentDate, QStringLiteral("Zapri"));
+    if (const QString refusal = prepaymentDateRefusal(date, platform::today()); !refusal.isEmpty()) {
+        say(form, kWarningTitle, refusal, QStringLiteral("Zapri"));
         return refuse(form, u"DOK:STEVILKADN");
     }
     if (!isAdvance(form)) {

@@ -8,12 +8,11 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "shell/recordlookup.h"
+#include "stock/documentwrite.h"
 #include "stock/stockrules.h"
 
 namespace purchasing {
 
-using platform::Decimal;
-using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::FileError;
 using platform::data::Record;
@@ -32,22 +31,14 @@ std::function<void(int)>& transferLineHook()
 std::optional<std::vector<Record>> receiptLinesFrom(FileAccess& lines, const stock::DocumentId& source,
                                                     FileError& error)
 {
-    std::vector<Record> out;
-    lines.record().clear();
-    source.setInto(lines.record());
-    if (lines.setRange(u"ADOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok) {
-        error = lines.lastError();
+    std::optional<FileError> failed;
+    std::vector<Record> all = stock::documentLines(lines, u"ADOKPROME:ENOTASTEVILKAKLJUC", source, &failed);
+    if (failed) {
+        error = *failed;
         return std::nullopt;
     }
-    Status s;
-    while ((s = lines.next(Report::Quiet)) == Status::Ok)
-        if (lines.record().integer(u"POSTAVKADOKUMENTA") > 0)
-            out.push_back(lines.record());
-    if (s != Status::NotFound) {
-        error = lines.lastError();
-        return std::nullopt;
-    }
-    return out;
+    std::erase_if(all, [](const Record& l) { return l.integer(u"POSTAVKADOKUMENTA") <= 0; });
+    return all;
 }
 
 }  // namespace
@@ -65,7 +56,7 @@ void TransferResult::show(QWidget* parent) const
         platform::showMessage(title, text, platform::MessageIcon::Exclamation, {}, 1, parent);
 }
 
-TransferResult makeReceiptTransfer(DataContext& data, const TransferOrder& order)
+TransferResult makeReceiptTransfer(platform::data::DataContext& data, const TransferOrder& order)
 {
     TransferResult result;
     result.title = receipttransfer::kWarningTitle;
@@ -99,158 +90,124 @@ TransferResult makeReceiptTransfer(DataContext& data, const TransferOrder& order
         return result;
     }
 
-    FileAccess& dok = *data.file(u"DOKUMENT");
-    FileAccess& line = *data.file(u"DOKPROME");
+    stock::DocumentWriteFiles files(data, stock::DocumentWriteFiles::Keep::BuffersAndPositions);
+    FileAccess& dok = files.headers();
+    FileAccess& line = files.lines();
     FileAccess& source = *data.file(u"ADOKUMENT");
     FileAccess& sourceLines = *data.file(u"ADOKPROME");
-    stock::KnjizenjeZaloge posting(data);
+    stock::KnjizenjeZaloge& posting = files.posting();
     posting.holdMessages(true);
     posting.readHeaderOnce(true);  // the header is written here, in the lines' transaction
     const auto headerFailed = [&](const FileError& error) {
         result.text = QStringLiteral(" Napaka pri dodajanju glave dokumenta prenosa !| Oznaka: ") +
                       delivery::fileErrorCodeAndText(error) + receipttransfer::kRetry;
     };
-    if (dok.open(Report::Quiet) != Status::Ok) {
-        headerFailed(dok.lastError());
+    if (const auto error = files.open()) {
+        headerFailed(*error);
         return result;
     }
-    if (!posting.open()) {
-        headerFailed(line.lastError());
-        (void)dok.close(Report::Quiet);
-        return result;
-    }
-    const FileAccess::SavedBuffer headerBuffer = dok.saveBuffer();
-    const FileAccess::SavedPosition headerPosition = dok.savePosition();
-    const FileAccess::SavedBuffer lineBuffer = line.saveBuffer();
-    const FileAccess::SavedPosition linePosition = line.savePosition();
+    const stock::PostingContext context =
+        stock::postingContextOf({order.vrstaProdaje, order.warehouse, mark, order.kind, 0},
+                                kind->text(u"PROMETNAZALOGO").trimmed(), order.window);
 
-    stock::PostingContext context;
-    context.vrstaProdaje = order.vrstaProdaje;
-    context.oznakaDokumenta = mark;
-    context.vrstaPrometa = order.kind;
-    context.enota = order.warehouse;
-    context.prometNaZalogo = kind->text(u"PROMETNAZALOGO").trimmed();
-    context.window = order.window;
-
-    {
-        DataContext::Transaction tx(data);
-        bool done = false;
-        if (!tx.ok()) {
-            headerFailed(tx.error());
+    const auto write = [&] {
+        Record& h = dok.record();
+        h.clear();
+        h.setText(u"NACINDODELJEVANJASTEVILK", order.marks.stevilcenje);
+        h.setText(u"OZNAKAPOSLOVNIPROSTOR", order.marks.prostor.left(10));
+        h.setText(u"OZNAKANAPRAVE", order.marks.naprava.left(10));
+        stock::DocumentId{order.vrstaProdaje, order.warehouse, mark, order.kind, 0}.setInto(h);
+        h.setInteger(u"DATUMDOKUMENTA", order.date);
+        h.setInteger(u"REFERENT", order.referent);
+        h.setText(u"IZDAL", order.referentName.left(20));
+        h.setText(u"OPOMBEDOKUMENTA1", order.opombe.left(80));
+        if (issue) {
+            h.setInteger(u"URADOKUMENTA", order.now);
+            h.setInteger(u"URAZAPISA", order.now);
+            h.setText(u"DAVCNASTEVPRODAJALCA", order.referentTaxNumber);
+            h.setInteger(u"PARTNER", order.customer);
+            const QString vat = order.customerVat.trimmed();
+            h.setText(u"STATUSPARTNERJA", vat.isEmpty() ? QStringLiteral("N") : vat);
+            h.setText(u"PREVZEL", order.customerName.left(20));
+            h.setText(u"KRAJOPRAVLJENESTORITVE", order.place);
+            h.setInteger(u"DATUMSTORITVE", order.deliveryDate);
+            const auto civil = platform::civilFromDay(platform::today());
+            h.setText(u"LETONALOGA", civil ? QString::number(civil->year) : QString());
         } else {
-            Record& h = dok.record();
-            h.clear();
-            h.setText(u"NACINDODELJEVANJASTEVILK", order.marks.stevilcenje);
-            h.setText(u"OZNAKAPOSLOVNIPROSTOR", order.marks.prostor.left(10));
-            h.setText(u"OZNAKANAPRAVE", order.marks.naprava.left(10));
-            stock::DocumentId{order.vrstaProdaje, order.warehouse, mark, order.kind, 0}.setInto(h);
-            h.setInteger(u"DATUMDOKUMENTA", order.date);
-            h.setInteger(u"REFERENT", order.referent);
-            h.setText(u"IZDAL", order.referentName.left(20));
-            h.setText(u"OPOMBEDOKUMENTA1", order.opombe.left(80));
+            h.setInteger(u"PARTNER", order.partner);
+            h.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+            h.setText(u"STEVILKADOBAVNICE", QString::number(order.source.stevilka));
+            h.setInteger(u"DATUMDOBAVNICE", order.sourceDate);
+        }
+        if (dok.insert(Report::Quiet) != Status::Ok) {
+            headerFailed(dok.lastError());
+            return false;
+        }
+        result.made = stock::DocumentId::of(dok.record());
+        FileError readError;
+        const auto lines = receiptLinesFrom(sourceLines, order.source, readError);
+        if (!lines) {
+            result.text = QStringLiteral(" Napaka pri branju postavk dokumenta nabave !| Oznaka: ") +
+                          delivery::fileErrorCodeAndText(readError) + receipttransfer::kRetry;
+            return false;
+        }
+        for (const Record& from : *lines) {
+            Record& to = line.record();
+            to.clear();
+            stock::copyAllValues(to, from);
+            result.made.setInto(to);
+            // The net purchase price; the posting puts in the cost it moved stock at.
+            to.setDecimal(u"NABAVNACENA", stock::netCost(from));
+            to.setDecimal(u"POPUSTIRABATI", platform::Decimal());
             if (issue) {
-                h.setInteger(u"URADOKUMENTA", order.now);
-                h.setInteger(u"URAZAPISA", order.now);
-                h.setText(u"DAVCNASTEVPRODAJALCA", order.referentTaxNumber);
-                h.setInteger(u"PARTNER", order.customer);
-                const QString vat = order.customerVat.trimmed();
-                h.setText(u"STATUSPARTNERJA", vat.isEmpty() ? QStringLiteral("N") : vat);
-                h.setText(u"PREVZEL", order.customerName.left(20));
-                h.setText(u"KRAJOPRAVLJENESTORITVE", order.place);
-                h.setInteger(u"DATUMSTORITVE", order.deliveryDate);
-                const auto civil = platform::civilFromDay(platform::today());
-                h.setText(u"LETONALOGA", civil ? QString::number(civil->year) : QString());
+                to.setInteger(u"DATUMDOKUMENTA", order.date);
+                to.setInteger(u"URAZAPISA", order.now);
+                to.setInteger(u"STATUSRAZKNJ", 0);
             } else {
-                h.setInteger(u"PARTNER", order.partner);
-                h.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
-                h.setText(u"STEVILKADOBAVNICE", QString::number(order.source.stevilka));
-                h.setInteger(u"DATUMDOBAVNICE", order.sourceDate);
+                to.setDecimal(u"KOLICINA", -from.decimal(u"KOLICINA"));
             }
-            if (dok.insert(Report::Quiet) != Status::Ok) {
-                headerFailed(dok.lastError());
-            } else {
-                result.made = stock::DocumentId::of(dok.record());
-                FileError readError;
-                const auto lines = receiptLinesFrom(sourceLines, order.source, readError);
-                bool linesOk = lines.has_value();
-                if (!lines)
-                    result.text = QStringLiteral(" Napaka pri branju postavk dokumenta nabave !| Oznaka: ") +
-                                  delivery::fileErrorCodeAndText(readError) + receipttransfer::kRetry;
-                for (std::size_t i = 0; linesOk && i < lines->size(); ++i) {
-                    const Record& from = (*lines)[i];
-                    Record& to = line.record();
-                    to.clear();
-                    for (int slot = 0; slot < int(to.layout().slotList().size()); ++slot)
-                        to.setAt(slot, from.at(slot));
-                    result.made.setInto(to);
-                    // The net purchase price; the posting puts in the cost it moved stock at.
-                    to.setDecimal(u"NABAVNACENA", stock::netCost(from));
-                    to.setDecimal(u"POPUSTIRABATI", Decimal());
-                    if (issue) {
-                        to.setInteger(u"DATUMDOKUMENTA", order.date);
-                        to.setInteger(u"URAZAPISA", order.now);
-                        to.setInteger(u"STATUSRAZKNJ", 0);
-                    } else {
-                        to.setDecimal(u"KOLICINA", -from.decimal(u"KOLICINA"));
-                    }
-                    const stock::PostingResult r =
-                        posting.post(stock::PostingRequest::Add, stock::PostingVariant::Transfer, context);
-                    if (!r.ok()) {
-                        result.postingMessages = r.messages;
-                        if (r.outcome == stock::PostingOutcome::LineNotWritten)
-                            result.text = QStringLiteral(" Napaka pri dodajanju postavke dokumenta št. ") +
-                                          QString::number(from.integer(u"POSTAVKADOKUMENTA")) +
-                                          QStringLiteral("| Oznaka: ") +
-                                          delivery::fileErrorCodeAndText(line.lastError()) + receipttransfer::kRetry;
-                        linesOk = false;
-                        break;
-                    }
-                    ++result.lines;
-                    if (transferLineHook())
-                        transferLineHook()(result.lines);
-                }
-                // The receipt is marked as handed on, with the document.
-                if (linesOk) {
-                    source.record().clear();
-                    order.source.setInto(source.record());
-                    Status s = source.fetch(u"ADOKUMENT:ENOTASTEVILKAKLJUC", Report::Quiet);
-                    if (s == Status::Ok) {
-                        source.record().setText(u"STATUS", QStringLiteral("Z"));
-                        s = source.put();
-                    }
-                    if (s != Status::Ok)
-                        result.text = QStringLiteral(" Napaka pri zaključevanju dokumenta nabave št. ") +
-                                      QString::number(order.source.stevilka) + QStringLiteral(" !| Oznaka: ") +
-                                      delivery::fileErrorCodeAndText(source.lastError()) + receipttransfer::kRetry;
-                    else
-                        done = true;
-                }
+            const stock::PostingResult r =
+                posting.post(stock::PostingRequest::Add, stock::PostingVariant::Transfer, context);
+            if (!r.ok()) {
+                result.postingMessages = r.messages;
+                if (r.outcome == stock::PostingOutcome::LineNotWritten)
+                    result.text = QStringLiteral(" Napaka pri dodajanju postavke dokumenta št. ") +
+                                  QString::number(from.integer(u"POSTAVKADOKUMENTA")) + QStringLiteral("| Oznaka: ") +
+                                  delivery::fileErrorCodeAndText(line.lastError()) + receipttransfer::kRetry;
+                return false;
             }
+            ++result.lines;
+            if (transferLineHook())
+                transferLineHook()(result.lines);
         }
-        if (done) {
-            if (tx.commit())
-                result.ok = true;
-            else
-                headerFailed(tx.error());
-        } else if (tx.ok()) {
-            tx.rollback();
+        // The receipt is marked as handed on, with the document.
+        source.record().clear();
+        order.source.setInto(source.record());
+        Status s = source.fetch(u"ADOKUMENT:ENOTASTEVILKAKLJUC", Report::Quiet);
+        if (s == Status::Ok) {
+            source.record().setText(u"STATUS", QStringLiteral("Z"));
+            s = source.put();
         }
-    }
+        if (s != Status::Ok) {
+            result.text = QStringLiteral(" Napaka pri zaključevanju dokumenta nabave št. ") +
+                          QString::number(order.source.stevilka) + QStringLiteral(" !| Oznaka: ") +
+                          delivery::fileErrorCodeAndText(source.lastError()) + receipttransfer::kRetry;
+            return false;
+        }
+        return true;
+    };
+    result.ok = stock::writeInOneTransaction(data, write, headerFailed);
     if (result.ok) {
         result.title = receipttransfer::kDoneTitle;
         result.text.clear();
     } else {
         result.lines = 0;
     }
-    dok.restoreBuffer(headerBuffer);
-    dok.restorePosition(headerPosition);
-    line.restoreBuffer(lineBuffer);
-    line.restorePosition(linePosition);
-    (void)dok.close(Report::Quiet);
     return result;
 }
 
-StockCheck checkTransferStock(DataContext& data, const stock::DocumentId& source, std::uint16_t warehouse)
+StockCheck checkTransferStock(platform::data::DataContext& data, const stock::DocumentId& source,
+                              std::uint16_t warehouse)
 {
     StockCheck check;
     FileAccess& lines = *data.file(u"ADOKPROME");
@@ -305,7 +262,7 @@ StockCheck checkTransferStock(DataContext& data, const stock::DocumentId& source
             check.readError = stockFile.lastError();
             break;
         }
-        t.stock = record ? record->decimal(u"ZALOGA") : Decimal();
+        t.stock = record ? record->decimal(u"ZALOGA") : platform::Decimal();
         if (t.needed > t.stock)
             check.shortages.push_back(t);
     }

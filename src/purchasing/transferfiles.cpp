@@ -18,6 +18,7 @@
 #include "platform/services/messages.h"
 #include "purchasing/receiptlineform.h"
 #include "shell/recordlookup.h"
+#include "stock/documentwrite.h"
 
 namespace purchasing {
 
@@ -318,6 +319,27 @@ bool markTransferred(DataContext& data, const stock::DocumentId& receipt)
     return ok;
 }
 
+std::optional<stock::DocumentId> receiptInValues(const platform::ui::WindowContext& context)
+{
+    const shell::DocumentContext list = shell::DocumentContext::from(context.values);
+    const QVariant number = context.values.value(QStringLiteral("GLO:StevilkaDokumenta"));
+    if (!number.isValid() || number.toInt() == 0)
+        return std::nullopt;
+    return stock::DocumentId{list.vrstaProdaje, list.enota, list.oznakaDokumenta, list.vrstaPrometa, number.toInt()};
+}
+
+std::optional<HandedReceipt> handedReceipt(platform::ui::WindowContext& context)
+{
+    const auto receipt = receiptInValues(context);
+    if (!receipt)
+        return std::nullopt;
+    auto header = shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                   [&](Record& r) { receipt->setInto(r); });
+    if (!header)
+        return std::nullopt;
+    return HandedReceipt{*receipt, std::move(*header)};
+}
+
 CloudExport exportForCloud(DataContext& data, const stock::DocumentId& receipt, const QString& localFolder,
                            const std::function<bool(const TransferPaths&)>& upload)
 {
@@ -458,117 +480,90 @@ ReceiveResult receiveTransfer(DataContext& data, const TransferPair& pair, const
     }
     const auto representative =
         shell::readAside(*data.file(u"SFPRODAJ"), u"SFPRODAJ:SIFRAKLJUC", [](Record& r) { r.setInteger(u"SIFRA", 1); });
-    FileAccess& dok = *data.file(u"DOKUMENT");
-    FileAccess& line = *data.file(u"DOKPROME");
-    stock::KnjizenjeZaloge posting(data);
+    stock::DocumentWriteFiles files(data, stock::DocumentWriteFiles::Keep::Buffers);
+    FileAccess& dok = files.headers();
+    FileAccess& line = files.lines();
+    stock::KnjizenjeZaloge& posting = files.posting();
     posting.holdMessages(true);
     posting.readHeaderOnce(true);  // the header is written here, in the lines' transaction
     const auto headerFailed = [&](const FileError& e) {
         result.text = receiveError(
             e, QStringLiteral("DODAJANJE PREVZEMA ") + QStringLiteral("%1").arg(0, 10) + QStringLiteral(" !"));
     };
-    if (dok.open(Report::Quiet) != Status::Ok) {
-        headerFailed(dok.lastError());
+    if (const auto error = files.open()) {
+        headerFailed(*error);
         return result;
     }
-    if (!posting.open()) {
-        headerFailed(line.lastError());
-        (void)dok.close(Report::Quiet);
-        return result;
-    }
-    const FileAccess::SavedBuffer headerBuffer = dok.saveBuffer();
-    const FileAccess::SavedBuffer lineBuffer = line.saveBuffer();
-    stock::PostingContext context;
-    context.vrstaProdaje = order.list.vrstaProdaje;
-    context.oznakaDokumenta = QStringLiteral("N");
-    context.vrstaPrometa = order.list.vrstaPrometa;
-    context.enota = order.list.enota;
-    context.prometNaZalogo = QStringLiteral("+");
-    context.window = order.window;
-    bool done = false;
-    {
-        DataContext::Transaction tx(data);
-        if (!tx.ok()) {
-            headerFailed(tx.error());
-        } else {
-            FileError e;
-            const QString fault = transferPairFault(data, pair);
-            const auto duplicates = fault.isEmpty() ? duplicatesFor(data, pair, order.list, partner->code, &e)
-                                                    : std::optional<std::vector<DuplicateReceipt>>();
-            const int allowed = order.medium == TransferMedium::Cloud ? order.acceptedDuplicates : 0;
-            if (!fault.isEmpty()) {
-                result.text = fault + QStringLiteral("|| Prevzem ni narejen.");
-            } else if (!duplicates) {
-                headerFailed(e);
-            } else if (int(duplicates->size()) > allowed) {
-                result.outcome = ReceiveResult::Outcome::Duplicate;
-                result.title = transferfiles::kDuplicateTitle;
-                result.text = duplicateText(pair, duplicates->back(), TransferMedium::Key);
-            } else {
-                Record& h = dok.record();
-                h.clear();
-                stock::DocumentId{order.list.vrstaProdaje, order.list.enota, QStringLiteral("N"),
-                                  order.list.vrstaPrometa, 0}
-                    .setInto(h);
-                h.setInteger(u"DATUMDOKUMENTA", order.today);
-                h.setInteger(u"URADOKUMENTA", order.now);
-                h.setInteger(u"URAZAPISA", order.now);
-                h.setText(u"STEVILKADOBAVNICE", QString::number(pair.header.integer(u"STEVILKADOKUMENTA")));
-                h.setInteger(u"DATUMDOBAVNICE", pair.header.integer(u"DATUMDOKUMENTA"));
-                h.setInteger(u"REFERENT", 1);
-                h.setText(u"PREVZEL", representative ? representative->text(u"IME").left(20) : QString());
-                h.setInteger(u"PARTNER", partner->code);
-                h.setText(u"STATUSPARTNERJA", partner->vat.isEmpty() ? QStringLiteral("N") : partner->vat);
-                h.setDecimal(u"TECAJVALUTE", Decimal());
-                const auto civil = platform::civilFromDay(order.today);
-                h.setText(u"LETONALOGA", civil ? QString::number(civil->year) : QString());
-                h.setText(u"NACINDODELJEVANJASTEVILK", order.marks.stevilcenje);
-                h.setText(u"OZNAKAPOSLOVNIPROSTOR", order.marks.prostor.left(10));
-                h.setText(u"OZNAKANAPRAVE", order.marks.naprava.left(10));
-                if (dok.insert(Report::Quiet) != Status::Ok) {
-                    headerFailed(dok.lastError());
-                } else {
-                    result.made = stock::DocumentId::of(dok.record());
-                    bool linesOk = true;
-                    for (const Record& from : pair.lines) {
-                        Record& to = line.record();
-                        to.clear();
-                        for (int slot = 0; slot < int(to.layout().slotList().size()); ++slot)
-                            to.setAt(slot, from.at(slot));
-                        result.made.setInto(to);
-                        to.setInteger(u"POSTAVKADOKUMENTA", 0);  // numbered 1, 2, ... as added
-                        to.setInteger(u"DATUMDOKUMENTA", order.today);
-                        to.setInteger(u"URAZAPISA", order.now);
-                        to.setDecimal(u"KOLICINA", -from.decimal(u"KOLICINA"));
-                        const stock::PostingResult r =
-                            posting.post(stock::PostingRequest::Add, stock::PostingVariant::Receipt, context);
-                        if (!r.ok()) {
-                            result.postingMessages = r.messages;
-                            result.text =
-                                receiveError(line.lastError(), QStringLiteral("DODAJANJE POSTAVKE NABAVE št. ") +
-                                                                   QString::number(from.integer(u"POSTAVKADOKUMENTA")) +
-                                                                   QStringLiteral(" !"));
-                            linesOk = false;
-                            break;
-                        }
-                        ++result.lines;
-                    }
-                    done = linesOk;
-                }
-            }
-            if (done) {
-                if (!tx.commit()) {
-                    done = false;
-                    headerFailed(tx.error());
-                }
-            } else {
-                tx.rollback();
-            }
+    const stock::PostingContext context = stock::postingContextOf(
+        {order.list.vrstaProdaje, order.list.enota, QStringLiteral("N"), order.list.vrstaPrometa, 0},
+        QStringLiteral("+"), order.window);
+    const auto write = [&] {
+        FileError e;
+        const QString fault = transferPairFault(data, pair);
+        const auto duplicates = fault.isEmpty() ? duplicatesFor(data, pair, order.list, partner->code, &e)
+                                                : std::optional<std::vector<DuplicateReceipt>>();
+        const int allowed = order.medium == TransferMedium::Cloud ? order.acceptedDuplicates : 0;
+        if (!fault.isEmpty()) {
+            result.text = fault + QStringLiteral("|| Prevzem ni narejen.");
+            return false;
         }
-    }
-    dok.restoreBuffer(headerBuffer);
-    line.restoreBuffer(lineBuffer);
-    (void)dok.close(Report::Quiet);
+        if (!duplicates) {
+            headerFailed(e);
+            return false;
+        }
+        if (int(duplicates->size()) > allowed) {
+            result.outcome = ReceiveResult::Outcome::Duplicate;
+            result.title = transferfiles::kDuplicateTitle;
+            result.text = duplicateText(pair, duplicates->back(), TransferMedium::Key);
+            return false;
+        }
+        Record& h = dok.record();
+        h.clear();
+        stock::DocumentId{order.list.vrstaProdaje, order.list.enota, QStringLiteral("N"), order.list.vrstaPrometa, 0}
+            .setInto(h);
+        h.setInteger(u"DATUMDOKUMENTA", order.today);
+        h.setInteger(u"URADOKUMENTA", order.now);
+        h.setInteger(u"URAZAPISA", order.now);
+        h.setText(u"STEVILKADOBAVNICE", QString::number(pair.header.integer(u"STEVILKADOKUMENTA")));
+        h.setInteger(u"DATUMDOBAVNICE", pair.header.integer(u"DATUMDOKUMENTA"));
+        h.setInteger(u"REFERENT", 1);
+        h.setText(u"PREVZEL", representative ? representative->text(u"IME").left(20) : QString());
+        h.setInteger(u"PARTNER", partner->code);
+        h.setText(u"STATUSPARTNERJA", partner->vat.isEmpty() ? QStringLiteral("N") : partner->vat);
+        h.setDecimal(u"TECAJVALUTE", Decimal());
+        const auto civil = platform::civilFromDay(order.today);
+        h.setText(u"LETONALOGA", civil ? QString::number(civil->year) : QString());
+        h.setText(u"NACINDODELJEVANJASTEVILK", order.marks.stevilcenje);
+        h.setText(u"OZNAKAPOSLOVNIPROSTOR", order.marks.prostor.left(10));
+        h.setText(u"OZNAKANAPRAVE", order.marks.naprava.left(10));
+        if (dok.insert(Report::Quiet) != Status::Ok) {
+            headerFailed(dok.lastError());
+            return false;
+        }
+        result.made = stock::DocumentId::of(dok.record());
+        for (const Record& from : pair.lines) {
+            Record& to = line.record();
+            to.clear();
+            stock::copyAllValues(to, from);
+            result.made.setInto(to);
+            to.setInteger(u"POSTAVKADOKUMENTA", 0);  // numbered 1, 2, ... as added
+            to.setInteger(u"DATUMDOKUMENTA", order.today);
+            to.setInteger(u"URAZAPISA", order.now);
+            to.setDecimal(u"KOLICINA", -from.decimal(u"KOLICINA"));
+            const stock::PostingResult r =
+                posting.post(stock::PostingRequest::Add, stock::PostingVariant::Receipt, context);
+            if (!r.ok()) {
+                result.postingMessages = r.messages;
+                result.text = receiveError(line.lastError(), QStringLiteral("DODAJANJE POSTAVKE NABAVE št. ") +
+                                                                 QString::number(from.integer(u"POSTAVKADOKUMENTA")) +
+                                                                 QStringLiteral(" !"));
+                return false;
+            }
+            ++result.lines;
+        }
+        return true;
+    };
+    const bool done = stock::writeInOneTransaction(data, write, headerFailed);
     if (done) {
         result.outcome = ReceiveResult::Outcome::Made;
         result.title = transferfiles::kReceiveTitle;

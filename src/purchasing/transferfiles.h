@@ -42,6 +42,7 @@
 #include "platform/data/fileerrors.h"
 #include "platform/data/record.h"
 #include "platform/data/transfercontainer.h"
+#include "platform/ui/windowcontext.h"
 #include "shell/procedures.h"
 #include "stock/stockposting.h"
 
@@ -100,6 +101,16 @@ ExportResult exportReceipt(platform::data::DataContext& data, const stock::Docum
                            const TransferPaths& paths, platform::data::FileError* error = nullptr);
 // The receipt marked 'Z'; false when it could not be written.
 bool markTransferred(platform::data::DataContext& data, const stock::DocumentId& receipt);
+
+// The receipt a receipt list hands the transfer procedures in its values (its document
+// context and GLO:StevilkaDokumenta); nothing without a number.
+std::optional<stock::DocumentId> receiptInValues(const platform::ui::WindowContext& context);
+// The same with its header as stored; nothing without a number or a header.
+struct HandedReceipt {
+    stock::DocumentId id;
+    platform::data::Record header;
+};
+std::optional<HandedReceipt> handedReceipt(platform::ui::WindowContext& context);
 
 // The cloud way's half on this side: the pair written into the local transfer folder,
 // then `upload` (the sending window) called, also for a receipt without lines; the

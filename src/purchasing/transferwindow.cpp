@@ -38,25 +38,12 @@
 namespace purchasing {
 
 using platform::DayNumber;
-using platform::data::DataContext;
-using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
 using platform::ui::Continuation;
-using platform::ui::Request;
 using platform::ui::Response;
 using platform::ui::WindowContext;
-using platform::ui::WindowProcedure;
 
 namespace {
-
-const platform::Picture& transferDatePicture()
-{
-    static const platform::Picture p = platform::Picture::parse(QStringLiteral("@d06."));
-    return p;
-}
 
 void warnTransfer(const QString& title, const QString& text, QWidget* window,
                   platform::MessageIcon icon = platform::MessageIcon::Exclamation, const QString& button = {})
@@ -68,7 +55,8 @@ void warnTransfer(const QString& title, const QString& text, QWidget* window,
 
 // --- the start ----------------------------------------------------------------------------------
 
-std::optional<TransferStart> TransferStart::of(DataContext& data, const stock::DocumentId& receipt, DayNumber today)
+std::optional<TransferStart> TransferStart::of(platform::data::DataContext& data, const stock::DocumentId& receipt,
+                                               DayNumber today)
 {
     const auto header = shell::readAside(*data.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
                                          [&receipt](Record& r) { receipt.setInto(r); });
@@ -107,18 +95,11 @@ QString TransferWindow::mark() const
     return way_ == TransferWay::Issue ? QStringLiteral("I") : start_.source.oznakaDokumenta;
 }
 
-WindowProcedure TransferWindow::procedure(const QString& name, WindowProcedure built) const
-{
-    const WindowProcedure* installed = shell::windowProcedure(name);
-    return installed && *installed ? *installed : std::move(built);
-}
-
 bool TransferWindow::open(std::function<void(std::optional<stock::DocumentId>)> done)
 {
-    if (open_)
+    if (frame_.isOpen())
         return false;
     done_ = std::move(done);
-    open_ = true;
     if (way_ == TransferWay::Issue) {
         kind_ = context_.settings
                     ? context_.settings->readWhole<std::uint16_t>(
@@ -129,15 +110,12 @@ bool TransferWindow::open(std::function<void(std::optional<stock::DocumentId>)> 
         kind_ = start_.source.vrstaPrometa;
         warehouse_ = 0;
     }
-    referent_ = start_.referent;
     date_ = start_.today;
     deliveryDate_ = start_.sourceDate;
-    lookUpReferent();
+    referent_.set(start_.referent);
     lookUpWarehouse();
-    // The kind picker offers the kinds of the new document's mark, in this context only.
-    markBefore_ = context_.values.value(codelists::contextkey::OznakaSfvrpromDokumenta);
-    context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, mark());
-    ticket_ = context_.windowOpened([this] { cancel(); });
+    // The kind picker offers the kinds of the new document's mark.
+    frame_.open(mark(), [this] { cancel(); });
     delivery::OpenWindows<TransferWindow>::add(shared_from_this());
     lookUpKind(way_ == TransferWay::Issue);
     notify();
@@ -146,7 +124,7 @@ bool TransferWindow::open(std::function<void(std::optional<stock::DocumentId>)> 
 
 void TransferWindow::lookUpKind(bool tell)
 {
-    Status s = Status::NotFound;
+    platform::data::Status s = platform::data::Status::NotFound;
     const auto kind = kind_ == 0 ? std::nullopt
                                  : shell::readAside(
                                        *context_.data().file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY",
@@ -173,17 +151,6 @@ void TransferWindow::lookUpWarehouse()
                                                          [this](Record& r) { r.setInteger(u"ENOTA", warehouse_); });
     warehouseName_ = unit ? unit->text(u"NAZIV") : QString();
     warehousePlace_ = unit ? unit->text(u"KRAJENOTE") : QString();
-}
-
-void TransferWindow::lookUpReferent()
-{
-    const auto rep = referent_ == 0 ? std::nullopt
-                                    : shell::readAside(*context_.data().file(u"SFPRODAJ"), u"SFPRODAJ:SIFRAKLJUC",
-                                                       [this](Record& r) { r.setInteger(u"SIFRA", referent_); });
-    referentName_ = rep ? rep->text(u"IME") : QString();
-    referentTaxNumber_ = rep ? rep->text(u"DAVCNASTEV") : QString();
-    if (!rep)
-        referent_ = 0;
 }
 
 void TransferWindow::lookUpCustomer()
@@ -240,20 +207,16 @@ void TransferWindow::setKind(std::uint16_t kind)
 
 void TransferWindow::pickKind(Continuation done)
 {
-    if (!open_)
-        return;
-    std::weak_ptr<int> alive = life_;
-    procedure(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter)(
-        context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
-            if (!alive.expired() && open_ && r == Response::Completed) {
-                kind_ =
-                    static_cast<std::uint16_t>(context_.data().file(u"SFVRPROM")->record().integer(u"VRSTAPROMETA"));
-                lookUpKind(false);
-                notify();
-            }
-            if (done)
-                done(r);
-        });
+    frame_.pick(
+        delivery::procedureOr(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter),
+        [this](Response r) {
+            if (r != Response::Completed)
+                return;
+            kind_ = static_cast<std::uint16_t>(context_.data().file(u"SFVRPROM")->record().integer(u"VRSTAPROMETA"));
+            lookUpKind(false);
+            notify();
+        },
+        std::move(done));
 }
 
 void TransferWindow::setWarehouse(std::uint16_t warehouse, Continuation done)
@@ -273,16 +236,15 @@ void TransferWindow::setWarehouse(std::uint16_t warehouse, Continuation done)
 
 void TransferWindow::pickWarehouse(Continuation done)
 {
-    if (!open_)
+    if (!frame_.isOpen())
         return;
-    std::weak_ptr<int> alive = life_;
     propose();
-    FileAccess& units = *context_.data().file(u"SFENOTE");
+    platform::data::FileAccess& units = *context_.data().file(u"SFENOTE");
     units.record().clear();
     units.record().setInteger(u"ENOTA", warehouse_);
-    procedure(QStringLiteral("BrowseSFENOTE"),
-              codelists::BrowseSFENOTE)(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
-        if (!alive.expired() && open_) {
+    frame_.pick(
+        delivery::procedureOr(QStringLiteral("BrowseSFENOTE"), codelists::BrowseSFENOTE),
+        [this](Response r) {
             if (r == Response::Completed) {
                 warehouse_ = static_cast<std::uint16_t>(context_.data().file(u"SFENOTE")->record().integer(u"ENOTA"));
                 propose();
@@ -292,10 +254,8 @@ void TransferWindow::pickWarehouse(Continuation done)
                 focus(Focus::Warehouse);
             }
             notify();
-        }
-        if (done)
-            done(r);
-    });
+        },
+        std::move(done));
 }
 
 void TransferWindow::dateFocused()
@@ -308,33 +268,15 @@ void TransferWindow::dateFocused()
 
 bool TransferWindow::typeReferentName(const QString& text)
 {
-    platform::ui::LookupDeclaration byName = codelists::salesRepLookup({});
-    byName.targetGet = [this] { return Value{std::int64_t{referent_}}; };
-    byName.targetSet = [this](const Value& v) {
-        const auto* code = std::get_if<std::int64_t>(&v);
-        referent_ = code ? static_cast<std::uint16_t>(*code) : 0;
-    };
-    const platform::ui::TypedName typed = platform::ui::LookupField(byName, context_).typeName(text);
-    lookUpReferent();
+    const bool found = referent_.typeName(text);
     notify();
-    return typed == platform::ui::TypedName::Found;
+    return found;
 }
 
 void TransferWindow::pickReferent(Continuation done)
 {
-    if (!open_)
-        return;
-    std::weak_ptr<int> alive = life_;
-    procedure(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ)(
-        context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
-            if (!alive.expired() && open_ && r == Response::Completed) {
-                referent_ = static_cast<std::uint16_t>(context_.data().file(u"SFPRODAJ")->record().integer(u"SIFRA"));
-                lookUpReferent();
-                notify();
-            }
-            if (done)
-                done(r);
-        });
+    referent_.pick(
+        frame_, {}, [this] { notify(); }, std::move(done));
 }
 
 void TransferWindow::referentFocused()
@@ -361,8 +303,8 @@ bool TransferWindow::typeCustomerName(const QString& text)
                                            .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
                                            .picker = partners::BrowseSFPARTN};
     std::uint32_t code = 0;
-    byName.targetGet = [this] { return Value{std::int64_t{customer_}}; };
-    byName.targetSet = [&code](const Value& v) {
+    byName.targetGet = [this] { return platform::data::Value{std::int64_t{customer_}}; };
+    byName.targetSet = [&code](const platform::data::Value& v) {
         const auto* c = std::get_if<std::int64_t>(&v);
         code = c ? static_cast<std::uint32_t>(*c) : 0;
     };
@@ -373,16 +315,13 @@ bool TransferWindow::typeCustomerName(const QString& text)
 
 void TransferWindow::pickCustomer(Continuation done)
 {
-    if (!open_)
-        return;
-    std::weak_ptr<int> alive = life_;
-    procedure(QStringLiteral("BrowseSFPARTN"), partners::BrowseSFPARTN)(
-        context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
-            if (!alive.expired() && open_ && r == Response::Completed)
+    frame_.pick(
+        delivery::procedureOr(QStringLiteral("BrowseSFPARTN"), partners::BrowseSFPARTN),
+        [this](Response r) {
+            if (r == Response::Completed)
                 setCustomer(static_cast<std::uint32_t>(context_.data().file(u"SFPARTN")->record().integer(u"SIFRA")));
-            if (done)
-                done(r);
-        });
+        },
+        std::move(done));
 }
 
 void TransferWindow::deliveryDateFocused()
@@ -395,7 +334,7 @@ void TransferWindow::deliveryDateFocused()
 
 void TransferWindow::checkStock()
 {
-    if (!open_)
+    if (!frame_.isOpen())
         return;
     const StockCheck check = checkTransferStock(context_.data(), start_.source, warehouse_);
     if (check.readError)
@@ -421,7 +360,7 @@ void TransferWindow::checkStock()
 
 void TransferWindow::make()
 {
-    if (!open_)
+    if (!frame_.isOpen())
         return;
     TransferOrder order;
     order.way = way_;
@@ -431,9 +370,9 @@ void TransferWindow::make()
     order.warehouse = warehouse_;
     order.date = date_;
     order.now = platform::clockNow();
-    order.referent = referent_;
-    order.referentName = referentName_;
-    order.referentTaxNumber = referentTaxNumber_;
+    order.referent = referent_.code();
+    order.referentName = referent_.name();
+    order.referentTaxNumber = referent_.taxNumber();
     order.customer = customer_;
     order.customerVat = customerVat_;
     order.customerName = customerName_;
@@ -447,38 +386,30 @@ void TransferWindow::make()
     const TransferResult result = makeReceiptTransfer(context_.data(), order);
     if (!result.ok) {
         result.show(context_.window);
-        propose();
-        notify();
-        if (focus)
-            focus(Focus::Cancel);
-        return;
+        return madeNothing();
     }
     warnTransfer(receipttransfer::kDoneTitle, receipttransfer::kDone, context_.window,
                  platform::MessageIcon::Information, QStringLiteral("ZAPRI"));
     finish(result.made);
 }
 
+void TransferWindow::madeNothing()
+{
+    propose();
+    notify();
+    if (focus)
+        focus(Focus::Cancel);
+}
+
 void TransferWindow::cancel()
 {
-    if (open_)
+    if (frame_.isOpen())
         finish(std::nullopt);
 }
 
 void TransferWindow::finish(std::optional<stock::DocumentId> made)
 {
-    open_ = false;
-    if (markBefore_.isValid())
-        context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, markBefore_);
-    else
-        context_.values.remove(codelists::contextkey::OznakaSfvrpromDokumenta);
-    if (ticket_)
-        context_.windowClosed(std::exchange(ticket_, 0));
-    auto self = shared_from_this();  // alive until the end of this call
-    delivery::OpenWindows<TransferWindow>::remove(this);
-    if (closed)
-        closed();
-    if (auto done = std::move(done_))
-        done(made);
+    delivery::closeMaking(*this, frame_, done_, made);
 }
 
 // --- the view -----------------------------------------------------------------------------------
@@ -495,17 +426,14 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
     kind_ = new QLineEdit(this);
     kind_->setMaxLength(5);
     kind_->setToolTip(QStringLiteral("Vrsta prometa - transakcije v trgovini"));
-    auto* kindButton = new QToolButton(this);
-    kindButton->setArrowType(Qt::DownArrow);
+    auto* kindButton = delivery::pickerButton(this);
     auto* kindRow = new QHBoxLayout;
     kindRow->addWidget(kindDescription_);
     kindRow->addWidget(kind_);
     kindRow->addWidget(kindButton);
-    grid->addWidget(new QLabel(QStringLiteral("Opis dokumenta:"), this), row, 0);
-    grid->addLayout(kindRow, row++, 1);
+    delivery::addLabelledRow(this, grid, row, QStringLiteral("Opis dokumenta:"), kindRow);
     documentName_ = platform::ui::displayField(this, 40);
-    grid->addWidget(new QLabel(QStringLiteral("Naziv dokumenta:"), this), row, 0);
-    grid->addWidget(documentName_, row++, 1);
+    delivery::addLabelledRow(this, grid, row, QStringLiteral("Naziv dokumenta:"), documentName_);
     warehouse_ = new QLineEdit(this);
     warehouse_->setMaxLength(5);
     warehouse_->setToolTip(QStringLiteral("Šifra skladišča, v katerem so izdelki"));
@@ -515,12 +443,10 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
     warehouseRow->addWidget(warehouse_);
     warehouseRow->addWidget(warehouseButton);
     warehouseRow->addWidget(warehouseName_);
-    grid->addWidget(new QLabel(QStringLiteral("V skladišče:"), this), row, 0);
-    grid->addLayout(warehouseRow, row++, 1);
+    delivery::addLabelledRow(this, grid, row, QStringLiteral("V skladišče:"), warehouseRow);
     salesType_ = platform::ui::displayField(this, 4);
     salesType_->setToolTip(QStringLiteral("Prodaja na drobno ali prodaja na debelo (M / V)"));
-    grid->addWidget(new QLabel(QStringLiteral("Vrsta prodaje:"), this), row, 0);
-    grid->addWidget(salesType_, row++, 1);
+    delivery::addLabelledRow(this, grid, row, QStringLiteral("Vrsta prodaje:"), salesType_);
     number_ = platform::ui::displayField(this, 10);
     date_ = new QLineEdit(this);
     date_->setMaxLength(10);
@@ -532,48 +458,36 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
     numberRow->addWidget(number_);
     numberRow->addWidget(date_);
     numberRow->addWidget(calendar);
-    grid->addWidget(new QLabel(QStringLiteral("Štev. in datum novega dokumenta:"), this), row, 0);
-    grid->addLayout(numberRow, row++, 1);
-    referentName_ = new QLineEdit(this);
-    referentName_->setMaxLength(30);
-    referentName_->setToolTip(platform::ui::LookupField::kNameTip);
+    delivery::addLabelledRow(this, grid, row, QStringLiteral("Štev. in datum novega dokumenta:"), numberRow);
+    referentName_ = delivery::nameEntry(this, 30);
     referentName_->installEventFilter(this);
-    auto* referentButton = new QToolButton(this);
-    referentButton->setArrowType(Qt::DownArrow);
+    auto* referentButton = delivery::pickerButton(this);
     auto* referentRow = new QHBoxLayout;
     referentRow->addWidget(referentName_);
     referentRow->addWidget(referentButton);
-    grid->addWidget(
-        new QLabel(issue ? QStringLiteral("Dokument izdelal-a:") : QStringLiteral("Dokument izdelal:"), this), row, 0);
-    grid->addLayout(referentRow, row++, 1);
+    delivery::addLabelledRow(this, grid, row,
+                             issue ? QStringLiteral("Dokument izdelal-a:") : QStringLiteral("Dokument izdelal:"),
+                             referentRow);
     QToolButton* customerButton = nullptr;
     if (issue) {
-        customerName_ = new QLineEdit(this);
-        customerName_->setMaxLength(40);
-        customerName_->setToolTip(platform::ui::LookupField::kNameTip);
-        customerButton = new QToolButton(this);
-        customerButton->setArrowType(Qt::DownArrow);
+        customerName_ = delivery::nameEntry(this, 40);
+        customerButton = delivery::pickerButton(this);
         auto* customerRow = new QHBoxLayout;
         customerRow->addWidget(customerName_);
         customerRow->addWidget(customerButton);
-        grid->addWidget(new QLabel(QStringLiteral("Kupec:"), this), row, 0);
-        grid->addLayout(customerRow, row++, 1);
+        delivery::addLabelledRow(this, grid, row, QStringLiteral("Kupec:"), customerRow);
         customerAddress_ = platform::ui::displayField(this, 35);
-        grid->addWidget(new QLabel(QStringLiteral("Naslov:"), this), row, 0);
-        grid->addWidget(customerAddress_, row++, 1);
+        delivery::addLabelledRow(this, grid, row, QStringLiteral("Naslov:"), customerAddress_);
         customerPlace_ = platform::ui::displayField(this, 35);
-        grid->addWidget(new QLabel(QStringLiteral("Kraj:"), this), row, 0);
-        grid->addWidget(customerPlace_, row++, 1);
+        delivery::addLabelledRow(this, grid, row, QStringLiteral("Kraj:"), customerPlace_);
         deliveryDate_ = new QLineEdit(this);
         deliveryDate_->setMaxLength(10);
         deliveryDate_->installEventFilter(this);
-        grid->addWidget(new QLabel(QStringLiteral("Datum dobave:"), this), row, 0);
-        grid->addWidget(deliveryDate_, row++, 1);
+        delivery::addLabelledRow(this, grid, row, QStringLiteral("Datum dobave:"), deliveryDate_);
     }
     opombe_ = new QLineEdit(this);
     opombe_->setMaxLength(80);
-    grid->addWidget(new QLabel(QStringLiteral("Opombe dokumenta:"), this), row, 0);
-    grid->addWidget(opombe_, row++, 1);
+    delivery::addLabelledRow(this, grid, row, QStringLiteral("Opombe dokumenta:"), opombe_);
 
     auto* buttons = new QHBoxLayout;
     QPushButton* check = nullptr;
@@ -584,11 +498,7 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
                            "priporočljivo, sicer gredo lahko zaloge v minus !"));
         buttons->addWidget(check);
     }
-    auto* make = new QPushButton(QStringLiteral("IZDELAJ"), this);
-    auto* cancelButton = new QPushButton(QStringLiteral("PREKLIČI"), this);
-    buttons->addStretch();
-    buttons->addWidget(make);
-    buttons->addWidget(cancelButton);
+    const auto [make, cancelButton] = delivery::addMakingButtons(buttons, this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -605,31 +515,20 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
         warehouse_->setModified(false);
     });
     connect(warehouseButton, &QPushButton::clicked, this, [w] { w->pickWarehouse(); });
-    connect(date_, &QLineEdit::editingFinished, this, [this, w] {
-        if (const auto day = transferDatePicture().deformatDate(date_->text()); day && *day != w->date())
-            w->setDate(*day);
-    });
+    delivery::onDateTyped(
+        date_, [w] { return w->date(); }, [w](DayNumber day) { w->setDate(day); });
     connect(calendar, &QToolButton::clicked, this, [this] { pickDate(date_); });
-    connect(referentName_, &QLineEdit::editingFinished, this, [this, w] {
-        if (referentName_->isModified() && referentName_->text().trimmed() != w->referentName().trimmed())
-            w->typeReferentName(referentName_->text());
-        referentName_->setModified(false);
-        refresh();
-    });
+    delivery::onNameTyped(
+        referentName_, [w] { return w->referentName(); }, [w](const QString& text) { w->typeReferentName(text); },
+        [this] { refresh(); });
     connect(referentButton, &QToolButton::clicked, this, [w] { w->pickReferent(); });
     if (issue) {
-        connect(customerName_, &QLineEdit::editingFinished, this, [this, w] {
-            if (customerName_->isModified() && customerName_->text().trimmed() != w->customerName().trimmed())
-                w->typeCustomerName(customerName_->text());
-            customerName_->setModified(false);
-            refresh();
-        });
+        delivery::onNameTyped(
+            customerName_, [w] { return w->customerName(); }, [w](const QString& text) { w->typeCustomerName(text); },
+            [this] { refresh(); });
         connect(customerButton, &QToolButton::clicked, this, [w] { w->pickCustomer(); });
-        connect(deliveryDate_, &QLineEdit::editingFinished, this, [this, w] {
-            if (const auto day = transferDatePicture().deformatDate(deliveryDate_->text());
-                day && *day != w->deliveryDate())
-                w->setDeliveryDate(*day);
-        });
+        delivery::onDateTyped(
+            deliveryDate_, [w] { return w->deliveryDate(); }, [w](DayNumber day) { w->setDeliveryDate(day); });
         connect(check, &QPushButton::clicked, this, [w] { w->checkStock(); });
     }
     connect(opombe_, &QLineEdit::textEdited, this, [w](const QString& text) { w->setOpombe(text); });
@@ -658,12 +557,12 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
 void TransferView::pickDate(QLineEdit* field)
 {
     platform::ui::openCalendarPopup(
-        field, field->text(), transferDatePicture(),
+        field, field->text(), delivery::makingDatePicture(),
         [view = QPointer<TransferView>(this), field = QPointer<QLineEdit>(field)](const QString& chosen) {
             if (!view || !field || chosen.isEmpty() || !view->window_->isOpen())
                 return;
             field->setText(chosen);
-            const auto day = transferDatePicture().deformatDate(chosen);
+            const auto day = delivery::makingDatePicture().deformatDate(chosen);
             if (!day)
                 return;
             if (field == view->date_)
@@ -675,10 +574,7 @@ void TransferView::pickDate(QLineEdit* field)
 
 TransferView::~TransferView()
 {
-    window_->changed = nullptr;
-    window_->focus = nullptr;
-    window_->closed = nullptr;
-    window_->cancel();
+    delivery::letGo(*window_);
 }
 
 void TransferView::reject()
@@ -734,17 +630,13 @@ void TransferView::refresh()
     warehouseName_->setText(w.warehouseName());
     salesType_->setText(w.salesType() + QStringLiteral("  ") + w.mark());
     number_->setText(w.proposedNumber() ? QString::number(*w.proposedNumber()) : QString());
-    if (!date_->hasFocus())
-        date_->setText(transferDatePicture().format(static_cast<long long>(w.date())).trimmed());
-    if (!referentName_->hasFocus() || !referentName_->isModified())
-        referentName_->setText(platform::clipped(w.referentName()));
+    delivery::showDate(date_, w.date());
+    delivery::showName(referentName_, w.referentName());
     if (customerName_) {
-        if (!customerName_->hasFocus() || !customerName_->isModified())
-            customerName_->setText(platform::clipped(w.customerName()));
+        delivery::showName(customerName_, w.customerName());
         customerAddress_->setText(w.customerAddress());
         customerPlace_->setText(w.customerPlace());
-        if (!deliveryDate_->hasFocus())
-            deliveryDate_->setText(transferDatePicture().format(static_cast<long long>(w.deliveryDate())).trimmed());
+        delivery::showDate(deliveryDate_, w.deliveryDate());
     }
     if (!opombe_->hasFocus())
         opombe_->setText(w.opombe());
@@ -753,15 +645,6 @@ void TransferView::refresh()
 // --- the procedures -----------------------------------------------------------------------------
 
 namespace {
-
-std::optional<stock::DocumentId> receiptInValues(const WindowContext& context)
-{
-    const shell::DocumentContext list = shell::DocumentContext::from(context.values);
-    const QVariant number = context.values.value(QStringLiteral("GLO:StevilkaDokumenta"));
-    if (!number.isValid() || number.toInt() == 0)
-        return std::nullopt;
-    return stock::DocumentId{list.vrstaProdaje, list.enota, list.oznakaDokumenta, list.vrstaPrometa, number.toInt()};
-}
 
 void openTransferWindow(WindowContext& context, TransferWay way, const stock::DocumentId& receipt, Continuation done)
 {
@@ -787,7 +670,7 @@ void openTransferWindow(WindowContext& context, TransferWay way, const stock::Do
         [](QDialog*) {});
 }
 
-void NastavZaPrenosNabavevIzdajo(WindowContext& context, Request, Continuation done)
+void NastavZaPrenosNabavevIzdajo(WindowContext& context, platform::ui::Request, Continuation done)
 {
     const auto receipt = receiptInValues(context);
     if (!receipt) {
@@ -801,24 +684,21 @@ void NastavZaPrenosNabavevIzdajo(WindowContext& context, Request, Continuation d
 }
 
 // The list's questions, then the window.
-void NastavZaPrenosMedSkladisci(WindowContext& context, Request, Continuation done)
+void NastavZaPrenosMedSkladisci(WindowContext& context, platform::ui::Request, Continuation done)
 {
     const auto stop = [&done] {
         if (done)
             done(Response::Cancelled);
     };
-    const auto receipt = receiptInValues(context);
-    const auto header = receipt ? shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
-                                                   [&](Record& r) { receipt->setInto(r); })
-                                : std::nullopt;
-    if (!header) {
+    const auto handed = handedReceipt(context);
+    if (!handed) {
         warnTransfer(receiptlist::kTransferTitle, receiptlist::kNoDocuments, context.window,
                      platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
         return stop();
     }
-    const QString number = QString::number(receipt->stevilka);
+    const QString number = QString::number(handed->id.stevilka);
     const QStringList yesNo{QStringLiteral("Da"), QStringLiteral("Ne")};
-    if (header->text(u"STATUS").trimmed() == u"Z" &&
+    if (handed->header.text(u"STATUS").trimmed() == u"Z" &&
         platform::showMessage(receiptlist::kTransferTitle,
                               QStringLiteral(" Dokument št. ") + number +
                                   QStringLiteral(" je že prenesen !| Ali želite vseeno nadaljevati s prenosom  ?"),
@@ -831,21 +711,18 @@ void NastavZaPrenosMedSkladisci(WindowContext& context, Request, Continuation do
                 QStringLiteral("||             Želite nadaljevati ?"),
             platform::MessageIcon::Question, yesNo, 2, context.window) != 1)
         return stop();
-    openTransferWindow(context, TransferWay::Warehouse, *receipt, std::move(done));
+    openTransferWindow(context, TransferWay::Warehouse, handed->id, std::move(done));
 }
 
 // "   PRENOS NA KLJUČ": the drive, the question, the pair, the count, the mark.
-void PrenosNabaveNaKljuc(WindowContext& context, Request, Continuation done)
+void PrenosNabaveNaKljuc(WindowContext& context, platform::ui::Request, Continuation done)
 {
     const auto finish = [&done](Response r) {
         if (done)
             done(r);
     };
-    const auto receipt = receiptInValues(context);
-    const auto header = receipt ? shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
-                                                   [&](Record& r) { receipt->setInto(r); })
-                                : std::nullopt;
-    if (!header) {
+    const auto handed = handedReceipt(context);
+    if (!handed) {
         warnTransfer(transferfiles::kWarningTitle, receiptlist::kNoDocuments, context.window,
                      platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
         return finish(Response::Cancelled);
@@ -856,7 +733,7 @@ void PrenosNabaveNaKljuc(WindowContext& context, Request, Continuation done)
                      QStringLiteral("ZAPRI"));
         return finish(Response::Cancelled);
     }
-    const bool again = header->text(u"STATUS").trimmed() == u"Z";
+    const bool again = handed->header.text(u"STATUS").trimmed() == u"Z";
     const int answer =
         again ? platform::showMessage(transferfiles::kWarningTitle,
                                       QStringLiteral(" Dokument je že zaključen ... | Ali ga želite vseeno prenesti na "
@@ -865,7 +742,7 @@ void PrenosNabaveNaKljuc(WindowContext& context, Request, Continuation done)
                                       context.window)
               : platform::showMessage(transferfiles::kConfirmTitle,
                                       QStringLiteral(" Podatki dokumenta prenosa med skladišči štev. ") +
-                                          QString::number(receipt->stevilka) +
+                                          QString::number(handed->id.stevilka) +
                                           QStringLiteral("| bodo preneseni na USB ključ. ") + QString(drive.letter) +
                                           QStringLiteral(":\\ || Pred tem bodo pobrisani prejšnji podatki prenosa na "
                                                          "ključku."),
@@ -873,7 +750,7 @@ void PrenosNabaveNaKljuc(WindowContext& context, Request, Continuation done)
                                       {QStringLiteral("Nadaljuj"), QStringLiteral("Prekliči")}, 1, context.window);
     if (answer != 1)
         return finish(Response::Cancelled);
-    const ExportResult written = exportReceipt(context.data(), *receipt, keyPaths(drive.folder));
+    const ExportResult written = exportReceipt(context.data(), handed->id, keyPaths(drive.folder));
     if (!written.ok) {
         warnTransfer(transferfiles::kWarningTitle, written.text, context.window, platform::MessageIcon::Exclamation,
                      QStringLiteral("ZAPRI"));
@@ -883,16 +760,16 @@ void PrenosNabaveNaKljuc(WindowContext& context, Request, Continuation done)
                  QStringLiteral(" Število postavk dokumenta: ") + QString::number(written.lines) +
                      QStringLiteral("|| USB ključ lahko odstranite."),
                  context.window, platform::MessageIcon::Information, QStringLiteral("ZAPRI"));
-    if (written.lines > 0 && !markTransferred(context.data(), *receipt))
+    if (written.lines > 0 && !markTransferred(context.data(), handed->id))
         warnTransfer(transferfiles::kWarningTitle,
-                     QStringLiteral(" Dokumenta št. ") + QString::number(receipt->stevilka) +
+                     QStringLiteral(" Dokumenta št. ") + QString::number(handed->id.stevilka) +
                          QStringLiteral(" ni bilo mogoče označiti kot prenesenega !"),
                      context.window);
     finish(Response::Completed);
 }
 
 // " PREVZEM - KLJUČ": the drive, the pair's date, the pair read, the receipt made.
-void PrevzemPrenosaSKljuca(WindowContext& context, Request, Continuation done)
+void PrevzemPrenosaSKljuca(WindowContext& context, platform::ui::Request, Continuation done)
 {
     const auto finish = [&done](Response r) {
         if (done)
@@ -927,7 +804,7 @@ void PrevzemPrenosaSKljuca(WindowContext& context, Request, Continuation done)
     const DayNumber day = platform::dayFromCivil(written.year(), written.month(), written.day());
     if (platform::showMessage(transferfiles::kReceiveTitle,
                               QStringLiteral(" Podatki dokumenta prenosa med skladišči z dne ") +
-                                  transferDatePicture().format(qlonglong{day}).trimmed() +
+                                  delivery::makingDatePicture().format(qlonglong{day}).trimmed() +
                                   QStringLiteral("| bodo preneseni v nov dokument nabave, zaloge pa dopolnjene."),
                               platform::MessageIcon::Question, {QStringLiteral("NADALJUJ"), QStringLiteral("PREKLIČI")},
                               2, context.window) != 1)

@@ -29,6 +29,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "delivery/makingwindow.h"
 #include "platform/core/dates.h"
 #include "platform/ui/windowcontext.h"
 #include "purchasing/receipttransfer.h"
@@ -96,8 +97,8 @@ public:
     }
     // The date getting the focus: the number proposed while none is shown.
     void dateFocused();
-    std::uint16_t referent() const { return referent_; }
-    QString referentName() const { return referentName_; }
+    std::uint16_t referent() const { return referent_.code(); }
+    QString referentName() const { return referent_.name(); }
     bool typeReferentName(const QString& text);
     void pickReferent(platform::ui::Continuation done = {});
     // The representative getting the focus: the warning when the new document's date is
@@ -123,7 +124,7 @@ public:
     void checkStock();
     void make();
     void cancel();
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return frame_.isOpen(); }
 
     std::function<void()> changed;
     std::function<void(Focus)> focus;
@@ -132,13 +133,13 @@ public:
 private:
     void lookUpKind(bool tell);
     void lookUpWarehouse();
-    void lookUpReferent();
     void lookUpCustomer();
     void propose();
+    // After a make that wrote nothing: the number proposed again, the focus on "PREKLIČI".
+    void madeNothing();
     void setRemark();
     void finish(std::optional<stock::DocumentId> made);
     void notify();
-    platform::ui::WindowProcedure procedure(const QString& name, platform::ui::WindowProcedure built) const;
 
     platform::ui::WindowContext& context_;
     TransferWay way_;
@@ -150,17 +151,13 @@ private:
     QString warehouseName_, warehousePlace_;
     std::optional<std::int32_t> proposed_;
     platform::DayNumber date_ = platform::kNoDate;
-    std::uint16_t referent_ = 0;
-    QString referentName_, referentTaxNumber_;
+    delivery::RepresentativeChoice referent_{context_};
     std::uint32_t customer_ = 0;
     QString customerName_, customerVat_, customerAddress_, customerPlace_;
     platform::DayNumber deliveryDate_ = platform::kNoDate;
     QString opombe_;
-    QVariant markBefore_;
-    bool open_ = false;
-    int ticket_ = 0;
+    delivery::MakingFrame frame_{context_};
     std::function<void(std::optional<stock::DocumentId>)> done_;
-    std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 
 class TransferView : public QDialog {

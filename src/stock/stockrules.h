@@ -15,15 +15,21 @@ inline int signOf(const QString& sign)
     return sign == u"+" ? 1 : sign == u"-" ? -1 : 0;
 }
 
-// The average cost of a stock record (ZALOGA) to `places` places: its value divided by
-// its quantity while both are above 0, else its last purchase price.
-inline platform::Decimal averageCost(const platform::data::Record& stock, int places)
+// The average cost of stock to `places` places: its value divided by its quantity while
+// both are above 0, else its last purchase price.
+inline platform::Decimal averageCost(const platform::Decimal& quantity, const platform::Decimal& value,
+                                     const platform::Decimal& lastPrice, int places)
 {
-    const platform::Decimal quantity = stock.decimal(u"ZALOGA");
-    const platform::Decimal value = stock.decimal(u"VREDNOSTZALOGE");
     if (quantity > platform::Decimal() && value > platform::Decimal())
         return *platform::Decimal::divide(value, quantity, places);
-    return stock.decimal(u"ZADNJANABCENA").rounded(places);
+    return lastPrice.rounded(places);
+}
+
+// The same of a stock record (ZALOGA).
+inline platform::Decimal averageCost(const platform::data::Record& stock, int places)
+{
+    return averageCost(stock.decimal(u"ZALOGA"), stock.decimal(u"VREDNOSTZALOGE"), stock.decimal(u"ZADNJANABCENA"),
+                       places);
 }
 
 // A cost price net of a discount in per cent, exact.
