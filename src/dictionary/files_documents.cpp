@@ -122,6 +122,9 @@ FileDef dokumentFile()
             constant("STATUSPARTNERJA", "D"),
             currentYear("LETONALOGA"),
         },
+        // The document lists and the receipt picker sort these on a click of their heading.
+        .orderedTexts = {"STEVILKADOBAVNICE", "STEVILKAPREJETEGARACUNA", "PREVZEL", "IZDAL", "OPOMBEDOKUMENTA1",
+                         "OPOMBEDOKUMENTA2", "OPOMBEDOKUMENTA3", "STATUS"},
     };
 }
 
@@ -267,6 +270,7 @@ FileDef wdokFile()
     });
     def.label = "WDOK";
     def.prefix = "WDOK";
+    def.orderedTexts.clear();  // no list shows the transfer copies
     def.defaultName = "WDOK.TPS";
     def.nameVariable = "Glo:WDOK";
     def.version = 2;

@@ -67,6 +67,8 @@ FileDef tempblagFile()
                 {{"PARTNER"}, {"ENOTA"}, {"NABAVAIZDAJA"}, {"STROSKOVNOMESTOSIFRA"}, {"VRSTAPROMETA"},
                  {"STEVILKADOKUMENTA"}, {"EAN"}}),
         },
+        // The turnover lists sort these on a click of their heading.
+        .orderedTexts = {"KATALOG", "KRATEKNAZIV"},
     };
 }
 

@@ -133,6 +133,9 @@ struct FileDef {
     std::vector<RelationDef> relations;  // where this file is the parent
     std::vector<RuleDef> rules;
     std::vector<InitialValue> initials;
+    // Text fields (own names) that lists order by without a key: the table keeps their
+    // case-insensitive sort key as it keeps a key's, so that every store orders them alike.
+    std::vector<std::string_view> orderedTexts;
 };
 
 }  // namespace platform::data

@@ -192,6 +192,13 @@ FileLayout::FileLayout(const FileDef& def) : def_(def)
     for (const InitialValue& iv : def.initials)
         if (slotOf(qs(iv.field)) < 0)
             problems_ << QStringLiteral("initial value of unknown field %1").arg(qs(iv.field));
+    for (std::string_view field : def.orderedTexts) {
+        const int slot = slotOf(qs(field));
+        if (slot < 0 || !isTextType(slots_[std::size_t(slot)].field->type) || decAsText(*slots_[std::size_t(slot)].field))
+            problems_ << QStringLiteral("ordered text %1 is not a text field").arg(qs(field));
+        else
+            orderedTexts_.push_back(slot);
+    }
 }
 
 void FileLayout::addField(const FieldDef& f)
@@ -452,7 +459,9 @@ bool FileLayout::ordersBy(int slot) const
     const FieldDef& f = *slots_[std::size_t(slot)].field;
     if (!isTextType(f.type))
         return true;  // a decimal kept as text too: the store reads it as a number to order it
-    // A text orders by a sort key the table keeps for a key that holds it.
+    // A text orders by a sort key the table keeps for it, or for a key that holds it.
+    if (std::find(orderedTexts_.begin(), orderedTexts_.end(), slot) != orderedTexts_.end())
+        return true;
     return std::any_of(keys_.begin(), keys_.end(), [slot](const KeySlots& k) {
         return std::find(k.members.begin(), k.members.end(), slot) != k.members.end();
     });
@@ -462,6 +471,8 @@ bool FileLayout::orderIgnoresCase(int slot) const
 {
     if (!ordersBy(slot) || !isTextType(slots_[std::size_t(slot)].field->type))
         return false;
+    if (std::find(orderedTexts_.begin(), orderedTexts_.end(), slot) != orderedTexts_.end())
+        return true;
     for (std::size_t k = 0; k < keys_.size(); ++k)
         if (def_.keys[k].noCase &&
             std::find(keys_[k].members.begin(), keys_[k].members.end(), slot) != keys_[k].members.end())
@@ -509,6 +520,8 @@ TableSpec FileLayout::tableSpec(const QString& tableName) const
         }
         spec.indexes.push_back(std::move(ix));
     }
+    for (int slot : orderedTexts_)
+        spec.orderedTexts.emplace_back(slot, Collation::SlovenianNoCase);
     return spec;
 }
 

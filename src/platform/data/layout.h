@@ -56,8 +56,9 @@ public:
     // the order of adding and an unknown key.
     const KeySlots* keySlots(int key) const;
     // Whether the store orders by the slot's value: a number or a day (a decimal kept as
-    // text too), or a text whose sort key a key of the file keeps; and whether that text
-    // order ignores case (as a key that ignores case orders it).
+    // text too), or a text whose sort key the table keeps (for a key of the file, or as
+    // one of FileDef::orderedTexts); and whether that text order ignores case (as a key
+    // that ignores case orders it; an ordered text always does).
     bool ordersBy(int slot) const;
     bool orderIgnoresCase(int slot) const;
 
@@ -104,6 +105,7 @@ private:
     QHash<QString, std::vector<int>> groups_;
     std::vector<KeySlots> keys_;
     std::vector<KeySlots> orders_;  // by slot: the order on its value (keySlots)
+    std::vector<int> orderedTexts_;  // slots of FileDef::orderedTexts
     QStringList problems_;
 };
 

@@ -57,6 +57,9 @@ struct TableSpec {
     int version = 0;
     std::vector<ColumnSpec> columns;
     std::vector<IndexSpec> indexes;
+    // Text columns ordered without an index (columnOrder()): the table keeps their sort
+    // key in the given collation beside those of its indexes.
+    std::vector<std::pair<int, Collation>> orderedTexts;
 };
 
 struct Row {

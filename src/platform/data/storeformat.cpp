@@ -118,8 +118,7 @@ std::optional<StoredValue> convertedValue(const StoredValue& v, const ColumnForm
     return std::int64_t{scaled};
 }
 
-// The sort-key columns the indexes of a table need: (column, collation) once each.
-std::vector<std::pair<int, Collation>> wantedSortKeys(const TableSpec& spec)
+std::vector<std::pair<int, Collation>> indexSortKeys(const TableSpec& spec)
 {
     std::vector<std::pair<int, Collation>> out;
     for (const IndexSpec& ix : spec.indexes)
@@ -127,6 +126,15 @@ std::vector<std::pair<int, Collation>> wantedSortKeys(const TableSpec& spec)
             if (p.collation != Collation::Binary &&
                 std::find(out.begin(), out.end(), std::pair{p.column, p.collation}) == out.end())
                 out.emplace_back(p.column, p.collation);
+    return out;
+}
+
+std::vector<std::pair<int, Collation>> wantedSortKeys(const TableSpec& spec)
+{
+    std::vector<std::pair<int, Collation>> out = indexSortKeys(spec);
+    for (const auto& kept : spec.orderedTexts)
+        if (std::find(out.begin(), out.end(), kept) == out.end())
+            out.push_back(kept);
     return out;
 }
 

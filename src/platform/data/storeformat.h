@@ -32,6 +32,9 @@ QByteArray sortKeyOf(QStringView text, Collation c);
 // The column that orders an index part: the sort-key column of a Slovenian text part.
 std::string partColumn(const TableSpec& spec, const IndexPart& p);
 // The sort-key columns the indexes of a table need: (column, collation) once each.
+std::vector<std::pair<int, Collation>> indexSortKeys(const TableSpec& spec);
+// The sort-key columns a table keeps: its indexes', then those of its ordered texts
+// (TableSpec::orderedTexts).
 std::vector<std::pair<int, Collation>> wantedSortKeys(const TableSpec& spec);
 // The parts a request orders by: its index's, one part for a column order
 // (columnOrder(), held in `storage`), none for the order of row ids. A text column

@@ -68,7 +68,8 @@ const char* containerTypeName(ColumnKind kind)
 }
 
 // The columns of the data table: the definition's, then the sort keys of its
-// Slovenian text key parts, as the folder's databases keep them.
+// Slovenian text key parts, as the folder's databases keep them (not those the folder
+// keeps only to order a list by a text: the receiver makes them as it writes).
 struct ContainerColumn {
     QString name;
     std::string type;
@@ -81,7 +82,7 @@ std::vector<ContainerColumn> containerColumns(const TableSpec& spec)
     std::vector<ContainerColumn> out;
     for (int i = 0; i < int(spec.columns.size()); ++i)
         out.push_back({spec.columns[std::size_t(i)].name, containerTypeName(spec.columns[std::size_t(i)].kind), i});
-    for (const auto& [column, collation] : storeformat::wantedSortKeys(spec))
+    for (const auto& [column, collation] : storeformat::indexSortKeys(spec))
         out.push_back(
             {storeformat::sortKeyColumn(spec.columns[std::size_t(column)].name, collation), "BLOB", column, collation});
     return out;

@@ -32,6 +32,10 @@ ViewAccess::ViewAccess(FileAccess& primary, FileAccess& joined, QStringView join
         }
         link_.push_back(slot);
     }
+    // A unique key (binding every record) that the link fills whole finds one joined row
+    // at the most for each row of the file.
+    const KeyDef& key = joined_.storageDef().keys[std::size_t(joinedKey_)];
+    joinedOnce_ = key.unique && key.uniqueUnlessZero.empty() && link_.size() == members;
 }
 
 bool ViewAccess::setConditions(const std::vector<Condition>& conditions)
@@ -114,7 +118,8 @@ ViewAccess::Position ViewAccess::positionAfter(const FileAccess::SavedPosition& 
 {
     Position p;
     p.primary = primary;
-    if (joined && joinedKey_ >= 0) {
+    // Past the file's record is past its joined row when it has no other.
+    if (joined && joinedKey_ >= 0 && !joinedOnce_) {
         p.withinRow = true;
         p.joinedValues = keyValuesOf(joined->record, joinedKey_);
         p.joinedRowId = joined->rowId;

@@ -74,6 +74,7 @@ private:
     FileAccess& joined_;
     int joinedKey_ = -1;
     std::vector<int> link_;  // slots of the file
+    bool joinedOnce_ = false;  // at most one joined row for a row of the file
     std::vector<ViewCondition> conditions_;
     bool keepsToKey_ = false;
     std::vector<ViewRow> rows_;  // storage reused from one read to the next

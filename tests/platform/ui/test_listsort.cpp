@@ -262,8 +262,101 @@ TEST_F(ListValueSortDecimalTest, ADecimalKeptAsTextSortsByItsValue)
     list.close();
 }
 
-// Which values the store orders by without a key: numbers and days, and texts whose sort
-// key a key keeps, and decimals also where they are kept as text; not a text no key holds.
+// A remark that no key holds, kept ordered for the lists (FileDef::orderedTexts); the
+// same file without it stands for the table an older program made.
+const std::vector<data::FileDef>& remarkFiles(bool ordered)
+{
+    using namespace dictionary::build;
+    const auto def = [](bool keepsOrder) {
+        data::FileDef d{
+            .label = "REMARKS",
+            .prefix = "REM",
+            .defaultName = "REMARKS.TPS",
+            .version = 1,
+            .fields = {u32("CODE"), text("REMARK", 20)},
+            .keys = {key("REM:CODEKEY", " PO ŠIFRI", Kind::Primary, {{"CODE"}})},
+        };
+        if (keepsOrder)
+            d.orderedTexts = {"REMARK"};
+        return d;
+    };
+    static const std::vector<data::FileDef> plain{def(false)};
+    static const std::vector<data::FileDef> kept{def(true)};
+    return ordered ? kept : plain;
+}
+
+class ListOrderedTextTest : public testsupport::DataFolderTest {
+protected:
+    ListOrderedTextTest() : DataFolderTest(remarkFiles(false)) {}
+
+    static void add(data::FileAccess& f, int& code, const QStringList& remarks)
+    {
+        for (const QString& r : remarks) {
+            f.record().clear();
+            f.record().setInteger(u"CODE", ++code);
+            f.record().setText(u"REMARK", r);
+            ASSERT_EQ(f.add(), Status::Ok);
+        }
+    }
+};
+
+TEST_F(ListOrderedTextTest, AKeptTextSortsInTheSlovenianOrderAlsoInATableMadeBeforeItWasKept)
+{
+    int code = 0;
+    {
+        data::DataContext older(env_);
+        data::FileAccess& f = *older.file(u"REMARKS");
+        ASSERT_EQ(f.open(), Status::Ok);
+        add(f, code, {QStringLiteral("Žaba"), QStringLiteral("cokla"), QStringLiteral("Dom"), QStringLiteral("čas")});
+        EXPECT_EQ(f.close(), Status::Ok);
+    }
+    // The program that keeps the remark ordered, on the same folder: the rows already
+    // there get their sort keys, the rows it adds are written with theirs.
+    data::Dictionary dictionary(remarkFiles(true));
+    data::DataEnvironment env(dictionary, [this](const data::FileDef& d) { return resolve(d); },
+                              testsupport::testStoreFactory());
+    WindowContext ctx(env, QStringLiteral("BrowseREMARKS"));
+    {
+        data::FileAccess& f = *ctx.data().file(u"REMARKS");
+        ASSERT_EQ(f.open(), Status::Ok) << f.lastError().errorText().toStdString();
+        add(f, code, {QStringLiteral("Čebela"), QStringLiteral("Cesta"), QStringLiteral("zebra"), QStringLiteral("dan")});
+        EXPECT_EQ(f.close(), Status::Ok);
+    }
+    ListDeclaration decl;
+    decl.procedure = QStringLiteral("BrowseREMARKS");
+    decl.file = QStringLiteral("REMARKS");
+    decl.sortOrders = {{QStringLiteral("ŠIFRA"), QStringLiteral("REM:CODEKEY"), LocatorKind::None, {}}};
+    decl.columns = {column(QStringLiteral("ŠIFRA"), QStringLiteral("REM:CODE"), QStringLiteral("@n4"), 4),
+                    column(QStringLiteral("OPOMBA"), QStringLiteral("REM:REMARK"), QStringLiteral("@s20"), 20)
+                        .sortedByValue()};
+    ListController list(ctx, decl);
+    list.setPageSize(3);
+    ASSERT_TRUE(list.open());
+    ASSERT_TRUE(list.columnSorts(1));
+    const std::vector<QString> expected{"Cesta", "cokla", "čas", "Čebela", "dan", "Dom", "zebra", "Žaba"};
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        ASSERT_TRUE(list.sortByColumn(1));
+        EXPECT_EQ(list.ascending(), ascending);
+        list.home();
+        std::vector<QString> seen{list.rowRecord(0).text(u"REMARK")};
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            list.down();
+            seen.push_back(list.rowRecord(list.highlighted()).text(u"REMARK"));
+        }
+        EXPECT_EQ(seen, ascending ? expected : std::vector<QString>(expected.rbegin(), expected.rend()));
+    }
+    // Typing locates on the column, case aside.
+    ASSERT_TRUE(list.sortByColumn(1));
+    ASSERT_TRUE(list.ascending());
+    list.locatorKey(u'D');
+    EXPECT_EQ(list.rowRecord(list.highlighted()).text(u"REMARK"), QStringLiteral("dan"));
+    list.close();
+}
+
+// Which values the store orders by without a key: numbers and days, texts whose sort key
+// a key keeps or that the file keeps ordered, and decimals also where they are kept as
+// text; not any other text.
 TEST(ListValueOrder, TheLayoutOrdersNumbersAndTextsWithAKeptSortKey)
 {
     using namespace dictionary::build;
@@ -273,9 +366,10 @@ TEST(ListValueOrder, TheLayoutOrdersNumbersAndTextsWithAKeptSortKey)
         .defaultName = "T.TPS",
         .version = 1,
         .fields = {u32("CODE"), text("KEPT", 10), text("CASED", 10), text("FREE", 10), dec("BIG", 25, 2),
-                   dec("PRICE", 11, 2), date("DAY")},
+                   dec("PRICE", 11, 2), date("DAY"), text("REMARK", 40)},
         .keys = {key("T:KEY", "", Kind::Primary, {{"CODE"}}), key("T:KEPT", "", Kind::Duplicates, {{"KEPT"}}),
                  caseSensitive(key("T:CASED", "", Kind::Duplicates, {{"CASED"}}))},
+        .orderedTexts = {"REMARK"},
     };
     const data::FileLayout layout(def);
     struct Case {
@@ -285,7 +379,8 @@ TEST(ListValueOrder, TheLayoutOrdersNumbersAndTextsWithAKeptSortKey)
     };
     for (const Case& c :
          {Case{"CODE", true, false}, Case{"KEPT", true, true}, Case{"CASED", true, false}, Case{"FREE", false, false},
-          Case{"BIG", true, false}, Case{"PRICE", true, false}, Case{"DAY", true, false}}) {
+          Case{"BIG", true, false}, Case{"PRICE", true, false}, Case{"DAY", true, false},
+          Case{"REMARK", true, true}}) {
         const int slot = layout.slotOf(QString::fromLatin1(c.field));
         EXPECT_EQ(layout.ordersBy(slot), c.orders) << c.field;
         if (c.orders) {
