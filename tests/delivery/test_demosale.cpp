@@ -19,11 +19,15 @@
 #include "invoiceprint/printrun.h"
 #include "invoices/fiscalconfirmation.h"
 #include "invoices/invoicecopy.h"
+#include "invoices/invoicelist.h"
+#include "invoices/invoicerecords.h"
+#include "invoices/invoiceselection.h"
 #include "platform/config/paths.h"
 #include "platform/data/fileaccess.h"
 #include "platform/report/reportfixture.h"
 #include "platform/services/messages.h"
 #include "platform/ui/form.h"
+#include "shell/documentbuttons.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/startup.h"
@@ -309,6 +313,57 @@ TEST_F(DemoSale, ACashInvoiceMadeByTheTransferIsPrintedOnlyOnceConfirmed)
     EXPECT_FALSE(printed[0].marks[1].isEmpty()) << "no EOR on the first print";
     for (const auto& m : messages.shown())
         EXPECT_NE(m.icon, platform::MessageIcon::Warning) << m.text.toStdString();
+}
+
+// The invoice the transfer window makes with its defaults is in the invoice lists as a
+// user opens them on the fresh demo: the toolbar's "RAČUNI" and the selection window
+// ("Evidenca računov") with what it proposes.
+TEST_F(DemoSale, TheTransferredInvoiceIsInTheListsTheToolbarAndTheSelectionOpen)
+{
+    shell::Globals& g = shell::globals();
+    const platform::DayNumber today = platform::today();
+    const delivery::NoteId note = noteWithTwoLines();
+    ASSERT_GT(note.stevilkaDokumenta, 0);
+    delivery::TransferOrder order;
+    order.note = note;
+    order.invoiceKind = invoices::deliveryInvoiceKind(g);
+    order.datumRacuna = order.datumStoritve = today;
+    order.datumPlacila = today + 30;
+    order.marks = delivery::FiscalMarks::of(g);
+    const delivery::TransferResult transfer = delivery::transferNote(ctx->data(), order);
+    ASSERT_TRUE(transfer.ok()) << transfer.text.toStdString();
+
+    // The toolbar's values.
+    platform::data::DataContext frameFiles(run->data());
+    const shell::InvoiceHooks hooks;
+    const std::function<void()> refresh;
+    const shell::frame::DocumentButtonPress press{run->data(), frameFiles, g, *run->paths(), hooks, refresh, nullptr};
+    const auto toolbar = shell::frame::documentContextOf(*shell::frame::documentButton(-66), press);
+    ASSERT_TRUE(toolbar);
+    // The selection window's, as it opens.
+    invoices::InvoiceSelection::forgetChosenKind();
+    WindowContext selectionContext(run->data(), QStringLiteral("selection"));
+    selectionContext.settings = platform::Settings::open(*run->paths(), u".\\KAL.INI");
+    invoices::InvoiceSelection selection(selectionContext);
+    ASSERT_TRUE(selection.open());
+    const QVariantMap proposed = selection.choice();
+    selection.close();
+
+    for (const auto& [kind, values] : {std::pair{invoices::InvoiceListKind::Toolbar, *toolbar},
+                                       std::pair{invoices::InvoiceListKind::Selection, proposed}}) {
+        SCOPED_TRACE(int(kind));
+        WindowContext listContext(run->data(), QStringLiteral("list"));
+        listContext.values = values;
+        invoices::InvoiceList list(listContext, kind);
+        ASSERT_TRUE(list.open());
+        list.invoices().setPageSize(10);
+        list.invoices().home();
+        ASSERT_EQ(list.invoices().rowCount(), 1);
+        const platform::data::Record& row = list.invoices().rowRecord(0);
+        EXPECT_EQ(invoices::InvoiceId::of(row), transfer.invoice);
+        EXPECT_EQ(row.integer(u"ENOTA"), note.enota);
+        list.close();
+    }
 }
 
 }  // namespace test_demosale
