@@ -29,7 +29,6 @@ NoteSelection::NoteSelection(platform::ui::WindowContext& context)
                          {
                              .mark = kSelectionNoteMark,
                              .accepted = issueKindAccepted,
-                             .wrongKindTitle = kWrongKindTitle,
                              .wrongKindText = kWrongKindText,
                              .lastKind = [] { return shell::globals().VrstaPrometa; },
                              .remember = [](std::uint16_t kind) { shell::globals().VrstaPrometa = kind; },

@@ -32,7 +32,6 @@ class NoteSelection : public shell::StockKindSelection {
 public:
     static inline const QString kProcedure = QStringLiteral("IzborDokumSkladiscaDobavnica");
     static inline const QString kTitle = QStringLiteral("  IZBOR SKLADIŠČA IN VRSTE DOKUMENTA IZDAJE");
-    static inline const QString kWrongKindTitle = QStringLiteral(" OPOZORILO");
     static inline const QString kWrongKindText =
         QStringLiteral("Izbrana je napačna vrsta prometa (napaka pri izboru ali pa ne zmanjšuje zaloge !");
 

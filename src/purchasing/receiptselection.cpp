@@ -21,7 +21,6 @@ ReceiptSelection::ReceiptSelection(platform::ui::WindowContext& context)
                          {
                              .mark = receipts::kMark,
                              .accepted = receiptKindAccepted,
-                             .wrongKindTitle = kWrongKindTitle,
                              .wrongKindText = kWrongKindText,
                              .lastKind = lastKind,
                              .remember =

@@ -32,7 +32,6 @@ class ReceiptSelection : public shell::StockKindSelection {
 public:
     static inline const QString kProcedure = QStringLiteral("IzborDokumSkladiscaNabave");
     static inline const QString kTitle = QStringLiteral("  IZBOR SKLADIŠČA IN VRSTE DOKUMENTA NABAVE");
-    static inline const QString kWrongKindTitle = QStringLiteral(" OPOZORILO");
     static inline const QString kWrongKindText =
         QStringLiteral("Izbrana je napačna vrsta prometa, ker ne povečuje zaloge ali pa gre za napačen izbor !");
 

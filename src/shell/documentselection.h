@@ -133,7 +133,8 @@ struct StockKindDeclaration {
     // The kind check: the kind's stock sign (SFVRPROM:PROMETNAZALOGO) and its code.
     std::function<bool(const QString& sign, std::uint16_t kind)> accepted;
     // The message of a kind the check refuses.
-    QString wrongKindTitle, wrongKindText;
+    QString wrongKindTitle = QStringLiteral(" OPOZORILO");
+    QString wrongKindText;
     platform::MessageIcon wrongKindIcon = platform::MessageIcon::Warning;
     // At "NAPREJ", a blank kind beeps before the check (the check's message otherwise).
     bool blankKindFirst = false;
@@ -146,6 +147,8 @@ struct StockKindDeclaration {
 
 class StockKindSelection : public DocumentSelection {
 public:
+    static inline const QString kWrongKindTitle = QStringLiteral(" OPOZORILO");
+
     // What "NAPREJ" did.
     enum class Outcome : std::uint8_t {
         Started,           // the list was started, the window closes
