@@ -23,11 +23,7 @@ ReceiptSelection::ReceiptSelection(platform::ui::WindowContext& context)
                              .accepted = receiptKindAccepted,
                              .wrongKindText = kWrongKindText,
                              .lastKind = lastKind,
-                             .remember =
-                                 [](std::uint16_t kind) {
-                                     if (kind != 0)
-                                         lastReceiptKind.store(kind);
-                                 },
+                             .remember = shell::keptIn(lastReceiptKind),
                              .startList = startBrowseDOKUMENTNabave1,
                          },
                          codelists::IzborVRPROMEFilter, codelists::BrowseSFENOTE)

@@ -32,11 +32,7 @@ ReturnSelection::ReturnSelection(platform::ui::WindowContext& context)
                              // No kind at all beeps; a kind that is not a return gets the message.
                              .blankKindFirst = true,
                              .lastKind = lastKind,
-                             .remember =
-                                 [](std::uint16_t kind) {
-                                     if (kind != 0)
-                                         lastReturnKind.store(kind);
-                                 },
+                             .remember = shell::keptIn(lastReturnKind),
                              .startList = startBrowseDOKUMENTVracila,
                          },
                          codelists::IzborVRPROMEFilter, codelists::BrowseSFENOTE)

@@ -14,29 +14,23 @@
 namespace shell::documentprint {
 
 using platform::Decimal;
-using platform::Picture;
-using platform::clipped;
-using platform::data::DataContext;
-using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
+namespace db = platform::data;
 
 // --- reading ----------------------------------------------------------------------------------
 
-std::optional<Record> readRecord(DataContext& data, QStringView file, QStringView key, const KeySetter& setKey)
+std::optional<Record> readRecord(db::DataContext& data, QStringView file, QStringView key, const KeySetter& setKey)
 {
-    FileAccess* access = data.file(file);
+    db::FileAccess* access = data.file(file);
     return access ? readAside(*access, key, setKey) : std::nullopt;
 }
 
-std::optional<Record> readDocument(DataContext& data, const KeySetter& setKey)
+std::optional<Record> readDocument(db::DataContext& data, const KeySetter& setKey)
 {
     return readRecord(data, u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", setKey);
 }
 
-std::optional<Record> readKind(DataContext& data, const QString& salesType, const QString& mark, std::uint16_t kind)
+std::optional<Record> readKind(db::DataContext& data, const QString& salesType, const QString& mark, std::uint16_t kind)
 {
     return readRecord(data, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", [&](Record& k) {
         k.setText(u"VRSTAPRODAJE", salesType);
@@ -45,17 +39,17 @@ std::optional<Record> readKind(DataContext& data, const QString& salesType, cons
     });
 }
 
-std::optional<Record> readUnit(DataContext& data, std::int64_t unit)
+std::optional<Record> readUnit(db::DataContext& data, std::int64_t unit)
 {
     return readRecord(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", [unit](Record& k) { k.setInteger(u"ENOTA", unit); });
 }
 
-std::optional<Record> readPartner(DataContext& data, std::int64_t code)
+std::optional<Record> readPartner(db::DataContext& data, std::int64_t code)
 {
     return readRecord(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", [code](Record& k) { k.setInteger(u"SIFRA", code); });
 }
 
-std::optional<Record> readPost(DataContext& data, const std::optional<Record>& partner)
+std::optional<Record> readPost(db::DataContext& data, const std::optional<Record>& partner)
 {
     if (!partner)
         return std::nullopt;
@@ -65,12 +59,12 @@ std::optional<Record> readPost(DataContext& data, const std::optional<Record>& p
     });
 }
 
-std::optional<Record> readSalesman(DataContext& data, std::int64_t code)
+std::optional<Record> readSalesman(db::DataContext& data, std::int64_t code)
 {
     return readRecord(data, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", [code](Record& k) { k.setInteger(u"SIFRA", code); });
 }
 
-std::optional<Record> readStandardNote(DataContext& data, std::int64_t kind, std::int64_t code)
+std::optional<Record> readStandardNote(db::DataContext& data, std::int64_t kind, std::int64_t code)
 {
     if (code == 0)
         return std::nullopt;
@@ -80,33 +74,33 @@ std::optional<Record> readStandardNote(DataContext& data, std::int64_t kind, std
     });
 }
 
-std::optional<Record> readFirm(DataContext& data, std::int64_t firm)
+std::optional<Record> readFirm(db::DataContext& data, std::int64_t firm)
 {
     return readRecord(data, u"APPINS", u"APPINS:FIRMAKLJUC",
                       [firm](Record& k) { k.setInteger(u"SIFRAPODJETJA", firm); });
 }
 
-std::optional<Record> readProduct(DataContext& data, const QString& ean)
+std::optional<Record> readProduct(db::DataContext& data, const QString& ean)
 {
     return readRecord(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", [&ean](Record& k) { k.setText(u"EAN", ean); });
 }
 
-std::optional<std::vector<Record>> readDocumentLines(DataContext& data, const KeySetter& setKey)
+std::optional<std::vector<Record>> readDocumentLines(db::DataContext& data, const KeySetter& setKey)
 {
-    FileAccess& f = *data.file(u"DOKPROME");
-    if (f.open(Report::Quiet) != Status::Ok)
+    db::FileAccess& f = *data.file(u"DOKPROME");
+    if (f.open(db::Report::Quiet) != db::Status::Ok)
         return std::nullopt;
     std::vector<Record> lines;
     f.record().clear();
     setKey(f.record());
-    if (f.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
-        while (f.next(Report::Quiet) == Status::Ok)
+    if (f.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == db::Status::Ok)
+        while (f.next(db::Report::Quiet) == db::Status::Ok)
             lines.push_back(f.record());
-    (void)f.close(Report::Quiet);
+    (void)f.close(db::Report::Quiet);
     return lines;
 }
 
-DocumentRead readDocumentAndLines(DataContext& data, const KeySetter& setKey)
+DocumentRead readDocumentAndLines(db::DataContext& data, const KeySetter& setKey)
 {
     DocumentRead read;
     read.header = readDocument(data, setKey);
@@ -122,32 +116,32 @@ DocumentRead readDocumentAndLines(DataContext& data, const KeySetter& setKey)
 LinesRead readPassLines(platform::report::PassControl& control, const KeySetter& setKey,
                         const std::function<void(const Record&)>& each)
 {
-    FileAccess& lines = *control.data().file(u"DOKPROME");
-    if (lines.open() != Status::Ok)
+    db::FileAccess& lines = *control.data().file(u"DOKPROME");
+    if (lines.open() != db::Status::Ok)
         return LinesRead::Failed;
     lines.record().clear();
     setKey(lines.record());
-    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok)
+    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != db::Status::Ok)
         return LinesRead::Failed;
-    Status s = Status::NotFound;
-    while ((s = lines.next(Report::Quiet)) == Status::Ok) {
+    Status s = db::Status::NotFound;
+    while ((s = lines.next(db::Report::Quiet)) == db::Status::Ok) {
         if (control.cancelled())
             return LinesRead::Cancelled;
         each(lines.record());
     }
-    return s == Status::NotFound ? LinesRead::Read : LinesRead::Failed;
+    return s == db::Status::NotFound ? LinesRead::Read : LinesRead::Failed;
 }
 
 // --- texts -------------------------------------------------------------------------------------
 
 QString textOf(const std::optional<Record>& record, QStringView field)
 {
-    return record ? clipped(record->text(field)) : QString();
+    return record ? platform::clipped(record->text(field)) : QString();
 }
 
 QString printedDay(platform::DayNumber day)
 {
-    return day > 0 ? Picture::parse(u"@D06.").format(static_cast<long long>(day)) : QString();
+    return day > 0 ? platform::Picture::parse(u"@D06.").format(static_cast<long long>(day)) : QString();
 }
 
 std::vector<QString> noteLines(const std::optional<Record>& note, int count)
@@ -180,23 +174,23 @@ FirmPrintTexts FirmPrintTexts::fromGlobals()
 FirmHeading firmHeading(const FirmPrintTexts& s)
 {
     return {
-        .name = clipped(s.nazivFirme) + u' ' + s.nazivFirme2,
-        .address = clipped(s.naslovFirme) + QStringLiteral(", ") + s.postaKraj,
-        .phones = QStringLiteral("Telefoni ") + clipped(s.telefon1) + QStringLiteral(", ") + clipped(s.telefon2) +
-                  QStringLiteral(", faks ") + s.telefaks,
-        .web = QStringLiteral("E-naslov: ") + clipped(s.email) + QStringLiteral(" Internet : ") + s.splet,
+        .name = platform::clipped(s.nazivFirme) + u' ' + s.nazivFirme2,
+        .address = platform::clipped(s.naslovFirme) + QStringLiteral(", ") + s.postaKraj,
+        .phones = QStringLiteral("Telefoni ") + platform::clipped(s.telefon1) + QStringLiteral(", ") +
+                  platform::clipped(s.telefon2) + QStringLiteral(", faks ") + s.telefaks,
+        .web = QStringLiteral("E-naslov: ") + platform::clipped(s.email) + QStringLiteral(" Internet : ") + s.splet,
     };
 }
 
 FirmFooter firmFooter(const FirmPrintTexts& s, const std::optional<Record>& firm, const FooterWording& w)
 {
-    const QString place = clipped(s.nazivFirme) + QStringLiteral(", ") + clipped(s.naslovFirme) + QStringLiteral(", ") +
-                          clipped(s.postaKraj);
+    const QString place = platform::clipped(s.nazivFirme) + QStringLiteral(", ") + platform::clipped(s.naslovFirme) +
+                          QStringLiteral(", ") + platform::clipped(s.postaKraj);
     QString registered;
     if (firm) {
         const platform::DayNumber day = firm->day(u"DATUMSRG");
         if (day > 0 || !w.blankNoDate)
-            registered = Picture::parse(w.datePicture).format(static_cast<long long>(day));
+            registered = platform::Picture::parse(w.datePicture).format(static_cast<long long>(day));
     }
     const QString form = textOf(firm, u"PRAVNAOBLIKA");
     FirmFooter f;
@@ -207,7 +201,7 @@ FirmFooter firmFooter(const FirmPrintTexts& s, const std::optional<Record>& firm
         return f;
     }
     const Decimal capital = firm ? firm->decimal(u"OSNOVNIKAPITAL") : Decimal();
-    const QString amount = Picture::parse(w.capitalPicture).format(capital);
+    const QString amount = platform::Picture::parse(w.capitalPicture).format(capital);
     f.line1 =
         place + w.capitalCaption + (w.trimCapital ? amount.trimmed() : amount) + w.beforeCurrency + s.valutaKapitala;
     f.line2 = QStringLiteral("SRG št. ") + textOf(firm, u"STEVILKASRG") + QStringLiteral(" z dne ") + registered +
@@ -228,15 +222,15 @@ platform::report::ReportLayout uprightA4(double points)
 
 platform::report::ItemValue shown(const QString& value)
 {
-    return [&value] { return Value(value); };
+    return [&value] { return db::Value(value); };
 }
 
 platform::report::ItemValue shown(const Decimal& value)
 {
-    return [&value] { return Value(value); };
+    return [&value] { return db::Value(value); };
 }
 
-platform::report::ItemValue shown(const Value& value)
+platform::report::ItemValue shown(const db::Value& value)
 {
     return [&value] { return value; };
 }

@@ -19,6 +19,7 @@
 // the kind used last proposed and remembered, the stock sign handed to the list. A
 // family declares its differences in a StockKindDeclaration.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -177,6 +178,16 @@ private:
 
     StockKindDeclaration declaration_;
 };
+
+// A family's memory of the kind used last: a kind taken is kept in `last`, a blank one
+// (0) keeps the one before.
+inline std::function<void(std::uint16_t)> keptIn(std::atomic<std::uint16_t>& last)
+{
+    return [&last](std::uint16_t kind) {
+        if (kind != 0)
+            last.store(kind);
+    };
+}
 
 // Opens a selection window `View` on `context`; nothing when its files cannot be opened.
 template <class View>
