@@ -19,13 +19,12 @@
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
 #include "shell/globals.h"
-#include "shell/recordlookup.h"
 
 namespace delivery {
 
 using namespace platform::report;
+using namespace shell::documentprint;
 using platform::Decimal;
-using platform::Picture;
 using platform::clipped;
 using platform::data::DataContext;
 using platform::data::FileAccess;
@@ -40,20 +39,8 @@ using platform::ui::WindowContext;
 NotePrintSettings NotePrintSettings::fromGlobals()
 {
     const shell::Globals& g = shell::globals();
-    NotePrintSettings s;
-    s.nazivFirme = g.NAZIVFIRME;
-    s.nazivFirme2 = g.NazivFirme2;
-    s.naslovFirme = g.NASLOVFIRME;
-    s.postaKraj = g.POSTAKRAJ;
-    s.telefon1 = g.TelefonFirme1;
-    s.telefon2 = g.TelefonFirme2;
-    s.telefaks = g.TelefaksFirme;
-    s.email = g.EmailFirme;
-    s.splet = g.SpletFirme;
+    NotePrintSettings s{FirmPrintTexts::fromGlobals()};
     s.zavezanec = g.ZavezanecFirme;
-    s.davcnaStevilka = g.DAVCNASTEVILKA;
-    s.valutaKapitala = g.VALUTAKAPITALA;
-    s.sifraFirme = g.SifraFirme == 0 ? 1 : g.SifraFirme;
     s.infoKolicina = g.IZPISINFOKOLICINE == 1;
     s.zakljucnica = g.IZPISZAKLJUCNICA == 1;
     s.tekstTovorniList = g.TEKSTTOVORNILIST;
@@ -74,13 +61,6 @@ struct NoteRecords {
     std::vector<std::optional<Record>> products;  // per line
 };
 
-std::optional<Record> readOne(DataContext& data, QStringView file, QStringView key,
-                              const std::function<void(Record&)>& setKey)
-{
-    FileAccess* access = data.file(file);
-    return access ? shell::readAside(*access, key, setKey) : std::nullopt;
-}
-
 enum class ReadEnd : std::uint8_t { Read, NoNote, Cancelled, Failed };
 
 // Reads the note, its lines and every record the print shows.
@@ -89,78 +69,39 @@ std::optional<NoteRecords> readNote(PassControl& control, const NotePrintOptions
 {
     DataContext& data = control.data();
     const NoteId& id = options.note;
-    const std::optional<Record> note = readOne(data, u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", [&id](Record& k) {
-        id.setInto(k);
-    });
+    const std::optional<Record> note = readDocument(data, [&id](Record& k) { id.setInto(k); });
     end = ReadEnd::NoNote;
     if (!note)
         return std::nullopt;  // no note: nothing to print
     end = ReadEnd::Failed;
     NoteRecords r(*note);
 
-    FileAccess& lines = *data.file(u"DOKPROME");
-    if (lines.open() != Status::Ok)
-        return std::nullopt;
-    lines.record().clear();
-    id.setInto(lines.record());
-    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok)
-        return std::nullopt;
-    Status s = Status::NotFound;
-    while ((s = lines.next(Report::Quiet)) == Status::Ok) {
-        if (control.cancelled()) {
+    const LinesRead read = readPassLines(
+        control, [&id](Record& k) { id.setInto(k); }, [&r](const Record& line) { r.lines.push_back(line); });
+    if (read != LinesRead::Read) {
+        if (read == LinesRead::Cancelled)
             end = ReadEnd::Cancelled;
-            return std::nullopt;
-        }
-        r.lines.push_back(lines.record());
-    }
-    if (s != Status::NotFound)
         return std::nullopt;
+    }
 
-    r.partner = readOne(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC",
-                        [&](Record& k) { k.setInteger(u"SIFRA", r.note.integer(u"PARTNER")); });
-    if (r.partner)
-        r.post = readOne(data, u"SFPTT", u"SFPTT:STEVILKAKLJUC", [&](Record& k) {
-            k.setText(u"OZNAKADRZAVE", r.partner->text(u"DRZAVA"));
-            k.setText(u"POSTNASTEVILKA", r.partner->text(u"POSTNASTEVILKA"));
-        });
-    r.kind = readOne(data, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", [&id](Record& k) {
-        k.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
-        k.setText(u"OZNAKADOKUMENTA", id.oznakaDokumenta);
-        k.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
-    });
-    r.unit = readOne(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC",
-                     [&](Record& k) { k.setInteger(u"ENOTA", options.issuingUnit); });
-    r.seller = readOne(data, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC",
-                       [&](Record& k) { k.setInteger(u"SIFRA", r.note.integer(u"REFERENT")); });
+    r.partner = readPartner(data, r.note.integer(u"PARTNER"));
+    r.post = readPost(data, r.partner);
+    r.kind = readKind(data, id.vrstaProdaje, id.oznakaDokumenta, id.vrstaPrometa);
+    r.unit = readUnit(data, options.issuingUnit);
+    r.seller = readSalesman(data, r.note.integer(u"REFERENT"));
     if (settings.stroskovnaMesta && layout == NoteLayout::Wholesale)
-        r.costCentre = readOne(data, u"SFSTRM", u"SFSTRM:STRMKLJUC", [&](Record& k) {
+        r.costCentre = readRecord(data, u"SFSTRM", u"SFSTRM:STRMKLJUC", [&](Record& k) {
             k.setInteger(u"STROSKOVNOMESTOSIFRA", r.note.integer(u"STROSKOVNOMESTOSIFRA"));
         });
-    if (options.standardText != 0)
-        r.text = readOne(data, u"SFOPOMBE", u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& k) {
-            k.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
-            k.setInteger(u"SIFRAOPOMBE", options.standardText);
-        });
-    r.firm = readOne(data, u"APPINS", u"APPINS:FIRMAKLJUC",
-                     [&](Record& k) { k.setInteger(u"SIFRAPODJETJA", settings.sifraFirme); });
+    r.text = readStandardNote(data, id.vrstaPrometa, options.standardText);
+    r.firm = readFirm(data, settings.sifraFirme);
     for (const Record& line : r.lines)
-        r.products.push_back(readOne(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC",
-                                     [&line](Record& k) { k.setText(u"EAN", line.text(u"EAN")); }));
+        r.products.push_back(readProduct(data, line.text(u"EAN")));
     end = ReadEnd::Read;
     return r;
 }
 
 // --- the texts ------------------------------------------------------------------------
-
-QString textOf(const std::optional<Record>& record, QStringView field)
-{
-    return record ? clipped(record->text(field)) : QString();
-}
-
-QString printDayText(platform::DayNumber day)
-{
-    return day > 0 ? Picture::parse(u"@D06.").format(static_cast<long long>(day)) : QString();
-}
 
 // The firm's block and the page footer.
 struct FirmTexts {
@@ -170,8 +111,9 @@ struct FirmTexts {
 FirmTexts firmTexts(const NotePrintSettings& s, const std::optional<Record>& firm, NoteLayout layout)
 {
     FirmTexts t;
-    t.name = clipped(s.nazivFirme) + u' ' + s.nazivFirme2;
-    t.address = clipped(s.naslovFirme) + QStringLiteral(", ") + s.postaKraj;
+    const FirmHeading heading = firmHeading(s);
+    t.name = heading.name;
+    t.address = heading.address;
     t.phone = clipped(s.telefon2).isEmpty()
                   ? QStringLiteral("Telefon: ") + s.telefon1
                   : QStringLiteral("Telefoni: ") + clipped(s.telefon1) + QStringLiteral(", ") + clipped(s.telefon2);
@@ -186,21 +128,11 @@ FirmTexts firmTexts(const NotePrintSettings& s, const std::optional<Record>& fir
     else
         t.vat = QStringLiteral("DŠ:  ") + number + QStringLiteral("   Nismo zavezanci za DDV");
 
-    const QString place =
-        clipped(s.nazivFirme) + QStringLiteral(", ") + clipped(s.naslovFirme) + QStringLiteral(", ") + clipped(s.postaKraj);
-    const QString registered = firm ? printDayText(firm->day(u"DATUMSRG")) : QString();
-    if (textOf(firm, u"PRAVNAOBLIKA") == u"S.P.") {
-        t.footer1 = place;
-        t.footer2 = QStringLiteral("Obrtno dovoljenje št. ") + textOf(firm, u"MATICNAOBRTNO") + QStringLiteral(" z dne ") +
-                    registered + QStringLiteral(" šifra dejavnosti ") + textOf(firm, u"SIFRADEJAVNOSTI");
-    } else {
-        const Decimal capital = firm ? firm->decimal(u"OSNOVNIKAPITAL") : Decimal();
-        t.footer1 = place + QStringLiteral(", osnovni kapital ") + Picture::parse(u"@n15`2B").format(capital) +
-                    s.valutaKapitala;
-        t.footer2 = QStringLiteral("SRG št. ") + textOf(firm, u"STEVILKASRG") + QStringLiteral(" z dne ") + registered +
-                    QStringLiteral(", sodišče ") + textOf(firm, u"REGISTRACIJAPRISODISCU") + QStringLiteral(", matična št.") +
-                    textOf(firm, u"MATICNAOBRTNO") + QStringLiteral(", šifra dejav. ") + textOf(firm, u"SIFRADEJAVNOSTI");
-    }
+    const FirmFooter footer = firmFooter(
+        s, firm,
+        {.capitalCaption = QStringLiteral(", osnovni kapital "), .trimCapital = false, .beforeCurrency = QString()});
+    t.footer1 = footer.line1;
+    t.footer2 = footer.line2;
     return t;
 }
 
@@ -209,7 +141,7 @@ QString orderDate(const QString& stored)
 {
     bool ok = false;
     const long long day = clipped(stored).trimmed().toLongLong(&ok);
-    return ok && day > 0 ? printDayText(platform::DayNumber(day)) : clipped(stored).trimmed();
+    return ok && day > 0 ? printedDay(platform::DayNumber(day)) : clipped(stored).trimmed();
 }
 
 // --- the layout -------------------------------------------------------------------------
@@ -239,19 +171,6 @@ struct Locals {
     QString transport, weight, registration, volume;
     QString seller, izdal, prevzel;
 };
-
-ItemValue shown(const QString& v)
-{
-    return [&v] { return Value(v); };
-}
-ItemValue shown(const Decimal& v)
-{
-    return [&v] { return Value(v); };
-}
-ItemValue shown(const Value& v)
-{
-    return [&v] { return v; };
-}
 
 // Pictures of the layout.
 const char* const kMoney4 = "@n-15`4B";      // 4 decimals, comma, points, minus, blank 0
@@ -508,7 +427,7 @@ PassOutcome printNote(ReportControl& control, const NotePrintOptions& o, const N
                        QStringLiteral(" - ") + textOf(r.costCentre, u"NAZIVSTROSKOVNEGAMESTA");
     l.title = textOf(r.kind, u"NAZIVDOKUMENTA");
     l.number = QStringLiteral("Številka: ") + QString::number(o.note.stevilkaDokumenta);
-    l.placeDate = textOf(r.unit, u"KRAJENOTE") + QStringLiteral(", ") + printDayText(r.note.day(u"DATUMDOKUMENTA"));
+    l.placeDate = textOf(r.unit, u"KRAJENOTE") + QStringLiteral(", ") + printedDay(r.note.day(u"DATUMDOKUMENTA"));
 
     writer.print(u"GLAVAIZPIS");
     writer.print(u"LEVOOKNO");
@@ -619,23 +538,10 @@ PassOutcome printNote(ReportControl& control, const NotePrintOptions& o, const N
     return PassOutcome::Completed;
 }
 
-void showPdfFailure(const QString& file, const QString& reason, QWidget* parent)
-{
-    platform::showMessage(noteprint::kPdfFailedTitle, noteprint::kPdfFailedText + file + QStringLiteral("||") + reason,
-                          platform::MessageIcon::Warning, {noteprint::kCloseButton}, 1, parent);
-}
-
 // Writes the PDF file, then names it; a failure is shown instead.
 bool outputPdf(const PageModel& pages, const QString& file, QWidget* parent)
 {
-    QString error;
-    if (!writeNotePdf(pages, file, &error)) {
-        showPdfFailure(file, error, parent);
-        return false;
-    }
-    platform::showMessage(noteprint::kPdfTitle, noteprint::kPdfText + file, platform::MessageIcon::Information,
-                          {noteprint::kCloseButton}, 1, parent);
-    return true;
+    return outputDocumentPdf(pages, file, noteprint::kPdfText, parent);
 }
 
 void runNotePrint(WindowContext& context, const NotePrintOptions& options, NoteLayout layout, bool preview,
@@ -671,10 +577,30 @@ ReportProcedure notePrintReport(NoteLayout layout, NotePrintOptions options, Not
 
 QString notePdfFile(const QString& folderSetting, const platform::PathMap& paths, std::int32_t number)
 {
+    return documentPdfFile(folderSetting, paths, QStringLiteral("DOB_"), number);
+}
+
+QString documentPdfFile(const QString& folderSetting, const platform::PathMap& paths, const QString& prefix,
+                        std::int32_t number)
+{
     QString folder = paths.toLocal(folderSetting);
     if (folder.isEmpty())
         folder = paths.dataFolder();
-    return QDir(folder).filePath(QStringLiteral("DOB_") + QString::number(number) + QStringLiteral(".PDF"));
+    return QDir(folder).filePath(prefix + QString::number(number) + QStringLiteral(".PDF"));
+}
+
+bool outputDocumentPdf(const PageModel& pages, const QString& file, const QString& writtenText, QWidget* parent)
+{
+    QString error;
+    if (!writeNotePdf(pages, file, &error)) {
+        platform::showMessage(noteprint::kPdfFailedTitle,
+                              noteprint::kPdfFailedText + file + QStringLiteral("||") + error,
+                              platform::MessageIcon::Warning, {noteprint::kCloseButton}, 1, parent);
+        return false;
+    }
+    platform::showMessage(noteprint::kPdfTitle, writtenText + file, platform::MessageIcon::Information,
+                          {noteprint::kCloseButton}, 1, parent);
+    return true;
 }
 
 bool writeNotePdf(const PageModel& pages, const QString& file, QString* error)

@@ -32,6 +32,7 @@
 #include "platform/core/decimal.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/documentprint.h"
 
 namespace platform {
 class PathMap;
@@ -58,13 +59,8 @@ struct NotePrintOptions {
 };
 
 // What the print takes of the settings and the firm's data, copied when it is set up.
-struct NotePrintSettings {
-    QString nazivFirme, nazivFirme2, naslovFirme, postaKraj;
-    QString telefon1, telefon2, telefaks, email, splet;
-    QString zavezanec;  // "D": a VAT payer
-    std::int32_t davcnaStevilka = 0;
-    QString valutaKapitala;
-    std::uint16_t sifraFirme = 1;  // the firm's record in APPINS
+struct NotePrintSettings : shell::documentprint::FirmPrintTexts {
+    QString zavezanec;             // "D": a VAT payer
     bool infoKolicina = false;     // "IzpisInfoKolicine"
     bool zakljucnica = false;      // "Izpis zakljucnice"
     QString tekstTovorniList;      // "Zakljucnica tekst"
@@ -105,6 +101,16 @@ QString notePdfFile(const QString& folderSetting, const platform::PathMap& paths
 // complete. False with the reason when the file could not be written; nothing is then
 // left under either name.
 bool writeNotePdf(const platform::report::PageModel& pages, const QString& file, QString* error);
+
+// A print's PDF file "<prefix><number>.PDF" in the folder the setting names, mapped by
+// `paths` (blank: the data folder).
+QString documentPdfFile(const QString& folderSetting, const platform::PathMap& paths, const QString& prefix,
+                        std::int32_t number);
+
+// Writes the pages into `file` (writeNotePdf) and tells `writtenText` with the file's
+// name (" OBVESTILO"); a file that cannot be written is told instead (" OPOZORILO").
+bool outputDocumentPdf(const platform::report::PageModel& pages, const QString& file, const QString& writtenText,
+                       QWidget* parent);
 
 // The three prints, with the note and the choices by value; `done` gets Completed when
 // pages were printed or written.

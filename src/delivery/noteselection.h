@@ -28,41 +28,19 @@ namespace delivery {
 // 31, 32, 34, 36, 37, 38, 39.
 bool issueKindAccepted(const QString& sign, std::uint16_t kind);
 
-class NoteSelection : public shell::DocumentSelection {
+class NoteSelection : public shell::StockKindSelection {
 public:
     static inline const QString kProcedure = QStringLiteral("IzborDokumSkladiscaDobavnica");
     static inline const QString kTitle = QStringLiteral("  IZBOR SKLADIŠČA IN VRSTE DOKUMENTA IZDAJE");
-    static inline const QString kWrongKindTitle = QStringLiteral(" OPOZORILO");
     static inline const QString kWrongKindText =
         QStringLiteral("Izbrana je napačna vrsta prometa (napaka pri izboru ali pa ne zmanjšuje zaloge !");
 
-    // What "NAPREJ" did.
-    enum class Outcome : std::uint8_t {
-        Started,           // the list was started, the window closes
-        WrongKind,         // the kind check failed: its message, focus on the kind
-        UnknownKind,       // no such kind: a beep, focus on the kind
-        UnknownWarehouse,  // no such warehouse: a beep, focus on the warehouse
-    };
-
+    // The kind used last is the one "last used" proposal the program shares.
     explicit NoteSelection(platform::ui::WindowContext& context);
 
     // Up / Down on the codes: the neighbouring kind or warehouse.
     using DocumentSelection::stepKind;
     using DocumentSelection::stepWarehouse;
-    // The warehouse code received the focus: the kind check (false: its message was
-    // shown and the focus goes back to the kind).
-    bool warehouseFocused();
-    // "NAPREJ": the tests, then the list started with the choice and the window closed.
-    Outcome proceed();
-
-protected:
-    // The kind used last (the one "last used" proposal the program shares).
-    std::uint16_t proposedOnOpening() const override;
-    void kindTaken() override;
-    void completeChoice(shell::DocumentContext& context) const override;
-
-private:
-    bool kindAccepted() const;
 };
 
 // The window of a NoteSelection.

@@ -20,6 +20,7 @@
 
 #include "exchange/dailypassword.h"
 #include "exchange/exchangewindows.h"
+#include "exchange/programthread.h"
 #include "platform/config/paths.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -309,14 +310,6 @@ shell::AccessPassword catalogWord(platform::ui::WindowContext& context)
     return shell::AccessPassword::fromPassword(kDostopIzdelkiFTPDefault);
 }
 
-// Runs `ask` on the program's thread and waits for it (from a worker).
-void catalogOnProgramThread(const std::function<void()>& ask)
-{
-    if (!qApp || QThread::currentThread() == qApp->thread())
-        return ask();
-    QMetaObject::invokeMethod(qApp, ask, Qt::BlockingQueuedConnection);
-}
-
 class CatalogUploadWindow : public platform::ui::ChoiceWindow {
 public:
     explicit CatalogUploadWindow(platform::ui::WindowContext& context)
@@ -428,8 +421,7 @@ private:
             return *link;
         };
         upload->say = [self](const CatalogMessage& m) {
-            catalogOnProgramThread(
-                [self, m] { platform::showMessage(m.title, m.text, m.icon, {m.button}, 1, self.data()); });
+            onProgramThread([self, m] { platform::showMessage(m.title, m.text, m.icon, {m.button}, 1, self.data()); });
         };
         CatalogUpload* u = upload.get();  // the observer lives in it
         upload->observer.started = [self, context, link, linkMutex, u](const FileMember& m) {
@@ -438,7 +430,7 @@ private:
                 const std::lock_guard lock(*linkMutex);
                 *link = opened;
             }
-            catalogOnProgramThread([self, context, opened, m, u] {
+            onProgramThread([self, context, opened, m, u] {
                 if (self)
                     opened->open(*context, m, [u] { u->abort(); });
             });

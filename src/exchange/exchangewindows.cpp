@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "exchange/catalogupload.h"
+#include "exchange/programthread.h"
 #include "platform/config/paths.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -48,17 +49,6 @@ void warn(const QString& title, const QString& text, QWidget* window,
           const QString& button = QStringLiteral("ZAPRI"))
 {
     platform::showMessage(title, text, icon, {button}, 1, window);
-}
-
-// Runs `ask` on the program's thread, waiting for it from a worker.
-bool onProgramThread(const std::function<bool()>& ask)
-{
-    if (!qApp || QThread::currentThread() == qApp->thread())
-        return ask();
-    bool answer = false;
-    QMetaObject::invokeMethod(
-        qApp, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
-    return answer;
 }
 
 // On a worker thread, `then` back on the program's thread.

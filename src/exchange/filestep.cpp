@@ -271,7 +271,7 @@ FileStep::FileStep(const FileMember& member, const FtpSettings& settings, QStrin
       settings_(settings),
       localFolder_(std::move(localFolder)),
       placement_(placement),
-      folder_(settings, member.remote == RemoteFolder::FTPdir ? settings.folder : settings.stockFolder)
+      folder_(settings, remoteFolderOf(member, settings))
 {
 }
 
@@ -308,7 +308,7 @@ void FileStep::removeRemoteTemporary()
     if (temporary_.isEmpty())
         return;
     // A step of its own: the aborted transfer does not start again.
-    FtpFolder cleanup(settings_, member_.remote == RemoteFolder::FTPdir ? settings_.folder : settings_.stockFolder);
+    FtpFolder cleanup(settings_, remoteFolderOf(member_, settings_));
     (void)cleanup.remove(temporary_);
     temporary_.clear();
 }
@@ -424,7 +424,7 @@ StepOutcome FileStep::place()
         return failed(QStringLiteral("nothing to place"));
     StepOutcome o;
     if (member_.direction == Direction::Upload) {
-        FtpFolder placing(settings_, member_.remote == RemoteFolder::FTPdir ? settings_.folder : settings_.stockFolder);
+        FtpFolder placing(settings_, remoteFolderOf(member_, settings_));
         const TransferResult renamed = placing.rename(temporary_, member_.file);
         if (!renamed.completed()) {
             removeRemoteTemporary();
@@ -449,7 +449,7 @@ bool FileStep::discard()
     if (temporary_.isEmpty())
         return true;
     if (member_.direction == Direction::Upload) {
-        FtpFolder cleanup(settings_, member_.remote == RemoteFolder::FTPdir ? settings_.folder : settings_.stockFolder);
+        FtpFolder cleanup(settings_, remoteFolderOf(member_, settings_));
         const bool gone = cleanup.remove(temporary_).completed();
         temporary_.clear();
         return gone;
@@ -457,6 +457,11 @@ bool FileStep::discard()
     const bool gone = QFile::remove(temporary_) || !QFileInfo::exists(temporary_);
     temporary_.clear();
     return gone;
+}
+
+QString remoteFolderOf(const FileMember& member, const FtpSettings& settings)
+{
+    return member.remote == RemoteFolder::FTPdir ? settings.folder : settings.stockFolder;
 }
 
 QString localFolderOf(const FileMember& member, const FtpSettings& settings, const QString& handed)

@@ -165,6 +165,9 @@ private:
     QString temporary_;  // remote name or local path, while one exists
 };
 
+// The remote folder of a member as the settings name it: FTPdir or FTPdirZaloge0.
+QString remoteFolderOf(const FileMember& member, const FtpSettings& settings);
+
 // The local folder of a member: the handed folder or LokalniDir, through the path map.
 QString localFolderOf(const FileMember& member, const FtpSettings& settings, const QString& handed);
 

@@ -1,35 +1,46 @@
 #include "orders/orderprint.h"
 
+#include <algorithm>
 #include <array>
 
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
-
 #include "codelists/notes.h"
-#include "delivery/noteprint.h"
 #include "orders/orderrules.h"
-#include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
-#include "platform/data/fileaccess.h"
 #include "platform/report/layout.h"
+#include "shell/documentprint.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
-#include "shell/recordlookup.h"
 
 namespace orders {
 
 using namespace platform::report;
-using platform::Picture;
+// The shared print parts by name: this library has helpers of some of the same names.
+using shell::documentprint::FirmFooter;
+using shell::documentprint::FirmHeading;
+using shell::documentprint::FirmPrintTexts;
+using shell::documentprint::firmFooter;
+using shell::documentprint::firmHeading;
+using shell::documentprint::uprightA4;
+using shell::documentprint::noteLines;
+using shell::documentprint::printedDay;
+using shell::documentprint::DocumentRead;
+using shell::documentprint::lineFields;
+using shell::documentprint::readDocumentAndLines;
+using shell::documentprint::readFirm;
+using shell::documentprint::readKind;
+using shell::documentprint::readPartner;
+using shell::documentprint::readPost;
+using shell::documentprint::readRecord;
+using shell::documentprint::readSalesman;
+using shell::documentprint::readStandardNote;
+using shell::documentprint::readUnit;
+using shell::documentprint::remarkCodeField;
+using shell::documentprint::shown;
+using shell::documentprint::textOf;
 using platform::clipped;
 using platform::data::DataContext;
-using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
 using platform::ui::Continuation;
 using platform::ui::Request;
 using platform::ui::WindowContext;
@@ -48,31 +59,6 @@ OrderPrintOptions OrderPrintOptions::from(const QVariantMap& values)
 
 namespace {
 
-QString dayText(platform::DayNumber day)
-{
-    return day > 0 ? Picture::parse(u"@D06.").format(static_cast<long long>(day)) : QString();
-}
-
-QString textOf(const std::optional<Record>& r, QStringView field)
-{
-    return r ? clipped(r->text(field)) : QString();
-}
-
-std::optional<Record> readOne(DataContext& data, QStringView file, QStringView key,
-                              const std::function<void(Record&)>& setKey)
-{
-    FileAccess* f = data.file(file);
-    if (!f)
-        return std::nullopt;
-    const bool opened = !f->isOpen();
-    if (opened && f->open(Report::Quiet) != Status::Ok)
-        return std::nullopt;
-    auto r = shell::readAside(*f, key, setKey);
-    if (opened)
-        (void)f->close(Report::Quiet);
-    return r;
-}
-
 // What the bands print, set before each band prints.
 struct Locals {
     QString firmName, unitName, head1, head2, head3, vat, unitPhone, unitFax, unitAddress, logo;
@@ -89,21 +75,10 @@ struct Locals {
     QString footer1, footer2;
 };
 
-ItemValue shown(const QString& v)
-{
-    return [&v] { return Value(v); };
-}
-ItemValue shown(const Decimal& v)
-{
-    return [&v] { return Value(v); };
-}
-
 ReportLayout orderLayout(const Locals& l)
 {
     const ReportFont bold{.bold = true};
-    ReportLayout r;
-    r.page = PageSetup::a4();
-    r.font = {.points = 8};
+    ReportLayout r = uprightA4();
     r.pageHeader = band(QStringLiteral("Glava"), 78,
                         {
                             field(0, 0, 120, 5, shown(l.firmName), "@s120").inFont({.points = 11, .bold = true}),
@@ -164,15 +139,7 @@ ReportLayout orderLayout(const Locals& l)
                  text(60, 2, 95, 5, orderprint::kTotalText).inFont(bold),
                  field(158, 2, 32, 5, shown(l.total), "@n-15`2B").right().inFont(bold),
              }),
-        band(QStringLiteral("Opomba"), 26,
-             {
-                 field(0, 1, 190, 4, shown(l.note[0]), "@s140"),
-                 field(0, 5, 190, 4, shown(l.note[1]), "@s140"),
-                 field(0, 9, 190, 4, shown(l.note[2]), "@s140"),
-                 field(0, 13, 190, 4, shown(l.note[3]), "@s140"),
-                 field(0, 17, 190, 4, shown(l.note[4]), "@s140"),
-                 field(0, 21, 190, 4, shown(l.note[5]), "@s140"),
-             }),
+        band(QStringLiteral("Opomba"), 26, lineFields(0, 1, 190, 4, 4, l.note, QStringLiteral("@s140"))),
         band(QStringLiteral("Opombe"), 16,
              {
                  platform::report::line(0, 1, 190, 1),
@@ -201,59 +168,33 @@ ReportLayout orderLayout(const Locals& l)
     return r;
 }
 
-PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const delivery::NotePrintSettings& s)
+PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const FirmPrintTexts& s)
 {
     DataContext& data = control.data();
     const OrderId& id = o.order;
-    const auto order = readOne(data, u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
+    const DocumentRead document = readDocumentAndLines(data, [&id](Record& r) { id.setInto(r); });
+    if (document.failed)
+        return PassOutcome::Failed;
+    const std::optional<Record>& order = document.header;
     if (!order)
         return PassOutcome::Completed;  // nothing to print: the engine's notice
-    std::vector<Record> lines;
-    {
-        FileAccess& f = *data.file(u"DOKPROME");
-        if (f.open(Report::Quiet) != Status::Ok)
-            return PassOutcome::Failed;
-        f.record().clear();
-        id.setInto(f.record());
-        if (f.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
-            while (f.next(Report::Quiet) == Status::Ok)
-                lines.push_back(f.record());
-        (void)f.close(Report::Quiet);
-    }
-    const auto unit =
-        readOne(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", [&](Record& r) { r.setInteger(u"ENOTA", id.enota); });
-    const auto kind = readOne(data, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
-        r.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
-        r.setText(u"OZNAKADOKUMENTA", id.oznakaDokumenta);
-        r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
-    });
-    const auto partner = readOne(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC",
-                                 [&](Record& r) { r.setInteger(u"SIFRA", order->integer(u"PARTNER")); });
-    std::optional<Record> post;
-    if (partner)
-        post = readOne(data, u"SFPTT", u"SFPTT:STEVILKAKLJUC", [&](Record& r) {
-            r.setText(u"OZNAKADRZAVE", partner->text(u"DRZAVA"));
-            r.setText(u"POSTNASTEVILKA", partner->text(u"POSTNASTEVILKA"));
-        });
-    const auto author = readOne(data, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC",
-                                [&](Record& r) { r.setInteger(u"SIFRA", order->integer(u"REFERENT")); });
-    const auto firm = readOne(data, u"APPINS", u"APPINS:FIRMAKLJUC",
-                              [&](Record& r) { r.setInteger(u"SIFRAPODJETJA", s.sifraFirme); });
-    std::optional<Record> note;
-    if (o.noteCode != 0)
-        note = readOne(data, u"SFOPOMBE", u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& r) {
-            r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
-            r.setInteger(u"SIFRAOPOMBE", o.noteCode);
-        });
+    const std::vector<Record>& lines = document.lines;
+    const auto unit = readUnit(data, id.enota);
+    const auto kind = readKind(data, id.vrstaProdaje, id.oznakaDokumenta, id.vrstaPrometa);
+    const auto partner = readPartner(data, order->integer(u"PARTNER"));
+    const auto post = readPost(data, partner);
+    const auto author = readSalesman(data, order->integer(u"REFERENT"));
+    const auto firm = readFirm(data, s.sifraFirme);
+    const auto note = readStandardNote(data, id.vrstaPrometa, o.noteCode);
 
     Locals l;
     const shell::Globals& g = shell::globals();
-    l.firmName = clipped(s.nazivFirme) + u' ' + s.nazivFirme2;
+    const FirmHeading heading = firmHeading(s);
+    l.firmName = heading.name;
     l.unitName = textOf(unit, u"NAZIV");
-    l.head1 = clipped(s.naslovFirme) + QStringLiteral(", ") + s.postaKraj;
-    l.head2 = QStringLiteral("Telefoni ") + clipped(s.telefon1) + QStringLiteral(", ") + clipped(s.telefon2) +
-              QStringLiteral(", faks ") + s.telefaks;
-    l.head3 = QStringLiteral("E-naslov: ") + clipped(s.email) + QStringLiteral(" Internet : ") + s.splet;
+    l.head1 = heading.address;
+    l.head2 = heading.phones;
+    l.head3 = heading.web;
     l.vat =
         QStringLiteral("Ident. št. za DDV:   SI") + QStringLiteral("%1").arg(s.davcnaStevilka, 8, 10, QLatin1Char('0'));
     l.unitPhone = QStringLiteral("tel. ") + textOf(unit, u"TELEFON");
@@ -262,7 +203,7 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
     l.logo = textOf(firm, u"LOGOTIPZIG");
     l.title = textOf(kind, u"NAZIVDOKUMENTA");
     l.number = QStringLiteral("Številka: ") + QString::number(id.stevilkaDokumenta);
-    l.date = QStringLiteral("Datum dokumenta: ") + dayText(order->day(u"DATUMDOKUMENTA"));
+    l.date = QStringLiteral("Datum dokumenta: ") + printedDay(order->day(u"DATUMDOKUMENTA"));
     l.supplier1 = textOf(partner, u"NAZIV");
     l.supplier2 = textOf(partner, u"NAZIV2");
     l.supplierStreet = textOf(partner, u"NASLOV");
@@ -278,23 +219,9 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
         l.hCatalogue = QStringLiteral("Kataloška številka");
     if (o.origin)
         l.hOrigin = QStringLiteral("Poreklo");
-    const QString place = clipped(s.nazivFirme) + QStringLiteral(", ") + clipped(s.naslovFirme) + QStringLiteral(", ") +
-                          clipped(s.postaKraj);
-    const QString registered = firm ? dayText(firm->day(u"DATUMSRG")) : QString();
-    if (textOf(firm, u"PRAVNAOBLIKA") == u"S.P.") {
-        l.footer1 = place;
-        l.footer2 = QStringLiteral("Obrtno dovoljenje št. ") + textOf(firm, u"MATICNAOBRTNO") +
-                    QStringLiteral(" z dne ") + registered + QStringLiteral(" šifra dejavnosti ") +
-                    textOf(firm, u"SIFRADEJAVNOSTI");
-    } else {
-        const Decimal capital = firm ? firm->decimal(u"OSNOVNIKAPITAL") : Decimal();
-        l.footer1 = place + QStringLiteral(", osnovni kapital podjetja ") +
-                    Picture::parse(u"@n15`2B").format(capital).trimmed() + u' ' + s.valutaKapitala;
-        l.footer2 = QStringLiteral("SRG št. ") + textOf(firm, u"STEVILKASRG") + QStringLiteral(" z dne ") + registered +
-                    QStringLiteral(", sodišče ") + textOf(firm, u"REGISTRACIJAPRISODISCU") +
-                    QStringLiteral(", matična št.") + textOf(firm, u"MATICNAOBRTNO") +
-                    QStringLiteral(", šifra dejav. ") + textOf(firm, u"SIFRADEJAVNOSTI");
-    }
+    const FirmFooter footer = firmFooter(s, firm);
+    l.footer1 = footer.line1;
+    l.footer2 = footer.line2;
     l.author = textOf(author, u"IME");
     l.signatoryTitle = clipped(QString(g.TITULAPODPISNIKA));
     l.signatory = clipped(QString(g.PODPISNIK));
@@ -306,11 +233,10 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
     for (const Record& line : lines) {
         if (control.cancelled())
             return PassOutcome::Cancelled;
-        const auto product =
-            readOne(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", [&](Record& r) { r.setText(u"EAN", line.text(u"EAN")); });
+        const auto product = shell::documentprint::readProduct(data, line.text(u"EAN"));
         const auto unitOf =
-            product ? readOne(data, u"SFEM", u"SFEM:SIFRAKLJUC",
-                              [&](Record& r) { r.setInteger(u"SIFRAEM", product->integer(u"MERSKAENOTA")); })
+            product ? readRecord(data, u"SFEM", u"SFEM:SIFRAKLJUC",
+                                 [&](Record& r) { r.setInteger(u"SIFRAEM", product->integer(u"MERSKAENOTA")); })
                     : std::nullopt;
         const OrderLineFigures f = OrderLineFigures::of(line);
         figures.push_back(f);
@@ -329,8 +255,8 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
         l.originName.clear();
         if (o.origin && product) {
             l.origin = textOf(product, u"POREKLOIZDELKA");
-            const auto origin = readOne(data, u"SFPOREKL", u"SFPOREKL:SIFRAKLJUC",
-                                        [&](Record& r) { r.setText(u"SIFRA", product->text(u"POREKLOIZDELKA")); });
+            const auto origin = readRecord(data, u"SFPOREKL", u"SFPOREKL:SIFRAKLJUC",
+                                           [&](Record& r) { r.setText(u"SIFRA", product->text(u"POREKLOIZDELKA")); });
             l.originName = textOf(origin, u"OPIS");
         }
         if (o.prices || o.catalogue || o.origin)
@@ -341,8 +267,8 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
     if (o.prices)
         writer.print(u"Skupaj");
     if (note && !clipped(note->text(u"VRSTICA1")).isEmpty()) {
-        for (int i = 0; i < 6; ++i)
-            l.note[std::size_t(i)] = textOf(note, QStringLiteral("VRSTICA%1").arg(i + 1));
+        const std::vector<QString> noteText = noteLines(note, 6);
+        std::copy(noteText.begin(), noteText.end(), l.note.begin());
         writer.print(u"Opomba");
     }
     l.remark1 = clipped(order->text(u"OPOMBEDOKUMENTA1"));
@@ -358,40 +284,6 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
 
 }  // namespace
 
-namespace {
-
-// "Šifra opombe :" with its lookup button: BrowseSFOPOMBE over the notes of the list's
-// kind; a chosen note's code goes into the entry.
-OptionField noteCodeField()
-{
-    OptionField f = numberField(orderprint::kNoteCode, QStringLiteral("Šifra opombe :"), QStringLiteral("@n2"));
-    f.beside = [](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
-        auto* lookup = new QPushButton(QStringLiteral("..."), &window);
-        row->addWidget(lookup);
-        QObject::connect(
-            lookup, &QPushButton::clicked, &window,
-            [win = QPointer<OptionWindow>(&window), entry = QPointer<QLineEdit>(entry),
-             lookup = QPointer<QPushButton>(lookup)] {
-                if (!win)
-                    return;
-                codelists::BrowseSFOPOMBE(
-                    win->context(), Request::Select, [win, entry, lookup](platform::ui::Response r) {
-                        if (!win)
-                            return;
-                        if (r == platform::ui::Response::Completed && entry) {
-                            entry->setText(QString::number(win->context().values.value(orderprint::kNoteCode).toInt()));
-                            entry->setFocus();
-                        } else if (lookup) {
-                            lookup->setFocus();
-                        }
-                    });
-            });
-    };
-    return f;
-}
-
-}  // namespace
-
 OptionWindowDeclaration oknoIzpisNarocilaOptions()
 {
     using platform::report::checkField;  // the option window's, not the form's
@@ -402,7 +294,8 @@ OptionWindowDeclaration oknoIzpisNarocilaOptions()
         .title = orderprint::kTitle,
         .fields = {prices, checkField(orderprint::kCatalogue, QStringLiteral(" Izpis kataloške številke")),
                    checkField(orderprint::kOrigin, QStringLiteral(" Izpis poreklo izdelka")),
-                   checkField(orderprint::kSupplierNote, QStringLiteral(" Izpis opombe dobavitelja")), noteCodeField()},
+                   checkField(orderprint::kSupplierNote, QStringLiteral(" Izpis opombe dobavitelja")),
+                   remarkCodeField(orderprint::kNoteCode, codelists::BrowseSFOPOMBE)},
         .startCaption = QStringLiteral(" Tiskaj [F5]"),
         .cancelCaption = QStringLiteral(" Prekliči"),
         .report = [] { return ReportProcedure{}; },
@@ -414,7 +307,7 @@ ReportProcedure izpisNarocilaVele(const OrderPrintOptions& options)
     ReportProcedure report;
     report.procedure = orderprint::kReport;
     report.printerTitle = QStringLiteral("Izberi tiskalnik");
-    report.print = [options, settings = delivery::NotePrintSettings::fromGlobals()](ReportControl& control) {
+    report.print = [options, settings = FirmPrintTexts::fromGlobals()](ReportControl& control) {
         return printOrder(control, options, settings);
     };
     return report;

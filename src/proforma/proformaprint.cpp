@@ -5,10 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
 
 #include "codelists/notes.h"
 #include "delivery/noteprint.h"
@@ -30,6 +26,7 @@
 namespace proforma {
 
 using namespace platform::report;
+using namespace shell::documentprint;
 using platform::Decimal;
 using platform::Picture;
 using platform::clipped;
@@ -60,19 +57,7 @@ ProformaPrintOptions ProformaPrintOptions::from(const QVariantMap& values)
 ProformaPrintSettings ProformaPrintSettings::fromGlobals()
 {
     const shell::Globals& g = shell::globals();
-    ProformaPrintSettings s;
-    s.nazivFirme = g.NAZIVFIRME;
-    s.nazivFirme2 = g.NazivFirme2;
-    s.naslovFirme = g.NASLOVFIRME;
-    s.postaKraj = g.POSTAKRAJ;
-    s.telefon1 = g.TelefonFirme1;
-    s.telefon2 = g.TelefonFirme2;
-    s.telefaks = g.TelefaksFirme;
-    s.email = g.EmailFirme;
-    s.splet = g.SpletFirme;
-    s.davcnaStevilka = g.DAVCNASTEVILKA;
-    s.valutaKapitala = g.VALUTAKAPITALA;
-    s.sifraFirme = g.SifraFirme == 0 ? 1 : g.SifraFirme;
+    ProformaPrintSettings s{FirmPrintTexts::fromGlobals()};
     s.racunFirme = g.RacunFirme;
     s.sklic = g.SKLICPREDRACUN;
     s.izpisSkladisca = g.IZPISSKLADISCA != 0;
@@ -152,31 +137,11 @@ QString advancePaymentLine(const QString& proformaNumber, platform::DayNumber pa
 QString proformaPdfFile(const QString& folderSetting, const platform::PathMap& paths, std::int32_t number,
                         bool advance)
 {
-    QString folder = paths.toLocal(folderSetting);
-    if (folder.isEmpty())
-        folder = paths.dataFolder();
-    const QString stem = advance ? QStringLiteral("AVANSNI_RAČUN_") : QStringLiteral("PREDRAČUN_");
-    return QDir(folder).filePath(stem + QString::number(number) + QStringLiteral(".PDF"));
+    return delivery::documentPdfFile(folderSetting, paths,
+                                     advance ? QStringLiteral("AVANSNI_RAČUN_") : QStringLiteral("PREDRAČUN_"), number);
 }
 
 namespace {
-
-std::optional<Record> readOne(DataContext& data, QStringView file, QStringView key,
-                              const std::function<void(Record&)>& setKey)
-{
-    FileAccess* access = data.file(file);
-    return access ? shell::readAside(*access, key, setKey) : std::nullopt;
-}
-
-QString textOf(const std::optional<Record>& record, QStringView field)
-{
-    return record ? clipped(record->text(field)) : QString();
-}
-
-QString dayText(platform::DayNumber day)
-{
-    return day > 0 ? Picture::parse(u"@D06.").format(static_cast<long long>(day)) : QString();
-}
 
 // What a line prints, taken from its record and its product's when the run starts: a
 // few fields instead of whole records, so that a long document costs little memory.
@@ -201,61 +166,41 @@ std::optional<ProformaRecords> readProforma(PassControl& control, const Proforma
 {
     DataContext& data = control.data();
     const DocumentId& id = o.document;
-    const std::optional<Record> header =
-        readOne(data, u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", [&id](Record& k) { id.setInto(k); });
+    const std::optional<Record> header = readDocument(data, [&id](Record& k) { id.setInto(k); });
     end = ReadEnd::NoDocument;
     if (!header)
         return std::nullopt;
     end = ReadEnd::Failed;
     ProformaRecords r(*header);
-    FileAccess& lines = *data.file(u"DOKPROME");
-    if (lines.open() != Status::Ok)
-        return std::nullopt;
-    lines.record().clear();
-    id.setInto(lines.record());
-    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok)
-        return std::nullopt;
-    Status st = Status::NotFound;
-    while ((st = lines.next(Report::Quiet)) == Status::Ok) {
-        if (control.cancelled()) {
+    const LinesRead read = readPassLines(
+        control, [&id](Record& k) { id.setInto(k); },
+        [&r](const Record& line) {
+            r.lines.push_back({line.value(u"POSTAVKADOKUMENTA"),
+                               line.value(u"EAN"),
+                               clipped(line.text(u"NAZIVEM")).left(5),
+                               invoices::AmountLine::fromRecord(line),
+                               {},
+                               {},
+                               {}});
+        });
+    if (read != LinesRead::Read) {
+        if (read == LinesRead::Cancelled)
             end = ReadEnd::Cancelled;
-            return std::nullopt;
-        }
-        const Record& line = lines.record();
-        r.lines.push_back({line.value(u"POSTAVKADOKUMENTA"),
-                           line.value(u"EAN"),
-                           clipped(line.text(u"NAZIVEM")).left(5),
-                           invoices::AmountLine::fromRecord(line),
-                           {},
-                           {},
-                           {}});
-    }
-    if (st != Status::NotFound)
         return std::nullopt;
-    r.partner = readOne(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC",
-                        [&](Record& k) { k.setInteger(u"SIFRA", r.header.integer(u"PARTNER")); });
-    if (r.partner)
-        r.post = readOne(data, u"SFPTT", u"SFPTT:STEVILKAKLJUC", [&](Record& k) {
-            k.setText(u"OZNAKADRZAVE", r.partner->text(u"DRZAVA"));
-            k.setText(u"POSTNASTEVILKA", r.partner->text(u"POSTNASTEVILKA"));
-        });
-    r.unit = readOne(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", [&](Record& k) { k.setInteger(u"ENOTA", id.enota); });
-    r.seller = readOne(data, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC",
-                       [&](Record& k) { k.setInteger(u"SIFRA", r.header.integer(u"REFERENT")); });
-    if (o.remarkCode != 0)
-        r.remark = readOne(data, u"SFOPOMBE", u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& k) {
-            k.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
-            k.setInteger(u"SIFRAOPOMBE", o.remarkCode);
-        });
-    r.firm = readOne(data, u"APPINS", u"APPINS:FIRMAKLJUC",
-                     [&](Record& k) { k.setInteger(u"SIFRAPODJETJA", s.sifraFirme); });
-    r.account = readOne(data, u"APPINRA", u"APPINRA:SIFRAKLJUC", [&](Record& k) {
+    }
+    r.partner = readPartner(data, r.header.integer(u"PARTNER"));
+    r.post = readPost(data, r.partner);
+    r.unit = readUnit(data, id.enota);
+    r.seller = readSalesman(data, r.header.integer(u"REFERENT"));
+    r.remark = readStandardNote(data, id.vrstaPrometa, o.remarkCode);
+    r.firm = readFirm(data, s.sifraFirme);
+    r.account = readRecord(data, u"APPINRA", u"APPINRA:SIFRAKLJUC", [&](Record& k) {
         k.setInteger(u"SIFRAPODJETJA", s.sifraFirme);
         k.setInteger(u"SIFRAPOSLOVNEGARACUNA", s.racunFirme);
     });
     for (PrintLine& line : r.lines) {
         const std::optional<Record> product =
-            readOne(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", [&line](Record& k) { k.set(u"EAN", line.ean); });
+            readRecord(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", [&line](Record& k) { k.set(u"EAN", line.ean); });
         if (!product)
             continue;
         line.name = productName(*product);
@@ -279,19 +224,6 @@ struct Locals {
     std::array<QString, 3> remarks;
     std::array<QString, 6> standard;
 };
-
-ItemValue shown(const QString& v)
-{
-    return [&v] { return Value(v); };
-}
-ItemValue shown(const Decimal& v)
-{
-    return [&v] { return Value(v); };
-}
-ItemValue shown(const Value& v)
-{
-    return [&v] { return v; };
-}
 
 ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool catalogue, bool origin,
                             bool advance)
@@ -424,9 +356,7 @@ ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool 
               field(150, 4.5, 40, 4.5, shown(l.izravnava), money).right(), line(150, 9.2, 190, 9.2),
               field(100, 9.5, 50, 4.5, shown(l.label8), "@s20").inFont(bold),
               field(150, 9.5, 40, 4.5, shown(l.payable), money).right().inFont(bold)}),
-        band(QStringLiteral("ZAKLJUCEK3"), 13,
-             {field(0, 1, 190, 4, shown(l.remarks[0]), remark), field(0, 5, 190, 4, shown(l.remarks[1]), remark),
-              field(0, 9, 190, 4, shown(l.remarks[2]), remark)}),
+        band(QStringLiteral("ZAKLJUCEK3"), 13, lineFields(0, 1, 190, 4, 4, l.remarks, QString::fromLatin1(remark))),
         band(QStringLiteral("ZAKLJUCEK1"), detailed ? 25 : 21, std::move(standard)),
         advance && !detailed
             ? band(
@@ -501,8 +431,9 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
             platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, nullptr);
 
     // Firm texts.
-    l.firmName = clipped(s.nazivFirme) + u' ' + s.nazivFirme2;
-    l.glava1 = clipped(s.naslovFirme) + QStringLiteral(", ") + s.postaKraj;
+    const FirmHeading heading = firmHeading(s);
+    l.firmName = heading.name;
+    l.glava1 = heading.address;
     l.glava2 = QStringLiteral("Telefon: ") + clipped(s.telefon1);
     if (!clipped(s.telefon2).isEmpty())
         l.glava2 += u',' + clipped(s.telefon2);
@@ -513,24 +444,16 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
     if (!clipped(s.splet).isEmpty())
         l.glava3 += QStringLiteral(" www : ") + clipped(s.splet);
     l.glava4 = firmVatLine(textOf(r.firm, u"ZAVEZANEC"), s.davcnaStevilka);
-    const QString place = clipped(s.nazivFirme) + QStringLiteral(", ") + clipped(s.naslovFirme) + QStringLiteral(", ") +
-                          clipped(s.postaKraj);
-    const QString registered =
-        r.firm ? Picture::parse(u"@d6.").format(static_cast<long long>(r.firm->day(u"DATUMSRG"))) : QString();
-    if (textOf(r.firm, u"PRAVNAOBLIKA").toLower() == u"s.p.") {
-        l.footer1 = place;
-        l.footer2 = QStringLiteral("Obrtno dovoljenje št. ") + textOf(r.firm, u"MATICNAOBRTNO") +
-                    QStringLiteral(" z dne ") + registered + QStringLiteral(", šifra dejavnosti ") +
-                    textOf(r.firm, u"SIFRADEJAVNOSTI");
-    } else {
-        const Decimal capital = r.firm ? r.firm->decimal(u"OSNOVNIKAPITAL") : Decimal();
-        l.footer1 = place + QStringLiteral(", osnovni kapital podjetja ") +
-                    Picture::parse(u"@n-15.`2B").format(capital).trimmed() + s.valutaKapitala;
-        l.footer2 = QStringLiteral("SRG št. ") + textOf(r.firm, u"STEVILKASRG") + QStringLiteral(" z dne ") +
-                    registered + QStringLiteral(", sodišče ") + textOf(r.firm, u"REGISTRACIJAPRISODISCU") +
-                    QStringLiteral(", matična št.") + textOf(r.firm, u"MATICNAOBRTNO") +
-                    QStringLiteral(", šifra dejavnosti ") + textOf(r.firm, u"SIFRADEJAVNOSTI");
-    }
+    const FirmFooter footer = firmFooter(s, r.firm,
+                                         {.formInAnyCase = true,
+                                          .datePicture = QStringLiteral("@d6."),
+                                          .blankNoDate = false,
+                                          .tradeActivity = QStringLiteral(", šifra dejavnosti "),
+                                          .capitalPicture = QStringLiteral("@n-15.`2B"),
+                                          .beforeCurrency = QString(),
+                                          .companyActivity = QStringLiteral(", šifra dejavnosti ")});
+    l.footer1 = footer.line1;
+    l.footer2 = footer.line2;
 
     // Unit, buyer, document.
     if (s.izpisSkladisca) {
@@ -555,9 +478,10 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
         QStringLiteral("Tel.:") + textOf(r.partner, u"TELEFON") + u' ' + textOf(r.partner, u"ODGOVORNAOSEBA");
     l.title = o.advance ? QStringLiteral("AVANSNI RAČUN") : documentTitle(o.offer);
     l.number = QStringLiteral("Številka: ") + QString::number(o.document.stevilkaDokumenta);
-    l.placeDate = textOf(r.unit, u"KRAJENOTE") + QStringLiteral(", ") + dayText(r.header.day(u"DATUMDOKUMENTA"));
-    l.validity = o.advance ? advancePaymentLine(r.header.text(u"STEVILKAGCU"), r.header.day(u"STEVILKADN"))
-                           : QStringLiteral("Ponudba velja do: ") + dayText(r.header.day(u"DATUMVALUTEPREJETEGARACUNA"));
+    l.placeDate = textOf(r.unit, u"KRAJENOTE") + QStringLiteral(", ") + printedDay(r.header.day(u"DATUMDOKUMENTA"));
+    l.validity = o.advance
+                     ? advancePaymentLine(r.header.text(u"STEVILKAGCU"), r.header.day(u"STEVILKADN"))
+                     : QStringLiteral("Ponudba velja do: ") + printedDay(r.header.day(u"DATUMVALUTEPREJETEGARACUNA"));
 
     writer.print(l.logo.isEmpty() ? u"GLAVAIZPIS1" : u"GLAVAIZPIS");
     writer.print(u"LEVOOKNO");
@@ -636,16 +560,7 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
 
 bool outputPdf(const PageModel& pages, const QString& file, QWidget* parent)
 {
-    QString error;
-    if (!delivery::writeNotePdf(pages, file, &error)) {
-        platform::showMessage(printnames::kPdfFailedTitle,
-                              printnames::kPdfFailedText + file + QStringLiteral("||") + error,
-                              platform::MessageIcon::Warning, {QStringLiteral("Zapri")}, 1, parent);
-        return false;
-    }
-    platform::showMessage(printnames::kPdfTitle, printnames::kPdfText + file, platform::MessageIcon::Information,
-                          {QStringLiteral("Zapri")}, 1, parent);
-    return true;
+    return delivery::outputDocumentPdf(pages, file, printnames::kPdfText, parent);
 }
 
 void runProformaPrint(WindowContext& context, ProformaPrintOptions options, ProformaLayout layout, Continuation done,
@@ -675,35 +590,14 @@ void runProformaPrint(WindowContext& context, ProformaPrintOptions options, Prof
               context.settings);
 }
 
-// "Šifra opombe :" with its lookup: BrowseSFOPOMBE under the document's kind.
+// "Šifra opombe :" with its lookup: BrowseSFOPOMBE under the document's kind; a note
+// chosen moves on to the choice of offer or pro-forma, the advance invoice's window
+// (which has none) on to its print button.
 OptionField remarkField(bool advance)
 {
-    OptionField f = numberField(printnames::kRemark, QStringLiteral("Šifra opombe :"), QStringLiteral("@n2"));
-    f.beside = [advance](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
-        auto* lookup = new QPushButton(QStringLiteral("..."), &window);
-        row->addWidget(lookup);
-        QObject::connect(
-            lookup, &QPushButton::clicked, &window,
-            [advance, win = QPointer<OptionWindow>(&window), entry = QPointer<QLineEdit>(entry),
-             lookup = QPointer<QPushButton>(lookup)] {
-                if (!win)
-                    return;
-                codelists::BrowseSFOPOMBE(win->context(), Request::Select, [advance, win, entry, lookup](Response r) {
-                    if (!win)
-                        return;
-                    if (r == Response::Completed && entry) {
-                        win->setValue(printnames::kRemark, win->context().values.value(printnames::kRemark));
-                        // On to the choice of offer or pro-forma; the advance invoice's
-                        // window has none and goes on to its print button.
-                        if (QWidget* next = advance ? win->startButton() : win->control(printnames::kChoice))
-                            next->setFocus();
-                    } else if (lookup) {
-                        lookup->setFocus();
-                    }
-                });
-            });
-    };
-    return f;
+    return remarkCodeField(printnames::kRemark, codelists::BrowseSFOPOMBE, [advance](OptionWindow& win) {
+        return advance ? static_cast<QWidget*>(win.startButton()) : win.control(printnames::kChoice);
+    });
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
 #include "proforma/proformarules.h"
+#include "shell/documentprint.h"
 
 namespace platform {
 class PathMap;
@@ -78,12 +79,7 @@ struct ProformaPrintOptions {
 };
 
 // The firm's texts and the settings the print uses, copied when it is set up.
-struct ProformaPrintSettings {
-    QString nazivFirme, nazivFirme2, naslovFirme, postaKraj;
-    QString telefon1, telefon2, telefaks, email, splet;
-    std::int32_t davcnaStevilka = 0;
-    QString valutaKapitala;
-    std::uint16_t sifraFirme = 1;
+struct ProformaPrintSettings : shell::documentprint::FirmPrintTexts {
     std::uint16_t racunFirme = 0;
     int sklic = 7;               // "SklicPredracun"
     bool izpisSkladisca = true;  // "Izpis skladišča"

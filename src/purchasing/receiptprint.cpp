@@ -1,5 +1,7 @@
 #include "purchasing/receiptprint.h"
 
+#include <functional>
+
 #include <QPointer>
 
 #include "platform/core/picture.h"
@@ -7,6 +9,7 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "shell/documentprint.h"
 #include "shell/globals.h"
 #include "shell/recordlookup.h"
 
@@ -280,6 +283,51 @@ ItemValue textOf(const QString& s)
     return constantValue(Value{s});
 }
 
+// A total read when its band prints.
+ItemValue totalOf(const Decimal& total)
+{
+    return shell::documentprint::shown(total);
+}
+
+// One field a line of `lines` (the first `count`), 4 mm apart from the band's top.
+std::vector<ReportItem> lineFields(const QStringList& lines, int count, double width, const QString& picture)
+{
+    std::vector<ReportItem> items;
+    for (int i = 0; i < count; ++i)
+        items.push_back(field(0, 1 + 4 * i, width, 4, textOf(lines.value(i)), picture));
+    return items;
+}
+
+// Reads the receipt of `call` for a pass and prints it with `print`: a read that fails
+// fails the pass; a receipt not there, or without lines when `needsLines`, prints no page
+// (the empty notice).
+PassOutcome withReceipt(ReportControl& control, const ReceiptPrintCall& call, bool needsLines,
+                        const std::function<PassOutcome(const ReceiptPrintData&)>& print)
+{
+    bool failed = false;
+    const std::optional<ReceiptPrintData> d = readReceiptPrint(control.data(), call, &failed);
+    if (failed)
+        return PassOutcome::Failed;
+    if (!d || (needsLines && d->lines.empty()))
+        return PassOutcome::Completed;
+    return print(*d);
+}
+
+// Prints each line of `d` with `print`, moving the thermometer; false when the pass was
+// cancelled.
+bool printLines(ReportControl& control, const ReceiptPrintData& d,
+                const std::function<void(const ReceiptPrintLine&)>& print)
+{
+    qint64 done = 0;
+    for (const ReceiptPrintLine& l : d.lines) {
+        if (control.cancelled())
+            return false;
+        print(l);
+        control.progress(++done, qint64(d.lines.size()));
+    }
+    return true;
+}
+
 // The values of the line that prints.
 struct NoteRow {
     const ReceiptPrintLine* line = nullptr;
@@ -364,12 +412,6 @@ ReportLayout noteLayout(const FirmLines& firm, const ReceiptPrintData& d, const 
                  field(30, 0, 60, 4, lineValue(&ReceiptPrintLine::catalogue), QStringLiteral("@s30")),
              }),
     };
-    std::vector<ReportItem> remarks;
-    for (int i = 0; i < 3; ++i)
-        remarks.push_back(field(0, 1 + 4 * i, 277, 4, textOf(d.remarks.value(i)), QStringLiteral("@s140")));
-    std::vector<ReportItem> note;
-    for (int i = 0; i < 4; ++i)
-        note.push_back(field(0, 1 + 4 * i, 277, 4, textOf(d.note.value(i)), QStringLiteral("@s140")));
     // Printed by name at the end: the remarks and the note only when their first line is set.
     l.details.insert(
         l.details.end(),
@@ -378,19 +420,14 @@ ReportLayout noteLayout(const FirmLines& firm, const ReceiptPrintData& d, const 
                  {
                      platform::report::line(0, 1, 277, 1),
                      text(60, 2, 100, 4, QStringLiteral("Skupaj nabavna vrednost z odštetim rabatom :")).inFont(bold),
-                     field(
-                         160, 2, 23, 4, [&netTotal] { return Value{netTotal}; }, QStringLiteral("@N-13`4B"))
-                         .right()
-                         .inFont(bold),
+                     field(160, 2, 23, 4, totalOf(netTotal), QStringLiteral("@N-13`4B")).right().inFont(bold),
                      text(60, 6, 100, 4, QStringLiteral("Skupaj prodajna vrednost :")),
-                     field(
-                         230, 6, 23, 4, [&saleTotal] { return Value{saleTotal}; }, QStringLiteral("@n-14`4"))
-                         .right(),
+                     field(230, 6, 23, 4, totalOf(saleTotal), QStringLiteral("@n-14`4")).right(),
                      text(60, 10, 100, 4, QStringLiteral("Popust v znesku:")),
                      field(160, 10, 23, 4, constantValue(Value{d.discountAmount}), QStringLiteral("@n-10`2")).right(),
                  }),
-            band(QStringLiteral("Opombe"), 14, std::move(remarks)),
-            band(QStringLiteral("Opomba"), 18, std::move(note)),
+            band(QStringLiteral("Opombe"), 14, lineFields(d.remarks, 3, 277, QStringLiteral("@s140"))),
+            band(QStringLiteral("Opomba"), 18, lineFields(d.note, 4, 277, QStringLiteral("@s140"))),
             band(QStringLiteral("Podpisi"), 14,
                  {
                      text(10, 6, 40, 4, QStringLiteral("Dokument izdelal(a):")),
@@ -406,39 +443,33 @@ ReportLayout noteLayout(const FirmLines& firm, const ReceiptPrintData& d, const 
 
 PassOutcome printNote(ReportControl& control, const FirmLines& firm, const ReceiptPrintCall& call)
 {
-    bool failed = false;
-    const std::optional<ReceiptPrintData> d = readReceiptPrint(control.data(), call, &failed);
-    if (failed)
-        return PassOutcome::Failed;
-    if (!d || d->lines.empty())
-        return PassOutcome::Completed;  // no page: the empty notice
-    NoteRow row;
-    Decimal netTotal, saleTotal;
-    ReportWriter& writer = control.begin(noteLayout(firm, *d, call, row, netTotal, saleTotal));
-    qint64 done = 0;
-    for (const ReceiptPrintLine& l : d->lines) {
-        if (control.cancelled())
+    return withReceipt(control, call, true, [&](const ReceiptPrintData& d) {
+        NoteRow row;
+        Decimal netTotal, saleTotal;
+        ReportWriter& writer = control.begin(noteLayout(firm, d, call, row, netTotal, saleTotal));
+        const bool printed = printLines(control, d, [&](const ReceiptPrintLine& l) {
+            const invoices::PurchaseLineValues v = invoices::lineValues(l.amounts);
+            row.line = &l;
+            row.netValue = v.net;
+            row.saleValue = (l.quantity * l.salePrice).rounded(4);
+            row.margin = receiptMargin(l.salePrice, v.netPrice);
+            netTotal += row.netValue;
+            saleTotal += row.saleValue;
+            writer.print(u"Vrstica");
+            if (call.catalogue || call.origin)
+                writer.print(u"Podrobnosti");
+        });
+        if (!printed)
             return PassOutcome::Cancelled;
-        const invoices::PurchaseLineValues v = invoices::lineValues(l.amounts);
-        row.line = &l;
-        row.netValue = v.net;
-        row.saleValue = (l.quantity * l.salePrice).rounded(4);
-        row.margin = receiptMargin(l.salePrice, v.netPrice);
-        netTotal += row.netValue;
-        saleTotal += row.saleValue;
-        writer.print(u"Vrstica");
-        if (call.catalogue || call.origin)
-            writer.print(u"Podrobnosti");
-        control.progress(++done, qint64(d->lines.size()));
-    }
-    writer.print(u"Skupaj");
-    if (!d->remarks.value(0).trimmed().isEmpty())
-        writer.print(u"Opombe");
-    if (!d->note.value(0).trimmed().isEmpty())
-        writer.print(u"Opomba");
-    writer.print(u"Podpisi");
-    writer.finish();
-    return PassOutcome::Completed;
+        writer.print(u"Skupaj");
+        if (!d.remarks.value(0).trimmed().isEmpty())
+            writer.print(u"Opombe");
+        if (!d.note.value(0).trimmed().isEmpty())
+            writer.print(u"Opomba");
+        writer.print(u"Podpisi");
+        writer.finish();
+        return PassOutcome::Completed;
+    });
 }
 
 // --- the buy-out document -----------------------------------------------------------------
@@ -513,9 +544,6 @@ ReportLayout buyoutLayout(const FirmLines& firm, const ReceiptPrintData& d, cons
                           field(169, 0, 21, 4, [&row] { return Value{row.value}; }, QStringLiteral("@N-15`4"))
                               .right(),
                       })};
-    std::vector<ReportItem> note;
-    for (int i = 0; i < 5; ++i)
-        note.push_back(field(0, 1 + 4 * i, 190, 4, textOf(d.note.value(i)), QStringLiteral("@s100")));
     // Printed by name at the end: the seller's remarks only when asked for.
     l.details.insert(
         l.details.end(),
@@ -524,29 +552,19 @@ ReportLayout buyoutLayout(const FirmLines& firm, const ReceiptPrintData& d, cons
                  {
                      platform::report::line(0, 1, 190, 1),
                      text(91, 2, 25, 4, QStringLiteral("Skupaj:")).inFont(bold),
-                     field(
-                         117, 2, 20, 4, [&totals] { return Value{totals.quantity}; }, QStringLiteral("@n-12`3B"))
-                         .right(),
-                     field(
-                         160, 2, 30, 4, [&totals] { return Value{totals.value}; }, QStringLiteral("@N-15.`2B"))
-                         .right()
-                         .inFont(bold),
+                     field(117, 2, 20, 4, totalOf(totals.quantity), QStringLiteral("@n-12`3B")).right(),
+                     field(160, 2, 30, 4, totalOf(totals.value), QStringLiteral("@N-15.`2B")).right().inFont(bold),
                      field(91, 6, 60, 4, textOf(buyoutVatText(call.buyoutRate))),
-                     field(
-                         160, 6, 30, 4, [&totals] { return Value{totals.vat}; }, QStringLiteral("@N-15.`2B"))
-                         .right(),
+                     field(160, 6, 30, 4, totalOf(totals.vat), QStringLiteral("@N-15.`2B")).right(),
                      text(91, 10, 40, 4, QStringLiteral("ZA PLAČILO:")).inFont(bold),
-                     field(
-                         160, 10, 30, 4, [&totals] { return Value{totals.toPay}; }, QStringLiteral("@N-15.`2B"))
-                         .right()
-                         .inFont(bold),
+                     field(160, 10, 30, 4, totalOf(totals.toPay), QStringLiteral("@N-15.`2B")).right().inFont(bold),
                  }),
             band(QStringLiteral("OpombeDobavitelja"), 10,
                  {
                      field(0, 1, 190, 4, textOf(d.partnerRemarks1), QStringLiteral("@s80")),
                      field(0, 5, 190, 4, textOf(d.partnerRemarks2), QStringLiteral("@s80")),
                  }),
-            band(QStringLiteral("Opomba"), 22, std::move(note)),
+            band(QStringLiteral("Opomba"), 22, lineFields(d.note, 5, 190, QStringLiteral("@s100"))),
         });
     l.pageFooter =
         band(QStringLiteral("Noga"), 6, {text(150, 1, 12, 4, QStringLiteral("Stran:")), pageNumber(162, 1, 28, 4)});
@@ -555,53 +573,43 @@ ReportLayout buyoutLayout(const FirmLines& firm, const ReceiptPrintData& d, cons
 
 PassOutcome printBuyout(ReportControl& control, const FirmLines& firm, const ReceiptPrintCall& call)
 {
-    bool failed = false;
-    const std::optional<ReceiptPrintData> d = readReceiptPrint(control.data(), call, &failed);
-    if (failed)
-        return PassOutcome::Failed;
-    if (!d || d->lines.empty())
-        return PassOutcome::Completed;
-    std::vector<invoices::PurchaseLine> lines;
-    for (const ReceiptPrintLine& l : d->lines)
-        lines.push_back(l.amounts);
-    const BuyoutTotals totals = buyoutTotals(lines, call.buyoutRate);
-    BuyoutRow row;
-    ReportWriter& writer = control.begin(buyoutLayout(firm, *d, call, row, totals));
-    qint64 done = 0;
-    for (const ReceiptPrintLine& l : d->lines) {
-        if (control.cancelled())
+    return withReceipt(control, call, true, [&](const ReceiptPrintData& d) {
+        std::vector<invoices::PurchaseLine> lines;
+        for (const ReceiptPrintLine& l : d.lines)
+            lines.push_back(l.amounts);
+        const BuyoutTotals totals = buyoutTotals(lines, call.buyoutRate);
+        BuyoutRow row;
+        ReportWriter& writer = control.begin(buyoutLayout(firm, d, call, row, totals));
+        const bool printed = printLines(control, d, [&](const ReceiptPrintLine& l) {
+            row.line = &l;
+            row.value = (l.quantity * l.purchasePrice).rounded(4);
+            writer.print(u"Vrstica");
+        });
+        if (!printed)
             return PassOutcome::Cancelled;
-        row.line = &l;
-        row.value = (l.quantity * l.purchasePrice).rounded(4);
-        writer.print(u"Vrstica");
-        control.progress(++done, qint64(d->lines.size()));
-    }
-    writer.print(u"Skupaj");
-    if (call.sellerRemarks)
-        writer.print(u"OpombeDobavitelja");
-    writer.print(u"Opomba");
-    writer.finish();
-    return PassOutcome::Completed;
+        writer.print(u"Skupaj");
+        if (call.sellerRemarks)
+            writer.print(u"OpombeDobavitelja");
+        writer.print(u"Opomba");
+        writer.finish();
+        return PassOutcome::Completed;
+    });
 }
 
 PassOutcome printReceiptLabelPages(ReportControl& control, const ReceiptPrintCall& call)
 {
-    bool failed = false;
-    const std::optional<ReceiptPrintData> d = readReceiptPrint(control.data(), call, &failed);
-    if (failed)
-        return PassOutcome::Failed;
-    if (!d)
+    return withReceipt(control, call, false, [&](const ReceiptPrintData& d) {
+        products::LabelSheet sheet(control, call.sheet, products::clampedStart(call.sheet, call.row, call.column));
+        qint64 done = 0;
+        for (const ReceiptPrintLine& l : d.lines) {
+            const std::int64_t count = receiptLabelCount(l.quantity, call.oneEach);
+            if (count > 0 && !sheet.add(receiptLabel(l, d.number, d.date, call), count))
+                return PassOutcome::Cancelled;
+            control.progress(++done, qint64(d.lines.size()));
+        }
+        sheet.finish();
         return PassOutcome::Completed;
-    products::LabelSheet sheet(control, call.sheet, products::clampedStart(call.sheet, call.row, call.column));
-    qint64 done = 0;
-    for (const ReceiptPrintLine& l : d->lines) {
-        const std::int64_t count = receiptLabelCount(l.quantity, call.oneEach);
-        if (count > 0 && !sheet.add(receiptLabel(l, d->number, d->date, call), count))
-            return PassOutcome::Cancelled;
-        control.progress(++done, qint64(d->lines.size()));
-    }
-    sheet.finish();
-    return PassOutcome::Completed;
+    });
 }
 
 const QStringList kOpens = {QStringLiteral("DOKUMENT"), QStringLiteral("DOKPROME"), QStringLiteral("ARTIKLI"),

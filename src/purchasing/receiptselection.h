@@ -28,32 +28,18 @@
 
 namespace purchasing {
 
-class ReceiptSelection : public shell::DocumentSelection {
+class ReceiptSelection : public shell::StockKindSelection {
 public:
     static inline const QString kProcedure = QStringLiteral("IzborDokumSkladiscaNabave");
     static inline const QString kTitle = QStringLiteral("  IZBOR SKLADIŠČA IN VRSTE DOKUMENTA NABAVE");
-    static inline const QString kWrongKindTitle = QStringLiteral(" OPOZORILO");
     static inline const QString kWrongKindText =
         QStringLiteral("Izbrana je napačna vrsta prometa, ker ne povečuje zaloge ali pa gre za napačen izbor !");
-
-    enum class Outcome : std::uint8_t {
-        Started,           // the list was started, the window closes
-        WrongKind,         // the kind check failed: its message, focus on the kind
-        UnknownKind,       // no such kind: a beep, focus on the kind
-        UnknownWarehouse,  // no such warehouse: a beep, focus on the warehouse
-    };
 
     explicit ReceiptSelection(platform::ui::WindowContext& context);
 
     // Up / Down on the codes: the neighbouring kind or warehouse.
     using DocumentSelection::stepKind;
     using DocumentSelection::stepWarehouse;
-
-    // The warehouse code received the focus: the kind check (false: its message was
-    // shown and the focus goes back to the kind).
-    bool warehouseFocused();
-    // "NAPREJ": the checks, then the list started with the choice and the window closed.
-    Outcome proceed();
 
     // The warehouse type in words as the receipt windows show it, as every selection
     // window and list does ("V" "VELEPRODAJA").
@@ -62,14 +48,6 @@ public:
 
     // The receipt kind used last, proposed by the next window (0: none yet).
     static std::uint16_t lastKind();
-
-protected:
-    std::uint16_t proposedOnOpening() const override;
-    void kindTaken() override;
-    void completeChoice(shell::DocumentContext& context) const override;
-
-private:
-    bool kindAccepted() const;
 };
 
 class ReceiptSelectionView : public shell::SelectionView<ReceiptSelection> {

@@ -4,21 +4,14 @@
 #include <array>
 #include <vector>
 
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
-
 #include "codelists/notes.h"
 #include "invoices/amounts.h"
-#include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
-#include "platform/data/fileaccess.h"
 #include "platform/report/layout.h"
+#include "shell/documentprint.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
-#include "shell/recordlookup.h"
 
 namespace purchasing {
 
@@ -41,44 +34,28 @@ ReturnPrintOptions ReturnPrintOptions::from(const QVariantMap& values)
 namespace returnprintdetail {
 
 using namespace platform::report;
+// The shared print parts by name: this library's other prints have helpers of the same names.
+using shell::documentprint::noteLines;
+using shell::documentprint::printedDay;
+using shell::documentprint::DocumentRead;
+using shell::documentprint::FirmHeading;
+using shell::documentprint::FirmPrintTexts;
+using shell::documentprint::firmHeading;
+using shell::documentprint::uprightA4;
+using shell::documentprint::lineFields;
+using shell::documentprint::readDocumentAndLines;
+using shell::documentprint::readKind;
+using shell::documentprint::readPartner;
+using shell::documentprint::readProduct;
+using shell::documentprint::readSalesman;
+using shell::documentprint::readStandardNote;
+using shell::documentprint::readUnit;
+using shell::documentprint::shown;
+using shell::documentprint::textOf;
 using platform::Decimal;
-using platform::Picture;
 using platform::clipped;
 using platform::data::DataContext;
-using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
-using platform::ui::Continuation;
-using platform::ui::Request;
-using platform::ui::WindowContext;
-
-
-QString dayText(platform::DayNumber day)
-{
-    return day > 0 ? Picture::parse(u"@D06.").format(static_cast<long long>(day)) : QString();
-}
-
-QString textOf(const std::optional<Record>& r, QStringView field)
-{
-    return r ? clipped(r->text(field)) : QString();
-}
-
-std::optional<Record> readOne(DataContext& data, QStringView file, QStringView key,
-                              const std::function<void(Record&)>& setKey)
-{
-    FileAccess* f = data.file(file);
-    if (!f)
-        return std::nullopt;
-    const bool opened = !f->isOpen();
-    if (opened && f->open(Report::Quiet) != Status::Ok)
-        return std::nullopt;
-    auto r = shell::readAside(*f, key, setKey);
-    if (opened)
-        (void)f->close(Report::Quiet);
-    return r;
-}
 
 // What the bands print, set before each band prints.
 struct Locals {
@@ -94,21 +71,10 @@ struct Locals {
     std::array<QString, 5> remarks;
 };
 
-ItemValue shown(const QString& v)
-{
-    return [&v] { return Value(v); };
-}
-ItemValue shown(const Decimal& v)
-{
-    return [&v] { return Value(v); };
-}
-
 ReportLayout returnLayout(const Locals& l)
 {
     const ReportFont bold{.bold = true};
-    ReportLayout r;
-    r.page = PageSetup::a4();
-    r.font = {.points = 8};
+    ReportLayout r = uprightA4();
     r.pageHeader = band(QStringLiteral("Glava"), 78,
                         {
                             field(0, 0, 120, 5, shown(l.firmName), "@s120").inFont({.points = 11, .bold = true}),
@@ -166,14 +132,7 @@ ReportLayout returnLayout(const Locals& l)
                  text(70, 2, 90, 5, returnprint::kTotalText).inFont(bold),
                  field(160, 2, 30, 5, shown(l.total), "@n-15.`2").right().inFont(bold),
              }),
-        band(QStringLiteral("Besedilo"), 22,
-             {
-                 field(0, 1, 190, 4, shown(l.note[0]), "@s100"),
-                 field(0, 5, 190, 4, shown(l.note[1]), "@s100"),
-                 field(0, 9, 190, 4, shown(l.note[2]), "@s100"),
-                 field(0, 13, 190, 4, shown(l.note[3]), "@s100"),
-                 field(0, 17, 190, 4, shown(l.note[4]), "@s100"),
-             }),
+        band(QStringLiteral("Besedilo"), 22, lineFields(0, 1, 190, 4, 4, l.note, QStringLiteral("@s100"))),
         band(QStringLiteral("Podpisi"), 24,
              {
                  text(0, 2, 30, 4, QStringLiteral("Blago oddal(a):")),
@@ -185,14 +144,7 @@ ReportLayout returnLayout(const Locals& l)
                  text(100, 8, 60, 4, QStringLiteral("Podpis in datum prevzema blaga:")),
                  platform::report::line(100, 20, 190, 20),
              }),
-        band(QStringLiteral("Opombe"), 22,
-             {
-                 field(0, 1, 190, 4, shown(l.remarks[0]), "@s100"),
-                 field(0, 5, 190, 4, shown(l.remarks[1]), "@s100"),
-                 field(0, 9, 190, 4, shown(l.remarks[2]), "@s100"),
-                 field(0, 13, 190, 4, shown(l.remarks[3]), "@s100"),
-                 field(0, 17, 190, 4, shown(l.remarks[4]), "@s100"),
-             }),
+        band(QStringLiteral("Opombe"), 22, lineFields(0, 1, 190, 4, 4, l.remarks, QStringLiteral("@s100"))),
     };
     r.pageFooter = band(QStringLiteral("Noga"), 8,
                         {
@@ -203,61 +155,39 @@ ReportLayout returnLayout(const Locals& l)
     return r;
 }
 
-PassOutcome printReturn(ReportControl& control, const ReturnPrintOptions& o)
+PassOutcome printReturn(ReportControl& control, const ReturnPrintOptions& o, const FirmPrintTexts& s)
 {
     DataContext& data = control.data();
     const stock::DocumentId& id = o.document;
-    const auto header = readOne(data, u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
+    const DocumentRead document = readDocumentAndLines(data, [&id](Record& r) { id.setInto(r); });
+    if (document.failed)
+        return PassOutcome::Failed;
+    const std::optional<Record>& header = document.header;
     if (!header)
         return PassOutcome::Completed;  // nothing to print: the engine's notice
-    std::vector<Record> lines;
-    {
-        FileAccess& f = *data.file(u"DOKPROME");
-        if (f.open(Report::Quiet) != Status::Ok)
-            return PassOutcome::Failed;
-        f.record().clear();
-        id.setInto(f.record());
-        if (f.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
-            while (f.next(Report::Quiet) == Status::Ok)
-                lines.push_back(f.record());
-        (void)f.close(Report::Quiet);
-    }
-    const auto unit =
-        readOne(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", [&](Record& r) { r.setInteger(u"ENOTA", id.enota); });
-    const auto kind = readOne(data, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
-        r.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
-        r.setText(u"OZNAKADOKUMENTA", id.oznakaDokumenta);
-        r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
-    });
-    const auto partner = readOne(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC",
-                                 [&](Record& r) { r.setInteger(u"SIFRA", header->integer(u"PARTNER")); });
-    const auto representative = readOne(data, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC",
-                                        [&](Record& r) { r.setInteger(u"SIFRA", header->integer(u"REFERENT")); });
-    std::optional<Record> note;
-    if (o.noteCode != 0)
-        note = readOne(data, u"SFOPOMBE", u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& r) {
-            r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
-            r.setInteger(u"SIFRAOPOMBE", o.noteCode);
-        });
+    const std::vector<Record>& lines = document.lines;
+    const auto unit = readUnit(data, id.enota);
+    const auto kind = readKind(data, id.vrstaProdaje, id.oznakaDokumenta, id.vrstaPrometa);
+    const auto partner = readPartner(data, header->integer(u"PARTNER"));
+    const auto representative = readSalesman(data, header->integer(u"REFERENT"));
+    const auto note = readStandardNote(data, id.vrstaPrometa, o.noteCode);
 
     Locals l;
-    const shell::Globals& g = shell::globals();
-    l.firmName = clipped(QString(g.NAZIVFIRME)) + u' ' + QString(g.NazivFirme2);
+    const FirmHeading heading = firmHeading(s);
+    l.firmName = heading.name;
     l.unitName = textOf(unit, u"NAZIV");
-    l.head1 = clipped(QString(g.NASLOVFIRME)) + QStringLiteral(", ") + QString(g.POSTAKRAJ);
-    l.head2 = QStringLiteral("Telefoni ") + clipped(QString(g.TelefonFirme1)) + QStringLiteral(", ") +
-              clipped(QString(g.TelefonFirme2)) + QStringLiteral(", faks ") + QString(g.TelefaksFirme);
-    l.head3 = QStringLiteral("E-naslov: ") + clipped(QString(g.EmailFirme)) + QStringLiteral(" Internet : ") +
-              QString(g.SpletFirme);
-    l.vat = QStringLiteral("Davčna številka: ") + QStringLiteral("%1").arg(g.DAVCNASTEVILKA, 8, 10, QLatin1Char('0'));
+    l.head1 = heading.address;
+    l.head2 = heading.phones;
+    l.head3 = heading.web;
+    l.vat = QStringLiteral("Davčna številka: ") + QStringLiteral("%1").arg(s.davcnaStevilka, 8, 10, QLatin1Char('0'));
     l.unitAddress = textOf(unit, u"NASLOVENOTE");
     l.unitPhone = QStringLiteral("tel. ") + textOf(unit, u"TELEFON");
     l.unitFax = QStringLiteral("fax ") + textOf(unit, u"TELEFAX");
     l.unitTown = textOf(unit, u"KRAJENOTE");
     l.title = textOf(kind, u"NAZIVDOKUMENTA");
     l.number = textOf(kind, u"OPISPROMETA") + QStringLiteral(": ") + QString::number(id.stevilka);
-    l.date = QStringLiteral("Datum dokumenta: ") + dayText(header->day(u"DATUMDOKUMENTA"));
-    l.deliveryDate = QStringLiteral("Datum dobavnice: ") + dayText(header->day(u"DATUMDOBAVNICE"));
+    l.date = QStringLiteral("Datum dokumenta: ") + printedDay(header->day(u"DATUMDOKUMENTA"));
+    l.deliveryDate = QStringLiteral("Datum dobavnice: ") + printedDay(header->day(u"DATUMDOBAVNICE"));
     l.deliveryMark = QStringLiteral("Oznaka dobavnice: ") + clipped(header->text(u"STEVILKADOBAVNICE"));
     l.supplier1 = textOf(partner, u"NAZIV");
     l.supplier2 = textOf(partner, u"NAZIV2");
@@ -286,8 +216,7 @@ PassOutcome printReturn(ReportControl& control, const ReturnPrintOptions& o)
         l.value = value;
         writer.print(u"Postavka");
         if (o.catalogue || o.origin) {
-            const auto product = readOne(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC",
-                                         [&](Record& r) { r.setText(u"EAN", line.text(u"EAN")); });
+            const auto product = readProduct(data, line.text(u"EAN"));
             l.catalogue = o.catalogue ? textOf(product, u"KATALOG") : QString();
             l.origin = o.origin ? textOf(product, u"POREKLOIZDELKA") : QString();
             writer.print(u"Postavka2");
@@ -296,8 +225,8 @@ PassOutcome printReturn(ReportControl& control, const ReturnPrintOptions& o)
     }
     l.total = exact.rounded(2);
     writer.print(u"Skupaj");
-    for (int i = 0; i < 5; ++i)
-        l.note[std::size_t(i)] = textOf(note, QStringLiteral("VRSTICA%1").arg(i + 1));
+    const std::vector<QString> noteText = noteLines(note, 5);
+    std::copy(noteText.begin(), noteText.end(), l.note.begin());
     writer.print(u"Besedilo");
     writer.print(u"Podpisi");
     // The return's own three remark lines; the last two have no writer and print empty.
@@ -306,36 +235,6 @@ PassOutcome printReturn(ReportControl& control, const ReturnPrintOptions& o)
     writer.print(u"Opombe");
     writer.finish();
     return PassOutcome::Completed;
-}
-
-// "Šifra opombe :" with its lookup button: BrowseSFOPOMBE over the notes of the list's
-// kind; a chosen note's code goes into the entry.
-OptionField noteCodeField()
-{
-    OptionField f = numberField(returnprint::kNoteCode, QStringLiteral("Šifra opombe :"), QStringLiteral("@n2"));
-    f.beside = [](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
-        auto* lookup = new QPushButton(QStringLiteral("..."), &window);
-        row->addWidget(lookup);
-        QObject::connect(lookup, &QPushButton::clicked, &window,
-                         [win = QPointer<OptionWindow>(&window), entry = QPointer<QLineEdit>(entry),
-                          lookup = QPointer<QPushButton>(lookup)] {
-                             if (!win)
-                                 return;
-                             codelists::BrowseSFOPOMBE(
-                                 win->context(), Request::Select, [win, entry, lookup](platform::ui::Response r) {
-                                     if (!win)
-                                         return;
-                                     if (r == platform::ui::Response::Completed && entry) {
-                                         entry->setText(QString::number(
-                                             win->context().values.value(returnprint::kNoteCode).toInt()));
-                                         entry->setFocus();
-                                     } else if (lookup) {
-                                         lookup->setFocus();
-                                     }
-                                 });
-                         });
-    };
-    return f;
 }
 
 }  // namespace returnprintdetail
@@ -351,8 +250,9 @@ platform::report::OptionWindowDeclaration oknoIzpisVracilaOptions()
         .title = returnprint::kTitle,
         .fields = {platform::report::checkField(returnprint::kCatalogue, QStringLiteral(" Izpis kataloške številke")),
                    platform::report::checkField(returnprint::kOrigin, QStringLiteral(" Izpis poreklo izdelka")),
-                   platform::report::checkField(returnprint::kSupplierNote, QStringLiteral(" Izpis opombe dobavitelja")),
-                   returnprintdetail::noteCodeField(), copies},
+                   platform::report::checkField(returnprint::kSupplierNote,
+                                                QStringLiteral(" Izpis opombe dobavitelja")),
+                   shell::documentprint::remarkCodeField(returnprint::kNoteCode, codelists::BrowseSFOPOMBE), copies},
         .startCaption = QStringLiteral(" Tiskaj [F5]"),
         .cancelCaption = QStringLiteral(" Prekliči"),
         .report = [] { return platform::report::ReportProcedure{}; },
@@ -366,7 +266,10 @@ platform::report::ReportProcedure izpisVracilaDobaviteljuVele(const ReturnPrintO
     report.title = returnprint::kPreviewTitle;
     report.copies = options.copies;
     report.printerTitle = QStringLiteral("Izberi tiskalnik");
-    report.print = [options](platform::report::ReportControl& control) { return returnprintdetail::printReturn(control, options); };
+    report.print = [options, firm = shell::documentprint::FirmPrintTexts::fromGlobals()](
+                       platform::report::ReportControl& control) {
+        return returnprintdetail::printReturn(control, options, firm);
+    };
     return report;
 }
 

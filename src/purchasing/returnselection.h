@@ -37,36 +37,15 @@ inline const QString kWrongKindText =
 // A return list opens only on kind 13 with the stock sign "+".
 bool returnKindAccepted(const QString& sign, std::uint16_t kind);
 
-class ReturnSelection : public shell::DocumentSelection {
+class ReturnSelection : public shell::StockKindSelection {
 public:
     static inline const QString kProcedure = QStringLiteral("IzborDokumSkladiscaVraciloDob");
     static inline const QString kTitle = QStringLiteral("  IZBOR SKLADIŠČA IN VRSTE DOKUMENTA NABAVE");
 
-    enum class Outcome : std::uint8_t {
-        Started,           // the list was started, the window closes
-        WrongKind,         // the kind check failed: its message, focus on the kind
-        UnknownKind,       // no such kind: a beep, focus on the kind
-        UnknownWarehouse,  // no such warehouse: a beep, focus on the warehouse
-    };
-
     explicit ReturnSelection(platform::ui::WindowContext& context);
-
-    // The warehouse code received the focus: the kind check (false: its message was
-    // shown and the focus goes back to the kind).
-    bool warehouseFocused();
-    // "NAPREJ": the checks, then the list started with the choice and the window closed.
-    Outcome proceed();
 
     // The return kind used last, proposed by the next window (0: none yet).
     static std::uint16_t lastKind();
-
-protected:
-    std::uint16_t proposedOnOpening() const override;
-    void kindTaken() override;
-    void completeChoice(shell::DocumentContext& context) const override;
-
-private:
-    bool kindAccepted() const;
 };
 
 class ReturnSelectionView : public shell::SelectionView<ReturnSelection> {

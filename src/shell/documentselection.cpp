@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
 #include "shell/globals.h"
 
 namespace shell {
@@ -271,6 +272,65 @@ std::optional<DocumentSelection::Focus> DocumentSelection::refuseUnknown()
     if (where)
         refuse(*where);
     return where;
+}
+
+// --- the stock documents' selection ---------------------------------------------------------
+
+StockKindSelection::StockKindSelection(platform::ui::WindowContext& context, StockKindDeclaration declaration,
+                                       platform::ui::WindowProcedure kindPicker,
+                                       platform::ui::WindowProcedure warehousePicker)
+    : DocumentSelection(context, declaration.mark, std::move(kindPicker), std::move(warehousePicker)),
+      declaration_(std::move(declaration))
+{
+}
+
+std::uint16_t StockKindSelection::proposedOnOpening() const
+{
+    return declaration_.lastKind();
+}
+
+void StockKindSelection::kindTaken()
+{
+    declaration_.remember(kind_);
+}
+
+bool StockKindSelection::kindAccepted() const
+{
+    const auto& record = context_.data().file(u"SFVRPROM")->record();
+    return declaration_.accepted(record.text(u"PROMETNAZALOGO"),
+                                 static_cast<std::uint16_t>(record.integer(u"VRSTAPROMETA")));
+}
+
+bool StockKindSelection::warehouseFocused()
+{
+    if (kindAccepted())
+        return true;
+    platform::showMessage(declaration_.wrongKindTitle, declaration_.wrongKindText, declaration_.wrongKindIcon, {}, 1,
+                          context_.window);
+    if (focus)
+        focus(Focus::Kind);
+    return false;
+}
+
+void StockKindSelection::completeChoice(DocumentContext& context) const
+{
+    context.prometNaZalogo = context_.data().file(u"SFVRPROM")->record().text(u"PROMETNAZALOGO").trimmed();
+}
+
+StockKindSelection::Outcome StockKindSelection::proceed()
+{
+    if (declaration_.blankKindFirst && kindDescription().isEmpty()) {
+        refuse(Focus::Kind);
+        return Outcome::UnknownKind;
+    }
+    if (!warehouseFocused())
+        return Outcome::WrongKind;
+    if (const auto refused = refuseUnknown())
+        return *refused == Focus::Kind ? Outcome::UnknownKind : Outcome::UnknownWarehouse;
+    declaration_.remember(kind_);
+    declaration_.startList(choice());
+    close();
+    return Outcome::Started;
 }
 
 }  // namespace shell

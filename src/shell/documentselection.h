@@ -13,7 +13,13 @@
 // A subclass gives the kind proposed on opening and its own "NAPREJ" (proceed()); it may
 // add to the choice, follow the kinds taken and step through the codes with Up and Down.
 // SelectionView (selectionview.h) shows it.
+//
+// StockKindSelection is the selection of the stock documents (delivery notes, goods
+// receipts, supplier returns): a kind check on the way to the warehouse and at "NAPREJ",
+// the kind used last proposed and remembered, the stock sign handed to the list. A
+// family declares its differences in a StockKindDeclaration.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,8 +28,11 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "platform/services/messages.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/procedures.h"
+
+class QWidget;
 
 namespace shell {
 
@@ -118,5 +127,74 @@ private:
     int ticket_ = 0;
     std::shared_ptr<int> life_ = std::make_shared<int>();
 };
+
+// What a stock document family's selection window declares.
+struct StockKindDeclaration {
+    QString mark;  // the document mark of the kinds offered
+    // The kind check: the kind's stock sign (SFVRPROM:PROMETNAZALOGO) and its code.
+    std::function<bool(const QString& sign, std::uint16_t kind)> accepted;
+    // The message of a kind the check refuses.
+    QString wrongKindTitle = QStringLiteral(" OPOZORILO");
+    QString wrongKindText;
+    platform::MessageIcon wrongKindIcon = platform::MessageIcon::Warning;
+    // At "NAPREJ", a blank kind beeps before the check (the check's message otherwise).
+    bool blankKindFirst = false;
+    // The kind used last: proposed on opening, told each kind taken and the kind started.
+    std::function<std::uint16_t()> lastKind;
+    std::function<void(std::uint16_t)> remember;
+    // Starts the family's list with the choice.
+    std::function<void(const QVariantMap& choice)> startList;
+};
+
+class StockKindSelection : public DocumentSelection {
+public:
+    static inline const QString kWrongKindTitle = QStringLiteral(" OPOZORILO");
+
+    // What "NAPREJ" did.
+    enum class Outcome : std::uint8_t {
+        Started,           // the list was started, the window closes
+        WrongKind,         // the kind check failed: its message, focus on the kind
+        UnknownKind,       // no such kind: a beep, focus on the kind
+        UnknownWarehouse,  // no such warehouse: a beep, focus on the warehouse
+    };
+
+    StockKindSelection(platform::ui::WindowContext& context, StockKindDeclaration declaration,
+                       platform::ui::WindowProcedure kindPicker, platform::ui::WindowProcedure warehousePicker);
+
+    // The warehouse code received the focus: the kind check (false: its message was
+    // shown and the focus goes back to the kind).
+    bool warehouseFocused();
+    // "NAPREJ": the checks, then the list started with the choice and the window closed.
+    Outcome proceed();
+
+protected:
+    std::uint16_t proposedOnOpening() const override;
+    void kindTaken() override;
+    // The kind's stock sign goes with the choice.
+    void completeChoice(DocumentContext& context) const override;
+
+private:
+    bool kindAccepted() const;
+
+    StockKindDeclaration declaration_;
+};
+
+// A family's memory of the kind used last: a kind taken is kept in `last`, a blank one
+// (0) keeps the one before.
+inline std::function<void(std::uint16_t)> keptIn(std::atomic<std::uint16_t>& last)
+{
+    return [&last](std::uint16_t kind) {
+        if (kind != 0)
+            last.store(kind);
+    };
+}
+
+// Opens a selection window `View` on `context`; nothing when its files cannot be opened.
+template <class View>
+QWidget* startSelectionView(platform::ui::WindowContext& context)
+{
+    auto view = std::make_unique<View>(context);
+    return view->opened() ? view.release() : nullptr;
+}
 
 }  // namespace shell

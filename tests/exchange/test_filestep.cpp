@@ -371,4 +371,23 @@ TEST_F(FileStepTest, ADeletionRefusedIsToldFromAFileNotThere)
     }
 }
 
+// Each member's remote folder is the one its settings name: the stock upload's
+// FTPdirZaloge0, every other member's FTPdir.
+TEST(FileStepFolders, EachMemberTakesTheRemoteFolderItsSettingNames)
+{
+    FtpSettings s;
+    s.folder = QStringLiteral("nabava");
+    s.stockFolder = QStringLiteral("zaloge");
+    for (const exchange::FileMember& m : exchange::fileMembers()) {
+        SCOPED_TRACE(m.procedure.toStdString());
+        EXPECT_EQ(exchange::remoteFolderOf(m, s),
+                  m.remote == exchange::RemoteFolder::FTPdir ? s.folder : s.stockFolder);
+    }
+    const exchange::FileMember* stock = exchange::fileMember(exchange::kPrenosZalogGorFTP);
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(exchange::remoteFolderOf(*stock, s), QStringLiteral("zaloge"));
+    EXPECT_EQ(exchange::remoteFolderOf(*exchange::fileMember(exchange::kPrenosNabaveWDOKNaFTP), s),
+              QStringLiteral("nabava"));
+}
+
 }  // namespace test_filestep

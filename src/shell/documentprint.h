@@ -1,0 +1,167 @@
+#pragma once
+// What the prints of the document families (orders, supplier returns, delivery notes,
+// pro-forma and advance invoices) share: the records a print reads beside its document
+// (kind, warehouse, partner and post, salesman, standard note, firm), the document's
+// lines, the texts of the firm's heading and the page footer by its legal form, and
+// the remark code with its lookup in a print's option window. Each print keeps its own
+// layout and wording; where the wording of one part differs, the print names its
+// variant (FooterWording).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QString>
+#include <QStringView>
+
+#include "platform/core/dates.h"
+#include "platform/core/decimal.h"
+#include "platform/data/context.h"
+#include "platform/data/record.h"
+#include "platform/report/layout.h"
+#include "platform/report/optionwindow.h"
+#include "platform/report/pass.h"
+#include "platform/ui/windowcontext.h"
+
+namespace shell::documentprint {
+
+using KeySetter = std::function<void(platform::data::Record&)>;
+
+// --- reading ----------------------------------------------------------------------------------
+
+// The record of `file` in `data` by `key`, read beside the file's buffer (readAside);
+// nothing when the file is unknown or holds no such record.
+std::optional<platform::data::Record> readRecord(platform::data::DataContext& data, QStringView file, QStringView key,
+                                                 const KeySetter& setKey);
+
+// The document's header (DOKUMENT) by the key `setKey` puts into its buffer.
+std::optional<platform::data::Record> readDocument(platform::data::DataContext& data, const KeySetter& setKey);
+// The transaction kind (SFVRPROM) of a sales type, document mark and kind.
+std::optional<platform::data::Record> readKind(platform::data::DataContext& data, const QString& salesType,
+                                               const QString& mark, std::uint16_t kind);
+// The warehouse (SFENOTE).
+std::optional<platform::data::Record> readUnit(platform::data::DataContext& data, std::int64_t unit);
+// The partner (SFPARTN) and its post (SFPTT by the partner's country and post code).
+std::optional<platform::data::Record> readPartner(platform::data::DataContext& data, std::int64_t code);
+std::optional<platform::data::Record> readPost(platform::data::DataContext& data,
+                                               const std::optional<platform::data::Record>& partner);
+// The salesman or representative (SFPRODAJ).
+std::optional<platform::data::Record> readSalesman(platform::data::DataContext& data, std::int64_t code);
+// The standard note (SFOPOMBE) of a kind; nothing for code 0.
+std::optional<platform::data::Record> readStandardNote(platform::data::DataContext& data, std::int64_t kind,
+                                                       std::int64_t code);
+// The firm (APPINS).
+std::optional<platform::data::Record> readFirm(platform::data::DataContext& data, std::int64_t firm);
+// The product (ARTIKLI) of an EAN code.
+std::optional<platform::data::Record> readProduct(platform::data::DataContext& data, const QString& ean);
+
+// The lines of the document (DOKPROME) whose key `setKey` puts into the buffer, in line
+// order; nothing when the file cannot be opened. The file is closed afterwards.
+std::optional<std::vector<platform::data::Record>> readDocumentLines(platform::data::DataContext& data,
+                                                                     const KeySetter& setKey);
+
+// The header and the lines of a document: no header when there is no such document
+// (its lines then not read), `failed` when its lines could not be read.
+struct DocumentRead {
+    std::optional<platform::data::Record> header;
+    std::vector<platform::data::Record> lines;
+    bool failed = false;
+};
+DocumentRead readDocumentAndLines(platform::data::DataContext& data, const KeySetter& setKey);
+
+// The lines of the document of a print's pass, in line order, each handed to `each` as
+// it is read. A cancel of the pass stops the read; a range that cannot be set or a read
+// that fails fails it. The file stays open for the rest of the pass.
+enum class LinesRead : std::uint8_t { Read, Cancelled, Failed };
+LinesRead readPassLines(platform::report::PassControl& control, const KeySetter& setKey,
+                        const std::function<void(const platform::data::Record&)>& each);
+
+// --- texts -------------------------------------------------------------------------------------
+
+// A field's text without its trailing blanks; blank without a record.
+QString textOf(const std::optional<platform::data::Record>& record, QStringView field);
+// A date as the prints show it ("@D06."), blank for no date.
+QString printedDay(platform::DayNumber day);
+// The lines 1 to `count` of a standard note ("VRSTICA1" ...), blank without a note.
+std::vector<QString> noteLines(const std::optional<platform::data::Record>& note, int count);
+
+// The firm's texts a print takes from the settings, copied when the print is set up.
+struct FirmPrintTexts {
+    QString nazivFirme, nazivFirme2, naslovFirme, postaKraj;
+    QString telefon1, telefon2, telefaks, email, splet;
+    std::int32_t davcnaStevilka = 0;
+    QString valutaKapitala;
+    std::uint16_t sifraFirme = 1;  // the firm's record in APPINS
+
+    static FirmPrintTexts fromGlobals();
+};
+
+// The firm's heading lines as the order and the return print them: the name with its
+// second line, the address, "Telefoni ..., faks ..." and "E-naslov: ... Internet : ...";
+// the other prints take the name and the address.
+struct FirmHeading {
+    QString name, address, phones, web;
+};
+FirmHeading firmHeading(const FirmPrintTexts& firm);
+
+// How a print words the firm's page footer; the two legal forms are the same everywhere
+// ("Obrtno dovoljenje št. ..." for a sole trader "S.P.", "SRG št. ..." with the capital
+// otherwise), the variants differ in small things the prints have always printed.
+struct FooterWording {
+    bool formInAnyCase = false;  // "s.p." in any case counts as a sole trader
+    QString datePicture = QStringLiteral("@D06.");
+    bool blankNoDate = true;  // no registration date prints blank (else as the picture shows 0)
+    QString tradeActivity = QStringLiteral(" šifra dejavnosti ");
+    QString capitalCaption = QStringLiteral(", osnovni kapital podjetja ");
+    QString capitalPicture = QStringLiteral("@n15`2B");
+    bool trimCapital = true;
+    QString beforeCurrency = QStringLiteral(" ");
+    QString companyActivity = QStringLiteral(", šifra dejav. ");
+};
+
+struct FirmFooter {
+    QString line1, line2;
+};
+
+// The footer's two lines from the firm's texts and its APPINS record.
+FirmFooter firmFooter(const FirmPrintTexts& firm, const std::optional<platform::data::Record>& record,
+                      const FooterWording& wording = {});
+
+// --- layout ------------------------------------------------------------------------------------
+
+// An A4 page upright in `points` (the document prints' page).
+platform::report::ReportLayout uprightA4(double points = 8);
+
+// A band item's value read from a local of the print when the band prints.
+platform::report::ItemValue shown(const QString& value);
+platform::report::ItemValue shown(const platform::Decimal& value);
+platform::report::ItemValue shown(const platform::data::Value& value);
+
+// One field a text from `top` down, `step` apart, each `width` by `height` at `x`: the
+// lines of a note or of the remarks.
+template <std::size_t N>
+std::vector<platform::report::ReportItem> lineFields(double x, double top, double width, double height, double step,
+                                                     const std::array<QString, N>& texts, const QString& picture)
+{
+    std::vector<platform::report::ReportItem> items;
+    for (std::size_t i = 0; i < N; ++i)
+        items.push_back(platform::report::field(x, top + step * double(i), width, height, shown(texts[i]), picture));
+    return items;
+}
+
+// --- option window -----------------------------------------------------------------------------
+
+// "Šifra opombe :" (value `key`, "@n2") with its lookup button "...", which calls
+// `picker` (the standard notes of the print's kind): a note chosen puts its code into
+// the entry and the focus there, or, with `next`, sets the window's value and moves the
+// focus to the control `next` names; a picker left without a choice gives the focus back
+// to the button.
+platform::report::OptionField remarkCodeField(
+    const QString& key, platform::ui::WindowProcedure picker,
+    std::function<QWidget*(platform::report::OptionWindow& window)> next = {});
+
+}  // namespace shell::documentprint
