@@ -9,6 +9,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
 #include "shell/globals.h"
+#include "shell/linewarnings.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "stock/serialhandover.h"
@@ -78,7 +79,7 @@ void figures(FormController& form)
     const Decimal net = netPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI"));
     form.setVariable(lineform::kNetoNabavnaCena, net.rounded(4));
     form.setVariable(lineform::kNetoNabVrednost, (net * l.decimal(u"KOLICINA")).rounded(4));
-    if (const auto margin = newMargin(l.decimal(u"PRODAJNACENABREZDDV"), net))
+    if (const auto margin = shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), net))
         form.setVariable(lineform::kNovaMarza, margin->rounded(2));
     const QString type = form.state().value(kLineTipSkladisca).toString().trimmed();
     const Record& product = form.record(u"ARTIKLI");
@@ -92,20 +93,19 @@ void figures(FormController& form)
     }
 }
 
+// The order's warnings: the margin an information, the net price an exclamation.
+const shell::LineWarningLook kWarningLook{.quantity = platform::MessageIcon::Information,
+                                          .marginHigh = platform::MessageIcon::Information,
+                                          .netOverSale = platform::MessageIcon::Exclamation,
+                                          .buttons = {QStringLiteral("OK")}};
+
 // The margin and price warnings after the price or the discount.
 void priceWarnings(FormController& form)
 {
     const Record& l = line(form);
-    const Decimal net = variable(form, lineform::kNetoNabavnaCena);
-    if (marginDoubtful(newMargin(l.decimal(u"PRODAJNACENABREZDDV"), net), shell::globals().MejnaMarza)) {
-        QApplication::beep();
-        message(form, line::kWarningTitle, line::kMarginLarge, platform::MessageIcon::Information);
-    }
-    if (netAboveSale(netPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI")),
-                     l.decimal(u"PRODAJNACENABREZDDV"))) {
-        QApplication::beep();
-        message(form, line::kWarningTitle, line::kNetAboveSale, platform::MessageIcon::Exclamation);
-    }
+    shell::warnPrices(form, shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), variable(form, lineform::kNetoNabavnaCena)),
+                      netPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI")),
+                      l.decimal(u"PRODAJNACENABREZDDV"), shell::globals().MejnaMarza, kWarningLook);
 }
 
 // --- the product routine: last discount, stock, proposed price --------------------------------
@@ -233,8 +233,7 @@ bool quantityAccepted(FormController& form)
     l.setText(u"PROMETNAZALOGO", form.record(u"SFVRPROM").text(u"PROMETNAZALOGO"));
     if (form.acceptingAll())
         return true;
-    if (quantityDoubtful(l.decimal(u"KOLICINA"), variable(form, lineform::kTrenutnaZaloga)))
-        message(form, line::kQuantityTitle, line::kQuantityLarge, platform::MessageIcon::Information);
+    (void)shell::warnQuantity(form, l.decimal(u"KOLICINA"), variable(form, lineform::kTrenutnaZaloga), kWarningLook);
     if (!l.decimal(u"KOLICINA").isZero())
         figures(form);
     return true;
@@ -242,8 +241,8 @@ bool quantityAccepted(FormController& form)
 
 bool priceAccepted(FormController& form)
 {
-    if (priceRefused(line(form).decimal(u"NABAVNACENA"))) {
-        message(form, line::kWarningTitle, line::kNegativePrice, platform::MessageIcon::Exclamation,
+    if (shell::priceRefused(line(form).decimal(u"NABAVNACENA"))) {
+        message(form, shell::linewarning::kTitle, shell::linewarning::kNegativePrice, platform::MessageIcon::Exclamation,
                 {QStringLiteral("ZAPRI")});
         return false;
     }
@@ -256,8 +255,8 @@ bool priceAccepted(FormController& form)
 
 bool discountAccepted(FormController& form)
 {
-    if (discountRefused(line(form).decimal(u"POPUSTIRABATI"))) {
-        message(form, line::kWarningTitle, line::kDiscountAbove100, platform::MessageIcon::Exclamation);
+    if (shell::discountRefused(line(form).decimal(u"POPUSTIRABATI"))) {
+        message(form, shell::linewarning::kTitle, line::kDiscountAbove100, platform::MessageIcon::Exclamation);
         return false;
     }
     if (!form.acceptingAll()) {
@@ -291,7 +290,7 @@ bool fixedPriceAccepted(FormController& form)
     if (!ok) {
         const auto error = products.lastError();
         (void)readProduct(form, ean);  // the product as stored
-        message(form, line::kWarningTitle, lineform::kFixedPriceFailed + delivery::fileErrorCodeAndText(error),
+        message(form, shell::linewarning::kTitle, lineform::kFixedPriceFailed + delivery::fileErrorCodeAndText(error),
                 platform::MessageIcon::Exclamation);
     }
     return true;

@@ -112,41 +112,9 @@ QString dateFaultText(DateFault fault)
     return {};
 }
 
-bool discountRefused(const Decimal& discount)
-{
-    return discount > kHundred;
-}
-
-bool priceRefused(const Decimal& price)
-{
-    return price < Decimal();
-}
-
-bool quantityDoubtful(const Decimal& quantity, const Decimal& stock)
-{
-    return stock > Decimal() && quantity > stock * kHundred;
-}
-
 Decimal netPrice(const Decimal& price, const Decimal& discount)
 {
     return price * (kHundred - discount) / kHundred;
-}
-
-std::optional<Decimal> newMargin(const Decimal& salePrice, const Decimal& net)
-{
-    if (!(net > Decimal()))
-        return std::nullopt;
-    return salePrice * kHundred / net - kHundred;
-}
-
-bool marginDoubtful(const std::optional<Decimal>& margin, const Decimal& limit)
-{
-    return margin && limit > Decimal() && *margin > limit;
-}
-
-bool netAboveSale(const Decimal& net, const Decimal& salePrice)
-{
-    return net > salePrice;
 }
 
 Decimal proposedPrice(const std::optional<delivery::StockFigures>& stock)

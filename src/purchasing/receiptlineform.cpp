@@ -107,16 +107,6 @@ std::optional<ReceiptLineCall> ReceiptLineCall::from(const QVariantMap& values)
 
 // --- the rules ---------------------------------------------------------------------------
 
-std::optional<Decimal> marginOver(const Decimal& salePrice, const Decimal& net)
-{
-    if (!(net > Decimal()))
-        return std::nullopt;
-    const auto ratio = Decimal::divide(salePrice * Decimal(100), net, 10);
-    if (!ratio)
-        return std::nullopt;
-    return (*ratio - Decimal(100)).rounded(2);
-}
-
 QuantityCheck checkQuantity(const Decimal& entered, const Decimal& stock, bool transferKind)
 {
     QuantityCheck c{entered, {}, {}};
@@ -127,9 +117,9 @@ QuantityCheck checkQuantity(const Decimal& entered, const Decimal& stock, bool t
             c.title = receiptline::kWarningTitle;
             c.text = receiptline::kTransferQuantity;
         }
-    } else if (inStock && entered > Decimal(100) * stock) {
-        c.title = receiptline::kGentleTitle;
-        c.text = receiptline::kLargeQuantity;
+    } else if (shell::quantityDoubtful(entered, stock)) {
+        c.title = shell::linewarning::kGentleTitle;
+        c.text = shell::linewarning::kLargeQuantity;
     }
     return c;
 }
@@ -143,17 +133,6 @@ QuantityCheck checkReturnQuantity(const Decimal& typed, const Decimal& stock, co
         c.text = receiptline::kTransferQuantity;
     }
     return c;
-}
-
-std::vector<QString> priceWarnings(const Decimal& net, const Decimal& newMargin, const Decimal& salePrice,
-                                   const Decimal& limit)
-{
-    std::vector<QString> out;
-    if (limit > Decimal() && newMargin > limit)
-        out.push_back(receiptline::kMarginHigh);
-    if (net > salePrice)
-        out.push_back(receiptline::kNetOverSale);
-    return out;
 }
 
 // --- the form's own values ---------------------------------------------------------------
@@ -327,7 +306,7 @@ void recalculate(FormController& form)
     const Decimal c = values.netPrice;
     form.setVariable(var::NetoNabavnaCena, c);
     form.setVariable(var::NetoNabVrednost, values.net);
-    if (const auto m = marginOver(l.decimal(u"PRODAJNACENABREZDDV"), c))
+    if (const auto m = shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), c, shell::MarginFigure::Cents))
         form.setVariable(var::NovaMarza, *m);
     const Record& product = form.record(u"ARTIKLI");
     if (warehouseType(form) == u"M") {
@@ -502,15 +481,10 @@ bool quantityAccepted(FormController& form)
 
 void priceWarningsShown(FormController& form)
 {
-    if (form.acceptingAll())
-        return;
     const Record& l = line(form);
-    for (const QString& text : priceWarnings(stateDecimal(form, var::NetoNabavnaCena),
-                                             stateDecimal(form, var::NovaMarza), l.decimal(u"PRODAJNACENABREZDDV"),
-                                             isReturnLine(form) ? Decimal() : session(form).settings.mejnaMarza)) {
-        QApplication::beep();
-        lineWarn(form, receiptline::kWarningTitle, text);
-    }
+    shell::warnPrices(form, stateDecimal(form, var::NovaMarza), stateDecimal(form, var::NetoNabavnaCena),
+                      l.decimal(u"PRODAJNACENABREZDDV"),
+                      isReturnLine(form) ? Decimal() : session(form).settings.mejnaMarza, shell::LineWarningLook{});
 }
 
 void priceSelected(FormController& form)
@@ -530,16 +504,24 @@ void priceSelected(FormController& form)
     form.markChanged(form.fieldIndex("DOKPROME:NABAVNACENA"));  // leaving it always accepts it
 }
 
-bool priceAccepted(FormController& form)
+// The price or the discount left: a refused value is told and keeps the focus, else the
+// figures follow with their warnings.
+bool priceFigureAccepted(FormController& form, bool refused, const QString& refusal, const char* field)
 {
-    if (line(form).decimal(u"NABAVNACENA") < Decimal()) {
-        lineWarn(form, receiptline::kWarningTitle, receiptline::kNegativePrice, {QStringLiteral("ZAPRI")});
-        form.setFocus(form.fieldIndex("DOKPROME:NABAVNACENA"));
+    if (refused) {
+        lineWarn(form, receiptline::kWarningTitle, refusal, {QStringLiteral("ZAPRI")});
+        form.setFocus(form.fieldIndex(field));
         return false;
     }
     recalculate(form);
     priceWarningsShown(form);
     return true;
+}
+
+bool priceAccepted(FormController& form)
+{
+    return priceFigureAccepted(form, shell::priceRefused(line(form).decimal(u"NABAVNACENA")),
+                               receiptline::kNegativePrice, "DOKPROME:NABAVNACENA");
 }
 
 void discountSelected(FormController& form)
@@ -553,14 +535,8 @@ void discountSelected(FormController& form)
 
 bool discountAccepted(FormController& form)
 {
-    if (line(form).decimal(u"POPUSTIRABATI") > Decimal(100)) {
-        lineWarn(form, receiptline::kWarningTitle, receiptline::kDiscountOver100, {QStringLiteral("ZAPRI")});
-        form.setFocus(form.fieldIndex("DOKPROME:POPUSTIRABATI"));
-        return false;
-    }
-    recalculate(form);
-    priceWarningsShown(form);
-    return true;
+    return priceFigureAccepted(form, shell::discountRefused(line(form).decimal(u"POPUSTIRABATI")),
+                               receiptline::kDiscountOver100, "DOKPROME:POPUSTIRABATI");
 }
 
 // "Stalna cena:": that field alone written on the product read again, at once.
