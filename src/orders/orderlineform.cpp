@@ -103,7 +103,8 @@ const shell::LineWarningLook kWarningLook{.quantity = platform::MessageIcon::Inf
 void priceWarnings(FormController& form)
 {
     const Record& l = line(form);
-    shell::warnPrices(form, shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), variable(form, lineform::kNetoNabavnaCena)),
+    shell::warnPrices(form,
+                      shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), variable(form, lineform::kNetoNabavnaCena)),
                       netPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI")),
                       l.decimal(u"PRODAJNACENABREZDDV"), shell::globals().MejnaMarza, kWarningLook);
 }
@@ -242,8 +243,8 @@ bool quantityAccepted(FormController& form)
 bool priceAccepted(FormController& form)
 {
     if (shell::priceRefused(line(form).decimal(u"NABAVNACENA"))) {
-        message(form, shell::linewarning::kTitle, shell::linewarning::kNegativePrice, platform::MessageIcon::Exclamation,
-                {QStringLiteral("ZAPRI")});
+        message(form, shell::linewarning::kTitle, shell::linewarning::kNegativePrice,
+                platform::MessageIcon::Exclamation, {QStringLiteral("ZAPRI")});
         return false;
     }
     if (!form.acceptingAll()) {

@@ -15,9 +15,15 @@ bool quantityDoubtful(const Decimal& quantity, const Decimal& stock)
     return stock > Decimal() && quantity > stock * kHundred;
 }
 
-bool priceRefused(const Decimal& price) { return price < Decimal(); }
+bool priceRefused(const Decimal& price)
+{
+    return price < Decimal();
+}
 
-bool discountRefused(const Decimal& discount) { return discount > kHundred; }
+bool discountRefused(const Decimal& discount)
+{
+    return discount > kHundred;
+}
 
 std::optional<Decimal> newMargin(const Decimal& salePrice, const Decimal& net, MarginFigure figure)
 {
@@ -36,7 +42,10 @@ bool marginDoubtful(const std::optional<Decimal>& margin, const Decimal& limit)
     return margin && limit > Decimal() && *margin > limit;
 }
 
-bool netAboveSale(const Decimal& net, const Decimal& salePrice) { return net > salePrice; }
+bool netAboveSale(const Decimal& net, const Decimal& salePrice)
+{
+    return net > salePrice;
+}
 
 std::vector<PriceWarning> priceWarnings(const std::optional<Decimal>& margin, const Decimal& net,
                                         const Decimal& salePrice, const Decimal& limit)

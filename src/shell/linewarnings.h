@@ -47,9 +47,8 @@ bool netAboveSale(const platform::Decimal& net, const platform::Decimal& salePri
 
 enum class PriceWarning : std::uint8_t { MarginHigh, NetOverSale };
 // The warnings after the purchase price or the discount, in the order shown.
-std::vector<PriceWarning> priceWarnings(const std::optional<platform::Decimal>& margin,
-                                        const platform::Decimal& net, const platform::Decimal& salePrice,
-                                        const platform::Decimal& limit);
+std::vector<PriceWarning> priceWarnings(const std::optional<platform::Decimal>& margin, const platform::Decimal& net,
+                                        const platform::Decimal& salePrice, const platform::Decimal& limit);
 QString warningText(PriceWarning warning);
 
 // How a family shows the warnings: the icon of each and the buttons.
@@ -65,7 +64,7 @@ void warnPrices(platform::ui::FormController& form, const std::optional<platform
                 const platform::Decimal& net, const platform::Decimal& salePrice, const platform::Decimal& limit,
                 const LineWarningLook& look);
 // The gentle warning of a doubtful quantity; true when shown.
-bool warnQuantity(platform::ui::FormController& form, const platform::Decimal& quantity,
-                  const platform::Decimal& stock, const LineWarningLook& look);
+bool warnQuantity(platform::ui::FormController& form, const platform::Decimal& quantity, const platform::Decimal& stock,
+                  const LineWarningLook& look);
 
 }  // namespace shell

@@ -145,7 +145,7 @@ TEST_F(OrderLineFormTest, WarningsOfQuantityMarginAndNetPriceAndRefusals)
     } steps[] = {
         {"DOKPROME:KOLICINA", "500", true, {}},
         {"DOKPROME:KOLICINA", "1000", true, shell::linewarning::kLargeQuantity},  // over 100 × a stock of 5
-        {"DOKPROME:NABAVNACENA", "10", true, {}},                   // net = sale price
+        {"DOKPROME:NABAVNACENA", "10", true, {}},                                 // net = sale price
         {"DOKPROME:NABAVNACENA", "10.01", true, shell::linewarning::kNetOverSale},
         {"DOKPROME:NABAVNACENA", "7", true, {}},  // margin 42.86 % > 40 %
         {"DOKPROME:NABAVNACENA", "7.5", true, {}},
