@@ -28,81 +28,57 @@ using platform::data::FileAccess;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
-using platform::ui::Continuation;
-using platform::ui::FieldCheck;
-using platform::ui::FormButton;
-using platform::ui::FormController;
-using platform::ui::FormDeclaration;
-using platform::ui::FormWrite;
-using platform::ui::Request;
-using platform::ui::Response;
-using platform::ui::WindowContext;
-using platform::ui::WindowProcedure;
-using platform::ui::readOrClear;
-using platform::ui::shownField;
-using platform::ui::toOpenForm;
+using namespace platform::ui;
 
 // --- the call ---------------------------------------------------------------------------
 
 namespace {
 
 namespace key {
-const QString VrstaProdaje = QStringLiteral("Dobavnica:VrstaProdaje");
-const QString Enota = QStringLiteral("Dobavnica:Enota");
-const QString OznakaDokumenta = QStringLiteral("Dobavnica:OznakaDokumenta");
-const QString VrstaPrometa = QStringLiteral("Dobavnica:VrstaPrometa");
-const QString StevilkaDokumenta = QStringLiteral("Dobavnica:StevilkaDokumenta");
-const QString PrometNaZalogo = QStringLiteral("Dobavnica:PrometNaZalogo");
-const QString SifraKalo = QStringLiteral("Dobavnica:SifraKalo");
-const QString VrstaPrometaLP = QStringLiteral("Dobavnica:VrstaPrometaLP");
-const QString LastnaPoraba = QStringLiteral("Dobavnica:LastnaPoraba");
-const QString ZakljucenoDoDatuma = QStringLiteral("Dobavnica:ZakljucenoDoDatuma");
+const QString Prefix = QStringLiteral("Dobavnica:");
 // The note's number within the document context of the caller's values.
 const QString NoteNumber = QStringLiteral("DOK:STEVILKADOKUMENTA");
 }  // namespace key
+
+QString noteCallKey(QStringView name)
+{
+    return shell::callKey(key::Prefix, name);
+}
+
 }  // namespace
 
 void LineFormCall::copyInto(QVariantMap& values) const
 {
-    values[key::VrstaProdaje] = note.vrstaProdaje;
-    values[key::Enota] = uint{note.enota};
-    values[key::OznakaDokumenta] = note.oznakaDokumenta;
-    values[key::VrstaPrometa] = uint{note.vrstaPrometa};
-    values[key::StevilkaDokumenta] = note.stevilkaDokumenta;
-    values[key::PrometNaZalogo] = context.prometNaZalogo;
-    values[key::SifraKalo] = uint{context.sifraKalo};
-    values[key::VrstaPrometaLP] = uint{context.vrstaPrometaLP};
-    values[key::LastnaPoraba] = context.lastnaPoraba ? 1 : 0;
-    values[key::ZakljucenoDoDatuma] = context.zakljucenoDoDatuma;
+    shell::putCalledDocument(values, key::Prefix, note, &NoteId::stevilkaDokumenta);
+    values[noteCallKey(u"PrometNaZalogo")] = context.prometNaZalogo;
+    values[noteCallKey(u"SifraKalo")] = uint{context.sifraKalo};
+    values[noteCallKey(u"VrstaPrometaLP")] = uint{context.vrstaPrometaLP};
+    values[noteCallKey(u"LastnaPoraba")] = context.lastnaPoraba ? 1 : 0;
+    values[noteCallKey(u"ZakljucenoDoDatuma")] = context.zakljucenoDoDatuma;
 }
 
 void LineFormCall::forget(QVariantMap& values)
 {
-    for (const QString* k : {&key::VrstaProdaje, &key::Enota, &key::OznakaDokumenta, &key::VrstaPrometa,
-                             &key::StevilkaDokumenta, &key::PrometNaZalogo, &key::SifraKalo, &key::VrstaPrometaLP,
-                             &key::LastnaPoraba, &key::ZakljucenoDoDatuma})
-        values.remove(*k);
+    shell::forgetCall(values, key::Prefix,
+                      {u"PrometNaZalogo", u"SifraKalo", u"VrstaPrometaLP", u"LastnaPoraba", u"ZakljucenoDoDatuma"});
 }
 
 std::optional<LineFormCall> LineFormCall::from(const QVariantMap& values)
 {
-    if (!values.contains(key::StevilkaDokumenta))
+    const auto note = shell::calledDocument(values, key::Prefix, &NoteId::stevilkaDokumenta);
+    if (!note)
         return std::nullopt;
     LineFormCall c;
-    c.note.vrstaProdaje = values.value(key::VrstaProdaje).toString();
-    c.note.enota = static_cast<std::uint16_t>(values.value(key::Enota).toUInt());
-    c.note.oznakaDokumenta = values.value(key::OznakaDokumenta).toString();
-    c.note.vrstaPrometa = static_cast<std::uint16_t>(values.value(key::VrstaPrometa).toUInt());
-    c.note.stevilkaDokumenta = values.value(key::StevilkaDokumenta).toInt();
+    c.note = *note;
     c.context.vrstaProdaje = c.note.vrstaProdaje;
     c.context.oznakaDokumenta = c.note.oznakaDokumenta;
     c.context.vrstaPrometa = c.note.vrstaPrometa;
     c.context.enota = c.note.enota;
-    c.context.prometNaZalogo = values.value(key::PrometNaZalogo).toString();
-    c.context.sifraKalo = static_cast<std::uint16_t>(values.value(key::SifraKalo).toUInt());
-    c.context.vrstaPrometaLP = static_cast<std::uint16_t>(values.value(key::VrstaPrometaLP).toUInt());
-    c.context.lastnaPoraba = values.value(key::LastnaPoraba).toInt() != 0;
-    c.context.zakljucenoDoDatuma = values.value(key::ZakljucenoDoDatuma).toInt();
+    c.context.prometNaZalogo = values.value(noteCallKey(u"PrometNaZalogo")).toString();
+    c.context.sifraKalo = static_cast<std::uint16_t>(values.value(noteCallKey(u"SifraKalo")).toUInt());
+    c.context.vrstaPrometaLP = static_cast<std::uint16_t>(values.value(noteCallKey(u"VrstaPrometaLP")).toUInt());
+    c.context.lastnaPoraba = values.value(noteCallKey(u"LastnaPoraba")).toInt() != 0;
+    c.context.zakljucenoDoDatuma = values.value(noteCallKey(u"ZakljucenoDoDatuma")).toInt();
     return c;
 }
 
@@ -215,7 +191,6 @@ Decimal stateDecimal(FormController& form, const QString& name)
 }
 
 namespace var {
-const QString TipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
 const QString CenaBrezDDV = QStringLiteral("LOC:CENABREZDDV");
 const QString CenaZDDV = QStringLiteral("LOC:CENAZDDV");
 const QString NetoProdVrednost = QStringLiteral("LOC:NETOPRODVREDNOST");
@@ -265,14 +240,6 @@ std::int64_t headerInteger(FormController& form, const char16_t* name)
 {
     const auto& h = session(form).header;
     return h ? h->integer(name) : 0;
-}
-
-bool readVat(FormController& form, std::int64_t code)
-{
-    Record& r = form.record(u"SFDDV");
-    r.clear();
-    r.setInteger(u"SIFRADDV", code);
-    return readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
 }
 
 void showInfo(FormController& form, const QString& title, const QString& text)
@@ -347,9 +314,7 @@ void warnBelowCost(FormController& form, BelowCostPlace place, const Decimal& pr
 
 void showSerialButton(FormController& form)
 {
-    for (int b = 0; b < int(form.declaration().buttons.size()); ++b)
-        if (form.declaration().buttons[std::size_t(b)].caption == lineform::kSerialButton)
-            form.setButtonHidden(b, form.record(u"ARTIKLI").text(u"SNVNOS") != u"D");
+    shell::showSerialButton(form, lineform::kSerialButton);
 }
 
 void showContractNotice(FormController& form, bool shown)
@@ -368,7 +333,7 @@ bool zeroRateCode(FormController& form)
         while (rates.next(Report::Quiet) == Status::Ok)
             if (rates.record().decimal(u"STOPNJADDV").isZero())
                 return true;
-    readVat(form, proposed);  // the line keeps the proposed code, which the quantity refuses
+    shell::readFormVat(form, proposed);  // the line keeps the proposed code, which the quantity refuses
     showInfo(form, lineform::kNoZeroRateTitle, lineform::kNoZeroRate);
     return false;
 }
@@ -438,7 +403,7 @@ void productChosen(FormController& form)
     if (!all) {
         const std::int64_t code = s.contractVat != 0 ? s.contractVat : product.integer(u"DAVEK");
         showContractNotice(form, s.contractVat != 0);
-        readVat(form, code);
+        shell::readFormVat(form, code);
     }
     if (isOwnUse(form))
         zeroRateCode(form);
@@ -479,37 +444,18 @@ const WindowProcedure* procedure(const QString& name) { return shell::windowProc
 // answers later takes the product then).
 bool pickProduct(FormController& form)
 {
-    const WindowProcedure* picker = procedure(lineform::kProductPicker);
-    const int code = form.fieldIndex("DOKPROME:EAN");
-    if (!picker) {
-        form.setFocus(code);
-        return false;
-    }
-    const auto chosen = std::make_shared<bool>(false);
-    (*picker)(form.context(), Request::Select, toOpenForm(form, [code, chosen](FormController& f, Response r) {
-                  f.context().odzivOkna = Response::None;
-                  if (r != Response::Completed) {
-                      f.setFocus(code);
-                      return;
-                  }
-                  *chosen = true;
-                  productChosen(f);
-              }));
-    return *chosen;
+    return shell::pickFormProduct(form, lineform::kProductPicker, productChosen);
 }
 
 bool eanAccepted(FormController& form)
 {
-    const QString ean = lineRecord(form).text(u"EAN");
-    if (ean.trimmed().isEmpty())
-        return true;  // nothing to look up: the required test speaks
-    if (shell::readFormProduct(form, ean)) {
-        if (form.acceptingAll() || form.request() != Request::Insert)
-            return true;
-        productChosen(form);
-        return true;
-    }
-    return !form.acceptingAll() && pickProduct(form);
+    return shell::productCodeAccepted(
+        form,
+        [](FormController& f) {
+            if (!f.acceptingAll() && adding(f))
+                productChosen(f);
+        },
+        pickProduct);
 }
 
 void eanButton(FormController& form, int)
@@ -523,21 +469,11 @@ void eanButton(FormController& form, int)
 
 void groupPick(FormController& form)
 {
-    const WindowProcedure* picker = procedure(lineform::kGroupPicker);
-    if (!picker || !adding(form))
-        return;
-    form.context().values.remove(lineform::kODEAN);  // only this pick's answer counts
-    (*picker)(form.context(), Request::Select, toOpenForm(form, [](FormController& f, Response r) {
-                  f.context().odzivOkna = Response::None;
-                  const QString code = f.context().values.take(lineform::kODEAN).toString();
-                  if (r != Response::Completed)
-                      return;
-                  const QString ean = code.isEmpty() ? f.record(u"ARTIKLI").text(u"EAN") : code;
-                  if (!shell::readFormProduct(f, ean))
-                      return;
-                  productChosen(f);
-                  f.setFocus(f.fieldIndex("DOKPROME:KOLICINA"));
-              }));
+    shell::pickFromGroup(form,
+                         {.picker = lineform::kGroupPicker,
+                          .answer = lineform::kODEAN,
+                          .focusOnChoice = QStringLiteral("DOKPROME:KOLICINA")},
+                         adding(form), productChosen);
 }
 
 // --- the VAT code -------------------------------------------------------------------------
@@ -577,7 +513,7 @@ bool vatAccepted(FormController& form)
     const std::int64_t code = lineRecord(form).integer(u"SIFRADDV");
     if (code == 0)
         return true;  // the required test speaks
-    if (readVat(form, code)) {
+    if (shell::readFormVat(form, code)) {
         vatTaken(form);
         return true;
     }
@@ -606,7 +542,7 @@ bool priceAccepted(FormController& form)
 
 bool quantityAccepted(FormController& form)
 {
-    readVat(form, lineRecord(form).integer(u"SIFRADDV"));
+    shell::readFormVat(form, lineRecord(form).integer(u"SIFRADDV"));
     if (reverseChargeRefused(form)) {
         session(form).reverseRefused = true;  // the focus coming back moves on to the code
         return false;
@@ -640,7 +576,7 @@ void quantitySelected(FormController& form)
     if (!share.isZero())
         form.setVariable(var::PosebenPopust,
                          specialDiscount(l.decimal(u"PRODAJNACENABREZDDV"), l.decimal(u"NABAVNACENA"), share));
-    readVat(form, l.integer(u"SIFRADDV"));
+    shell::readFormVat(form, l.integer(u"SIFRADDV"));
     if (adding(form) && isOwnUse(form) && !l.decimal(u"STOPNJADDV").isZero()) {
         showInfo(form, lineform::kNoZeroRateTitle, lineform::kNoZeroRate);
         form.abandon();
@@ -733,7 +669,6 @@ void lineOpening(FormController& form)
     Record& l = lineRecord(form);
     // The warehouse and kind shown.
     shell::readFormWarehouseAndKind(form);
-    form.state()[var::TipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
     form.setVariable(var::ZadnjaNabCena, Decimal());
     form.setVariable(var::TrenutnaZaloga, Decimal());
     form.setVariable(var::NarocenaZaloga, Decimal());
@@ -743,7 +678,7 @@ void lineOpening(FormController& form)
     if (!adding(form)) {
         shell::readFormProduct(form, l.text(u"EAN"));
         (void)shell::readFormProductUnit(form);
-        readVat(form, l.integer(u"SIFRADDV"));
+        shell::readFormVat(form, l.integer(u"SIFRADDV"));
         readStock(form);
         form.setDisabled(form.fieldIndex("DOKPROME:EAN"), true);
         if (!l.decimal(u"KOLICINA").isZero() && !isOwnUse(form))
@@ -953,14 +888,9 @@ bool primeNewLine(WindowContext& context, const LineFormCall& call, const Record
     if (lines.open() != Status::Ok)
         return false;
     opened = true;
-    bool ok = true;
-    if (!(lines.isReserved() && NoteId::of(lines.record()) == call.note)) {
-        if (lines.isReserved())
-            (void)context.data().relations(u"DOKPROME")->cancelReserved();
-        lines.record().clear();
-        call.note.setInto(lines.record());
-        ok = lines.prime(platform::data::Priming::KeepBuffer) == Status::Ok;
-    }
+    const bool ok = shell::primeDocumentLine(
+        context.data(), u"DOKPROME", [&call](Record& l) { call.note.setInto(l); },
+        [&call](const Record& l) { return NoteId::of(l) == call.note; });
     if (ok) {
         const auto number = lines.record().integer(u"POSTAVKADOKUMENTA");
         primeLineValues(lines.record(), header, call.context, platform::clockNow());
@@ -975,16 +905,9 @@ bool primeNewLine(WindowContext& context, const LineFormCall& call, const Record
 void UpdateDOKPROMEDobavnica(WindowContext& context, Request request, Continuation done)
 {
     const std::optional<LineFormCall> handed = callOf(context, request);
-    const auto answer = [&context, &done](Response r) {
-        context.zahtevaOkna = Request::None;
-        context.odzivOkna = r;
-        if (done)
-            done(r);
-    };
+    const auto answer = [&context, &done](Response r) { shell::answerCall(context, done, r); };
     if (!handed) {
-        FileAccess& lines = *context.data().file(u"DOKPROME");
-        if (lines.isReserved())
-            (void)context.data().relations(u"DOKPROME")->cancelReserved();
+        shell::giveBackReserved(context.data(), u"DOKPROME");
         return answer(Response::Cancelled);
     }
     const LineFormCall& call = *handed;
@@ -995,9 +918,8 @@ void UpdateDOKPROMEDobavnica(WindowContext& context, Request request, Continuati
         if (invoiced)
             platform::showMessage(QString(), lineform::kInvoiced, platform::MessageIcon::Exclamation, {}, 1,
                                   context.window);
-        FileAccess& lines = *context.data().file(u"DOKPROME");
-        if (request == Request::Insert && lines.isReserved())
-            (void)context.data().relations(u"DOKPROME")->cancelReserved();
+        if (request == Request::Insert)
+            shell::giveBackReserved(context.data(), u"DOKPROME");
         return answer(Response::Cancelled);
     }
     bool opened = false;

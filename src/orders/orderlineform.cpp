@@ -9,6 +9,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
 #include "shell/globals.h"
+#include "shell/lineformrecords.h"
 #include "shell/linewarnings.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -56,19 +57,9 @@ void message(FormController& form, const QString& title, const QString& text, pl
     platform::showMessage(title, text, icon, buttons, 1, form.context().window);
 }
 
-bool readOrClear(FormController& form, const char16_t* label, QStringView key,
-                 const std::function<void(Record&)>& setKey)
-{
-    return shell::fetchOrClear(*form.file(label), key, setKey);
-}
-
 bool readProduct(FormController& form, const QString& ean)
 {
-    if (ean.trimmed().isEmpty()) {
-        form.record(u"ARTIKLI").clear();
-        return false;
-    }
-    return readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", [&](Record& r) { r.setText(u"EAN", ean); });
+    return shell::readFormProduct(form, ean);
 }
 
 // --- figures -------------------------------------------------------------------------------
@@ -147,10 +138,8 @@ void productChosen(FormController& form)
 {
     Record& l = line(form);
     const Record& product = form.record(u"ARTIKLI");
-    readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC",
-                [&](Record& r) { r.setInteger(u"SIFRADDV", product.integer(u"DAVEK")); });
-    readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC",
-                [&](Record& r) { r.setInteger(u"SIFRAEM", product.integer(u"MERSKAENOTA")); });
+    (void)shell::readFormVat(form, product.integer(u"DAVEK"));
+    (void)shell::readFormProductUnit(form);
     l.setText(u"EAN", product.text(u"EAN"));
     l.setText(u"NAZIV", product.text(u"NAZIV"));
     l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
@@ -167,51 +156,30 @@ void productChosen(FormController& form)
 
 void pickProduct(FormController& form)
 {
-    const WindowProcedure* picker = procedure(lineform::kProductPicker);
-    const int code = form.fieldIndex(u"DOKPROME:EAN");
-    if (!picker) {
-        form.setFocus(code);
-        return;
-    }
-    form.record(u"ARTIKLI").setText(u"EAN", line(form).text(u"EAN"));
-    (*picker)(form.context(), Request::Select, toOpenForm(form, [code](FormController& f, Response r) {
-                  f.context().odzivOkna = Response::None;
-                  if (r == Response::Completed && readProduct(f, f.record(u"ARTIKLI").text(u"EAN")))
-                      productChosen(f);
-                  else
-                      f.setFocus(code);
-              }));
+    if (procedure(lineform::kProductPicker))
+        form.record(u"ARTIKLI").setText(u"EAN", line(form).text(u"EAN"));
+    (void)shell::pickFormProduct(form, lineform::kProductPicker, [](FormController& f) {
+        if (readProduct(f, f.record(u"ARTIKLI").text(u"EAN")))
+            productChosen(f);
+        else
+            f.setFocus(f.fieldIndex(u"DOKPROME:EAN"));
+    });
 }
 
 bool eanAccepted(FormController& form)
 {
-    const QString ean = line(form).text(u"EAN");
-    if (ean.trimmed().isEmpty())
-        return true;  // the required-field check names it
-    if (readProduct(form, ean)) {
-        productChosen(form);
+    return shell::productCodeAccepted(form, productChosen, [](FormController& f) {
+        pickProduct(f);
         return true;
-    }
-    if (form.acceptingAll())
-        return false;
-    pickProduct(form);
-    return true;
+    });
 }
 
 void groupPick(FormController& form)
 {
-    const WindowProcedure* picker = procedure(lineform::kGroupPicker);
-    if (!picker || !form.isEditing())
-        return;
-    form.context().values.remove(callkey::kODEAN);  // only this pick's answer counts
-    (*picker)(
-        form.context(), Request::Select, toOpenForm(form, [](FormController& f, Response r) {
-            f.context().odzivOkna = Response::None;
-            const QString code = f.context().values.take(callkey::kODEAN).toString();
-            if (r == Response::Completed && readProduct(f, code.isEmpty() ? f.record(u"ARTIKLI").text(u"EAN") : code))
-                productChosen(f);
-            f.setFocus(f.fieldIndex(u"DOKPROME:EAN"));
-        }));
+    shell::pickFromGroup(
+        form,
+        {.picker = lineform::kGroupPicker, .answer = callkey::kODEAN, .focusAtEnd = QStringLiteral("DOKPROME:EAN")},
+        form.isEditing(), productChosen);
 }
 
 void serialNumbers(FormController& form)
@@ -330,14 +298,7 @@ void lineOpening(FormController& form)
     // The order's supplier and date, handed by the procedure for this form.
     form.state()[kPartner] = form.context().values.take(kPartner);
     form.state()[kHeaderDate] = form.context().values.take(kHeaderDate);
-    readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC",
-                [&](Record& r) { r.setInteger(u"ENOTA", l.integer(u"ENOTA")); });
-    form.state()[kLineTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
-    readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
-        r.setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
-        r.setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
-        r.setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
-    });
+    shell::readFormWarehouseAndKind(form);
     for (const QString* v :
          {&lineform::kZadnjaNabCena, &lineform::kTrenutnaZaloga, &lineform::kNarocenaZaloga,
           &lineform::kNetoNabavnaCena, &lineform::kNetoNabVrednost, &lineform::kNovaMarza, &lineform::kSedanjaMarza})
@@ -346,8 +307,7 @@ void lineOpening(FormController& form)
     l.setDay(u"DATUMDOKUMENTA", static_cast<platform::DayNumber>(form.state().value(kHeaderDate).toLongLong()));
     if (form.request() != Request::Insert) {
         readProduct(form, l.text(u"EAN"));
-        readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC",
-                    [&](Record& r) { r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA")); });
+        (void)shell::readFormProductUnit(form);
         if (form.request() == Request::Change || form.request() == Request::View)
             productRoutine(form);
         if (!l.decimal(u"KOLICINA").isZero())
@@ -443,8 +403,7 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
                        .enabled =
                            [](const FormController& f) {
                                return f.request() != Request::View && procedure(lineform::kSerialNumbers) &&
-                                      const_cast<FormController&>(f).record(u"ARTIKLI").text(u"SNVNOS").trimmed() ==
-                                          u"D";
+                                      shell::hasSerialNumbers(const_cast<FormController&>(f));
                            }},
             FormButton{
                 .caption = lineform::kGroupButton,
@@ -463,12 +422,7 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
 void UpdateDOKPROMENarocPostavka(WindowContext& context, Request request, Continuation done)
 {
     const auto call = OrderCall::from(context.values);
-    const auto answer = [&context, &done](Response r) {
-        context.zahtevaOkna = Request::None;
-        context.odzivOkna = r;
-        if (done)
-            done(r);
-    };
+    const auto answer = [&context, &done](Response r) { shell::answerCall(context, done, r); };
     if (!call)
         return answer(Response::Cancelled);
     const auto header = shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
@@ -486,23 +440,16 @@ void UpdateDOKPROMENarocPostavka(WindowContext& context, Request request, Contin
     lines.record().clear();
     call->order.setInto(lines.record());
     if (request == Request::Insert) {
-        if (lines.isReserved())
-            (void)context.data().relations(u"DOKPROME")->cancelReserved();
-        lines.record().clear();
-        call->order.setInto(lines.record());
-        lines.record().setDecimal(u"NABAVNACENA", Decimal());
-        if (lines.prime(platform::data::Priming::KeepBuffer) != Status::Ok)
+        if (!shell::primeDocumentLine(context.data(), u"DOKPROME", [&call](Record& r) {
+                call->order.setInto(r);
+                r.setDecimal(u"NABAVNACENA", Decimal());
+            }))
             return closeAnd(answer)(Response::Cancelled);
         Record& l = lines.record();
         const auto number = l.integer(u"POSTAVKADOKUMENTA");
         call->order.setInto(l);
         l.setInteger(u"POSTAVKADOKUMENTA", number);
-        l.setInteger(u"SIFRADDV", 0);
-        l.setDecimal(u"STOPNJADDV", Decimal());
-        l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
-        l.setInteger(u"URAZAPISA", platform::clockNow());
-        l.setText(u"NAZIVEM", QString());
-        l.setText(u"NAZIV", QString());
+        shell::blankNewLine(l);
     } else {
         lines.record().setInteger(u"POSTAVKADOKUMENTA", call->postavka);
         if (lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok) {

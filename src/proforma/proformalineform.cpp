@@ -10,6 +10,7 @@
 #include "platform/ui/formcalls.h"
 #include "proforma/proformalist.h"
 #include "shell/globals.h"
+#include "shell/lineformrecords.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "stock/serialhandover.h"
@@ -60,22 +61,6 @@ Decimal variable(FormController& form, const QString& name)
 const WindowProcedure* procedure(const QString& name)
 {
     return shell::windowProcedure(name);
-}
-
-bool readProduct(FormController& form, const QString& ean)
-{
-    Record& p = form.record(u"ARTIKLI");
-    p.clear();
-    p.setText(u"EAN", ean);
-    return !ean.trimmed().isEmpty() && readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC");
-}
-
-void readUnitOfMeasure(FormController& form)
-{
-    Record& r = form.record(u"SFEM");
-    r.clear();
-    r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA"));
-    readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
 }
 
 // The VAT rate of `code`; a failed read says so and leaves code and rate 0.
@@ -131,14 +116,9 @@ void readStock(FormController& form)
         l.setDecimal(u"NABAVNACENA", proposedCost(figures));
 }
 
-bool hasSerialNumbers(FormController& form)
-{
-    return form.record(u"ARTIKLI").text(u"SNVNOS").trimmed() == u"D";
-}
-
 void showSerialButton(FormController& form)
 {
-    form.setButtonHidden(0, !hasSerialNumbers(form));
+    shell::showSerialButton(form, kSerialButton);
 }
 
 // A new line's discount: the contract's by goods or services (and its VAT code), then
@@ -184,7 +164,7 @@ void productChosen(FormController& form)
         l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
         l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     }
-    readUnitOfMeasure(form);
+    (void)shell::readFormProductUnit(form);
     l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
     if (!all) {
         const Decimal price = product.decimal(u"CENABREZDDV");
@@ -204,36 +184,18 @@ void productChosen(FormController& form)
 // BrowseARTIKLI with the select request; true when it answered with a product at once.
 bool pickProduct(FormController& form)
 {
-    const WindowProcedure* picker = procedure(kProductPicker);
-    const int code = form.fieldIndex(u"DOKPROME:EAN");
-    if (!picker || form.request() == Request::View) {
-        form.setFocus(code);
+    if (form.request() == Request::View) {
+        form.setFocus(form.fieldIndex(u"DOKPROME:EAN"));
         return false;
     }
-    form.record(u"ARTIKLI").setText(u"EAN", lineRecord(form).text(u"EAN"));
-    const auto chosen = std::make_shared<bool>(false);
-    (*picker)(form.context(), Request::Select, toOpenForm(form, [code, chosen](FormController& f, Response r) {
-                  f.context().odzivOkna = Response::None;
-                  if (r != Response::Completed) {
-                      f.setFocus(code);
-                      return;
-                  }
-                  *chosen = true;
-                  productChosen(f);
-              }));
-    return *chosen;
+    if (procedure(kProductPicker))
+        form.record(u"ARTIKLI").setText(u"EAN", lineRecord(form).text(u"EAN"));
+    return shell::pickFormProduct(form, kProductPicker, productChosen);
 }
 
 bool eanAccepted(FormController& form)
 {
-    const QString ean = lineRecord(form).text(u"EAN");
-    if (ean.trimmed().isEmpty())
-        return true;  // the required test speaks
-    if (readProduct(form, ean)) {
-        productChosen(form);
-        return true;
-    }
-    return !form.acceptingAll() && pickProduct(form);
+    return shell::productCodeAccepted(form, productChosen, pickProduct);
 }
 
 void eanButton(FormController& form, int)
@@ -306,14 +268,7 @@ void serialNumbers(FormController& form)
 void lineOpening(FormController& form)
 {
     Record& l = lineRecord(form);
-    shell::fetchOrClear(*form.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                        [&l](Record& r) { r.setInteger(u"ENOTA", l.integer(u"ENOTA")); });
-    form.state()[QStringLiteral("LOC:TIPSKLADISCA")] = form.record(u"SFENOTE").text(u"TIP");
-    shell::fetchOrClear(*form.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&l](Record& r) {
-        r.setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
-        r.setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
-        r.setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
-    });
+    shell::readFormWarehouseAndKind(form);
     for (const QString& v : {kZadnjaNabCena, kTrenutnaZaloga, kCenaBrezDDV, kCenaZDDV, kNetoProdVrednost, kMarza})
         form.setVariable(v, Decimal());
     form.setHidden(form.fieldIndex(kMarza), shell::globals().PrikazMarzePriVnosu == 0);
@@ -324,8 +279,8 @@ void lineOpening(FormController& form)
         form.record(u"SFEM").clear();
         return;
     }
-    readProduct(form, l.text(u"EAN"));
-    readUnitOfMeasure(form);
+    shell::readFormProduct(form, l.text(u"EAN"));
+    (void)shell::readFormProductUnit(form);
     readStock(form);
     if (!l.decimal(u"KOLICINA").isZero())
         recalculate(form);
@@ -411,12 +366,7 @@ FormDeclaration lineDeclaration(bool advance)
 
 void runLineForm(const FormDeclaration& form, WindowContext& context, Request request, Continuation done)
 {
-    const auto answer = [&context, &done](Response r) {
-        context.zahtevaOkna = Request::None;
-        context.odzivOkna = r;
-        if (done)
-            done(r);
-    };
+    const auto answer = [&context, &done](Response r) { shell::answerCall(context, done, r); };
     const std::optional<DocumentId> id = handedDocument(context.values);
     const auto header = id ? shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
                                               [&id](Record& r) { id->setInto(r); })
@@ -429,11 +379,7 @@ void runLineForm(const FormDeclaration& form, WindowContext& context, Request re
         if (lines.open() != Status::Ok)
             return answer(Response::Cancelled);
         opened = true;
-        if (lines.isReserved())
-            (void)context.data().relations(u"DOKPROME")->cancelReserved();
-        lines.record().clear();
-        id->setInto(lines.record());
-        if (lines.prime(platform::data::Priming::KeepBuffer) != Status::Ok) {
+        if (!shell::primeDocumentLine(context.data(), u"DOKPROME", [&id](Record& r) { id->setInto(r); })) {
             (void)lines.close(Report::Quiet);
             return answer(Response::Cancelled);
         }

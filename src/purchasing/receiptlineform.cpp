@@ -34,34 +34,18 @@ using platform::data::FileMessage;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
-using platform::ui::Continuation;
-using platform::ui::FieldCheck;
-using platform::ui::FormButton;
-using platform::ui::FormController;
-using platform::ui::FormDeclaration;
-using platform::ui::FormField;
-using platform::ui::FormWrite;
-using platform::ui::Request;
-using platform::ui::Response;
-using platform::ui::WindowContext;
-using platform::ui::WindowProcedure;
-using platform::ui::readOrClear;
-using platform::ui::shownField;
-using platform::ui::toOpenForm;
+using namespace platform::ui;
 
 // --- the call ---------------------------------------------------------------------------
 
 namespace {
 
-namespace key {
-const QString VrstaProdaje = QStringLiteral("Nabava:VrstaProdaje");
-const QString Enota = QStringLiteral("Nabava:Enota");
-const QString OznakaDokumenta = QStringLiteral("Nabava:OznakaDokumenta");
-const QString VrstaPrometa = QStringLiteral("Nabava:VrstaPrometa");
-const QString StevilkaDokumenta = QStringLiteral("Nabava:StevilkaDokumenta");
-const QString PrometNaZalogo = QStringLiteral("Nabava:PrometNaZalogo");
-const QString Dobavitelj = QStringLiteral("Nabava:Dobavitelj");
-}  // namespace key
+const QString kReceiptCallPrefix = QStringLiteral("Nabava:");
+
+QString receiptCallKey(QStringView name)
+{
+    return shell::callKey(kReceiptCallPrefix, name);
+}
 
 bool sameDocument(const stock::DocumentId& a, const stock::DocumentId& b)
 {
@@ -74,34 +58,25 @@ bool sameDocument(const stock::DocumentId& a, const stock::DocumentId& b)
 
 void ReceiptLineCall::copyInto(QVariantMap& values) const
 {
-    values[key::VrstaProdaje] = receipt.vrstaProdaje;
-    values[key::Enota] = uint{receipt.enota};
-    values[key::OznakaDokumenta] = receipt.oznakaDokumenta;
-    values[key::VrstaPrometa] = uint{receipt.vrstaPrometa};
-    values[key::StevilkaDokumenta] = receipt.stevilka;
-    values[key::PrometNaZalogo] = prometNaZalogo;
-    values[key::Dobavitelj] = uint{dobavitelj};
+    shell::putCalledDocument(values, kReceiptCallPrefix, receipt, &stock::DocumentId::stevilka);
+    values[receiptCallKey(u"PrometNaZalogo")] = prometNaZalogo;
+    values[receiptCallKey(u"Dobavitelj")] = uint{dobavitelj};
 }
 
 void ReceiptLineCall::forget(QVariantMap& values)
 {
-    for (const QString* k : {&key::VrstaProdaje, &key::Enota, &key::OznakaDokumenta, &key::VrstaPrometa,
-                             &key::StevilkaDokumenta, &key::PrometNaZalogo, &key::Dobavitelj})
-        values.remove(*k);
+    shell::forgetCall(values, kReceiptCallPrefix, {u"PrometNaZalogo", u"Dobavitelj"});
 }
 
 std::optional<ReceiptLineCall> ReceiptLineCall::from(const QVariantMap& values)
 {
-    if (!values.contains(key::StevilkaDokumenta))
+    const auto receipt = shell::calledDocument(values, kReceiptCallPrefix, &stock::DocumentId::stevilka);
+    if (!receipt)
         return std::nullopt;
     ReceiptLineCall c;
-    c.receipt.vrstaProdaje = values.value(key::VrstaProdaje).toString();
-    c.receipt.enota = static_cast<std::uint16_t>(values.value(key::Enota).toUInt());
-    c.receipt.oznakaDokumenta = values.value(key::OznakaDokumenta).toString();
-    c.receipt.vrstaPrometa = static_cast<std::uint16_t>(values.value(key::VrstaPrometa).toUInt());
-    c.receipt.stevilka = values.value(key::StevilkaDokumenta).toInt();
-    c.prometNaZalogo = values.value(key::PrometNaZalogo).toString();
-    c.dobavitelj = values.value(key::Dobavitelj).toUInt();
+    c.receipt = *receipt;
+    c.prometNaZalogo = values.value(receiptCallKey(u"PrometNaZalogo")).toString();
+    c.dobavitelj = values.value(receiptCallKey(u"Dobavitelj")).toUInt();
     return c;
 }
 
@@ -261,10 +236,7 @@ FileError failureOf(const FileAccess& file)
 // The VAT record of the product in the ARTIKLI buffer, read for this request.
 bool readVat(FormController& form)
 {
-    Record& r = form.record(u"SFDDV");
-    r.clear();
-    r.setInteger(u"SIFRADDV", form.record(u"ARTIKLI").integer(u"DAVEK"));
-    return readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
+    return shell::readFormVat(form, form.record(u"ARTIKLI").integer(u"DAVEK"));
 }
 
 // The stock figures of the line's product in its warehouse; zeros without a record.
@@ -320,9 +292,7 @@ void recalculate(FormController& form)
 
 void showSerialButton(FormController& form)
 {
-    for (int b = 0; b < int(form.declaration().buttons.size()); ++b)
-        if (form.declaration().buttons[std::size_t(b)].caption == receiptline::kSerialButton)
-            form.setButtonHidden(b, form.record(u"ARTIKLI").text(u"SNVNOS").trimmed() != u"D");
+    shell::showSerialButton(form, receiptline::kSerialButton);
 }
 
 void showReturnDate(FormController& form)
@@ -364,44 +334,26 @@ const WindowProcedure* procedure(const QString& name)
 // cancel leaves the line as it was (F4), else the focus goes back to the code.
 bool pickProduct(FormController& form, bool keepOnCancel)
 {
-    const WindowProcedure* picker = procedure(receiptline::kProductPicker);
-    const int code = form.fieldIndex("DOKPROME:EAN");
-    if (!picker) {
-        form.setFocus(code);
-        return false;
-    }
+    if (!procedure(receiptline::kProductPicker))
+        return shell::pickFormProduct(form, receiptline::kProductPicker, productChosen);
     Session& s = session(form);
     if (s.settings.podgrupaDobavitelj)
         shell::globals().IzbraniDobavitelj = s.call.dobavitelj;  // the receipt's supplier, read as the list opens
-    const QString before = line(form).text(u"EAN");
-    const auto chosen = std::make_shared<bool>(false);
-    (*picker)(form.context(), Request::Select,
-              toOpenForm(form, [code, chosen, keepOnCancel, before](FormController& f, Response r) {
-                  f.context().odzivOkna = Response::None;
-                  if (r != Response::Completed) {
-                      if (keepOnCancel)
-                          shell::readFormProduct(f, before);
-                      else
-                          f.setFocus(code);
-                      return;
-                  }
-                  *chosen = true;
-                  productChosen(f);
-              }));
-    return *chosen;
+    shell::ProductTaken cancelled;
+    if (keepOnCancel)
+        cancelled = [before = line(form).text(u"EAN")](FormController& f) { shell::readFormProduct(f, before); };
+    return shell::pickFormProduct(form, receiptline::kProductPicker, productChosen, cancelled);
 }
 
 bool eanAccepted(FormController& form)
 {
-    const QString ean = line(form).text(u"EAN");
-    if (ean.trimmed().isEmpty())
-        return true;  // the required test speaks
-    if (shell::readFormProduct(form, ean)) {
-        if (!form.acceptingAll() && adding(form))
-            productChosen(form);
-        return true;
-    }
-    return !form.acceptingAll() && pickProduct(form, false);
+    return shell::productCodeAccepted(
+        form,
+        [](FormController& f) {
+            if (!f.acceptingAll() && adding(f))
+                productChosen(f);
+        },
+        [](FormController& f) { return pickProduct(f, false); });
 }
 
 void eanButton(FormController& form, int)
@@ -413,33 +365,29 @@ void eanButton(FormController& form, int)
 // takes the line; its sale prices only where the line has none yet.
 void groupPick(FormController& form)
 {
-    const WindowProcedure* picker = procedure(returnline::kGroupPicker);
-    if (!picker || !adding(form))
-        return;
-    form.context().values.remove(products::kChosenCode);  // only this pick's answer counts
-    (*picker)(form.context(), Request::Select, toOpenForm(form, [](FormController& f, Response r) {
-                  f.context().odzivOkna = Response::None;
-                  const QString code = f.context().values.take(products::kChosenCode).toString();
-                  f.setFocus(f.fieldIndex("DOKPROME:EAN"));
-                  if (r != Response::Completed || !shell::readFormProduct(f, code))
-                      return;
-                  Record& l = line(f);
-                  const Record& product = f.record(u"ARTIKLI");
-                  l.setText(u"EAN", product.text(u"EAN"));
-                  l.setText(u"NAZIV", product.text(u"NAZIV"));
-                  readVat(f);
-                  (void)shell::readFormProductUnit(f);
-                  l.setText(u"NAZIVEM", f.record(u"SFEM").text(u"NAZIVEM"));
-                  l.setInteger(u"SIFRADDV", product.integer(u"DAVEK"));
-                  l.setDecimal(u"STOPNJADDV", f.record(u"SFDDV").decimal(u"STOPNJADDV"));
-                  if (l.decimal(u"PRODAJNACENABREZDDV").isZero()) {
-                      l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
-                      l.setDecimal(u"PRODAJNACENAZDDV", product.decimal(u"CENAZDDV"));
-                  }
-                  showSerialButton(f);
-                  readStock(f);
-                  f.setFocus(f.fieldIndex("DOKPROME:KOLICINA"));
-              }));
+    shell::pickFromGroup(form,
+                         {.picker = returnline::kGroupPicker,
+                          .answer = products::kChosenCode,
+                          .bufferWhenNoCode = false,
+                          .focusOnAnswer = QStringLiteral("DOKPROME:EAN"),
+                          .focusOnChoice = QStringLiteral("DOKPROME:KOLICINA")},
+                         adding(form), [](FormController& f) {
+                             Record& l = line(f);
+                             const Record& product = f.record(u"ARTIKLI");
+                             l.setText(u"EAN", product.text(u"EAN"));
+                             l.setText(u"NAZIV", product.text(u"NAZIV"));
+                             readVat(f);
+                             (void)shell::readFormProductUnit(f);
+                             l.setText(u"NAZIVEM", f.record(u"SFEM").text(u"NAZIVEM"));
+                             l.setInteger(u"SIFRADDV", product.integer(u"DAVEK"));
+                             l.setDecimal(u"STOPNJADDV", f.record(u"SFDDV").decimal(u"STOPNJADDV"));
+                             if (l.decimal(u"PRODAJNACENABREZDDV").isZero()) {
+                                 l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
+                                 l.setDecimal(u"PRODAJNACENAZDDV", product.decimal(u"CENAZDDV"));
+                             }
+                             showSerialButton(f);
+                             readStock(f);
+                         });
 }
 
 // --- quantity, price, discount ------------------------------------------------------------
@@ -689,7 +637,6 @@ void lineOpening(FormController& form)
     Session& s = session(form);
     Record& l = line(form);
     shell::readFormWarehouseAndKind(form);
-    form.state()[var::TipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
     form.setVariable(var::ZadnjaNabCena, Decimal());
     form.setVariable(var::TrenutnaZaloga, Decimal());
     form.setVariable(var::NarocenaZaloga, Decimal());
@@ -1214,32 +1161,22 @@ bool primeNewLine(WindowContext& context, const ReceiptLineCall& call, bool& ope
     if (lines.open() != Status::Ok)
         return false;
     opened = true;
-    if (!(lines.isReserved() && sameDocument(stock::DocumentId::of(lines.record()), call.receipt))) {
-        if (lines.isReserved())
-            (void)context.data().relations(u"DOKPROME")->cancelReserved();
-        lines.record().clear();
-        call.receipt.setInto(lines.record());
-        if (lines.prime(platform::data::Priming::KeepBuffer) != Status::Ok)
-            return false;
-    }
+    if (!shell::primeDocumentLine(
+            context.data(), u"DOKPROME", [&call](Record& l) { call.receipt.setInto(l); },
+            [&call](const Record& l) { return sameDocument(stock::DocumentId::of(l), call.receipt); }))
+        return false;
     Record& l = lines.record();
     const auto number = l.integer(u"POSTAVKADOKUMENTA");
     call.receipt.setInto(l);
     l.setInteger(u"POSTAVKADOKUMENTA", number);
-    l.setInteger(u"SIFRADDV", 0);
-    l.setDecimal(u"STOPNJADDV", Decimal());
-    l.setText(u"NAZIVEM", QString());
-    l.setText(u"NAZIV", QString());
-    l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
-    l.setInteger(u"URAZAPISA", platform::clockNow());
+    shell::blankNewLine(l);
     return true;
 }
 
 void cancelReserved(WindowContext& context, Request request)
 {
-    FileAccess& lines = *context.data().file(u"DOKPROME");
-    if (request == Request::Insert && lines.isReserved())
-        (void)context.data().relations(u"DOKPROME")->cancelReserved();
+    if (request == Request::Insert)
+        shell::giveBackReserved(context.data(), u"DOKPROME");
 }
 
 }  // namespace
@@ -1249,12 +1186,7 @@ namespace {
 void openLineForm(WindowContext& context, Request request, Continuation done, bool vracilo)
 {
     const std::optional<ReceiptLineCall> handed = callOf(context, request);
-    const auto answer = [&context, &done](Response r) {
-        context.zahtevaOkna = Request::None;
-        context.odzivOkna = r;
-        if (done)
-            done(r);
-    };
+    const auto answer = [&context, &done](Response r) { shell::answerCall(context, done, r); };
     if (!handed) {
         cancelReserved(context, Request::Insert);
         return answer(Response::Cancelled);
