@@ -22,12 +22,7 @@
 
 namespace delivery {
 
-using platform::Decimal;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
+using namespace shell::lineformnames;
 using namespace platform::ui;
 
 // --- the call ---------------------------------------------------------------------------
@@ -168,27 +163,13 @@ struct Session {
     bool reloadLine = false;  // the stored line moved under a change: show it again
 };
 
-stock::LineFormSessions<Session>& sessions()
-{
-    static stock::LineFormSessions<Session> all;
-    return all;
-}
+stock::LineFormSessions<Session> noteLineSessions;  // one for each window context the form is open in
 
 Session& session(FormController& form)
 {
-    return sessions().of(form);
-}
-
-Record& lineRecord(FormController& form)
-{
-    return form.file().record();
+    return noteLineSessions.of(form);
 }
 const NoteContext& noteContext(FormController& form) { return session(form).call.context; }
-
-Decimal stateDecimal(FormController& form, const QString& name)
-{
-    return Decimal::numericValue(form.state().value(name).toString().toStdString());
-}
 
 namespace var {
 const QString CenaBrezDDV = QStringLiteral("LOC:CENABREZDDV");
@@ -205,15 +186,16 @@ const QString NarocenaZaloga = QStringLiteral("GLO:TRENUTNANAROCENAZALOGA");
 
 bool isOwnConsumption(FormController& form)
 {
-    return lineRecord(form).integer(u"VRSTAPROMETA") == noteContext(form).vrstaPrometaLP;
+    return shell::formLine(form).integer(u"VRSTAPROMETA") == noteContext(form).vrstaPrometaLP;
 }
 bool lineIsShrinkage(FormController& form)
 {
     return noteContext(form).isShrinkage();
 }
-bool isOwnUse(FormController& form) { return noteContext(form).lastnaPoraba; }
-bool adding(const FormController& form) { return form.request() == Request::Insert; }
-
+bool isOwnUse(FormController& form)
+{
+    return noteContext(form).lastnaPoraba;
+}
 LineKind lineKind(FormController& form)
 {
     return lineIsShrinkage(form)    ? LineKind::Shrinkage
@@ -252,7 +234,7 @@ void showInfo(FormController& form, const QString& title, const QString& text)
 // Reverse-charge VAT of the line from the VAT code in the SFDDV buffer.
 void reverseCharge(FormController& form)
 {
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     const Decimal rate = form.record(u"SFDDV").decimal(u"STOPNJADDVOBR");
     l.setDecimal(u"STOPNJADDVOBR", rate);
     if (rate.isZero()) {
@@ -267,9 +249,9 @@ void recalculate(FormController& form)
 {
     if (form.acceptingAll())
         return;
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     const invoices::LineFormAmounts a =
-        invoices::lineFormAmounts(invoices::AmountLine::fromRecord(l), stateDecimal(form, var::ZadnjaNabCena),
+        invoices::lineFormAmounts(invoices::AmountLine::fromRecord(l), shell::formDecimal(form, var::ZadnjaNabCena),
                                   lineIsShrinkage(form) ? invoices::PriceBasis::Shrinkage : invoices::PriceBasis::Sale);
     form.setVariable(var::CenaBrezDDV, a.netUnitPrice);
     form.setVariable(var::CenaZDDV, a.grossUnitPrice);
@@ -282,7 +264,7 @@ void recalculate(FormController& form)
 void readStock(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     s.stock = stock::BranjeZalogeIzdelka(form.context().data(), l, postingContext(form));
     form.setVariable(var::ZadnjaNabCena, s.stock.zadnjaNabCena);
     form.setVariable(var::TrenutnaZaloga, s.stock.zaloga);
@@ -300,14 +282,14 @@ bool checkStock(FormController& form)
     const auto request = form.request() == Request::Insert   ? stock::PostingRequest::Add
                          : form.request() == Request::Delete ? stock::PostingRequest::Delete
                                                              : stock::PostingRequest::Change;
-    return stock::KontrolaZalogePostavke(form.context().data(), lineRecord(form), request, s.openingQuantity,
+    return stock::KontrolaZalogePostavke(form.context().data(), shell::formLine(form), request, s.openingQuantity,
                                          postingContext(form))
         .warned;
 }
 
 void warnBelowCost(FormController& form, BelowCostPlace place, const Decimal& price)
 {
-    const Record& l = lineRecord(form);
+    const Record& l = shell::formLine(form);
     if (const auto w = belowCostWarning(place, lineKind(form), price, l.decimal(u"POPUSTIRABATI"), l.decimal(u"NABAVNACENA")))
         showInfo(form, w->title, w->text);
 }
@@ -342,26 +324,10 @@ bool zeroRateCode(FormController& form)
 // winning.
 void contractProposal(FormController& form)
 {
-    Session& s = session(form);
-    Record& l = lineRecord(form);
-    const Record& product = form.record(u"ARTIKLI");
-    const std::int64_t partner = headerInteger(form, u"PARTNER");
-    s.contractVat = 0;
-    const auto contract = shell::readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
-                                           [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
-    if (contract) {
-        l.setDecimal(u"POPUSTIRABATI", product.text(u"VRSTAIZDELKA") == u"B" ? contract->decimal(u"POPUSTBLAGO")
-                                                                              : contract->decimal(u"POPUSTSTORITEV"));
-        s.contractVat = static_cast<std::uint16_t>(contract->decimal(u"ZNESEK4").truncated(0).toInt64());
-    }
-    const auto own = shell::readAside(*form.file(u"KUPARTPO"), u"KUPARTPO:SIFRAKLJUC", [&](Record& r) {
-        r.setInteger(u"SIFRAKUPCA", partner);
-        r.setInteger(u"SKUPINA", product.integer(u"SKUPINA"));
-        r.setInteger(u"PODSKUPINA", product.integer(u"PODSKUPINA"));
-        r.setText(u"ARTIKEL", product.text(u"EAN"));
-    });
-    if (own)
-        l.setDecimal(u"POPUSTIRABATI", own->decimal(u"POPUST"));
+    const shell::CustomerTerms terms = shell::customerTerms(form, headerInteger(form, u"PARTNER"));
+    if (terms.discount)
+        shell::formLine(form).setDecimal(u"POPUSTIRABATI", *terms.discount);
+    session(form).contractVat = static_cast<std::uint16_t>(terms.vatCode);
 }
 
 // A new line under an own-use or the shrinkage kind is priced at cost; false when no
@@ -369,8 +335,8 @@ void contractProposal(FormController& form)
 bool priceAtCost(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
-    Decimal cost = stateDecimal(form, var::ZadnjaNabCena);
+    Record& l = shell::formLine(form);
+    Decimal cost = shell::formDecimal(form, var::ZadnjaNabCena);
     if (cost.isZero() && !s.stock.zaloga.isZero() && s.stock.vrednostZaloge > Decimal())
         cost = Decimal::divide(s.stock.vrednostZaloge, s.stock.zaloga, 6).value_or(Decimal());
     if (cost.isZero())
@@ -391,10 +357,10 @@ bool priceAtCost(FormController& form)
 void productChosen(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
     const bool all = form.acceptingAll();
-    if (adding(form) && !all) {
+    if (shell::isNewLine(form) && !all) {
         if (l.text(u"EAN") != product.text(u"EAN") || l.text(u"NAZIV").isEmpty())
             l.setDecimal(u"NABAVNACENA", Decimal());  // another product: its own cost
         contractProposal(form);
@@ -414,8 +380,8 @@ void productChosen(FormController& form)
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     if (!all) {
         if (lineIsShrinkage(form)) {
-            l.setDecimal(u"PRODAJNACENABREZDDV", stateDecimal(form, var::ZadnjaNabCena));
-            l.setDecimal(u"PRODAJNACENAZDDV", stateDecimal(form, var::ZadnjaNabCena));
+            l.setDecimal(u"PRODAJNACENABREZDDV", shell::formDecimal(form, var::ZadnjaNabCena));
+            l.setDecimal(u"PRODAJNACENAZDDV", shell::formDecimal(form, var::ZadnjaNabCena));
         } else {
             const Decimal price = product.decimal(u"CENABREZDDV");
             l.setDecimal(u"PRODAJNACENABREZDDV", price);
@@ -428,7 +394,7 @@ void productChosen(FormController& form)
         return;
     readStock(form);
     bool toPrice = false;
-    if (adding(form) && (isOwnUse(form) || lineIsShrinkage(form)))
+    if (shell::isNewLine(form) && (isOwnUse(form) || lineIsShrinkage(form)))
         toPrice = !priceAtCost(form);
     reverseCharge(form);
     recalculate(form);
@@ -452,7 +418,7 @@ bool eanAccepted(FormController& form)
     return shell::productCodeAccepted(
         form,
         [](FormController& f) {
-            if (!f.acceptingAll() && adding(f))
+            if (!f.acceptingAll() && shell::isNewLine(f))
                 productChosen(f);
         },
         pickProduct);
@@ -460,8 +426,8 @@ bool eanAccepted(FormController& form)
 
 void eanButton(FormController& form, int)
 {
-    if (adding(form))
-        lineRecord(form).setText(u"EAN", QString());
+    if (shell::isNewLine(form))
+        shell::formLine(form).setText(u"EAN", QString());
     (void)pickProduct(form);
 }
 
@@ -473,14 +439,14 @@ void groupPick(FormController& form)
                          {.picker = lineform::kGroupPicker,
                           .answer = lineform::kODEAN,
                           .focusOnChoice = QStringLiteral("DOKPROME:KOLICINA")},
-                         adding(form), productChosen);
+                         shell::isNewLine(form), productChosen);
 }
 
 // --- the VAT code -------------------------------------------------------------------------
 
 void vatTaken(FormController& form)
 {
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     reverseCharge(form);
@@ -510,7 +476,7 @@ bool pickVat(FormController& form)
 
 bool vatAccepted(FormController& form)
 {
-    const std::int64_t code = lineRecord(form).integer(u"SIFRADDV");
+    const std::int64_t code = shell::formLine(form).integer(u"SIFRADDV");
     if (code == 0)
         return true;  // the required test speaks
     if (shell::readFormVat(form, code)) {
@@ -542,15 +508,15 @@ bool priceAccepted(FormController& form)
 
 bool quantityAccepted(FormController& form)
 {
-    shell::readFormVat(form, lineRecord(form).integer(u"SIFRADDV"));
+    shell::readFormVat(form, shell::formLine(form).integer(u"SIFRADDV"));
     if (reverseChargeRefused(form)) {
         session(form).reverseRefused = true;  // the focus coming back moves on to the code
         return false;
     }
     reverseCharge(form);
-    if (!lineRecord(form).decimal(u"KOLICINA").isZero())
+    if (!shell::formLine(form).decimal(u"KOLICINA").isZero())
         recalculate(form);
-    lineRecord(form).setText(u"PROMETNAZALOGO", noteContext(form).prometNaZalogo);
+    shell::formLine(form).setText(u"PROMETNAZALOGO", noteContext(form).prometNaZalogo);
     if (!form.acceptingAll())
         checkStock(form);
     return true;
@@ -560,14 +526,14 @@ bool discountAccepted(FormController& form)
 {
     recalculate(form);
     if (!form.acceptingAll())
-        warnBelowCost(form, BelowCostPlace::Discount, stateDecimal(form, var::CenaBrezDDV));
+        warnBelowCost(form, BelowCostPlace::Discount, shell::formDecimal(form, var::CenaBrezDDV));
     return true;
 }
 
 void quantitySelected(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     if (std::exchange(s.reverseRefused, false)) {
         form.setFocus(form.fieldIndex("DOKPROME:SIFRADDV"));
         return;
@@ -577,7 +543,7 @@ void quantitySelected(FormController& form)
         form.setVariable(var::PosebenPopust,
                          specialDiscount(l.decimal(u"PRODAJNACENABREZDDV"), l.decimal(u"NABAVNACENA"), share));
     shell::readFormVat(form, l.integer(u"SIFRADDV"));
-    if (adding(form) && isOwnUse(form) && !l.decimal(u"STOPNJADDV").isZero()) {
+    if (shell::isNewLine(form) && isOwnUse(form) && !l.decimal(u"STOPNJADDV").isZero()) {
         showInfo(form, lineform::kNoZeroRateTitle, lineform::kNoZeroRate);
         form.abandon();
         return;
@@ -611,9 +577,9 @@ void quantitySelected(FormController& form)
 
 void discountSelected(FormController& form)
 {
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     const auto& header = session(form).header;
-    if (adding(form) && header && !header->decimal(u"POPUSTODSTOTEK").isZero())
+    if (shell::isNewLine(form) && header && !header->decimal(u"POPUSTODSTOTEK").isZero())
         l.setDecimal(u"POPUSTIRABATI", header->decimal(u"POPUSTODSTOTEK"));
     if (!form.acceptingAll())
         readStock(form);
@@ -641,7 +607,7 @@ void lineOkSelected(FormController& form)
     if (!form.isEditing())
         return;
     Session& s = session(form);
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     if (isOwnConsumption(form))
         l.setDecimal(u"PRODAJNACENABREZDDV", s.stock.zaloga >= Decimal() && s.ownConsumptionAverage > Decimal()
                                                  ? s.ownConsumptionAverage
@@ -651,7 +617,7 @@ void lineOkSelected(FormController& form)
     if (l.text(u"BLAGOALISTORITEV").trimmed().isEmpty())
         l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
     recalculate(form);
-    warnBelowCost(form, BelowCostPlace::Ok, stateDecimal(form, var::CenaBrezDDV));
+    warnBelowCost(form, BelowCostPlace::Ok, shell::formDecimal(form, var::CenaBrezDDV));
 }
 
 // --- serial numbers (F7) ------------------------------------------------------------------
@@ -666,7 +632,7 @@ void serialNumbers(FormController& form)
 void lineOpening(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     // The warehouse and kind shown.
     shell::readFormWarehouseAndKind(form);
     form.setVariable(var::ZadnjaNabCena, Decimal());
@@ -675,7 +641,7 @@ void lineOpening(FormController& form)
     form.state()[var::LastnaPoraba] = QString();
     form.state()[var::Pogodba] = QString();
 
-    if (!adding(form)) {
+    if (!shell::isNewLine(form)) {
         shell::readFormProduct(form, l.text(u"EAN"));
         (void)shell::readFormProductUnit(form);
         shell::readFormVat(form, l.integer(u"SIFRADDV"));
@@ -838,7 +804,7 @@ const FormDeclaration& updateDOKPROMEDobavnicaForm()
         d.okSelected = lineOkSelected;
         d.writeStep = writeLine;
         d.writing = stock::writeWithLineSerials;
-        d.closing = [](FormController& f) { sessions().close(f); };
+        d.closing = [](FormController& f) { noteLineSessions.close(f); };
         return d;
     }();
     return form;
@@ -929,7 +895,7 @@ void UpdateDOKPROMEDobavnica(WindowContext& context, Request request, Continuati
             (void)context.data().file(u"DOKPROME")->close(Report::Quiet);
         return answer(Response::Cancelled);
     }
-    Session& s = sessions().start(context);
+    Session& s = noteLineSessions.start(context);
     s.openedLines = opened;
     s.call = call;
     s.header = header;

@@ -18,11 +18,7 @@
 namespace orders {
 
 using namespace platform::ui;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
+using namespace shell::lineformnames;
 
 namespace {
 
@@ -30,11 +26,6 @@ namespace {
 const QString kPartner = QStringLiteral("order.partner");
 const QString kHeaderDate = QStringLiteral("order.date");
 const QString kLineTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
-
-Record& line(FormController& form)
-{
-    return form.file().record();
-}
 
 const WindowProcedure* procedure(const QString& name)
 {
@@ -66,7 +57,7 @@ bool readProduct(FormController& form, const QString& ean)
 
 void figures(FormController& form)
 {
-    const Record& l = line(form);
+    const Record& l = shell::formLine(form);
     const Decimal net = netPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI"));
     form.setVariable(lineform::kNetoNabavnaCena, net.rounded(4));
     form.setVariable(lineform::kNetoNabVrednost, (net * l.decimal(u"KOLICINA")).rounded(4));
@@ -93,7 +84,7 @@ const shell::LineWarningLook kWarningLook{.quantity = platform::MessageIcon::Inf
 // The margin and price warnings after the price or the discount.
 void priceWarnings(FormController& form)
 {
-    const Record& l = line(form);
+    const Record& l = shell::formLine(form);
     shell::warnPrices(form,
                       shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), variable(form, lineform::kNetoNabavnaCena)),
                       netPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI")),
@@ -104,7 +95,7 @@ void priceWarnings(FormController& form)
 
 void productRoutine(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     const QString ean = l.text(u"EAN");
     if (l.decimal(u"POPUSTIRABATI").isZero()) {
         if (const auto discount = lastReceiptDiscount(
@@ -136,7 +127,7 @@ void productRoutine(FormController& form)
 // A product in the ARTIKLI buffer became the line's.
 void productChosen(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
     (void)shell::readFormVat(form, product.integer(u"DAVEK"));
     (void)shell::readFormProductUnit(form);
@@ -157,7 +148,7 @@ void productChosen(FormController& form)
 void pickProduct(FormController& form)
 {
     if (procedure(lineform::kProductPicker))
-        form.record(u"ARTIKLI").setText(u"EAN", line(form).text(u"EAN"));
+        form.record(u"ARTIKLI").setText(u"EAN", shell::formLine(form).text(u"EAN"));
     (void)shell::pickFormProduct(form, lineform::kProductPicker, [](FormController& f) {
         if (readProduct(f, f.record(u"ARTIKLI").text(u"EAN")))
             productChosen(f);
@@ -185,7 +176,7 @@ void groupPick(FormController& form)
 void serialNumbers(FormController& form)
 {
     stock::SerialNumberLine handed = stock::SerialNumberLine::ofLine(
-        line(form), static_cast<platform::DayNumber>(form.state().value(kHeaderDate).toLongLong()));
+        shell::formLine(form), static_cast<platform::DayNumber>(form.state().value(kHeaderDate).toLongLong()));
     handed.novaPostavka = form.request() == Request::Insert;
     stock::callSerialNumbers(form.context(), lineform::kSerialNumbers, handed,
                              toOpenForm(form, [](FormController& f, Response) {
@@ -198,7 +189,7 @@ void serialNumbers(FormController& form)
 
 bool quantityAccepted(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     l.setText(u"PROMETNAZALOGO", form.record(u"SFVRPROM").text(u"PROMETNAZALOGO"));
     if (form.acceptingAll())
         return true;
@@ -210,7 +201,7 @@ bool quantityAccepted(FormController& form)
 
 bool priceAccepted(FormController& form)
 {
-    if (shell::priceRefused(line(form).decimal(u"NABAVNACENA"))) {
+    if (shell::priceRefused(shell::formLine(form).decimal(u"NABAVNACENA"))) {
         message(form, shell::linewarning::kTitle, shell::linewarning::kNegativePrice,
                 platform::MessageIcon::Exclamation, {QStringLiteral("ZAPRI")});
         return false;
@@ -224,7 +215,7 @@ bool priceAccepted(FormController& form)
 
 bool discountAccepted(FormController& form)
 {
-    if (shell::discountRefused(line(form).decimal(u"POPUSTIRABATI"))) {
+    if (shell::discountRefused(shell::formLine(form).decimal(u"POPUSTIRABATI"))) {
         message(form, shell::linewarning::kTitle, line::kDiscountAbove100, platform::MessageIcon::Exclamation);
         return false;
     }
@@ -270,7 +261,7 @@ void lineFieldSelected(FormController& form, int index)
     if (form.acceptingAll() || !form.isEditing())
         return;
     const QString& use = form.field(index).use;
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     if (use == u"DOKPROME:KOLICINA") {
         if (l.text(u"EAN").trimmed().isEmpty()) {
             QApplication::beep();
@@ -294,7 +285,7 @@ void lineFieldSelected(FormController& form, int index)
 
 void lineOpening(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     // The order's supplier and date, handed by the procedure for this form.
     form.state()[kPartner] = form.context().values.take(kPartner);
     form.state()[kHeaderDate] = form.context().values.take(kHeaderDate);
@@ -327,7 +318,7 @@ void lineOpening(FormController& form)
 void okSelected(FormController& form)
 {
     if (form.isEditing())
-        line(form).setInteger(u"ZAKLJUCENANABAVA", 0);
+        shell::formLine(form).setInteger(u"ZAKLJUCENANABAVA", 0);
 }
 
 }  // namespace

@@ -20,10 +20,7 @@ namespace proforma {
 
 using namespace platform::ui;
 using namespace lineform;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
+using namespace shell::lineformnames;
 
 namespace {
 
@@ -42,20 +39,6 @@ std::map<const WindowContext*, Session>& sessions()
 Session& session(FormController& form)
 {
     return sessions()[&form.context()];
-}
-
-Record& lineRecord(FormController& form)
-{
-    return form.file().record();
-}
-bool adding(const FormController& form)
-{
-    return form.request() == Request::Insert;
-}
-
-Decimal variable(FormController& form, const QString& name)
-{
-    return Decimal::numericValue(form.state().value(name).toString().toStdString());
 }
 
 const WindowProcedure* procedure(const QString& name)
@@ -84,8 +67,8 @@ void recalculate(FormController& form)
 {
     if (form.acceptingAll())
         return;
-    Record& l = lineRecord(form);
-    const invoices::LineFormAmounts a = linePrices(l, variable(form, kZadnjaNabCena));
+    Record& l = shell::formLine(form);
+    const invoices::LineFormAmounts a = linePrices(l, shell::formDecimal(form, kZadnjaNabCena));
     form.setVariable(kCenaBrezDDV, a.netUnitPrice);
     form.setVariable(kCenaZDDV, a.grossUnitPrice);
     form.setVariable(kNetoProdVrednost, a.grossValue);
@@ -98,7 +81,7 @@ void recalculate(FormController& form)
 // figures shown, and the purchase price proposed while the line has none.
 void readStock(FormController& form)
 {
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     stock::PostingContext context;
     context.vrstaProdaje = l.text(u"VRSTAPRODAJE");
     context.oznakaDokumenta = l.text(u"OZNAKADOKUMENTA");
@@ -126,35 +109,21 @@ void showSerialButton(FormController& form)
 void discountProposal(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
-    const Record& product = form.record(u"ARTIKLI");
-    const std::int64_t partner = s.header->integer(u"PARTNER");
-    const auto contract = shell::readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
-                                           [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
-    if (contract) {
-        const bool goods = product.text(u"VRSTAIZDELKA").trimmed() == u"B";
-        l.setDecimal(u"POPUSTIRABATI", contract->decimal(goods ? u"POPUSTBLAGO" : u"POPUSTSTORITEV"));
-        s.vatOverride = contract->decimal(u"ZNESEK4").truncated(0).toInt64();
-    }
-    const auto customer = shell::readAside(*form.file(u"KUPARTPO"), u"KUPARTPO:SIFRAKLJUC", [&](Record& r) {
-        r.setInteger(u"SIFRAKUPCA", partner);
-        r.setInteger(u"SKUPINA", product.integer(u"SKUPINA"));
-        r.setInteger(u"PODSKUPINA", product.integer(u"PODSKUPINA"));
-        r.setText(u"ARTIKEL", product.text(u"EAN"));
-    });
-    if (customer)
-        l.setDecimal(u"POPUSTIRABATI", customer->decimal(u"POPUST"));
+    const shell::CustomerTerms terms = shell::customerTerms(form, s.header->integer(u"PARTNER"));
+    if (terms.discount)
+        shell::formLine(form).setDecimal(u"POPUSTIRABATI", *terms.discount);
+    s.vatOverride = terms.vatCode;
 }
 
 // The product in the ARTIKLI buffer taken into the line.
 void productChosen(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
     const bool all = form.acceptingAll();
     l.setText(u"EAN", product.text(u"EAN"));
-    if (adding(form)) {
+    if (shell::isNewLine(form)) {
         s.vatOverride = 0;
         if (!all)
             discountProposal(form);
@@ -189,7 +158,7 @@ bool pickProduct(FormController& form)
         return false;
     }
     if (procedure(kProductPicker))
-        form.record(u"ARTIKLI").setText(u"EAN", lineRecord(form).text(u"EAN"));
+        form.record(u"ARTIKLI").setText(u"EAN", shell::formLine(form).text(u"EAN"));
     return shell::pickFormProduct(form, kProductPicker, productChosen);
 }
 
@@ -211,14 +180,14 @@ bool priceAccepted(FormController& form)
 
 bool quantityAccepted(FormController& form)
 {
-    if (!lineRecord(form).decimal(u"KOLICINA").isZero())
+    if (!shell::formLine(form).decimal(u"KOLICINA").isZero())
         recalculate(form);
     return true;
 }
 
 bool discountAccepted(FormController& form)
 {
-    if (!discountAllowed(lineRecord(form).decimal(u"POPUSTIRABATI"))) {
+    if (!discountAllowed(shell::formLine(form).decimal(u"POPUSTIRABATI"))) {
         platform::showMessage(kDiscountTitle, kDiscountText, platform::MessageIcon::Exclamation, {QStringLiteral("OK")},
                               1, form.context().window);
         form.setFocus(form.fieldIndex(u"DOKPROME:POPUSTIRABATI"));
@@ -230,7 +199,7 @@ bool discountAccepted(FormController& form)
 
 void lineFieldSelected(FormController& form, int index)
 {
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     if (index == form.fieldIndex(u"DOKPROME:KOLICINA")) {
         if (l.text(u"EAN").trimmed().isEmpty()) {
             QApplication::beep();
@@ -242,23 +211,23 @@ void lineFieldSelected(FormController& form, int index)
             readStock(form);
     } else if (index == form.fieldIndex(u"DOKPROME:POPUSTIRABATI")) {
         const Decimal total = session(form).header->decimal(u"POPUSTODSTOTEK");
-        if (adding(form) && !total.isZero())
+        if (shell::isNewLine(form) && !total.isZero())
             form.propose(index, total);  // marked as changed: leaving it works the prices out
     }
 }
 
 void okSelected(FormController& form)
 {
-    if (lineRecord(form).text(u"BLAGOALISTORITEV").trimmed().isEmpty())
-        lineRecord(form).setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+    if (shell::formLine(form).text(u"BLAGOALISTORITEV").trimmed().isEmpty())
+        shell::formLine(form).setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
 }
 
 // "Vnos SN [F7]": the line by value to the serial numbers of its product.
 void serialNumbers(FormController& form)
 {
     stock::SerialNumberLine handed =
-        stock::SerialNumberLine::ofLine(lineRecord(form), session(form).header->day(u"DATUMDOKUMENTA"));
-    handed.novaPostavka = adding(form);
+        stock::SerialNumberLine::ofLine(shell::formLine(form), session(form).header->day(u"DATUMDOKUMENTA"));
+    handed.novaPostavka = shell::isNewLine(form);
     stock::callSerialNumbers(form.context(), kSerialNumbers, handed, toOpenForm(form, [](FormController& f, Response) {
                                  f.context().odzivOkna = Response::None;
                                  f.focusOk();
@@ -267,14 +236,14 @@ void serialNumbers(FormController& form)
 
 void lineOpening(FormController& form)
 {
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     shell::readFormWarehouseAndKind(form);
     for (const QString& v : {kZadnjaNabCena, kTrenutnaZaloga, kCenaBrezDDV, kCenaZDDV, kNetoProdVrednost, kMarza})
         form.setVariable(v, Decimal());
     form.setHidden(form.fieldIndex(kMarza), shell::globals().PrikazMarzePriVnosu == 0);
     // "Vnos SN [F7]" shows only once the quantity has the focus.
     form.setButtonHidden(0, true);
-    if (adding(form)) {
+    if (shell::isNewLine(form)) {
         form.record(u"ARTIKLI").clear();
         form.record(u"SFEM").clear();
         return;

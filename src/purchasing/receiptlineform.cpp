@@ -26,14 +26,9 @@
 
 namespace purchasing {
 
-using platform::Decimal;
-using platform::data::DataContext;
-using platform::data::FileAccess;
+using namespace shell::lineformnames;
 using platform::data::FileError;
 using platform::data::FileMessage;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
 using namespace platform::ui;
 
 // --- the call ---------------------------------------------------------------------------
@@ -156,23 +151,11 @@ struct Session {
     bool openedLines = false;                          // the procedure opened DOKPROME to prime the new line
 };
 
-stock::LineFormSessions<Session>& sessions()
-{
-    static stock::LineFormSessions<Session> all;
-    return all;
-}
+stock::LineFormSessions<Session> receiptLineSessions;  // one for each window context the form is open in
 
 Session& session(FormController& form)
 {
-    return sessions().of(form);
-}
-Record& line(FormController& form)
-{
-    return form.file().record();
-}
-bool adding(const FormController& form)
-{
-    return form.request() == Request::Insert;
+    return receiptLineSessions.of(form);
 }
 QWidget* window(FormController& form)
 {
@@ -195,11 +178,6 @@ const QString NarocenaZaloga = QStringLiteral("GLO:TRENUTNANAROCENAZALOGA");
 
 const QString kMarginPrompt = QStringLiteral("Prejšnja in nova marža :");
 
-Decimal stateDecimal(FormController& form, const QString& name)
-{
-    return Decimal::numericValue(form.state().value(name).toString().toStdString());
-}
-
 std::int64_t wholeNumber(FormController& form, const QString& name)
 {
     const platform::data::Value v = form.variable(name);
@@ -220,7 +198,8 @@ bool isReturnLine(FormController& form)
 
 bool isTransferKind(FormController& form)
 {
-    return !isReturnLine(form) && line(form).integer(u"VRSTAPROMETA") == session(form).settings.vrstaPrometaPrenos;
+    return !isReturnLine(form) &&
+           shell::formLine(form).integer(u"VRSTAPROMETA") == session(form).settings.vrstaPrometaPrenos;
 }
 
 void lineWarn(FormController& form, const QString& title, const QString& text, const QStringList& buttons = {})
@@ -243,7 +222,7 @@ bool readVat(FormController& form)
 void readStock(FormController& form)
 {
     Session& s = session(form);
-    const Record& l = line(form);
+    const Record& l = shell::formLine(form);
     Status status = Status::Ok;
     const auto z = shell::readAside(
         *form.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC",
@@ -273,7 +252,7 @@ void recalculate(FormController& form)
 {
     if (form.acceptingAll())
         return;
-    const Record& l = line(form);
+    const Record& l = shell::formLine(form);
     const invoices::PurchaseLineValues values = invoices::lineValues(invoices::PurchaseLine::fromRecord(l));
     const Decimal c = values.netPrice;
     form.setVariable(var::NetoNabavnaCena, c);
@@ -308,7 +287,7 @@ void showReturnDate(FormController& form)
 // The product in the ARTIKLI buffer is the line's.
 void productChosen(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
     l.setText(u"EAN", product.text(u"EAN"));
     readVat(form);
@@ -341,7 +320,9 @@ bool pickProduct(FormController& form, bool keepOnCancel)
         shell::globals().IzbraniDobavitelj = s.call.dobavitelj;  // the receipt's supplier, read as the list opens
     shell::ProductTaken cancelled;
     if (keepOnCancel)
-        cancelled = [before = line(form).text(u"EAN")](FormController& f) { shell::readFormProduct(f, before); };
+        cancelled = [before = shell::formLine(form).text(u"EAN")](FormController& f) {
+            shell::readFormProduct(f, before);
+        };
     return shell::pickFormProduct(form, receiptline::kProductPicker, productChosen, cancelled);
 }
 
@@ -350,7 +331,7 @@ bool eanAccepted(FormController& form)
     return shell::productCodeAccepted(
         form,
         [](FormController& f) {
-            if (!f.acceptingAll() && adding(f))
+            if (!f.acceptingAll() && shell::isNewLine(f))
                 productChosen(f);
         },
         [](FormController& f) { return pickProduct(f, false); });
@@ -371,8 +352,8 @@ void groupPick(FormController& form)
                           .bufferWhenNoCode = false,
                           .focusOnAnswer = QStringLiteral("DOKPROME:EAN"),
                           .focusOnChoice = QStringLiteral("DOKPROME:KOLICINA")},
-                         adding(form), [](FormController& f) {
-                             Record& l = line(f);
+                         shell::isNewLine(form), [](FormController& f) {
+                             Record& l = shell::formLine(f);
                              const Record& product = f.record(u"ARTIKLI");
                              l.setText(u"EAN", product.text(u"EAN"));
                              l.setText(u"NAZIV", product.text(u"NAZIV"));
@@ -395,7 +376,7 @@ void groupPick(FormController& form)
 void quantitySelected(FormController& form)
 {
     Session& s = session(form);
-    const Record& l = line(form);
+    const Record& l = shell::formLine(form);
     if (l.text(u"EAN").trimmed().isEmpty()) {
         QApplication::beep();
         form.setFocus(form.fieldIndex("DOKPROME:EAN"));
@@ -408,7 +389,7 @@ void quantitySelected(FormController& form)
 
 bool quantityAccepted(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     if (!form.acceptingAll() && isReturnLine(form)) {
         const Session& s = session(form);
         const QuantityCheck c = checkReturnQuantity(l.decimal(u"KOLICINA"), s.zaloga, s.returnedBefore);
@@ -429,15 +410,15 @@ bool quantityAccepted(FormController& form)
 
 void priceWarningsShown(FormController& form)
 {
-    const Record& l = line(form);
-    shell::warnPrices(form, stateDecimal(form, var::NovaMarza), stateDecimal(form, var::NetoNabavnaCena),
+    const Record& l = shell::formLine(form);
+    shell::warnPrices(form, shell::formDecimal(form, var::NovaMarza), shell::formDecimal(form, var::NetoNabavnaCena),
                       l.decimal(u"PRODAJNACENABREZDDV"),
                       isReturnLine(form) ? Decimal() : session(form).settings.mejnaMarza, shell::LineWarningLook{});
 }
 
 void priceSelected(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     if (l.decimal(u"KOLICINA").isZero()) {
         QApplication::beep();
         form.setFocus(form.fieldIndex("DOKPROME:KOLICINA"));
@@ -468,22 +449,22 @@ bool priceFigureAccepted(FormController& form, bool refused, const QString& refu
 
 bool priceAccepted(FormController& form)
 {
-    return priceFigureAccepted(form, shell::priceRefused(line(form).decimal(u"NABAVNACENA")),
+    return priceFigureAccepted(form, shell::priceRefused(shell::formLine(form).decimal(u"NABAVNACENA")),
                                receiptline::kNegativePrice, "DOKPROME:NABAVNACENA");
 }
 
 void discountSelected(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     const auto& header = session(form).header;
-    if (adding(form) && header && !header->decimal(u"POPUSTODSTOTEK").isZero())
+    if (shell::isNewLine(form) && header && !header->decimal(u"POPUSTODSTOTEK").isZero())
         l.setDecimal(u"POPUSTIRABATI", header->decimal(u"POPUSTODSTOTEK"));
     form.markChanged(form.fieldIndex("DOKPROME:POPUSTIRABATI"));
 }
 
 bool discountAccepted(FormController& form)
 {
-    return priceFigureAccepted(form, shell::discountRefused(line(form).decimal(u"POPUSTIRABATI")),
+    return priceFigureAccepted(form, shell::discountRefused(shell::formLine(form).decimal(u"POPUSTIRABATI")),
                                receiptline::kDiscountOver100, "DOKPROME:POPUSTIRABATI");
 }
 
@@ -552,7 +533,7 @@ void lineFieldSelected(FormController& form, int index)
 // "V redu" with the purchase price 0 sends the focus to the price (reached or pressed).
 bool priceMissing(FormController& form)
 {
-    if (!form.isEditing() || !line(form).decimal(u"NABAVNACENA").isZero())
+    if (!form.isEditing() || !shell::formLine(form).decimal(u"NABAVNACENA").isZero())
         return false;
     form.setFocus(form.fieldIndex("DOKPROME:NABAVNACENA"));
     return true;
@@ -567,7 +548,7 @@ bool lineBeforeWrite(FormController& form)
 {
     if (priceMissing(form))
         return false;
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     l.setInteger(u"ZAKLJUCENANABAVA", 0);
     if (l.text(u"BLAGOALISTORITEV").trimmed().isEmpty())
         l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
@@ -589,13 +570,13 @@ void calculation(FormController& form)
     }
     if (type != u"M" && type != u"V")
         return;
-    if (!shell::readFormProduct(form, line(form).text(u"EAN")))
+    if (!shell::readFormProduct(form, shell::formLine(form).text(u"EAN")))
         return;
     // The product's own VAT record, read for this request whatever another list read.
     PurchaseCalcRequest request = PurchaseCalcRequest::forProduct(form.context().data(), form.record(u"ARTIKLI"));
-    request.netoNabavnaCena = stateDecimal(form, var::NetoNabavnaCena);
+    request.netoNabavnaCena = shell::formDecimal(form, var::NetoNabavnaCena);
     request.zadnjaNabCena = s.zadnjaNabCena;
-    request.marza = stateDecimal(form, var::NovaMarza);
+    request.marza = shell::formDecimal(form, var::NovaMarza);
     const bool retail = type == u"M";
     runCalculation(form.context(), retail ? CalculationWindow::Retail : CalculationWindow::Wholesale, request,
                    toOpenForm<const PurchaseCalcAnswer&>(
@@ -608,7 +589,7 @@ void calculation(FormController& form)
                                again.calculation = a;
                                again.calculatedRetail = retail;
                                again.calculatedFor = ean;
-                               Record& l = line(f);
+                               Record& l = shell::formLine(f);
                                l.setDecimal(u"PRODAJNACENABREZDDV", a.cenaBrezDdv);
                                l.setDecimal(u"PRODAJNACENAZDDV", a.cenaZDdv);
                                f.setVariable(var::NovaMarza, a.marza);
@@ -635,7 +616,7 @@ void serialNumbers(FormController& form)
 void lineOpening(FormController& form)
 {
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     shell::readFormWarehouseAndKind(form);
     form.setVariable(var::ZadnjaNabCena, Decimal());
     form.setVariable(var::TrenutnaZaloga, Decimal());
@@ -647,9 +628,9 @@ void lineOpening(FormController& form)
         form.state()[var::BB] = QStringLiteral("0");
         form.setVariable(var::DatumVracilaBB, std::int64_t{0});
     }
-    s.returnedBefore = adding(form) ? Decimal() : -l.decimal(u"KOLICINA");
+    s.returnedBefore = shell::isNewLine(form) ? Decimal() : -l.decimal(u"KOLICINA");
 
-    if (!adding(form)) {
+    if (!shell::isNewLine(form)) {
         shell::readFormProduct(form, l.text(u"EAN"));
         s.chosenProduct = form.record(u"ARTIKLI").text(u"EAN");  // as the quantity, where the focus starts
         (void)shell::readFormProductUnit(form);
@@ -661,7 +642,7 @@ void lineOpening(FormController& form)
     l.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
     if (s.header)
         l.setInteger(u"DATUMDOKUMENTA", s.header->integer(u"DATUMDOKUMENTA"));
-    if (!adding(form) && !l.decimal(u"KOLICINA").isZero())
+    if (!shell::isNewLine(form) && !l.decimal(u"KOLICINA").isZero())
         recalculate(form);
     // The posting's files are opened now: no file opens inside its transaction.
     s.posting = std::make_unique<stock::KnjizenjeZaloge>(form.context().data());
@@ -715,18 +696,20 @@ bool receiptOpen(FormController& form, const Record& l, std::optional<Record>& h
 Status rewritePrices(FormController& form, const PurchaseCalcAnswer& c, bool retail, bool alsoRetail)
 {
     FileAccess& products = *form.file(u"ARTIKLI");
-    const QString ean = line(form).text(u"EAN");
-    products.record().clear();
-    products.record().setText(u"EAN", ean);
-    if (products.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) != Status::Ok) {
-        const FileError e = failureOf(products);
-        form.afterTransaction([&form, e] {
-            lineWarn(form, receiptline::kSeriousTitle,
-                     QStringLiteral(" Napaka pri branju izdelka pred ažuriranjem cen in marže!|| ") + codeAndText(e) +
-                         QStringLiteral("|| Nove prodajne cene in marže ni bilo možno ažurirati !"));
+    // A failure is told once the transaction has ended: what failed and that nothing changed.
+    const auto failed = [&form, &products](const QString& what) {
+        form.afterTransaction([&form, what, e = failureOf(products)] {
+            lineWarn(
+                form, receiptline::kSeriousTitle,
+                what + codeAndText(e) + QStringLiteral("|| Nove prodajne cene in marže ni bilo možno ažurirati !"));
         });
         return Status::Failed;
-    }
+    };
+    const QString ean = shell::formLine(form).text(u"EAN");
+    products.record().clear();
+    products.record().setText(u"EAN", ean);
+    if (products.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) != Status::Ok)
+        return failed(QStringLiteral(" Napaka pri branju izdelka pred ažuriranjem cen in marže!|| "));
     Record& p = products.record();
     if (retail) {
         p.setDecimal(u"MARZANADROBNO", c.marza);
@@ -742,15 +725,8 @@ Status rewritePrices(FormController& form, const PurchaseCalcAnswer& c, bool ret
         p.setDecimal(u"MPCENABREZDDV", c.cenaBrezDdv);
         p.setDecimal(u"MPCENA", c.cenaZDdv);
     }
-    if (products.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
-        const FileError e = failureOf(products);
-        form.afterTransaction([&form, e] {
-            lineWarn(form, receiptline::kSeriousTitle,
-                     QStringLiteral(" Napaka pri ažuriranju cen in marž na izdelku!|| ") + codeAndText(e) +
-                         QStringLiteral("|| Nove prodajne cene in marže ni bilo možno ažurirati !"));
-        });
-        return Status::Failed;
-    }
+    if (products.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok)
+        return failed(QStringLiteral(" Napaka pri ažuriranju cen in marž na izdelku!|| "));
     return Status::Ok;
 }
 
@@ -842,7 +818,7 @@ Status writeLine(FormController& form, FormWrite what)
         products.restoreBuffer(shownProduct);
         return st;
     };
-    const Record l = line(form);
+    const Record l = shell::formLine(form);
     std::optional<Record> header;
     if (!receiptOpen(form, l, header)) {
         form.afterTransaction([&form] { lineWarn(form, receiptline::kClosedTitle, receiptline::kClosed); });
@@ -893,7 +869,7 @@ Status writeLine(FormController& form, FormWrite what)
     if (request == stock::PostingRequest::Delete)
         return s.vracilo || removeBuyBack(form, l) == Status::Ok ? Status::Ok : failed(Status::Refused);
 
-    const Record& written = line(form);
+    const Record& written = shell::formLine(form);
     bool rewritten = false;
     if (s.calculation) {
         // The prices were worked out for one product: the product chosen, the one shown
@@ -1107,7 +1083,7 @@ FormDeclaration lineFormDeclaration(bool vracilo)
         d.writeStep = writeLine;
         d.afterWrite = lineAfterWrite;
         d.writing = stock::writeWithLineSerials;
-        d.closing = [](FormController& f) { sessions().close(f); };
+        d.closing = [](FormController& f) { receiptLineSessions.close(f); };
         return d;
     }
 }
@@ -1220,7 +1196,7 @@ void openLineForm(WindowContext& context, Request request, Continuation done, bo
             (void)data.file(u"DOKPROME")->close(Report::Quiet);
         return answer(Response::Cancelled);
     }
-    Session& s = sessions().start(context);
+    Session& s = receiptLineSessions.start(context);
     s.vracilo = vracilo;
     s.openedLines = opened;
     s.call = call;

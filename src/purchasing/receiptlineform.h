@@ -41,6 +41,7 @@
 
 #include "platform/core/decimal.h"
 #include "platform/ui/form.h"
+#include "shell/lineformrecords.h"
 #include "shell/linewarnings.h"
 #include "stock/stockposting.h"
 
@@ -49,9 +50,9 @@ namespace purchasing {
 namespace receiptline {
 inline const QString kProcedure = QStringLiteral("UpdateDOKPROMENabave1");
 inline const QString kTitle = QStringLiteral("  AŽURIRANJE POSTAVKE DOKUMENTA NABAVE");
-inline const QString kDeleteTitle = QStringLiteral(" BRISANJE POSTAVKE DOKUMENTA - potrdite z gumbom *V redu* ");
-inline const QString kProductPicker = QStringLiteral("BrowseARTIKLI");
-inline const QString kSerialNumbers = QStringLiteral("BrowseSNSTEVenArtikel");
+using shell::lineform::kDeleteTitle;
+using shell::lineform::kProductPicker;
+using shell::lineform::kSerialNumbers;
 inline const QString kCalculationButton = QStringLiteral("Kalkulacija  [F10]");
 inline const QString kSerialButton = QStringLiteral("Vnos SN  [F7]");
 
@@ -91,7 +92,7 @@ inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA VR
 inline const QString kCalculationButton = QStringLiteral("Kalkulacija  [F8]");
 inline const QString kCalculationTaken = QStringLiteral(" Kalkulacija bo upoštevana !");
 inline const QString kGroupButton = QStringLiteral("Izdelki po skupini   [F9]");
-inline const QString kGroupPicker = QStringLiteral("OknoGrupeArtikli");
+using shell::lineform::kGroupPicker;
 inline const QString kMarginPrompt = QStringLiteral("Zadnja marža:");
 }  // namespace returnline
 

@@ -6,6 +6,7 @@
 #include "platform/data/filerelations.h"
 #include "platform/ui/formcalls.h"
 #include "shell/procedures.h"
+#include "shell/recordlookup.h"
 
 namespace shell {
 
@@ -14,6 +15,21 @@ using platform::ui::FormController;
 using platform::ui::readOrClear;
 using platform::ui::Request;
 using platform::ui::Response;
+
+Record& formLine(FormController& form)
+{
+    return form.file().record();
+}
+
+bool isNewLine(const FormController& form)
+{
+    return form.request() == Request::Insert;
+}
+
+platform::Decimal formDecimal(FormController& form, const QString& name)
+{
+    return platform::Decimal::numericValue(form.state().value(name).toString().toStdString());
+}
 
 bool readFormProduct(FormController& form, const QString& ean)
 {
@@ -53,6 +69,28 @@ void readFormWarehouseAndKind(FormController& form)
     kind.setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
     kind.setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
     (void)readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY");
+}
+
+CustomerTerms customerTerms(FormController& form, std::int64_t partner)
+{
+    CustomerTerms terms;
+    const Record& product = form.record(u"ARTIKLI");
+    const auto contract = readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
+                                    [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
+    if (contract) {
+        const bool goods = product.text(u"VRSTAIZDELKA").trimmed() == u"B";
+        terms.discount = contract->decimal(goods ? u"POPUSTBLAGO" : u"POPUSTSTORITEV");
+        terms.vatCode = contract->decimal(u"ZNESEK4").truncated(0).toInt64();
+    }
+    const auto own = readAside(*form.file(u"KUPARTPO"), u"KUPARTPO:SIFRAKLJUC", [&](Record& r) {
+        r.setInteger(u"SIFRAKUPCA", partner);
+        r.setInteger(u"SKUPINA", product.integer(u"SKUPINA"));
+        r.setInteger(u"PODSKUPINA", product.integer(u"PODSKUPINA"));
+        r.setText(u"ARTIKEL", product.text(u"EAN"));
+    });
+    if (own)
+        terms.discount = own->decimal(u"POPUST");
+    return terms;
 }
 
 bool hasSerialNumbers(FormController& form)

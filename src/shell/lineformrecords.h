@@ -18,12 +18,43 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "platform/core/decimal.h"
 #include "platform/data/context.h"
 #include "platform/data/record.h"
 #include "platform/ui/form.h"
 #include "platform/ui/windowcontext.h"
 
 namespace shell {
+
+// The windows every line form calls by name, and what they answer with.
+namespace lineform {
+inline const QString kProductPicker = QStringLiteral("BrowseARTIKLI");
+inline const QString kGroupPicker = QStringLiteral("OknoGrupeArtikli");
+inline const QString kSerialNumbers = QStringLiteral("BrowseSNSTEVenArtikel");
+// The products of a group answer with the chosen product's code.
+inline const QString kGroupAnswer = QStringLiteral("GLO:ODEAN");
+// The title of a line form opened to delete its line (receipts, returns, orders).
+inline const QString kDeleteTitle = QStringLiteral(" BRISANJE POSTAVKE DOKUMENTA - potrdite z gumbom *V redu* ");
+}  // namespace lineform
+
+// The names a line form's source works with: `using namespace shell::lineformnames;`.
+namespace lineformnames {
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+}  // namespace lineformnames
+
+// --- the form ---------------------------------------------------------------------------
+
+// The line in the form's own buffer.
+platform::data::Record& formLine(platform::ui::FormController& form);
+// A new line (the insert request).
+bool isNewLine(const platform::ui::FormController& form);
+// A figure the form keeps among its values ("LOC:...", "GLO:..."), 0 when it holds none.
+platform::Decimal formDecimal(platform::ui::FormController& form, const QString& name);
 
 // --- the code records ---------------------------------------------------------------
 
@@ -42,6 +73,16 @@ bool readFormVat(platform::ui::FormController& form, std::int64_t code);
 // a buffer is cleared where there is no record. The warehouse's type goes to the form's
 // value "LOC:TIPSKLADISCA".
 void readFormWarehouseAndKind(platform::ui::FormController& form);
+
+// What a customer's terms propose for a new line of the product in the ARTIKLI buffer:
+// the discount of the customer's contract (SFPARPOG: for goods or for services) and its
+// VAT code (ZNESEK4, 0 for none), the customer's own discount on the product (KUPARTPO)
+// winning over the contract's. No discount when neither holds one.
+struct CustomerTerms {
+    std::optional<platform::Decimal> discount;
+    std::int64_t vatCode = 0;
+};
+CustomerTerms customerTerms(platform::ui::FormController& form, std::int64_t partner);
 
 // A product with serial numbers (ARTIKLI:SNVNOS "D") in the ARTIKLI buffer.
 bool hasSerialNumbers(platform::ui::FormController& form);
