@@ -23,6 +23,7 @@
 namespace delivery {
 
 using namespace shell::lineformnames;
+using platform::data::DataContext;
 using namespace platform::ui;
 
 // --- the call ---------------------------------------------------------------------------

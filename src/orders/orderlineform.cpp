@@ -19,6 +19,7 @@ namespace orders {
 
 using namespace platform::ui;
 using namespace shell::lineformnames;
+using platform::data::DataContext;
 
 namespace {
 

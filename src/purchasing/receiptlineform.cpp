@@ -27,6 +27,7 @@
 namespace purchasing {
 
 using namespace shell::lineformnames;
+using platform::data::DataContext;
 using platform::data::FileError;
 using platform::data::FileMessage;
 using namespace platform::ui;
@@ -285,19 +286,27 @@ void showReturnDate(FormController& form)
 // --- the product ------------------------------------------------------------------------
 
 // The product in the ARTIKLI buffer is the line's.
-void productChosen(FormController& form)
+// The product's code, name, unit and VAT code on the line.
+void takeProduct(FormController& form)
 {
     Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
     l.setText(u"EAN", product.text(u"EAN"));
+    l.setText(u"NAZIV", product.text(u"NAZIV"));
     readVat(form);
     (void)shell::readFormProductUnit(form);
     l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
     l.setInteger(u"SIFRADDV", product.integer(u"DAVEK"));
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
+}
+
+void productChosen(FormController& form)
+{
+    takeProduct(form);
+    Record& l = shell::formLine(form);
+    const Record& product = form.record(u"ARTIKLI");
     l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
     l.setDecimal(u"PRODAJNACENAZDDV", product.decimal(u"CENAZDDV"));
-    l.setText(u"NAZIV", product.text(u"NAZIV"));
     showSerialButton(form);
     readStock(form);
     recalculate(form);
@@ -353,15 +362,9 @@ void groupPick(FormController& form)
                           .focusOnAnswer = QStringLiteral("DOKPROME:EAN"),
                           .focusOnChoice = QStringLiteral("DOKPROME:KOLICINA")},
                          shell::isNewLine(form), [](FormController& f) {
+                             takeProduct(f);
                              Record& l = shell::formLine(f);
                              const Record& product = f.record(u"ARTIKLI");
-                             l.setText(u"EAN", product.text(u"EAN"));
-                             l.setText(u"NAZIV", product.text(u"NAZIV"));
-                             readVat(f);
-                             (void)shell::readFormProductUnit(f);
-                             l.setText(u"NAZIVEM", f.record(u"SFEM").text(u"NAZIVEM"));
-                             l.setInteger(u"SIFRADDV", product.integer(u"DAVEK"));
-                             l.setDecimal(u"STOPNJADDV", f.record(u"SFDDV").decimal(u"STOPNJADDV"));
                              if (l.decimal(u"PRODAJNACENABREZDDV").isZero()) {
                                  l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
                                  l.setDecimal(u"PRODAJNACENAZDDV", product.decimal(u"CENAZDDV"));

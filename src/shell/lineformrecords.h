@@ -40,7 +40,6 @@ inline const QString kDeleteTitle = QStringLiteral(" BRISANJE POSTAVKE DOKUMENTA
 // The names a line form's source works with: `using namespace shell::lineformnames;`.
 namespace lineformnames {
 using platform::Decimal;
-using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
 using platform::data::Report;
