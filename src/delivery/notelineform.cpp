@@ -180,9 +180,9 @@ const QString Marza = QStringLiteral("LOC:MARZA");
 const QString PosebenPopust = QStringLiteral("LOC:POSEBENPOPUST");
 const QString LastnaPoraba = QStringLiteral("LOC:LASTNAPORABA");
 const QString Pogodba = QStringLiteral("LOC:POGODBA");
-const QString ZadnjaNabCena = QStringLiteral("GLO:ZADNJANABCENA");
-const QString TrenutnaZaloga = QStringLiteral("GLO:TRENUTNAZALOGAIZDELKA");
-const QString NarocenaZaloga = QStringLiteral("GLO:TRENUTNANAROCENAZALOGA");
+const QString& ZadnjaNabCena = shell::lineform::kZadnjaNabCena;
+const QString& TrenutnaZaloga = shell::lineform::kTrenutnaZaloga;
+const QString& NarocenaZaloga = shell::lineform::kNarocenaZaloga;
 }  // namespace var
 
 bool isOwnConsumption(FormController& form)
@@ -636,9 +636,7 @@ void lineOpening(FormController& form)
     Record& l = shell::formLine(form);
     // The warehouse and kind shown.
     shell::readFormWarehouseAndKind(form);
-    form.setVariable(var::ZadnjaNabCena, Decimal());
-    form.setVariable(var::TrenutnaZaloga, Decimal());
-    form.setVariable(var::NarocenaZaloga, Decimal());
+    shell::zeroStockFigures(form);
     form.state()[var::LastnaPoraba] = QString();
     form.state()[var::Pogodba] = QString();
 

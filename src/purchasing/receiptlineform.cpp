@@ -172,9 +172,9 @@ const QString SedanjaMarza = QStringLiteral("LOC:SEDANJAMARZA");
 const QString NovaMarza = QStringLiteral("LOC:NOVAMARZA");
 const QString BB = QStringLiteral("LOC:BB");
 const QString DatumVracilaBB = QStringLiteral("LOC:DATUMVRACILABB");
-const QString ZadnjaNabCena = QStringLiteral("GLO:ZADNJANABCENA");
-const QString TrenutnaZaloga = QStringLiteral("GLO:TRENUTNAZALOGAIZDELKA");
-const QString NarocenaZaloga = QStringLiteral("GLO:TRENUTNANAROCENAZALOGA");
+const QString& ZadnjaNabCena = shell::lineform::kZadnjaNabCena;
+const QString& TrenutnaZaloga = shell::lineform::kTrenutnaZaloga;
+const QString& NarocenaZaloga = shell::lineform::kNarocenaZaloga;
 }  // namespace var
 
 const QString kMarginPrompt = QStringLiteral("Prejšnja in nova marža :");
@@ -621,9 +621,7 @@ void lineOpening(FormController& form)
     Session& s = session(form);
     Record& l = shell::formLine(form);
     shell::readFormWarehouseAndKind(form);
-    form.setVariable(var::ZadnjaNabCena, Decimal());
-    form.setVariable(var::TrenutnaZaloga, Decimal());
-    form.setVariable(var::NarocenaZaloga, Decimal());
+    shell::zeroStockFigures(form);
     form.setVariable(var::NovaMarza, Decimal());
     form.setVariable(var::SedanjaMarza, Decimal());
     form.setVariable(var::NapisMarze, s.vracilo ? returnline::kMarginPrompt : kMarginPrompt);

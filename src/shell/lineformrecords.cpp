@@ -21,6 +21,12 @@ Record& formLine(FormController& form)
     return form.file().record();
 }
 
+void zeroStockFigures(FormController& form)
+{
+    for (const QString* name : {&lineform::kZadnjaNabCena, &lineform::kTrenutnaZaloga, &lineform::kNarocenaZaloga})
+        form.setVariable(*name, platform::Decimal());
+}
+
 bool isNewLine(const FormController& form)
 {
     return form.request() == Request::Insert;

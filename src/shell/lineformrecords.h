@@ -33,6 +33,10 @@ inline const QString kGroupPicker = QStringLiteral("OknoGrupeArtikli");
 inline const QString kSerialNumbers = QStringLiteral("BrowseSNSTEVenArtikel");
 // The products of a group answer with the chosen product's code.
 inline const QString kGroupAnswer = QStringLiteral("GLO:ODEAN");
+// The stock figures a delivery note's or a receipt's line form shows.
+inline const QString kZadnjaNabCena = QStringLiteral("GLO:ZADNJANABCENA");
+inline const QString kTrenutnaZaloga = QStringLiteral("GLO:TRENUTNAZALOGAIZDELKA");
+inline const QString kNarocenaZaloga = QStringLiteral("GLO:TRENUTNANAROCENAZALOGA");
 // The title of a line form opened to delete its line (receipts, returns, orders).
 inline const QString kDeleteTitle = QStringLiteral(" BRISANJE POSTAVKE DOKUMENTA - potrdite z gumbom *V redu* ");
 }  // namespace lineform
@@ -50,6 +54,9 @@ using platform::data::Status;
 
 // The line in the form's own buffer.
 platform::data::Record& formLine(platform::ui::FormController& form);
+// The stock figures (lineform::kZadnjaNabCena, kTrenutnaZaloga, kNarocenaZaloga) set to 0
+// until the product's stock is read.
+void zeroStockFigures(platform::ui::FormController& form);
 // A new line (the insert request).
 bool isNewLine(const platform::ui::FormController& form);
 // A figure the form keeps among its values ("LOC:...", "GLO:..."), 0 when it holds none.

@@ -1,23 +1,16 @@
 // The call of a document line form: the document and the family's own values by value
 // in the context's values under the family's prefix, read back and removed again.
 
-#include <cstdint>
-
 #include <gtest/gtest.h>
 
 #include <QVariantMap>
 
 #include "shell/lineformrecords.h"
+#include "stock/stockposting.h"
 
 namespace test_lineformrecords {
 
-struct Id {
-    QString vrstaProdaje;
-    std::uint16_t enota = 0;
-    QString oznakaDokumenta;
-    std::uint16_t vrstaPrometa = 0;
-    std::int32_t stevilka = 0;
-};
+using Id = stock::DocumentId;
 
 TEST(LineFormCallTest, TheDocumentGoesUnderTheFamilysPrefixAndComesBackWhole)
 {
