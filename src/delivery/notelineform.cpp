@@ -180,9 +180,6 @@ const QString Marza = QStringLiteral("LOC:MARZA");
 const QString PosebenPopust = QStringLiteral("LOC:POSEBENPOPUST");
 const QString LastnaPoraba = QStringLiteral("LOC:LASTNAPORABA");
 const QString Pogodba = QStringLiteral("LOC:POGODBA");
-const QString& ZadnjaNabCena = shell::lineform::kZadnjaNabCena;
-const QString& TrenutnaZaloga = shell::lineform::kTrenutnaZaloga;
-const QString& NarocenaZaloga = shell::lineform::kNarocenaZaloga;
 }  // namespace var
 
 bool isOwnConsumption(FormController& form)
@@ -252,7 +249,7 @@ void recalculate(FormController& form)
         return;
     Record& l = shell::formLine(form);
     const invoices::LineFormAmounts a =
-        invoices::lineFormAmounts(invoices::AmountLine::fromRecord(l), shell::formDecimal(form, var::ZadnjaNabCena),
+        invoices::lineFormAmounts(invoices::AmountLine::fromRecord(l), shell::formDecimal(form, shell::lineform::kZadnjaNabCena),
                                   lineIsShrinkage(form) ? invoices::PriceBasis::Shrinkage : invoices::PriceBasis::Sale);
     form.setVariable(var::CenaBrezDDV, a.netUnitPrice);
     form.setVariable(var::CenaZDDV, a.grossUnitPrice);
@@ -267,9 +264,9 @@ void readStock(FormController& form)
     Session& s = session(form);
     Record& l = shell::formLine(form);
     s.stock = stock::BranjeZalogeIzdelka(form.context().data(), l, postingContext(form));
-    form.setVariable(var::ZadnjaNabCena, s.stock.zadnjaNabCena);
-    form.setVariable(var::TrenutnaZaloga, s.stock.zaloga);
-    form.setVariable(var::NarocenaZaloga, s.stock.narocenaZaloga);
+    form.setVariable(shell::lineform::kZadnjaNabCena, s.stock.zadnjaNabCena);
+    form.setVariable(shell::lineform::kTrenutnaZaloga, s.stock.zaloga);
+    form.setVariable(shell::lineform::kNarocenaZaloga, s.stock.narocenaZaloga);
     if (s.stock.nabavnaCena)
         l.setDecimal(u"NABAVNACENA", *s.stock.nabavnaCena);
     if (s.stock.prodajnaCenaBrezDDV)
@@ -337,7 +334,7 @@ bool priceAtCost(FormController& form)
 {
     Session& s = session(form);
     Record& l = shell::formLine(form);
-    Decimal cost = shell::formDecimal(form, var::ZadnjaNabCena);
+    Decimal cost = shell::formDecimal(form, shell::lineform::kZadnjaNabCena);
     if (cost.isZero() && !s.stock.zaloga.isZero() && s.stock.vrednostZaloge > Decimal())
         cost = Decimal::divide(s.stock.vrednostZaloge, s.stock.zaloga, 6).value_or(Decimal());
     if (cost.isZero())
@@ -381,8 +378,8 @@ void productChosen(FormController& form)
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     if (!all) {
         if (lineIsShrinkage(form)) {
-            l.setDecimal(u"PRODAJNACENABREZDDV", shell::formDecimal(form, var::ZadnjaNabCena));
-            l.setDecimal(u"PRODAJNACENAZDDV", shell::formDecimal(form, var::ZadnjaNabCena));
+            l.setDecimal(u"PRODAJNACENABREZDDV", shell::formDecimal(form, shell::lineform::kZadnjaNabCena));
+            l.setDecimal(u"PRODAJNACENAZDDV", shell::formDecimal(form, shell::lineform::kZadnjaNabCena));
         } else {
             const Decimal price = product.decimal(u"CENABREZDDV");
             l.setDecimal(u"PRODAJNACENABREZDDV", price);

@@ -172,9 +172,6 @@ const QString SedanjaMarza = QStringLiteral("LOC:SEDANJAMARZA");
 const QString NovaMarza = QStringLiteral("LOC:NOVAMARZA");
 const QString BB = QStringLiteral("LOC:BB");
 const QString DatumVracilaBB = QStringLiteral("LOC:DATUMVRACILABB");
-const QString& ZadnjaNabCena = shell::lineform::kZadnjaNabCena;
-const QString& TrenutnaZaloga = shell::lineform::kTrenutnaZaloga;
-const QString& NarocenaZaloga = shell::lineform::kNarocenaZaloga;
 }  // namespace var
 
 const QString kMarginPrompt = QStringLiteral("Prejšnja in nova marža :");
@@ -243,9 +240,9 @@ void readStock(FormController& form)
     s.zaloga = z ? z->decimal(u"ZALOGA") : Decimal();
     s.narocenaZaloga = z ? z->decimal(u"ZALOGANAROC") : Decimal();
     s.zadnjaNabCena = z ? z->decimal(u"ZADNJANABCENA").rounded(4) : Decimal();
-    form.setVariable(var::ZadnjaNabCena, s.zadnjaNabCena);
-    form.setVariable(var::TrenutnaZaloga, s.zaloga);
-    form.setVariable(var::NarocenaZaloga, s.narocenaZaloga);
+    form.setVariable(shell::lineform::kZadnjaNabCena, s.zadnjaNabCena);
+    form.setVariable(shell::lineform::kTrenutnaZaloga, s.zaloga);
+    form.setVariable(shell::lineform::kNarocenaZaloga, s.narocenaZaloga);
 }
 
 // The net price, value and margins (not while OK checks every field).
