@@ -22,87 +22,59 @@
 
 namespace delivery {
 
-using platform::Decimal;
+using namespace shell::lineformnames;
 using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::ui::Continuation;
-using platform::ui::FieldCheck;
-using platform::ui::FormButton;
-using platform::ui::FormController;
-using platform::ui::FormDeclaration;
-using platform::ui::FormWrite;
-using platform::ui::Request;
-using platform::ui::Response;
-using platform::ui::WindowContext;
-using platform::ui::WindowProcedure;
-using platform::ui::readOrClear;
-using platform::ui::shownField;
-using platform::ui::toOpenForm;
+using namespace platform::ui;
 
 // --- the call ---------------------------------------------------------------------------
 
 namespace {
 
 namespace key {
-const QString VrstaProdaje = QStringLiteral("Dobavnica:VrstaProdaje");
-const QString Enota = QStringLiteral("Dobavnica:Enota");
-const QString OznakaDokumenta = QStringLiteral("Dobavnica:OznakaDokumenta");
-const QString VrstaPrometa = QStringLiteral("Dobavnica:VrstaPrometa");
-const QString StevilkaDokumenta = QStringLiteral("Dobavnica:StevilkaDokumenta");
-const QString PrometNaZalogo = QStringLiteral("Dobavnica:PrometNaZalogo");
-const QString SifraKalo = QStringLiteral("Dobavnica:SifraKalo");
-const QString VrstaPrometaLP = QStringLiteral("Dobavnica:VrstaPrometaLP");
-const QString LastnaPoraba = QStringLiteral("Dobavnica:LastnaPoraba");
-const QString ZakljucenoDoDatuma = QStringLiteral("Dobavnica:ZakljucenoDoDatuma");
+const QString Prefix = QStringLiteral("Dobavnica:");
 // The note's number within the document context of the caller's values.
 const QString NoteNumber = QStringLiteral("DOK:STEVILKADOKUMENTA");
 }  // namespace key
+
+QString noteCallKey(QStringView name)
+{
+    return shell::callKey(key::Prefix, name);
+}
+
 }  // namespace
 
 void LineFormCall::copyInto(QVariantMap& values) const
 {
-    values[key::VrstaProdaje] = note.vrstaProdaje;
-    values[key::Enota] = uint{note.enota};
-    values[key::OznakaDokumenta] = note.oznakaDokumenta;
-    values[key::VrstaPrometa] = uint{note.vrstaPrometa};
-    values[key::StevilkaDokumenta] = note.stevilkaDokumenta;
-    values[key::PrometNaZalogo] = context.prometNaZalogo;
-    values[key::SifraKalo] = uint{context.sifraKalo};
-    values[key::VrstaPrometaLP] = uint{context.vrstaPrometaLP};
-    values[key::LastnaPoraba] = context.lastnaPoraba ? 1 : 0;
-    values[key::ZakljucenoDoDatuma] = context.zakljucenoDoDatuma;
+    shell::putCalledDocument(values, key::Prefix, note, &NoteId::stevilkaDokumenta);
+    values[noteCallKey(u"PrometNaZalogo")] = context.prometNaZalogo;
+    values[noteCallKey(u"SifraKalo")] = uint{context.sifraKalo};
+    values[noteCallKey(u"VrstaPrometaLP")] = uint{context.vrstaPrometaLP};
+    values[noteCallKey(u"LastnaPoraba")] = context.lastnaPoraba ? 1 : 0;
+    values[noteCallKey(u"ZakljucenoDoDatuma")] = context.zakljucenoDoDatuma;
 }
 
 void LineFormCall::forget(QVariantMap& values)
 {
-    for (const QString* k : {&key::VrstaProdaje, &key::Enota, &key::OznakaDokumenta, &key::VrstaPrometa,
-                             &key::StevilkaDokumenta, &key::PrometNaZalogo, &key::SifraKalo, &key::VrstaPrometaLP,
-                             &key::LastnaPoraba, &key::ZakljucenoDoDatuma})
-        values.remove(*k);
+    shell::forgetCall(values, key::Prefix,
+                      {u"PrometNaZalogo", u"SifraKalo", u"VrstaPrometaLP", u"LastnaPoraba", u"ZakljucenoDoDatuma"});
 }
 
 std::optional<LineFormCall> LineFormCall::from(const QVariantMap& values)
 {
-    if (!values.contains(key::StevilkaDokumenta))
+    const auto note = shell::calledDocument(values, key::Prefix, &NoteId::stevilkaDokumenta);
+    if (!note)
         return std::nullopt;
     LineFormCall c;
-    c.note.vrstaProdaje = values.value(key::VrstaProdaje).toString();
-    c.note.enota = static_cast<std::uint16_t>(values.value(key::Enota).toUInt());
-    c.note.oznakaDokumenta = values.value(key::OznakaDokumenta).toString();
-    c.note.vrstaPrometa = static_cast<std::uint16_t>(values.value(key::VrstaPrometa).toUInt());
-    c.note.stevilkaDokumenta = values.value(key::StevilkaDokumenta).toInt();
+    c.note = *note;
     c.context.vrstaProdaje = c.note.vrstaProdaje;
     c.context.oznakaDokumenta = c.note.oznakaDokumenta;
     c.context.vrstaPrometa = c.note.vrstaPrometa;
     c.context.enota = c.note.enota;
-    c.context.prometNaZalogo = values.value(key::PrometNaZalogo).toString();
-    c.context.sifraKalo = static_cast<std::uint16_t>(values.value(key::SifraKalo).toUInt());
-    c.context.vrstaPrometaLP = static_cast<std::uint16_t>(values.value(key::VrstaPrometaLP).toUInt());
-    c.context.lastnaPoraba = values.value(key::LastnaPoraba).toInt() != 0;
-    c.context.zakljucenoDoDatuma = values.value(key::ZakljucenoDoDatuma).toInt();
+    c.context.prometNaZalogo = values.value(noteCallKey(u"PrometNaZalogo")).toString();
+    c.context.sifraKalo = static_cast<std::uint16_t>(values.value(noteCallKey(u"SifraKalo")).toUInt());
+    c.context.vrstaPrometaLP = static_cast<std::uint16_t>(values.value(noteCallKey(u"VrstaPrometaLP")).toUInt());
+    c.context.lastnaPoraba = values.value(noteCallKey(u"LastnaPoraba")).toInt() != 0;
+    c.context.zakljucenoDoDatuma = values.value(noteCallKey(u"ZakljucenoDoDatuma")).toInt();
     return c;
 }
 
@@ -192,30 +164,15 @@ struct Session {
     bool reloadLine = false;  // the stored line moved under a change: show it again
 };
 
-stock::LineFormSessions<Session>& sessions()
-{
-    static stock::LineFormSessions<Session> all;
-    return all;
-}
+stock::LineFormSessions<Session> noteLineSessions;  // one for each window context the form is open in
 
 Session& session(FormController& form)
 {
-    return sessions().of(form);
-}
-
-Record& lineRecord(FormController& form)
-{
-    return form.file().record();
+    return noteLineSessions.of(form);
 }
 const NoteContext& noteContext(FormController& form) { return session(form).call.context; }
 
-Decimal stateDecimal(FormController& form, const QString& name)
-{
-    return Decimal::numericValue(form.state().value(name).toString().toStdString());
-}
-
 namespace var {
-const QString TipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
 const QString CenaBrezDDV = QStringLiteral("LOC:CENABREZDDV");
 const QString CenaZDDV = QStringLiteral("LOC:CENAZDDV");
 const QString NetoProdVrednost = QStringLiteral("LOC:NETOPRODVREDNOST");
@@ -223,22 +180,20 @@ const QString Marza = QStringLiteral("LOC:MARZA");
 const QString PosebenPopust = QStringLiteral("LOC:POSEBENPOPUST");
 const QString LastnaPoraba = QStringLiteral("LOC:LASTNAPORABA");
 const QString Pogodba = QStringLiteral("LOC:POGODBA");
-const QString ZadnjaNabCena = QStringLiteral("GLO:ZADNJANABCENA");
-const QString TrenutnaZaloga = QStringLiteral("GLO:TRENUTNAZALOGAIZDELKA");
-const QString NarocenaZaloga = QStringLiteral("GLO:TRENUTNANAROCENAZALOGA");
 }  // namespace var
 
 bool isOwnConsumption(FormController& form)
 {
-    return lineRecord(form).integer(u"VRSTAPROMETA") == noteContext(form).vrstaPrometaLP;
+    return shell::formLine(form).integer(u"VRSTAPROMETA") == noteContext(form).vrstaPrometaLP;
 }
 bool lineIsShrinkage(FormController& form)
 {
     return noteContext(form).isShrinkage();
 }
-bool isOwnUse(FormController& form) { return noteContext(form).lastnaPoraba; }
-bool adding(const FormController& form) { return form.request() == Request::Insert; }
-
+bool isOwnUse(FormController& form)
+{
+    return noteContext(form).lastnaPoraba;
+}
 LineKind lineKind(FormController& form)
 {
     return lineIsShrinkage(form)    ? LineKind::Shrinkage
@@ -267,14 +222,6 @@ std::int64_t headerInteger(FormController& form, const char16_t* name)
     return h ? h->integer(name) : 0;
 }
 
-bool readVat(FormController& form, std::int64_t code)
-{
-    Record& r = form.record(u"SFDDV");
-    r.clear();
-    r.setInteger(u"SIFRADDV", code);
-    return readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
-}
-
 void showInfo(FormController& form, const QString& title, const QString& text)
 {
     platform::showMessage(title, text, platform::MessageIcon::Exclamation, {}, 1, window(form));
@@ -285,7 +232,7 @@ void showInfo(FormController& form, const QString& title, const QString& text)
 // Reverse-charge VAT of the line from the VAT code in the SFDDV buffer.
 void reverseCharge(FormController& form)
 {
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     const Decimal rate = form.record(u"SFDDV").decimal(u"STOPNJADDVOBR");
     l.setDecimal(u"STOPNJADDVOBR", rate);
     if (rate.isZero()) {
@@ -300,9 +247,9 @@ void recalculate(FormController& form)
 {
     if (form.acceptingAll())
         return;
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     const invoices::LineFormAmounts a =
-        invoices::lineFormAmounts(invoices::AmountLine::fromRecord(l), stateDecimal(form, var::ZadnjaNabCena),
+        invoices::lineFormAmounts(invoices::AmountLine::fromRecord(l), shell::formDecimal(form, shell::lineform::kZadnjaNabCena),
                                   lineIsShrinkage(form) ? invoices::PriceBasis::Shrinkage : invoices::PriceBasis::Sale);
     form.setVariable(var::CenaBrezDDV, a.netUnitPrice);
     form.setVariable(var::CenaZDDV, a.grossUnitPrice);
@@ -315,11 +262,11 @@ void recalculate(FormController& form)
 void readStock(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     s.stock = stock::BranjeZalogeIzdelka(form.context().data(), l, postingContext(form));
-    form.setVariable(var::ZadnjaNabCena, s.stock.zadnjaNabCena);
-    form.setVariable(var::TrenutnaZaloga, s.stock.zaloga);
-    form.setVariable(var::NarocenaZaloga, s.stock.narocenaZaloga);
+    form.setVariable(shell::lineform::kZadnjaNabCena, s.stock.zadnjaNabCena);
+    form.setVariable(shell::lineform::kTrenutnaZaloga, s.stock.zaloga);
+    form.setVariable(shell::lineform::kNarocenaZaloga, s.stock.narocenaZaloga);
     if (s.stock.nabavnaCena)
         l.setDecimal(u"NABAVNACENA", *s.stock.nabavnaCena);
     if (s.stock.prodajnaCenaBrezDDV)
@@ -333,23 +280,21 @@ bool checkStock(FormController& form)
     const auto request = form.request() == Request::Insert   ? stock::PostingRequest::Add
                          : form.request() == Request::Delete ? stock::PostingRequest::Delete
                                                              : stock::PostingRequest::Change;
-    return stock::KontrolaZalogePostavke(form.context().data(), lineRecord(form), request, s.openingQuantity,
+    return stock::KontrolaZalogePostavke(form.context().data(), shell::formLine(form), request, s.openingQuantity,
                                          postingContext(form))
         .warned;
 }
 
 void warnBelowCost(FormController& form, BelowCostPlace place, const Decimal& price)
 {
-    const Record& l = lineRecord(form);
+    const Record& l = shell::formLine(form);
     if (const auto w = belowCostWarning(place, lineKind(form), price, l.decimal(u"POPUSTIRABATI"), l.decimal(u"NABAVNACENA")))
         showInfo(form, w->title, w->text);
 }
 
 void showSerialButton(FormController& form)
 {
-    for (int b = 0; b < int(form.declaration().buttons.size()); ++b)
-        if (form.declaration().buttons[std::size_t(b)].caption == lineform::kSerialButton)
-            form.setButtonHidden(b, form.record(u"ARTIKLI").text(u"SNVNOS") != u"D");
+    shell::showSerialButton(form, lineform::kSerialButton);
 }
 
 void showContractNotice(FormController& form, bool shown)
@@ -368,7 +313,7 @@ bool zeroRateCode(FormController& form)
         while (rates.next(Report::Quiet) == Status::Ok)
             if (rates.record().decimal(u"STOPNJADDV").isZero())
                 return true;
-    readVat(form, proposed);  // the line keeps the proposed code, which the quantity refuses
+    shell::readFormVat(form, proposed);  // the line keeps the proposed code, which the quantity refuses
     showInfo(form, lineform::kNoZeroRateTitle, lineform::kNoZeroRate);
     return false;
 }
@@ -377,26 +322,10 @@ bool zeroRateCode(FormController& form)
 // winning.
 void contractProposal(FormController& form)
 {
-    Session& s = session(form);
-    Record& l = lineRecord(form);
-    const Record& product = form.record(u"ARTIKLI");
-    const std::int64_t partner = headerInteger(form, u"PARTNER");
-    s.contractVat = 0;
-    const auto contract = shell::readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
-                                           [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
-    if (contract) {
-        l.setDecimal(u"POPUSTIRABATI", product.text(u"VRSTAIZDELKA") == u"B" ? contract->decimal(u"POPUSTBLAGO")
-                                                                              : contract->decimal(u"POPUSTSTORITEV"));
-        s.contractVat = static_cast<std::uint16_t>(contract->decimal(u"ZNESEK4").truncated(0).toInt64());
-    }
-    const auto own = shell::readAside(*form.file(u"KUPARTPO"), u"KUPARTPO:SIFRAKLJUC", [&](Record& r) {
-        r.setInteger(u"SIFRAKUPCA", partner);
-        r.setInteger(u"SKUPINA", product.integer(u"SKUPINA"));
-        r.setInteger(u"PODSKUPINA", product.integer(u"PODSKUPINA"));
-        r.setText(u"ARTIKEL", product.text(u"EAN"));
-    });
-    if (own)
-        l.setDecimal(u"POPUSTIRABATI", own->decimal(u"POPUST"));
+    const shell::CustomerTerms terms = shell::customerTerms(form, headerInteger(form, u"PARTNER"));
+    if (terms.discount)
+        shell::formLine(form).setDecimal(u"POPUSTIRABATI", *terms.discount);
+    session(form).contractVat = static_cast<std::uint16_t>(terms.vatCode);
 }
 
 // A new line under an own-use or the shrinkage kind is priced at cost; false when no
@@ -404,8 +333,8 @@ void contractProposal(FormController& form)
 bool priceAtCost(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
-    Decimal cost = stateDecimal(form, var::ZadnjaNabCena);
+    Record& l = shell::formLine(form);
+    Decimal cost = shell::formDecimal(form, shell::lineform::kZadnjaNabCena);
     if (cost.isZero() && !s.stock.zaloga.isZero() && s.stock.vrednostZaloge > Decimal())
         cost = Decimal::divide(s.stock.vrednostZaloge, s.stock.zaloga, 6).value_or(Decimal());
     if (cost.isZero())
@@ -426,10 +355,10 @@ bool priceAtCost(FormController& form)
 void productChosen(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
     const bool all = form.acceptingAll();
-    if (adding(form) && !all) {
+    if (shell::isNewLine(form) && !all) {
         if (l.text(u"EAN") != product.text(u"EAN") || l.text(u"NAZIV").isEmpty())
             l.setDecimal(u"NABAVNACENA", Decimal());  // another product: its own cost
         contractProposal(form);
@@ -438,7 +367,7 @@ void productChosen(FormController& form)
     if (!all) {
         const std::int64_t code = s.contractVat != 0 ? s.contractVat : product.integer(u"DAVEK");
         showContractNotice(form, s.contractVat != 0);
-        readVat(form, code);
+        shell::readFormVat(form, code);
     }
     if (isOwnUse(form))
         zeroRateCode(form);
@@ -449,8 +378,8 @@ void productChosen(FormController& form)
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     if (!all) {
         if (lineIsShrinkage(form)) {
-            l.setDecimal(u"PRODAJNACENABREZDDV", stateDecimal(form, var::ZadnjaNabCena));
-            l.setDecimal(u"PRODAJNACENAZDDV", stateDecimal(form, var::ZadnjaNabCena));
+            l.setDecimal(u"PRODAJNACENABREZDDV", shell::formDecimal(form, shell::lineform::kZadnjaNabCena));
+            l.setDecimal(u"PRODAJNACENAZDDV", shell::formDecimal(form, shell::lineform::kZadnjaNabCena));
         } else {
             const Decimal price = product.decimal(u"CENABREZDDV");
             l.setDecimal(u"PRODAJNACENABREZDDV", price);
@@ -463,7 +392,7 @@ void productChosen(FormController& form)
         return;
     readStock(form);
     bool toPrice = false;
-    if (adding(form) && (isOwnUse(form) || lineIsShrinkage(form)))
+    if (shell::isNewLine(form) && (isOwnUse(form) || lineIsShrinkage(form)))
         toPrice = !priceAtCost(form);
     reverseCharge(form);
     recalculate(form);
@@ -479,43 +408,24 @@ const WindowProcedure* procedure(const QString& name) { return shell::windowProc
 // answers later takes the product then).
 bool pickProduct(FormController& form)
 {
-    const WindowProcedure* picker = procedure(lineform::kProductPicker);
-    const int code = form.fieldIndex("DOKPROME:EAN");
-    if (!picker) {
-        form.setFocus(code);
-        return false;
-    }
-    const auto chosen = std::make_shared<bool>(false);
-    (*picker)(form.context(), Request::Select, toOpenForm(form, [code, chosen](FormController& f, Response r) {
-                  f.context().odzivOkna = Response::None;
-                  if (r != Response::Completed) {
-                      f.setFocus(code);
-                      return;
-                  }
-                  *chosen = true;
-                  productChosen(f);
-              }));
-    return *chosen;
+    return shell::pickFormProduct(form, lineform::kProductPicker, productChosen);
 }
 
 bool eanAccepted(FormController& form)
 {
-    const QString ean = lineRecord(form).text(u"EAN");
-    if (ean.trimmed().isEmpty())
-        return true;  // nothing to look up: the required test speaks
-    if (shell::readFormProduct(form, ean)) {
-        if (form.acceptingAll() || form.request() != Request::Insert)
-            return true;
-        productChosen(form);
-        return true;
-    }
-    return !form.acceptingAll() && pickProduct(form);
+    return shell::productCodeAccepted(
+        form,
+        [](FormController& f) {
+            if (!f.acceptingAll() && shell::isNewLine(f))
+                productChosen(f);
+        },
+        pickProduct);
 }
 
 void eanButton(FormController& form, int)
 {
-    if (adding(form))
-        lineRecord(form).setText(u"EAN", QString());
+    if (shell::isNewLine(form))
+        shell::formLine(form).setText(u"EAN", QString());
     (void)pickProduct(form);
 }
 
@@ -523,28 +433,18 @@ void eanButton(FormController& form, int)
 
 void groupPick(FormController& form)
 {
-    const WindowProcedure* picker = procedure(lineform::kGroupPicker);
-    if (!picker || !adding(form))
-        return;
-    form.context().values.remove(lineform::kODEAN);  // only this pick's answer counts
-    (*picker)(form.context(), Request::Select, toOpenForm(form, [](FormController& f, Response r) {
-                  f.context().odzivOkna = Response::None;
-                  const QString code = f.context().values.take(lineform::kODEAN).toString();
-                  if (r != Response::Completed)
-                      return;
-                  const QString ean = code.isEmpty() ? f.record(u"ARTIKLI").text(u"EAN") : code;
-                  if (!shell::readFormProduct(f, ean))
-                      return;
-                  productChosen(f);
-                  f.setFocus(f.fieldIndex("DOKPROME:KOLICINA"));
-              }));
+    shell::pickFromGroup(form,
+                         {.picker = lineform::kGroupPicker,
+                          .answer = lineform::kODEAN,
+                          .focusOnChoice = QStringLiteral("DOKPROME:KOLICINA")},
+                         shell::isNewLine(form), productChosen);
 }
 
 // --- the VAT code -------------------------------------------------------------------------
 
 void vatTaken(FormController& form)
 {
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     reverseCharge(form);
@@ -574,10 +474,10 @@ bool pickVat(FormController& form)
 
 bool vatAccepted(FormController& form)
 {
-    const std::int64_t code = lineRecord(form).integer(u"SIFRADDV");
+    const std::int64_t code = shell::formLine(form).integer(u"SIFRADDV");
     if (code == 0)
         return true;  // the required test speaks
-    if (readVat(form, code)) {
+    if (shell::readFormVat(form, code)) {
         vatTaken(form);
         return true;
     }
@@ -606,15 +506,15 @@ bool priceAccepted(FormController& form)
 
 bool quantityAccepted(FormController& form)
 {
-    readVat(form, lineRecord(form).integer(u"SIFRADDV"));
+    shell::readFormVat(form, shell::formLine(form).integer(u"SIFRADDV"));
     if (reverseChargeRefused(form)) {
         session(form).reverseRefused = true;  // the focus coming back moves on to the code
         return false;
     }
     reverseCharge(form);
-    if (!lineRecord(form).decimal(u"KOLICINA").isZero())
+    if (!shell::formLine(form).decimal(u"KOLICINA").isZero())
         recalculate(form);
-    lineRecord(form).setText(u"PROMETNAZALOGO", noteContext(form).prometNaZalogo);
+    shell::formLine(form).setText(u"PROMETNAZALOGO", noteContext(form).prometNaZalogo);
     if (!form.acceptingAll())
         checkStock(form);
     return true;
@@ -624,14 +524,14 @@ bool discountAccepted(FormController& form)
 {
     recalculate(form);
     if (!form.acceptingAll())
-        warnBelowCost(form, BelowCostPlace::Discount, stateDecimal(form, var::CenaBrezDDV));
+        warnBelowCost(form, BelowCostPlace::Discount, shell::formDecimal(form, var::CenaBrezDDV));
     return true;
 }
 
 void quantitySelected(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     if (std::exchange(s.reverseRefused, false)) {
         form.setFocus(form.fieldIndex("DOKPROME:SIFRADDV"));
         return;
@@ -640,8 +540,8 @@ void quantitySelected(FormController& form)
     if (!share.isZero())
         form.setVariable(var::PosebenPopust,
                          specialDiscount(l.decimal(u"PRODAJNACENABREZDDV"), l.decimal(u"NABAVNACENA"), share));
-    readVat(form, l.integer(u"SIFRADDV"));
-    if (adding(form) && isOwnUse(form) && !l.decimal(u"STOPNJADDV").isZero()) {
+    shell::readFormVat(form, l.integer(u"SIFRADDV"));
+    if (shell::isNewLine(form) && isOwnUse(form) && !l.decimal(u"STOPNJADDV").isZero()) {
         showInfo(form, lineform::kNoZeroRateTitle, lineform::kNoZeroRate);
         form.abandon();
         return;
@@ -675,9 +575,9 @@ void quantitySelected(FormController& form)
 
 void discountSelected(FormController& form)
 {
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     const auto& header = session(form).header;
-    if (adding(form) && header && !header->decimal(u"POPUSTODSTOTEK").isZero())
+    if (shell::isNewLine(form) && header && !header->decimal(u"POPUSTODSTOTEK").isZero())
         l.setDecimal(u"POPUSTIRABATI", header->decimal(u"POPUSTODSTOTEK"));
     if (!form.acceptingAll())
         readStock(form);
@@ -705,7 +605,7 @@ void lineOkSelected(FormController& form)
     if (!form.isEditing())
         return;
     Session& s = session(form);
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     if (isOwnConsumption(form))
         l.setDecimal(u"PRODAJNACENABREZDDV", s.stock.zaloga >= Decimal() && s.ownConsumptionAverage > Decimal()
                                                  ? s.ownConsumptionAverage
@@ -715,7 +615,7 @@ void lineOkSelected(FormController& form)
     if (l.text(u"BLAGOALISTORITEV").trimmed().isEmpty())
         l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
     recalculate(form);
-    warnBelowCost(form, BelowCostPlace::Ok, stateDecimal(form, var::CenaBrezDDV));
+    warnBelowCost(form, BelowCostPlace::Ok, shell::formDecimal(form, var::CenaBrezDDV));
 }
 
 // --- serial numbers (F7) ------------------------------------------------------------------
@@ -730,20 +630,17 @@ void serialNumbers(FormController& form)
 void lineOpening(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     // The warehouse and kind shown.
     shell::readFormWarehouseAndKind(form);
-    form.state()[var::TipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
-    form.setVariable(var::ZadnjaNabCena, Decimal());
-    form.setVariable(var::TrenutnaZaloga, Decimal());
-    form.setVariable(var::NarocenaZaloga, Decimal());
+    shell::zeroStockFigures(form);
     form.state()[var::LastnaPoraba] = QString();
     form.state()[var::Pogodba] = QString();
 
-    if (!adding(form)) {
+    if (!shell::isNewLine(form)) {
         shell::readFormProduct(form, l.text(u"EAN"));
         (void)shell::readFormProductUnit(form);
-        readVat(form, l.integer(u"SIFRADDV"));
+        shell::readFormVat(form, l.integer(u"SIFRADDV"));
         readStock(form);
         form.setDisabled(form.fieldIndex("DOKPROME:EAN"), true);
         if (!l.decimal(u"KOLICINA").isZero() && !isOwnUse(form))
@@ -903,7 +800,7 @@ const FormDeclaration& updateDOKPROMEDobavnicaForm()
         d.okSelected = lineOkSelected;
         d.writeStep = writeLine;
         d.writing = stock::writeWithLineSerials;
-        d.closing = [](FormController& f) { sessions().close(f); };
+        d.closing = [](FormController& f) { noteLineSessions.close(f); };
         return d;
     }();
     return form;
@@ -953,14 +850,9 @@ bool primeNewLine(WindowContext& context, const LineFormCall& call, const Record
     if (lines.open() != Status::Ok)
         return false;
     opened = true;
-    bool ok = true;
-    if (!(lines.isReserved() && NoteId::of(lines.record()) == call.note)) {
-        if (lines.isReserved())
-            (void)context.data().relations(u"DOKPROME")->cancelReserved();
-        lines.record().clear();
-        call.note.setInto(lines.record());
-        ok = lines.prime(platform::data::Priming::KeepBuffer) == Status::Ok;
-    }
+    const bool ok = shell::primeDocumentLine(
+        context.data(), u"DOKPROME", [&call](Record& l) { call.note.setInto(l); },
+        [&call](const Record& l) { return NoteId::of(l) == call.note; });
     if (ok) {
         const auto number = lines.record().integer(u"POSTAVKADOKUMENTA");
         primeLineValues(lines.record(), header, call.context, platform::clockNow());
@@ -975,16 +867,9 @@ bool primeNewLine(WindowContext& context, const LineFormCall& call, const Record
 void UpdateDOKPROMEDobavnica(WindowContext& context, Request request, Continuation done)
 {
     const std::optional<LineFormCall> handed = callOf(context, request);
-    const auto answer = [&context, &done](Response r) {
-        context.zahtevaOkna = Request::None;
-        context.odzivOkna = r;
-        if (done)
-            done(r);
-    };
+    const auto answer = [&context, &done](Response r) { shell::answerCall(context, done, r); };
     if (!handed) {
-        FileAccess& lines = *context.data().file(u"DOKPROME");
-        if (lines.isReserved())
-            (void)context.data().relations(u"DOKPROME")->cancelReserved();
+        shell::giveBackReserved(context.data(), u"DOKPROME");
         return answer(Response::Cancelled);
     }
     const LineFormCall& call = *handed;
@@ -995,9 +880,8 @@ void UpdateDOKPROMEDobavnica(WindowContext& context, Request request, Continuati
         if (invoiced)
             platform::showMessage(QString(), lineform::kInvoiced, platform::MessageIcon::Exclamation, {}, 1,
                                   context.window);
-        FileAccess& lines = *context.data().file(u"DOKPROME");
-        if (request == Request::Insert && lines.isReserved())
-            (void)context.data().relations(u"DOKPROME")->cancelReserved();
+        if (request == Request::Insert)
+            shell::giveBackReserved(context.data(), u"DOKPROME");
         return answer(Response::Cancelled);
     }
     bool opened = false;
@@ -1007,7 +891,7 @@ void UpdateDOKPROMEDobavnica(WindowContext& context, Request request, Continuati
             (void)context.data().file(u"DOKPROME")->close(Report::Quiet);
         return answer(Response::Cancelled);
     }
-    Session& s = sessions().start(context);
+    Session& s = noteLineSessions.start(context);
     s.openedLines = opened;
     s.call = call;
     s.header = header;

@@ -53,16 +53,17 @@
 #include "delivery/noterecords.h"
 #include "platform/core/decimal.h"
 #include "platform/ui/form.h"
+#include "shell/lineformrecords.h"
 
 namespace delivery {
 
 namespace lineform {
 inline const QString kProcedure = QStringLiteral("UpdateDOKPROMEDobavnica");
 inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOBAVNICE");
-inline const QString kProductPicker = QStringLiteral("BrowseARTIKLI");
-inline const QString kGroupPicker = QStringLiteral("OknoGrupeArtikli");
+using shell::lineform::kProductPicker;
+using shell::lineform::kGroupPicker;
 inline const QString kVatPicker = QStringLiteral("BrowseSFDDV");
-inline const QString kSerialNumbers = QStringLiteral("BrowseSNSTEVenArtikel");
+using shell::lineform::kSerialNumbers;
 inline const QString kSerialButton = QStringLiteral("Vnos  SN    [F7]");
 inline const QString kGroupButton = QStringLiteral("Izdeleki po skupini   [F9]");
 inline const QString kInvoiced = QStringLiteral("Ne moreš popravljati fakturirane dobavnice");
@@ -74,7 +75,7 @@ inline const QString kReverseChargeTitle = QStringLiteral(" OBRNJENA DAVČNA OBV
 inline const QString kReverseCharge =
     QStringLiteral(" Te davčne stopnje ne morete uporabiti, ker ne izdajate blaga za davčnega zavezanca.");
 // The group picker's answer.
-inline const QString kODEAN = QStringLiteral("GLO:ODEAN");
+inline const QString kODEAN = shell::lineform::kGroupAnswer;
 }  // namespace lineform
 
 // What the caller hands the form (see above).

@@ -9,6 +9,8 @@
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
 #include "shell/globals.h"
+#include "shell/lineformrecords.h"
+#include "shell/linewarnings.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "stock/serialhandover.h"
@@ -16,11 +18,8 @@
 namespace orders {
 
 using namespace platform::ui;
+using namespace shell::lineformnames;
 using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
 
 namespace {
 
@@ -28,11 +27,6 @@ namespace {
 const QString kPartner = QStringLiteral("order.partner");
 const QString kHeaderDate = QStringLiteral("order.date");
 const QString kLineTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
-
-Record& line(FormController& form)
-{
-    return form.file().record();
-}
 
 const WindowProcedure* procedure(const QString& name)
 {
@@ -55,30 +49,20 @@ void message(FormController& form, const QString& title, const QString& text, pl
     platform::showMessage(title, text, icon, buttons, 1, form.context().window);
 }
 
-bool readOrClear(FormController& form, const char16_t* label, QStringView key,
-                 const std::function<void(Record&)>& setKey)
-{
-    return shell::fetchOrClear(*form.file(label), key, setKey);
-}
-
 bool readProduct(FormController& form, const QString& ean)
 {
-    if (ean.trimmed().isEmpty()) {
-        form.record(u"ARTIKLI").clear();
-        return false;
-    }
-    return readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", [&](Record& r) { r.setText(u"EAN", ean); });
+    return shell::readFormProduct(form, ean);
 }
 
 // --- figures -------------------------------------------------------------------------------
 
 void figures(FormController& form)
 {
-    const Record& l = line(form);
+    const Record& l = shell::formLine(form);
     const Decimal net = netPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI"));
     form.setVariable(lineform::kNetoNabavnaCena, net.rounded(4));
     form.setVariable(lineform::kNetoNabVrednost, (net * l.decimal(u"KOLICINA")).rounded(4));
-    if (const auto margin = newMargin(l.decimal(u"PRODAJNACENABREZDDV"), net))
+    if (const auto margin = shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), net))
         form.setVariable(lineform::kNovaMarza, margin->rounded(2));
     const QString type = form.state().value(kLineTipSkladisca).toString().trimmed();
     const Record& product = form.record(u"ARTIKLI");
@@ -92,27 +76,27 @@ void figures(FormController& form)
     }
 }
 
+// The order's warnings: the margin an information, the net price an exclamation.
+const shell::LineWarningLook kWarningLook{.quantity = platform::MessageIcon::Information,
+                                          .marginHigh = platform::MessageIcon::Information,
+                                          .netOverSale = platform::MessageIcon::Exclamation,
+                                          .buttons = {QStringLiteral("OK")}};
+
 // The margin and price warnings after the price or the discount.
 void priceWarnings(FormController& form)
 {
-    const Record& l = line(form);
-    const Decimal net = variable(form, lineform::kNetoNabavnaCena);
-    if (marginDoubtful(newMargin(l.decimal(u"PRODAJNACENABREZDDV"), net), shell::globals().MejnaMarza)) {
-        QApplication::beep();
-        message(form, line::kWarningTitle, line::kMarginLarge, platform::MessageIcon::Information);
-    }
-    if (netAboveSale(netPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI")),
-                     l.decimal(u"PRODAJNACENABREZDDV"))) {
-        QApplication::beep();
-        message(form, line::kWarningTitle, line::kNetAboveSale, platform::MessageIcon::Exclamation);
-    }
+    const Record& l = shell::formLine(form);
+    shell::warnPrices(form,
+                      shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), variable(form, lineform::kNetoNabavnaCena)),
+                      netPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI")),
+                      l.decimal(u"PRODAJNACENABREZDDV"), shell::globals().MejnaMarza, kWarningLook);
 }
 
 // --- the product routine: last discount, stock, proposed price --------------------------------
 
 void productRoutine(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     const QString ean = l.text(u"EAN");
     if (l.decimal(u"POPUSTIRABATI").isZero()) {
         if (const auto discount = lastReceiptDiscount(
@@ -144,12 +128,10 @@ void productRoutine(FormController& form)
 // A product in the ARTIKLI buffer became the line's.
 void productChosen(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
-    readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC",
-                [&](Record& r) { r.setInteger(u"SIFRADDV", product.integer(u"DAVEK")); });
-    readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC",
-                [&](Record& r) { r.setInteger(u"SIFRAEM", product.integer(u"MERSKAENOTA")); });
+    (void)shell::readFormVat(form, product.integer(u"DAVEK"));
+    (void)shell::readFormProductUnit(form);
     l.setText(u"EAN", product.text(u"EAN"));
     l.setText(u"NAZIV", product.text(u"NAZIV"));
     l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
@@ -166,57 +148,36 @@ void productChosen(FormController& form)
 
 void pickProduct(FormController& form)
 {
-    const WindowProcedure* picker = procedure(lineform::kProductPicker);
-    const int code = form.fieldIndex(u"DOKPROME:EAN");
-    if (!picker) {
-        form.setFocus(code);
-        return;
-    }
-    form.record(u"ARTIKLI").setText(u"EAN", line(form).text(u"EAN"));
-    (*picker)(form.context(), Request::Select, toOpenForm(form, [code](FormController& f, Response r) {
-                  f.context().odzivOkna = Response::None;
-                  if (r == Response::Completed && readProduct(f, f.record(u"ARTIKLI").text(u"EAN")))
-                      productChosen(f);
-                  else
-                      f.setFocus(code);
-              }));
+    if (procedure(lineform::kProductPicker))
+        form.record(u"ARTIKLI").setText(u"EAN", shell::formLine(form).text(u"EAN"));
+    (void)shell::pickFormProduct(form, lineform::kProductPicker, [](FormController& f) {
+        if (readProduct(f, f.record(u"ARTIKLI").text(u"EAN")))
+            productChosen(f);
+        else
+            f.setFocus(f.fieldIndex(u"DOKPROME:EAN"));
+    });
 }
 
 bool eanAccepted(FormController& form)
 {
-    const QString ean = line(form).text(u"EAN");
-    if (ean.trimmed().isEmpty())
-        return true;  // the required-field check names it
-    if (readProduct(form, ean)) {
-        productChosen(form);
+    return shell::productCodeAccepted(form, productChosen, [](FormController& f) {
+        pickProduct(f);
         return true;
-    }
-    if (form.acceptingAll())
-        return false;
-    pickProduct(form);
-    return true;
+    });
 }
 
 void groupPick(FormController& form)
 {
-    const WindowProcedure* picker = procedure(lineform::kGroupPicker);
-    if (!picker || !form.isEditing())
-        return;
-    form.context().values.remove(callkey::kODEAN);  // only this pick's answer counts
-    (*picker)(
-        form.context(), Request::Select, toOpenForm(form, [](FormController& f, Response r) {
-            f.context().odzivOkna = Response::None;
-            const QString code = f.context().values.take(callkey::kODEAN).toString();
-            if (r == Response::Completed && readProduct(f, code.isEmpty() ? f.record(u"ARTIKLI").text(u"EAN") : code))
-                productChosen(f);
-            f.setFocus(f.fieldIndex(u"DOKPROME:EAN"));
-        }));
+    shell::pickFromGroup(
+        form,
+        {.picker = lineform::kGroupPicker, .answer = callkey::kODEAN, .focusAtEnd = QStringLiteral("DOKPROME:EAN")},
+        form.isEditing(), productChosen);
 }
 
 void serialNumbers(FormController& form)
 {
     stock::SerialNumberLine handed = stock::SerialNumberLine::ofLine(
-        line(form), static_cast<platform::DayNumber>(form.state().value(kHeaderDate).toLongLong()));
+        shell::formLine(form), static_cast<platform::DayNumber>(form.state().value(kHeaderDate).toLongLong()));
     handed.novaPostavka = form.request() == Request::Insert;
     stock::callSerialNumbers(form.context(), lineform::kSerialNumbers, handed,
                              toOpenForm(form, [](FormController& f, Response) {
@@ -229,12 +190,11 @@ void serialNumbers(FormController& form)
 
 bool quantityAccepted(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     l.setText(u"PROMETNAZALOGO", form.record(u"SFVRPROM").text(u"PROMETNAZALOGO"));
     if (form.acceptingAll())
         return true;
-    if (quantityDoubtful(l.decimal(u"KOLICINA"), variable(form, lineform::kTrenutnaZaloga)))
-        message(form, line::kQuantityTitle, line::kQuantityLarge, platform::MessageIcon::Information);
+    (void)shell::warnQuantity(form, l.decimal(u"KOLICINA"), variable(form, lineform::kTrenutnaZaloga), kWarningLook);
     if (!l.decimal(u"KOLICINA").isZero())
         figures(form);
     return true;
@@ -242,9 +202,9 @@ bool quantityAccepted(FormController& form)
 
 bool priceAccepted(FormController& form)
 {
-    if (priceRefused(line(form).decimal(u"NABAVNACENA"))) {
-        message(form, line::kWarningTitle, line::kNegativePrice, platform::MessageIcon::Exclamation,
-                {QStringLiteral("ZAPRI")});
+    if (shell::priceRefused(shell::formLine(form).decimal(u"NABAVNACENA"))) {
+        message(form, shell::linewarning::kTitle, shell::linewarning::kNegativePrice,
+                platform::MessageIcon::Exclamation, {QStringLiteral("ZAPRI")});
         return false;
     }
     if (!form.acceptingAll()) {
@@ -256,8 +216,8 @@ bool priceAccepted(FormController& form)
 
 bool discountAccepted(FormController& form)
 {
-    if (discountRefused(line(form).decimal(u"POPUSTIRABATI"))) {
-        message(form, line::kWarningTitle, line::kDiscountAbove100, platform::MessageIcon::Exclamation);
+    if (shell::discountRefused(shell::formLine(form).decimal(u"POPUSTIRABATI"))) {
+        message(form, shell::linewarning::kTitle, line::kDiscountAbove100, platform::MessageIcon::Exclamation);
         return false;
     }
     if (!form.acceptingAll()) {
@@ -291,7 +251,7 @@ bool fixedPriceAccepted(FormController& form)
     if (!ok) {
         const auto error = products.lastError();
         (void)readProduct(form, ean);  // the product as stored
-        message(form, line::kWarningTitle, lineform::kFixedPriceFailed + delivery::fileErrorCodeAndText(error),
+        message(form, shell::linewarning::kTitle, lineform::kFixedPriceFailed + delivery::fileErrorCodeAndText(error),
                 platform::MessageIcon::Exclamation);
     }
     return true;
@@ -302,7 +262,7 @@ void lineFieldSelected(FormController& form, int index)
     if (form.acceptingAll() || !form.isEditing())
         return;
     const QString& use = form.field(index).use;
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     if (use == u"DOKPROME:KOLICINA") {
         if (l.text(u"EAN").trimmed().isEmpty()) {
             QApplication::beep();
@@ -326,18 +286,11 @@ void lineFieldSelected(FormController& form, int index)
 
 void lineOpening(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     // The order's supplier and date, handed by the procedure for this form.
     form.state()[kPartner] = form.context().values.take(kPartner);
     form.state()[kHeaderDate] = form.context().values.take(kHeaderDate);
-    readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC",
-                [&](Record& r) { r.setInteger(u"ENOTA", l.integer(u"ENOTA")); });
-    form.state()[kLineTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
-    readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
-        r.setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
-        r.setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
-        r.setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
-    });
+    shell::readFormWarehouseAndKind(form);
     for (const QString* v :
          {&lineform::kZadnjaNabCena, &lineform::kTrenutnaZaloga, &lineform::kNarocenaZaloga,
           &lineform::kNetoNabavnaCena, &lineform::kNetoNabVrednost, &lineform::kNovaMarza, &lineform::kSedanjaMarza})
@@ -346,8 +299,7 @@ void lineOpening(FormController& form)
     l.setDay(u"DATUMDOKUMENTA", static_cast<platform::DayNumber>(form.state().value(kHeaderDate).toLongLong()));
     if (form.request() != Request::Insert) {
         readProduct(form, l.text(u"EAN"));
-        readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC",
-                    [&](Record& r) { r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA")); });
+        (void)shell::readFormProductUnit(form);
         if (form.request() == Request::Change || form.request() == Request::View)
             productRoutine(form);
         if (!l.decimal(u"KOLICINA").isZero())
@@ -367,7 +319,7 @@ void lineOpening(FormController& form)
 void okSelected(FormController& form)
 {
     if (form.isEditing())
-        line(form).setInteger(u"ZAKLJUCENANABAVA", 0);
+        shell::formLine(form).setInteger(u"ZAKLJUCENANABAVA", 0);
 }
 
 }  // namespace
@@ -443,8 +395,7 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
                        .enabled =
                            [](const FormController& f) {
                                return f.request() != Request::View && procedure(lineform::kSerialNumbers) &&
-                                      const_cast<FormController&>(f).record(u"ARTIKLI").text(u"SNVNOS").trimmed() ==
-                                          u"D";
+                                      shell::hasSerialNumbers(const_cast<FormController&>(f));
                            }},
             FormButton{
                 .caption = lineform::kGroupButton,
@@ -463,12 +414,7 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
 void UpdateDOKPROMENarocPostavka(WindowContext& context, Request request, Continuation done)
 {
     const auto call = OrderCall::from(context.values);
-    const auto answer = [&context, &done](Response r) {
-        context.zahtevaOkna = Request::None;
-        context.odzivOkna = r;
-        if (done)
-            done(r);
-    };
+    const auto answer = [&context, &done](Response r) { shell::answerCall(context, done, r); };
     if (!call)
         return answer(Response::Cancelled);
     const auto header = shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
@@ -486,23 +432,16 @@ void UpdateDOKPROMENarocPostavka(WindowContext& context, Request request, Contin
     lines.record().clear();
     call->order.setInto(lines.record());
     if (request == Request::Insert) {
-        if (lines.isReserved())
-            (void)context.data().relations(u"DOKPROME")->cancelReserved();
-        lines.record().clear();
-        call->order.setInto(lines.record());
-        lines.record().setDecimal(u"NABAVNACENA", Decimal());
-        if (lines.prime(platform::data::Priming::KeepBuffer) != Status::Ok)
+        if (!shell::primeDocumentLine(context.data(), u"DOKPROME", [&call](Record& r) {
+                call->order.setInto(r);
+                r.setDecimal(u"NABAVNACENA", Decimal());
+            }))
             return closeAnd(answer)(Response::Cancelled);
         Record& l = lines.record();
         const auto number = l.integer(u"POSTAVKADOKUMENTA");
         call->order.setInto(l);
         l.setInteger(u"POSTAVKADOKUMENTA", number);
-        l.setInteger(u"SIFRADDV", 0);
-        l.setDecimal(u"STOPNJADDV", Decimal());
-        l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
-        l.setInteger(u"URAZAPISA", platform::clockNow());
-        l.setText(u"NAZIVEM", QString());
-        l.setText(u"NAZIV", QString());
+        shell::blankNewLine(l);
     } else {
         lines.record().setInteger(u"POSTAVKADOKUMENTA", call->postavka);
         if (lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok) {

@@ -24,16 +24,17 @@
 #include <QString>
 
 #include "platform/ui/form.h"
+#include "shell/lineformrecords.h"
 
 namespace orders {
 
 namespace lineform {
 inline const QString kProcedure = QStringLiteral("UpdateDOKPROMENarocPostavka");
 inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA NAROČILA");
-inline const QString kDeleteTitle = QStringLiteral(" BRISANJE POSTAVKE DOKUMENTA - potrdite z gumbom *V redu* ");
-inline const QString kProductPicker = QStringLiteral("BrowseARTIKLI");
-inline const QString kGroupPicker = QStringLiteral("OknoGrupeArtikli");
-inline const QString kSerialNumbers = QStringLiteral("BrowseSNSTEVenArtikel");
+using shell::lineform::kDeleteTitle;
+using shell::lineform::kProductPicker;
+using shell::lineform::kGroupPicker;
+using shell::lineform::kSerialNumbers;
 inline const QString kSerialButton = QStringLiteral("Vnos SN  [F7]");
 inline const QString kGroupButton = QStringLiteral("Izdelki po skupini  [F9]");
 inline const QString kStockError = QStringLiteral(" Napaka pri branju zaloge !|| ");

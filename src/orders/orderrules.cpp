@@ -112,41 +112,9 @@ QString dateFaultText(DateFault fault)
     return {};
 }
 
-bool discountRefused(const Decimal& discount)
-{
-    return discount > kHundred;
-}
-
-bool priceRefused(const Decimal& price)
-{
-    return price < Decimal();
-}
-
-bool quantityDoubtful(const Decimal& quantity, const Decimal& stock)
-{
-    return stock > Decimal() && quantity > stock * kHundred;
-}
-
 Decimal netPrice(const Decimal& price, const Decimal& discount)
 {
     return price * (kHundred - discount) / kHundred;
-}
-
-std::optional<Decimal> newMargin(const Decimal& salePrice, const Decimal& net)
-{
-    if (!(net > Decimal()))
-        return std::nullopt;
-    return salePrice * kHundred / net - kHundred;
-}
-
-bool marginDoubtful(const std::optional<Decimal>& margin, const Decimal& limit)
-{
-    return margin && limit > Decimal() && *margin > limit;
-}
-
-bool netAboveSale(const Decimal& net, const Decimal& salePrice)
-{
-    return net > salePrice;
 }
 
 Decimal proposedPrice(const std::optional<delivery::StockFigures>& stock)
@@ -167,15 +135,20 @@ std::optional<Decimal> lastReceiptDiscount(DataContext& data, std::uint32_t supp
     Borrowed lines(data, u"ADOKPROME");
     if (!receipts || !lines)
         return std::nullopt;
+    // The receipts' identity but for their number: the sales type, the mark, the kind and
+    // the warehouse.
+    const auto receiptOf = [&](Record& key) {
+        key.setText(u"VRSTAPRODAJE", salesType);
+        key.setText(u"OZNAKADOKUMENTA", kReceiptMark);
+        key.setInteger(u"VRSTAPROMETA", kReceiptKind);
+        key.setInteger(u"ENOTA", warehouse);
+    };
     // The supplier's receipts of the kind in the warehouse, newest first (the key holds
     // the date descending): positioned at today, so that the next ones are older.
     Record& r = receipts->record();
     r.clear();
     r.setInteger(u"PARTNER", supplier);
-    r.setText(u"VRSTAPRODAJE", salesType);
-    r.setText(u"OZNAKADOKUMENTA", kReceiptMark);
-    r.setInteger(u"VRSTAPROMETA", kReceiptKind);
-    r.setInteger(u"ENOTA", warehouse);
+    receiptOf(r);
     if (receipts->setRange(u"ADOKUMENT:PARTNERKLJUC", 5) != Status::Ok)
         return std::nullopt;
     while (receipts->next(Report::Quiet) == Status::Ok) {
@@ -184,10 +157,7 @@ std::optional<Decimal> lastReceiptDiscount(DataContext& data, std::uint32_t supp
         Record& l = lines->record();
         l.clear();
         l.setText(u"EAN", product);
-        l.setInteger(u"ENOTA", warehouse);
-        l.setText(u"VRSTAPRODAJE", salesType);
-        l.setText(u"OZNAKADOKUMENTA", kReceiptMark);
-        l.setInteger(u"VRSTAPROMETA", kReceiptKind);
+        receiptOf(l);
         l.setInteger(u"STEVILKADOKUMENTA", r.integer(u"STEVILKADOKUMENTA"));
         if (lines->fetch(u"ADOKPROME:ARTIKELKLJUC", Report::Quiet) == Status::Ok)
             return l.decimal(u"POPUSTIRABATI");

@@ -1,8 +1,8 @@
 #pragma once
 // The rules of supplier orders (documents of mark "L") that the order windows share and
 // tests call directly: the figures of an order's lines (the list's sum, the print's
-// total), the checks of an order's dates, the checks and proposals of an order line, and
-// the discount of the supplier's latest receipt of a product.
+// total), the checks of an order's dates, the proposals of an order line, and the
+// discount of the supplier's latest receipt of a product.
 
 #include <cstdint>
 #include <optional>
@@ -75,27 +75,13 @@ QString dateFaultText(DateFault fault);
 // --- the line's checks and proposals -----------------------------------------------------
 
 namespace line {
-inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
-inline const QString kNegativePrice = QStringLiteral("Nabavna cena ne more imeti negativne vrednosti !");
+// The order's own text (the receipt's has no leading space); the other warnings and
+// refusals of a line are the purchase lines' (shell/linewarnings.h).
 inline const QString kDiscountAbove100 = QStringLiteral(" Popust ne more biti večji od 100 % !");
-inline const QString kQuantityTitle = QStringLiteral(" SAMO NEŽNO OPOZORILO");
-inline const QString kQuantityLarge = QStringLiteral(" Morda je podatek o količini prevelik (ali pa tudi ne!) ?");
-inline const QString kMarginLarge = QStringLiteral(" Marža je morda (pre)velika - preverite ceno in popust !");
-inline const QString kNetAboveSale =
-    QStringLiteral(" (Neto) nabavna cena je večja od trenutne prodajne cene izdelka !");
 }  // namespace line
 
-// A discount above 100 % would give a negative net price: refused.
-bool discountRefused(const Decimal& discount);
-bool priceRefused(const Decimal& price);
-// A quantity more than 100 times a stock above 0.
-bool quantityDoubtful(const Decimal& quantity, const Decimal& stock);
-// Net price: price × (1 − discount / 100).
+// Net price: price × (1 − discount / 100), exact.
 Decimal netPrice(const Decimal& price, const Decimal& discount);
-// The new margin (sale / net × 100 − 100), none unless the net price is above 0.
-std::optional<Decimal> newMargin(const Decimal& salePrice, const Decimal& net);
-bool marginDoubtful(const std::optional<Decimal>& margin, const Decimal& limit);
-bool netAboveSale(const Decimal& net, const Decimal& salePrice);
 
 // The purchase price proposed for a line without one: the last purchase price when it is
 // not 0, else the stock's average cost (value / quantity while both are above 0, else the

@@ -10,6 +10,7 @@
 #include "platform/ui/formcalls.h"
 #include "proforma/proformalist.h"
 #include "shell/globals.h"
+#include "shell/lineformrecords.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "stock/serialhandover.h"
@@ -19,10 +20,7 @@ namespace proforma {
 
 using namespace platform::ui;
 using namespace lineform;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
+using namespace shell::lineformnames;
 
 namespace {
 
@@ -43,39 +41,9 @@ Session& session(FormController& form)
     return sessions()[&form.context()];
 }
 
-Record& lineRecord(FormController& form)
-{
-    return form.file().record();
-}
-bool adding(const FormController& form)
-{
-    return form.request() == Request::Insert;
-}
-
-Decimal variable(FormController& form, const QString& name)
-{
-    return Decimal::numericValue(form.state().value(name).toString().toStdString());
-}
-
 const WindowProcedure* procedure(const QString& name)
 {
     return shell::windowProcedure(name);
-}
-
-bool readProduct(FormController& form, const QString& ean)
-{
-    Record& p = form.record(u"ARTIKLI");
-    p.clear();
-    p.setText(u"EAN", ean);
-    return !ean.trimmed().isEmpty() && readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC");
-}
-
-void readUnitOfMeasure(FormController& form)
-{
-    Record& r = form.record(u"SFEM");
-    r.clear();
-    r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA"));
-    readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
 }
 
 // The VAT rate of `code`; a failed read says so and leaves code and rate 0.
@@ -99,8 +67,8 @@ void recalculate(FormController& form)
 {
     if (form.acceptingAll())
         return;
-    Record& l = lineRecord(form);
-    const invoices::LineFormAmounts a = linePrices(l, variable(form, kZadnjaNabCena));
+    Record& l = shell::formLine(form);
+    const invoices::LineFormAmounts a = linePrices(l, shell::formDecimal(form, kZadnjaNabCena));
     form.setVariable(kCenaBrezDDV, a.netUnitPrice);
     form.setVariable(kCenaZDDV, a.grossUnitPrice);
     form.setVariable(kNetoProdVrednost, a.grossValue);
@@ -113,7 +81,7 @@ void recalculate(FormController& form)
 // figures shown, and the purchase price proposed while the line has none.
 void readStock(FormController& form)
 {
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     stock::PostingContext context;
     context.vrstaProdaje = l.text(u"VRSTAPRODAJE");
     context.oznakaDokumenta = l.text(u"OZNAKADOKUMENTA");
@@ -131,14 +99,9 @@ void readStock(FormController& form)
         l.setDecimal(u"NABAVNACENA", proposedCost(figures));
 }
 
-bool hasSerialNumbers(FormController& form)
-{
-    return form.record(u"ARTIKLI").text(u"SNVNOS").trimmed() == u"D";
-}
-
 void showSerialButton(FormController& form)
 {
-    form.setButtonHidden(0, !hasSerialNumbers(form));
+    shell::showSerialButton(form, kSerialButton);
 }
 
 // A new line's discount: the contract's by goods or services (and its VAT code), then
@@ -146,35 +109,21 @@ void showSerialButton(FormController& form)
 void discountProposal(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
-    const Record& product = form.record(u"ARTIKLI");
-    const std::int64_t partner = s.header->integer(u"PARTNER");
-    const auto contract = shell::readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
-                                           [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
-    if (contract) {
-        const bool goods = product.text(u"VRSTAIZDELKA").trimmed() == u"B";
-        l.setDecimal(u"POPUSTIRABATI", contract->decimal(goods ? u"POPUSTBLAGO" : u"POPUSTSTORITEV"));
-        s.vatOverride = contract->decimal(u"ZNESEK4").truncated(0).toInt64();
-    }
-    const auto customer = shell::readAside(*form.file(u"KUPARTPO"), u"KUPARTPO:SIFRAKLJUC", [&](Record& r) {
-        r.setInteger(u"SIFRAKUPCA", partner);
-        r.setInteger(u"SKUPINA", product.integer(u"SKUPINA"));
-        r.setInteger(u"PODSKUPINA", product.integer(u"PODSKUPINA"));
-        r.setText(u"ARTIKEL", product.text(u"EAN"));
-    });
-    if (customer)
-        l.setDecimal(u"POPUSTIRABATI", customer->decimal(u"POPUST"));
+    const shell::CustomerTerms terms = shell::customerTerms(form, s.header->integer(u"PARTNER"));
+    if (terms.discount)
+        shell::formLine(form).setDecimal(u"POPUSTIRABATI", *terms.discount);
+    s.vatOverride = terms.vatCode;
 }
 
 // The product in the ARTIKLI buffer taken into the line.
 void productChosen(FormController& form)
 {
     Session& s = session(form);
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
     const bool all = form.acceptingAll();
     l.setText(u"EAN", product.text(u"EAN"));
-    if (adding(form)) {
+    if (shell::isNewLine(form)) {
         s.vatOverride = 0;
         if (!all)
             discountProposal(form);
@@ -184,7 +133,7 @@ void productChosen(FormController& form)
         l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
         l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     }
-    readUnitOfMeasure(form);
+    (void)shell::readFormProductUnit(form);
     l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
     if (!all) {
         const Decimal price = product.decimal(u"CENABREZDDV");
@@ -204,36 +153,18 @@ void productChosen(FormController& form)
 // BrowseARTIKLI with the select request; true when it answered with a product at once.
 bool pickProduct(FormController& form)
 {
-    const WindowProcedure* picker = procedure(kProductPicker);
-    const int code = form.fieldIndex(u"DOKPROME:EAN");
-    if (!picker || form.request() == Request::View) {
-        form.setFocus(code);
+    if (form.request() == Request::View) {
+        form.setFocus(form.fieldIndex(u"DOKPROME:EAN"));
         return false;
     }
-    form.record(u"ARTIKLI").setText(u"EAN", lineRecord(form).text(u"EAN"));
-    const auto chosen = std::make_shared<bool>(false);
-    (*picker)(form.context(), Request::Select, toOpenForm(form, [code, chosen](FormController& f, Response r) {
-                  f.context().odzivOkna = Response::None;
-                  if (r != Response::Completed) {
-                      f.setFocus(code);
-                      return;
-                  }
-                  *chosen = true;
-                  productChosen(f);
-              }));
-    return *chosen;
+    if (procedure(kProductPicker))
+        form.record(u"ARTIKLI").setText(u"EAN", shell::formLine(form).text(u"EAN"));
+    return shell::pickFormProduct(form, kProductPicker, productChosen);
 }
 
 bool eanAccepted(FormController& form)
 {
-    const QString ean = lineRecord(form).text(u"EAN");
-    if (ean.trimmed().isEmpty())
-        return true;  // the required test speaks
-    if (readProduct(form, ean)) {
-        productChosen(form);
-        return true;
-    }
-    return !form.acceptingAll() && pickProduct(form);
+    return shell::productCodeAccepted(form, productChosen, pickProduct);
 }
 
 void eanButton(FormController& form, int)
@@ -249,14 +180,14 @@ bool priceAccepted(FormController& form)
 
 bool quantityAccepted(FormController& form)
 {
-    if (!lineRecord(form).decimal(u"KOLICINA").isZero())
+    if (!shell::formLine(form).decimal(u"KOLICINA").isZero())
         recalculate(form);
     return true;
 }
 
 bool discountAccepted(FormController& form)
 {
-    if (!discountAllowed(lineRecord(form).decimal(u"POPUSTIRABATI"))) {
+    if (!discountAllowed(shell::formLine(form).decimal(u"POPUSTIRABATI"))) {
         platform::showMessage(kDiscountTitle, kDiscountText, platform::MessageIcon::Exclamation, {QStringLiteral("OK")},
                               1, form.context().window);
         form.setFocus(form.fieldIndex(u"DOKPROME:POPUSTIRABATI"));
@@ -268,7 +199,7 @@ bool discountAccepted(FormController& form)
 
 void lineFieldSelected(FormController& form, int index)
 {
-    Record& l = lineRecord(form);
+    Record& l = shell::formLine(form);
     if (index == form.fieldIndex(u"DOKPROME:KOLICINA")) {
         if (l.text(u"EAN").trimmed().isEmpty()) {
             QApplication::beep();
@@ -280,23 +211,23 @@ void lineFieldSelected(FormController& form, int index)
             readStock(form);
     } else if (index == form.fieldIndex(u"DOKPROME:POPUSTIRABATI")) {
         const Decimal total = session(form).header->decimal(u"POPUSTODSTOTEK");
-        if (adding(form) && !total.isZero())
+        if (shell::isNewLine(form) && !total.isZero())
             form.propose(index, total);  // marked as changed: leaving it works the prices out
     }
 }
 
 void okSelected(FormController& form)
 {
-    if (lineRecord(form).text(u"BLAGOALISTORITEV").trimmed().isEmpty())
-        lineRecord(form).setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+    if (shell::formLine(form).text(u"BLAGOALISTORITEV").trimmed().isEmpty())
+        shell::formLine(form).setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
 }
 
 // "Vnos SN [F7]": the line by value to the serial numbers of its product.
 void serialNumbers(FormController& form)
 {
     stock::SerialNumberLine handed =
-        stock::SerialNumberLine::ofLine(lineRecord(form), session(form).header->day(u"DATUMDOKUMENTA"));
-    handed.novaPostavka = adding(form);
+        stock::SerialNumberLine::ofLine(shell::formLine(form), session(form).header->day(u"DATUMDOKUMENTA"));
+    handed.novaPostavka = shell::isNewLine(form);
     stock::callSerialNumbers(form.context(), kSerialNumbers, handed, toOpenForm(form, [](FormController& f, Response) {
                                  f.context().odzivOkna = Response::None;
                                  f.focusOk();
@@ -305,27 +236,20 @@ void serialNumbers(FormController& form)
 
 void lineOpening(FormController& form)
 {
-    Record& l = lineRecord(form);
-    shell::fetchOrClear(*form.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                        [&l](Record& r) { r.setInteger(u"ENOTA", l.integer(u"ENOTA")); });
-    form.state()[QStringLiteral("LOC:TIPSKLADISCA")] = form.record(u"SFENOTE").text(u"TIP");
-    shell::fetchOrClear(*form.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&l](Record& r) {
-        r.setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
-        r.setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
-        r.setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
-    });
+    Record& l = shell::formLine(form);
+    shell::readFormWarehouseAndKind(form);
     for (const QString& v : {kZadnjaNabCena, kTrenutnaZaloga, kCenaBrezDDV, kCenaZDDV, kNetoProdVrednost, kMarza})
         form.setVariable(v, Decimal());
     form.setHidden(form.fieldIndex(kMarza), shell::globals().PrikazMarzePriVnosu == 0);
     // "Vnos SN [F7]" shows only once the quantity has the focus.
     form.setButtonHidden(0, true);
-    if (adding(form)) {
+    if (shell::isNewLine(form)) {
         form.record(u"ARTIKLI").clear();
         form.record(u"SFEM").clear();
         return;
     }
-    readProduct(form, l.text(u"EAN"));
-    readUnitOfMeasure(form);
+    shell::readFormProduct(form, l.text(u"EAN"));
+    (void)shell::readFormProductUnit(form);
     readStock(form);
     if (!l.decimal(u"KOLICINA").isZero())
         recalculate(form);
@@ -411,12 +335,7 @@ FormDeclaration lineDeclaration(bool advance)
 
 void runLineForm(const FormDeclaration& form, WindowContext& context, Request request, Continuation done)
 {
-    const auto answer = [&context, &done](Response r) {
-        context.zahtevaOkna = Request::None;
-        context.odzivOkna = r;
-        if (done)
-            done(r);
-    };
+    const auto answer = [&context, &done](Response r) { shell::answerCall(context, done, r); };
     const std::optional<DocumentId> id = handedDocument(context.values);
     const auto header = id ? shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
                                               [&id](Record& r) { id->setInto(r); })
@@ -429,11 +348,7 @@ void runLineForm(const FormDeclaration& form, WindowContext& context, Request re
         if (lines.open() != Status::Ok)
             return answer(Response::Cancelled);
         opened = true;
-        if (lines.isReserved())
-            (void)context.data().relations(u"DOKPROME")->cancelReserved();
-        lines.record().clear();
-        id->setInto(lines.record());
-        if (lines.prime(platform::data::Priming::KeepBuffer) != Status::Ok) {
+        if (!shell::primeDocumentLine(context.data(), u"DOKPROME", [&id](Record& r) { id->setInto(r); })) {
             (void)lines.close(Report::Quiet);
             return answer(Response::Cancelled);
         }

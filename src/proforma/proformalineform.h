@@ -22,6 +22,7 @@
 #include <QString>
 
 #include "platform/ui/form.h"
+#include "shell/lineformrecords.h"
 
 namespace proforma {
 
@@ -31,8 +32,8 @@ inline const QString kAdvanceProcedure = QStringLiteral("UpdateDOKPROMEavansni")
 inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE PREDRAČUNA");
 inline const QString kAdvanceTitle = QStringLiteral(" AŽURIRANJE POSTAVKE AVANSNEGA RAČUNA");
 inline const QString kSerialButton = QStringLiteral("Vnos SN [F7]");
-inline const QString kProductPicker = QStringLiteral("BrowseARTIKLI");
-inline const QString kSerialNumbers = QStringLiteral("BrowseSNSTEVenArtikel");
+using shell::lineform::kProductPicker;
+using shell::lineform::kSerialNumbers;
 // Form variables (not the shared globals of the old names).
 inline const QString kZadnjaNabCena = QStringLiteral("GLO:ZADNJANABCENA");
 inline const QString kTrenutnaZaloga = QStringLiteral("GLO:TRENUTNAZALOGAIZDELKA");

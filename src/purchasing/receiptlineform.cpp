@@ -26,42 +26,22 @@
 
 namespace purchasing {
 
-using platform::Decimal;
+using namespace shell::lineformnames;
 using platform::data::DataContext;
-using platform::data::FileAccess;
 using platform::data::FileError;
 using platform::data::FileMessage;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::ui::Continuation;
-using platform::ui::FieldCheck;
-using platform::ui::FormButton;
-using platform::ui::FormController;
-using platform::ui::FormDeclaration;
-using platform::ui::FormField;
-using platform::ui::FormWrite;
-using platform::ui::Request;
-using platform::ui::Response;
-using platform::ui::WindowContext;
-using platform::ui::WindowProcedure;
-using platform::ui::readOrClear;
-using platform::ui::shownField;
-using platform::ui::toOpenForm;
+using namespace platform::ui;
 
 // --- the call ---------------------------------------------------------------------------
 
 namespace {
 
-namespace key {
-const QString VrstaProdaje = QStringLiteral("Nabava:VrstaProdaje");
-const QString Enota = QStringLiteral("Nabava:Enota");
-const QString OznakaDokumenta = QStringLiteral("Nabava:OznakaDokumenta");
-const QString VrstaPrometa = QStringLiteral("Nabava:VrstaPrometa");
-const QString StevilkaDokumenta = QStringLiteral("Nabava:StevilkaDokumenta");
-const QString PrometNaZalogo = QStringLiteral("Nabava:PrometNaZalogo");
-const QString Dobavitelj = QStringLiteral("Nabava:Dobavitelj");
-}  // namespace key
+const QString kReceiptCallPrefix = QStringLiteral("Nabava:");
+
+QString receiptCallKey(QStringView name)
+{
+    return shell::callKey(kReceiptCallPrefix, name);
+}
 
 bool sameDocument(const stock::DocumentId& a, const stock::DocumentId& b)
 {
@@ -74,48 +54,29 @@ bool sameDocument(const stock::DocumentId& a, const stock::DocumentId& b)
 
 void ReceiptLineCall::copyInto(QVariantMap& values) const
 {
-    values[key::VrstaProdaje] = receipt.vrstaProdaje;
-    values[key::Enota] = uint{receipt.enota};
-    values[key::OznakaDokumenta] = receipt.oznakaDokumenta;
-    values[key::VrstaPrometa] = uint{receipt.vrstaPrometa};
-    values[key::StevilkaDokumenta] = receipt.stevilka;
-    values[key::PrometNaZalogo] = prometNaZalogo;
-    values[key::Dobavitelj] = uint{dobavitelj};
+    shell::putCalledDocument(values, kReceiptCallPrefix, receipt, &stock::DocumentId::stevilka);
+    values[receiptCallKey(u"PrometNaZalogo")] = prometNaZalogo;
+    values[receiptCallKey(u"Dobavitelj")] = uint{dobavitelj};
 }
 
 void ReceiptLineCall::forget(QVariantMap& values)
 {
-    for (const QString* k : {&key::VrstaProdaje, &key::Enota, &key::OznakaDokumenta, &key::VrstaPrometa,
-                             &key::StevilkaDokumenta, &key::PrometNaZalogo, &key::Dobavitelj})
-        values.remove(*k);
+    shell::forgetCall(values, kReceiptCallPrefix, {u"PrometNaZalogo", u"Dobavitelj"});
 }
 
 std::optional<ReceiptLineCall> ReceiptLineCall::from(const QVariantMap& values)
 {
-    if (!values.contains(key::StevilkaDokumenta))
+    const auto receipt = shell::calledDocument(values, kReceiptCallPrefix, &stock::DocumentId::stevilka);
+    if (!receipt)
         return std::nullopt;
     ReceiptLineCall c;
-    c.receipt.vrstaProdaje = values.value(key::VrstaProdaje).toString();
-    c.receipt.enota = static_cast<std::uint16_t>(values.value(key::Enota).toUInt());
-    c.receipt.oznakaDokumenta = values.value(key::OznakaDokumenta).toString();
-    c.receipt.vrstaPrometa = static_cast<std::uint16_t>(values.value(key::VrstaPrometa).toUInt());
-    c.receipt.stevilka = values.value(key::StevilkaDokumenta).toInt();
-    c.prometNaZalogo = values.value(key::PrometNaZalogo).toString();
-    c.dobavitelj = values.value(key::Dobavitelj).toUInt();
+    c.receipt = *receipt;
+    c.prometNaZalogo = values.value(receiptCallKey(u"PrometNaZalogo")).toString();
+    c.dobavitelj = values.value(receiptCallKey(u"Dobavitelj")).toUInt();
     return c;
 }
 
 // --- the rules ---------------------------------------------------------------------------
-
-std::optional<Decimal> marginOver(const Decimal& salePrice, const Decimal& net)
-{
-    if (!(net > Decimal()))
-        return std::nullopt;
-    const auto ratio = Decimal::divide(salePrice * Decimal(100), net, 10);
-    if (!ratio)
-        return std::nullopt;
-    return (*ratio - Decimal(100)).rounded(2);
-}
 
 QuantityCheck checkQuantity(const Decimal& entered, const Decimal& stock, bool transferKind)
 {
@@ -127,9 +88,9 @@ QuantityCheck checkQuantity(const Decimal& entered, const Decimal& stock, bool t
             c.title = receiptline::kWarningTitle;
             c.text = receiptline::kTransferQuantity;
         }
-    } else if (inStock && entered > Decimal(100) * stock) {
-        c.title = receiptline::kGentleTitle;
-        c.text = receiptline::kLargeQuantity;
+    } else if (shell::quantityDoubtful(entered, stock)) {
+        c.title = shell::linewarning::kGentleTitle;
+        c.text = shell::linewarning::kLargeQuantity;
     }
     return c;
 }
@@ -143,17 +104,6 @@ QuantityCheck checkReturnQuantity(const Decimal& typed, const Decimal& stock, co
         c.text = receiptline::kTransferQuantity;
     }
     return c;
-}
-
-std::vector<QString> priceWarnings(const Decimal& net, const Decimal& newMargin, const Decimal& salePrice,
-                                   const Decimal& limit)
-{
-    std::vector<QString> out;
-    if (limit > Decimal() && newMargin > limit)
-        out.push_back(receiptline::kMarginHigh);
-    if (net > salePrice)
-        out.push_back(receiptline::kNetOverSale);
-    return out;
 }
 
 // --- the form's own values ---------------------------------------------------------------
@@ -202,23 +152,11 @@ struct Session {
     bool openedLines = false;                          // the procedure opened DOKPROME to prime the new line
 };
 
-stock::LineFormSessions<Session>& sessions()
-{
-    static stock::LineFormSessions<Session> all;
-    return all;
-}
+stock::LineFormSessions<Session> receiptLineSessions;  // one for each window context the form is open in
 
 Session& session(FormController& form)
 {
-    return sessions().of(form);
-}
-Record& line(FormController& form)
-{
-    return form.file().record();
-}
-bool adding(const FormController& form)
-{
-    return form.request() == Request::Insert;
+    return receiptLineSessions.of(form);
 }
 QWidget* window(FormController& form)
 {
@@ -234,17 +172,9 @@ const QString SedanjaMarza = QStringLiteral("LOC:SEDANJAMARZA");
 const QString NovaMarza = QStringLiteral("LOC:NOVAMARZA");
 const QString BB = QStringLiteral("LOC:BB");
 const QString DatumVracilaBB = QStringLiteral("LOC:DATUMVRACILABB");
-const QString ZadnjaNabCena = QStringLiteral("GLO:ZADNJANABCENA");
-const QString TrenutnaZaloga = QStringLiteral("GLO:TRENUTNAZALOGAIZDELKA");
-const QString NarocenaZaloga = QStringLiteral("GLO:TRENUTNANAROCENAZALOGA");
 }  // namespace var
 
 const QString kMarginPrompt = QStringLiteral("Prejšnja in nova marža :");
-
-Decimal stateDecimal(FormController& form, const QString& name)
-{
-    return Decimal::numericValue(form.state().value(name).toString().toStdString());
-}
 
 std::int64_t wholeNumber(FormController& form, const QString& name)
 {
@@ -266,7 +196,8 @@ bool isReturnLine(FormController& form)
 
 bool isTransferKind(FormController& form)
 {
-    return !isReturnLine(form) && line(form).integer(u"VRSTAPROMETA") == session(form).settings.vrstaPrometaPrenos;
+    return !isReturnLine(form) &&
+           shell::formLine(form).integer(u"VRSTAPROMETA") == session(form).settings.vrstaPrometaPrenos;
 }
 
 void lineWarn(FormController& form, const QString& title, const QString& text, const QStringList& buttons = {})
@@ -282,17 +213,14 @@ FileError failureOf(const FileAccess& file)
 // The VAT record of the product in the ARTIKLI buffer, read for this request.
 bool readVat(FormController& form)
 {
-    Record& r = form.record(u"SFDDV");
-    r.clear();
-    r.setInteger(u"SIFRADDV", form.record(u"ARTIKLI").integer(u"DAVEK"));
-    return readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
+    return shell::readFormVat(form, form.record(u"ARTIKLI").integer(u"DAVEK"));
 }
 
 // The stock figures of the line's product in its warehouse; zeros without a record.
 void readStock(FormController& form)
 {
     Session& s = session(form);
-    const Record& l = line(form);
+    const Record& l = shell::formLine(form);
     Status status = Status::Ok;
     const auto z = shell::readAside(
         *form.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC",
@@ -312,9 +240,9 @@ void readStock(FormController& form)
     s.zaloga = z ? z->decimal(u"ZALOGA") : Decimal();
     s.narocenaZaloga = z ? z->decimal(u"ZALOGANAROC") : Decimal();
     s.zadnjaNabCena = z ? z->decimal(u"ZADNJANABCENA").rounded(4) : Decimal();
-    form.setVariable(var::ZadnjaNabCena, s.zadnjaNabCena);
-    form.setVariable(var::TrenutnaZaloga, s.zaloga);
-    form.setVariable(var::NarocenaZaloga, s.narocenaZaloga);
+    form.setVariable(shell::lineform::kZadnjaNabCena, s.zadnjaNabCena);
+    form.setVariable(shell::lineform::kTrenutnaZaloga, s.zaloga);
+    form.setVariable(shell::lineform::kNarocenaZaloga, s.narocenaZaloga);
 }
 
 // The net price, value and margins (not while OK checks every field).
@@ -322,12 +250,12 @@ void recalculate(FormController& form)
 {
     if (form.acceptingAll())
         return;
-    const Record& l = line(form);
+    const Record& l = shell::formLine(form);
     const invoices::PurchaseLineValues values = invoices::lineValues(invoices::PurchaseLine::fromRecord(l));
     const Decimal c = values.netPrice;
     form.setVariable(var::NetoNabavnaCena, c);
     form.setVariable(var::NetoNabVrednost, values.net);
-    if (const auto m = marginOver(l.decimal(u"PRODAJNACENABREZDDV"), c))
+    if (const auto m = shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), c, shell::MarginFigure::Cents))
         form.setVariable(var::NovaMarza, *m);
     const Record& product = form.record(u"ARTIKLI");
     if (warehouseType(form) == u"M") {
@@ -341,9 +269,7 @@ void recalculate(FormController& form)
 
 void showSerialButton(FormController& form)
 {
-    for (int b = 0; b < int(form.declaration().buttons.size()); ++b)
-        if (form.declaration().buttons[std::size_t(b)].caption == receiptline::kSerialButton)
-            form.setButtonHidden(b, form.record(u"ARTIKLI").text(u"SNVNOS").trimmed() != u"D");
+    shell::showSerialButton(form, receiptline::kSerialButton);
 }
 
 void showReturnDate(FormController& form)
@@ -357,19 +283,27 @@ void showReturnDate(FormController& form)
 // --- the product ------------------------------------------------------------------------
 
 // The product in the ARTIKLI buffer is the line's.
-void productChosen(FormController& form)
+// The product's code, name, unit and VAT code on the line.
+void takeProduct(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
     l.setText(u"EAN", product.text(u"EAN"));
+    l.setText(u"NAZIV", product.text(u"NAZIV"));
     readVat(form);
     (void)shell::readFormProductUnit(form);
     l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
     l.setInteger(u"SIFRADDV", product.integer(u"DAVEK"));
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
+}
+
+void productChosen(FormController& form)
+{
+    takeProduct(form);
+    Record& l = shell::formLine(form);
+    const Record& product = form.record(u"ARTIKLI");
     l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
     l.setDecimal(u"PRODAJNACENAZDDV", product.decimal(u"CENAZDDV"));
-    l.setText(u"NAZIV", product.text(u"NAZIV"));
     showSerialButton(form);
     readStock(form);
     recalculate(form);
@@ -385,44 +319,28 @@ const WindowProcedure* procedure(const QString& name)
 // cancel leaves the line as it was (F4), else the focus goes back to the code.
 bool pickProduct(FormController& form, bool keepOnCancel)
 {
-    const WindowProcedure* picker = procedure(receiptline::kProductPicker);
-    const int code = form.fieldIndex("DOKPROME:EAN");
-    if (!picker) {
-        form.setFocus(code);
-        return false;
-    }
+    if (!procedure(receiptline::kProductPicker))
+        return shell::pickFormProduct(form, receiptline::kProductPicker, productChosen);
     Session& s = session(form);
     if (s.settings.podgrupaDobavitelj)
         shell::globals().IzbraniDobavitelj = s.call.dobavitelj;  // the receipt's supplier, read as the list opens
-    const QString before = line(form).text(u"EAN");
-    const auto chosen = std::make_shared<bool>(false);
-    (*picker)(form.context(), Request::Select,
-              toOpenForm(form, [code, chosen, keepOnCancel, before](FormController& f, Response r) {
-                  f.context().odzivOkna = Response::None;
-                  if (r != Response::Completed) {
-                      if (keepOnCancel)
-                          shell::readFormProduct(f, before);
-                      else
-                          f.setFocus(code);
-                      return;
-                  }
-                  *chosen = true;
-                  productChosen(f);
-              }));
-    return *chosen;
+    shell::ProductTaken cancelled;
+    if (keepOnCancel)
+        cancelled = [before = shell::formLine(form).text(u"EAN")](FormController& f) {
+            shell::readFormProduct(f, before);
+        };
+    return shell::pickFormProduct(form, receiptline::kProductPicker, productChosen, cancelled);
 }
 
 bool eanAccepted(FormController& form)
 {
-    const QString ean = line(form).text(u"EAN");
-    if (ean.trimmed().isEmpty())
-        return true;  // the required test speaks
-    if (shell::readFormProduct(form, ean)) {
-        if (!form.acceptingAll() && adding(form))
-            productChosen(form);
-        return true;
-    }
-    return !form.acceptingAll() && pickProduct(form, false);
+    return shell::productCodeAccepted(
+        form,
+        [](FormController& f) {
+            if (!f.acceptingAll() && shell::isNewLine(f))
+                productChosen(f);
+        },
+        [](FormController& f) { return pickProduct(f, false); });
 }
 
 void eanButton(FormController& form, int)
@@ -434,33 +352,23 @@ void eanButton(FormController& form, int)
 // takes the line; its sale prices only where the line has none yet.
 void groupPick(FormController& form)
 {
-    const WindowProcedure* picker = procedure(returnline::kGroupPicker);
-    if (!picker || !adding(form))
-        return;
-    form.context().values.remove(products::kChosenCode);  // only this pick's answer counts
-    (*picker)(form.context(), Request::Select, toOpenForm(form, [](FormController& f, Response r) {
-                  f.context().odzivOkna = Response::None;
-                  const QString code = f.context().values.take(products::kChosenCode).toString();
-                  f.setFocus(f.fieldIndex("DOKPROME:EAN"));
-                  if (r != Response::Completed || !shell::readFormProduct(f, code))
-                      return;
-                  Record& l = line(f);
-                  const Record& product = f.record(u"ARTIKLI");
-                  l.setText(u"EAN", product.text(u"EAN"));
-                  l.setText(u"NAZIV", product.text(u"NAZIV"));
-                  readVat(f);
-                  (void)shell::readFormProductUnit(f);
-                  l.setText(u"NAZIVEM", f.record(u"SFEM").text(u"NAZIVEM"));
-                  l.setInteger(u"SIFRADDV", product.integer(u"DAVEK"));
-                  l.setDecimal(u"STOPNJADDV", f.record(u"SFDDV").decimal(u"STOPNJADDV"));
-                  if (l.decimal(u"PRODAJNACENABREZDDV").isZero()) {
-                      l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
-                      l.setDecimal(u"PRODAJNACENAZDDV", product.decimal(u"CENAZDDV"));
-                  }
-                  showSerialButton(f);
-                  readStock(f);
-                  f.setFocus(f.fieldIndex("DOKPROME:KOLICINA"));
-              }));
+    shell::pickFromGroup(form,
+                         {.picker = returnline::kGroupPicker,
+                          .answer = products::kChosenCode,
+                          .bufferWhenNoCode = false,
+                          .focusOnAnswer = QStringLiteral("DOKPROME:EAN"),
+                          .focusOnChoice = QStringLiteral("DOKPROME:KOLICINA")},
+                         shell::isNewLine(form), [](FormController& f) {
+                             takeProduct(f);
+                             Record& l = shell::formLine(f);
+                             const Record& product = f.record(u"ARTIKLI");
+                             if (l.decimal(u"PRODAJNACENABREZDDV").isZero()) {
+                                 l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
+                                 l.setDecimal(u"PRODAJNACENAZDDV", product.decimal(u"CENAZDDV"));
+                             }
+                             showSerialButton(f);
+                             readStock(f);
+                         });
 }
 
 // --- quantity, price, discount ------------------------------------------------------------
@@ -468,7 +376,7 @@ void groupPick(FormController& form)
 void quantitySelected(FormController& form)
 {
     Session& s = session(form);
-    const Record& l = line(form);
+    const Record& l = shell::formLine(form);
     if (l.text(u"EAN").trimmed().isEmpty()) {
         QApplication::beep();
         form.setFocus(form.fieldIndex("DOKPROME:EAN"));
@@ -481,7 +389,7 @@ void quantitySelected(FormController& form)
 
 bool quantityAccepted(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     if (!form.acceptingAll() && isReturnLine(form)) {
         const Session& s = session(form);
         const QuantityCheck c = checkReturnQuantity(l.decimal(u"KOLICINA"), s.zaloga, s.returnedBefore);
@@ -502,20 +410,15 @@ bool quantityAccepted(FormController& form)
 
 void priceWarningsShown(FormController& form)
 {
-    if (form.acceptingAll())
-        return;
-    const Record& l = line(form);
-    for (const QString& text : priceWarnings(stateDecimal(form, var::NetoNabavnaCena),
-                                             stateDecimal(form, var::NovaMarza), l.decimal(u"PRODAJNACENABREZDDV"),
-                                             isReturnLine(form) ? Decimal() : session(form).settings.mejnaMarza)) {
-        QApplication::beep();
-        lineWarn(form, receiptline::kWarningTitle, text);
-    }
+    const Record& l = shell::formLine(form);
+    shell::warnPrices(form, shell::formDecimal(form, var::NovaMarza), shell::formDecimal(form, var::NetoNabavnaCena),
+                      l.decimal(u"PRODAJNACENABREZDDV"),
+                      isReturnLine(form) ? Decimal() : session(form).settings.mejnaMarza, shell::LineWarningLook{});
 }
 
 void priceSelected(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     if (l.decimal(u"KOLICINA").isZero()) {
         QApplication::beep();
         form.setFocus(form.fieldIndex("DOKPROME:KOLICINA"));
@@ -530,11 +433,13 @@ void priceSelected(FormController& form)
     form.markChanged(form.fieldIndex("DOKPROME:NABAVNACENA"));  // leaving it always accepts it
 }
 
-bool priceAccepted(FormController& form)
+// The price or the discount left: a refused value is told and keeps the focus, else the
+// figures follow with their warnings.
+bool priceFigureAccepted(FormController& form, bool refused, const QString& refusal, const char* field)
 {
-    if (line(form).decimal(u"NABAVNACENA") < Decimal()) {
-        lineWarn(form, receiptline::kWarningTitle, receiptline::kNegativePrice, {QStringLiteral("ZAPRI")});
-        form.setFocus(form.fieldIndex("DOKPROME:NABAVNACENA"));
+    if (refused) {
+        lineWarn(form, receiptline::kWarningTitle, refusal, {QStringLiteral("ZAPRI")});
+        form.setFocus(form.fieldIndex(field));
         return false;
     }
     recalculate(form);
@@ -542,25 +447,25 @@ bool priceAccepted(FormController& form)
     return true;
 }
 
+bool priceAccepted(FormController& form)
+{
+    return priceFigureAccepted(form, shell::priceRefused(shell::formLine(form).decimal(u"NABAVNACENA")),
+                               receiptline::kNegativePrice, "DOKPROME:NABAVNACENA");
+}
+
 void discountSelected(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     const auto& header = session(form).header;
-    if (adding(form) && header && !header->decimal(u"POPUSTODSTOTEK").isZero())
+    if (shell::isNewLine(form) && header && !header->decimal(u"POPUSTODSTOTEK").isZero())
         l.setDecimal(u"POPUSTIRABATI", header->decimal(u"POPUSTODSTOTEK"));
     form.markChanged(form.fieldIndex("DOKPROME:POPUSTIRABATI"));
 }
 
 bool discountAccepted(FormController& form)
 {
-    if (line(form).decimal(u"POPUSTIRABATI") > Decimal(100)) {
-        lineWarn(form, receiptline::kWarningTitle, receiptline::kDiscountOver100, {QStringLiteral("ZAPRI")});
-        form.setFocus(form.fieldIndex("DOKPROME:POPUSTIRABATI"));
-        return false;
-    }
-    recalculate(form);
-    priceWarningsShown(form);
-    return true;
+    return priceFigureAccepted(form, shell::discountRefused(shell::formLine(form).decimal(u"POPUSTIRABATI")),
+                               receiptline::kDiscountOver100, "DOKPROME:POPUSTIRABATI");
 }
 
 // "Stalna cena:": that field alone written on the product read again, at once.
@@ -628,7 +533,7 @@ void lineFieldSelected(FormController& form, int index)
 // "V redu" with the purchase price 0 sends the focus to the price (reached or pressed).
 bool priceMissing(FormController& form)
 {
-    if (!form.isEditing() || !line(form).decimal(u"NABAVNACENA").isZero())
+    if (!form.isEditing() || !shell::formLine(form).decimal(u"NABAVNACENA").isZero())
         return false;
     form.setFocus(form.fieldIndex("DOKPROME:NABAVNACENA"));
     return true;
@@ -643,7 +548,7 @@ bool lineBeforeWrite(FormController& form)
 {
     if (priceMissing(form))
         return false;
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     l.setInteger(u"ZAKLJUCENANABAVA", 0);
     if (l.text(u"BLAGOALISTORITEV").trimmed().isEmpty())
         l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
@@ -665,13 +570,13 @@ void calculation(FormController& form)
     }
     if (type != u"M" && type != u"V")
         return;
-    if (!shell::readFormProduct(form, line(form).text(u"EAN")))
+    if (!shell::readFormProduct(form, shell::formLine(form).text(u"EAN")))
         return;
     // The product's own VAT record, read for this request whatever another list read.
     PurchaseCalcRequest request = PurchaseCalcRequest::forProduct(form.context().data(), form.record(u"ARTIKLI"));
-    request.netoNabavnaCena = stateDecimal(form, var::NetoNabavnaCena);
+    request.netoNabavnaCena = shell::formDecimal(form, var::NetoNabavnaCena);
     request.zadnjaNabCena = s.zadnjaNabCena;
-    request.marza = stateDecimal(form, var::NovaMarza);
+    request.marza = shell::formDecimal(form, var::NovaMarza);
     const bool retail = type == u"M";
     runCalculation(form.context(), retail ? CalculationWindow::Retail : CalculationWindow::Wholesale, request,
                    toOpenForm<const PurchaseCalcAnswer&>(
@@ -684,7 +589,7 @@ void calculation(FormController& form)
                                again.calculation = a;
                                again.calculatedRetail = retail;
                                again.calculatedFor = ean;
-                               Record& l = line(f);
+                               Record& l = shell::formLine(f);
                                l.setDecimal(u"PRODAJNACENABREZDDV", a.cenaBrezDdv);
                                l.setDecimal(u"PRODAJNACENAZDDV", a.cenaZDdv);
                                f.setVariable(var::NovaMarza, a.marza);
@@ -711,12 +616,9 @@ void serialNumbers(FormController& form)
 void lineOpening(FormController& form)
 {
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = shell::formLine(form);
     shell::readFormWarehouseAndKind(form);
-    form.state()[var::TipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
-    form.setVariable(var::ZadnjaNabCena, Decimal());
-    form.setVariable(var::TrenutnaZaloga, Decimal());
-    form.setVariable(var::NarocenaZaloga, Decimal());
+    shell::zeroStockFigures(form);
     form.setVariable(var::NovaMarza, Decimal());
     form.setVariable(var::SedanjaMarza, Decimal());
     form.setVariable(var::NapisMarze, s.vracilo ? returnline::kMarginPrompt : kMarginPrompt);
@@ -724,9 +626,9 @@ void lineOpening(FormController& form)
         form.state()[var::BB] = QStringLiteral("0");
         form.setVariable(var::DatumVracilaBB, std::int64_t{0});
     }
-    s.returnedBefore = adding(form) ? Decimal() : -l.decimal(u"KOLICINA");
+    s.returnedBefore = shell::isNewLine(form) ? Decimal() : -l.decimal(u"KOLICINA");
 
-    if (!adding(form)) {
+    if (!shell::isNewLine(form)) {
         shell::readFormProduct(form, l.text(u"EAN"));
         s.chosenProduct = form.record(u"ARTIKLI").text(u"EAN");  // as the quantity, where the focus starts
         (void)shell::readFormProductUnit(form);
@@ -738,7 +640,7 @@ void lineOpening(FormController& form)
     l.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
     if (s.header)
         l.setInteger(u"DATUMDOKUMENTA", s.header->integer(u"DATUMDOKUMENTA"));
-    if (!adding(form) && !l.decimal(u"KOLICINA").isZero())
+    if (!shell::isNewLine(form) && !l.decimal(u"KOLICINA").isZero())
         recalculate(form);
     // The posting's files are opened now: no file opens inside its transaction.
     s.posting = std::make_unique<stock::KnjizenjeZaloge>(form.context().data());
@@ -792,18 +694,20 @@ bool receiptOpen(FormController& form, const Record& l, std::optional<Record>& h
 Status rewritePrices(FormController& form, const PurchaseCalcAnswer& c, bool retail, bool alsoRetail)
 {
     FileAccess& products = *form.file(u"ARTIKLI");
-    const QString ean = line(form).text(u"EAN");
-    products.record().clear();
-    products.record().setText(u"EAN", ean);
-    if (products.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) != Status::Ok) {
-        const FileError e = failureOf(products);
-        form.afterTransaction([&form, e] {
-            lineWarn(form, receiptline::kSeriousTitle,
-                     QStringLiteral(" Napaka pri branju izdelka pred ažuriranjem cen in marže!|| ") + codeAndText(e) +
-                         QStringLiteral("|| Nove prodajne cene in marže ni bilo možno ažurirati !"));
+    // A failure is told once the transaction has ended: what failed and that nothing changed.
+    const auto failed = [&form, &products](const QString& what) {
+        form.afterTransaction([&form, what, e = failureOf(products)] {
+            lineWarn(
+                form, receiptline::kSeriousTitle,
+                what + codeAndText(e) + QStringLiteral("|| Nove prodajne cene in marže ni bilo možno ažurirati !"));
         });
         return Status::Failed;
-    }
+    };
+    const QString ean = shell::formLine(form).text(u"EAN");
+    products.record().clear();
+    products.record().setText(u"EAN", ean);
+    if (products.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) != Status::Ok)
+        return failed(QStringLiteral(" Napaka pri branju izdelka pred ažuriranjem cen in marže!|| "));
     Record& p = products.record();
     if (retail) {
         p.setDecimal(u"MARZANADROBNO", c.marza);
@@ -819,15 +723,8 @@ Status rewritePrices(FormController& form, const PurchaseCalcAnswer& c, bool ret
         p.setDecimal(u"MPCENABREZDDV", c.cenaBrezDdv);
         p.setDecimal(u"MPCENA", c.cenaZDdv);
     }
-    if (products.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
-        const FileError e = failureOf(products);
-        form.afterTransaction([&form, e] {
-            lineWarn(form, receiptline::kSeriousTitle,
-                     QStringLiteral(" Napaka pri ažuriranju cen in marž na izdelku!|| ") + codeAndText(e) +
-                         QStringLiteral("|| Nove prodajne cene in marže ni bilo možno ažurirati !"));
-        });
-        return Status::Failed;
-    }
+    if (products.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok)
+        return failed(QStringLiteral(" Napaka pri ažuriranju cen in marž na izdelku!|| "));
     return Status::Ok;
 }
 
@@ -919,7 +816,7 @@ Status writeLine(FormController& form, FormWrite what)
         products.restoreBuffer(shownProduct);
         return st;
     };
-    const Record l = line(form);
+    const Record l = shell::formLine(form);
     std::optional<Record> header;
     if (!receiptOpen(form, l, header)) {
         form.afterTransaction([&form] { lineWarn(form, receiptline::kClosedTitle, receiptline::kClosed); });
@@ -970,7 +867,7 @@ Status writeLine(FormController& form, FormWrite what)
     if (request == stock::PostingRequest::Delete)
         return s.vracilo || removeBuyBack(form, l) == Status::Ok ? Status::Ok : failed(Status::Refused);
 
-    const Record& written = line(form);
+    const Record& written = shell::formLine(form);
     bool rewritten = false;
     if (s.calculation) {
         // The prices were worked out for one product: the product chosen, the one shown
@@ -1184,7 +1081,7 @@ FormDeclaration lineFormDeclaration(bool vracilo)
         d.writeStep = writeLine;
         d.afterWrite = lineAfterWrite;
         d.writing = stock::writeWithLineSerials;
-        d.closing = [](FormController& f) { sessions().close(f); };
+        d.closing = [](FormController& f) { receiptLineSessions.close(f); };
         return d;
     }
 }
@@ -1238,32 +1135,22 @@ bool primeNewLine(WindowContext& context, const ReceiptLineCall& call, bool& ope
     if (lines.open() != Status::Ok)
         return false;
     opened = true;
-    if (!(lines.isReserved() && sameDocument(stock::DocumentId::of(lines.record()), call.receipt))) {
-        if (lines.isReserved())
-            (void)context.data().relations(u"DOKPROME")->cancelReserved();
-        lines.record().clear();
-        call.receipt.setInto(lines.record());
-        if (lines.prime(platform::data::Priming::KeepBuffer) != Status::Ok)
-            return false;
-    }
+    if (!shell::primeDocumentLine(
+            context.data(), u"DOKPROME", [&call](Record& l) { call.receipt.setInto(l); },
+            [&call](const Record& l) { return sameDocument(stock::DocumentId::of(l), call.receipt); }))
+        return false;
     Record& l = lines.record();
     const auto number = l.integer(u"POSTAVKADOKUMENTA");
     call.receipt.setInto(l);
     l.setInteger(u"POSTAVKADOKUMENTA", number);
-    l.setInteger(u"SIFRADDV", 0);
-    l.setDecimal(u"STOPNJADDV", Decimal());
-    l.setText(u"NAZIVEM", QString());
-    l.setText(u"NAZIV", QString());
-    l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
-    l.setInteger(u"URAZAPISA", platform::clockNow());
+    shell::blankNewLine(l);
     return true;
 }
 
 void cancelReserved(WindowContext& context, Request request)
 {
-    FileAccess& lines = *context.data().file(u"DOKPROME");
-    if (request == Request::Insert && lines.isReserved())
-        (void)context.data().relations(u"DOKPROME")->cancelReserved();
+    if (request == Request::Insert)
+        shell::giveBackReserved(context.data(), u"DOKPROME");
 }
 
 }  // namespace
@@ -1273,12 +1160,7 @@ namespace {
 void openLineForm(WindowContext& context, Request request, Continuation done, bool vracilo)
 {
     const std::optional<ReceiptLineCall> handed = callOf(context, request);
-    const auto answer = [&context, &done](Response r) {
-        context.zahtevaOkna = Request::None;
-        context.odzivOkna = r;
-        if (done)
-            done(r);
-    };
+    const auto answer = [&context, &done](Response r) { shell::answerCall(context, done, r); };
     if (!handed) {
         cancelReserved(context, Request::Insert);
         return answer(Response::Cancelled);
@@ -1312,7 +1194,7 @@ void openLineForm(WindowContext& context, Request request, Continuation done, bo
             (void)data.file(u"DOKPROME")->close(Report::Quiet);
         return answer(Response::Cancelled);
     }
-    Session& s = sessions().start(context);
+    Session& s = receiptLineSessions.start(context);
     s.vracilo = vracilo;
     s.openedLines = opened;
     s.call = call;

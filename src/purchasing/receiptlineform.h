@@ -41,6 +41,8 @@
 
 #include "platform/core/decimal.h"
 #include "platform/ui/form.h"
+#include "shell/lineformrecords.h"
+#include "shell/linewarnings.h"
 #include "stock/stockposting.h"
 
 namespace purchasing {
@@ -48,23 +50,19 @@ namespace purchasing {
 namespace receiptline {
 inline const QString kProcedure = QStringLiteral("UpdateDOKPROMENabave1");
 inline const QString kTitle = QStringLiteral("  AŽURIRANJE POSTAVKE DOKUMENTA NABAVE");
-inline const QString kDeleteTitle = QStringLiteral(" BRISANJE POSTAVKE DOKUMENTA - potrdite z gumbom *V redu* ");
-inline const QString kProductPicker = QStringLiteral("BrowseARTIKLI");
-inline const QString kSerialNumbers = QStringLiteral("BrowseSNSTEVenArtikel");
+using shell::lineform::kDeleteTitle;
+using shell::lineform::kProductPicker;
+using shell::lineform::kSerialNumbers;
 inline const QString kCalculationButton = QStringLiteral("Kalkulacija  [F10]");
 inline const QString kSerialButton = QStringLiteral("Vnos SN  [F7]");
 
 inline const QString kClosedTitle = QStringLiteral("PREPOVEDANO");
 inline const QString kClosed = QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !");
-inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+inline const QString kWarningTitle = shell::linewarning::kTitle;
 inline const QString kTransferQuantity =
     QStringLiteral(" Verjetno je podatek o količini prevelik - trenutna zaloga je namreč manjša !?");
-inline const QString kGentleTitle = QStringLiteral(" SAMO NEŽNO OPOZORILO");
-inline const QString kLargeQuantity = QStringLiteral(" Morda je podatek o količini prevelik (ali pa tudi ne!) ?");
-inline const QString kNegativePrice = QStringLiteral("Nabavna cena ne more imeti negativne vrednosti !");
+inline const QString kNegativePrice = shell::linewarning::kNegativePrice;
 inline const QString kDiscountOver100 = QStringLiteral("Popust ne more biti večji od 100 % !");
-inline const QString kMarginHigh = QStringLiteral(" Marža je morda (pre)velika - preverite ceno in popust !");
-inline const QString kNetOverSale = QStringLiteral(" (Neto) nabavna cena je večja od trenutne prodajne cene izdelka !");
 inline const QString kReturnDate = QStringLiteral(" Ali ste prepričani, da je datum vračila pravilen ? ");
 inline const QString kRetailWithStock = QStringLiteral(
     " Kalkulacije za izračun cen v prodaji na drobno| ne morete uporabiti, ker ima ta izdelek zalogo !|| "
@@ -94,7 +92,7 @@ inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA VR
 inline const QString kCalculationButton = QStringLiteral("Kalkulacija  [F8]");
 inline const QString kCalculationTaken = QStringLiteral(" Kalkulacija bo upoštevana !");
 inline const QString kGroupButton = QStringLiteral("Izdelki po skupini   [F9]");
-inline const QString kGroupPicker = QStringLiteral("OknoGrupeArtikli");
+using shell::lineform::kGroupPicker;
 inline const QString kMarginPrompt = QStringLiteral("Zadnja marža:");
 }  // namespace returnline
 
@@ -112,13 +110,9 @@ struct ReceiptLineCall {
 
 // --- the rules of the form, apart from its window ------------------------------------
 
-// The margin of `salePrice` over the net purchase price `net`: sale / net × 100 − 100,
-// 2 places; nothing while `net` is not above 0.
-std::optional<platform::Decimal> marginOver(const platform::Decimal& salePrice, const platform::Decimal& net);
-
 // The quantity as stored and the warning (title, text) of a quantity accepted: on the
 // transfer kind the sign turns and a quantity above the stock (while it is above 0)
-// warns; on any other kind a quantity above 100 × the stock warns.
+// warns; on any other kind a doubtful quantity (shell::quantityDoubtful) warns.
 struct QuantityCheck {
     platform::Decimal quantity;
     QString title;  // empty: no warning
@@ -130,11 +124,6 @@ QuantityCheck checkQuantity(const platform::Decimal& entered, const platform::De
 // positive; 0 for a new line) exceeds `stock`, also a stock of 0 or below.
 QuantityCheck checkReturnQuantity(const platform::Decimal& typed, const platform::Decimal& stock,
                                   const platform::Decimal& returnedBefore);
-
-// The warnings after the purchase price or the discount: a margin above `limit` (when
-// the limit is above 0), a net price above the sale price. Texts in the order shown.
-std::vector<QString> priceWarnings(const platform::Decimal& net, const platform::Decimal& newMargin,
-                                   const platform::Decimal& salePrice, const platform::Decimal& limit);
 
 // --- the window procedure ------------------------------------------------------------
 

@@ -1,14 +1,43 @@
 #include "shell/lineformrecords.h"
 
-#include "platform/data/record.h"
+#include <memory>
+
+#include "platform/core/dates.h"
+#include "platform/data/filerelations.h"
 #include "platform/ui/formcalls.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
 
 namespace shell {
 
 using platform::data::Record;
+using platform::ui::FormController;
 using platform::ui::readOrClear;
+using platform::ui::Request;
+using platform::ui::Response;
 
-bool readFormProduct(platform::ui::FormController& form, const QString& ean)
+Record& formLine(FormController& form)
+{
+    return form.file().record();
+}
+
+void zeroStockFigures(FormController& form)
+{
+    for (const QString* name : {&lineform::kZadnjaNabCena, &lineform::kTrenutnaZaloga, &lineform::kNarocenaZaloga})
+        form.setVariable(*name, platform::Decimal());
+}
+
+bool isNewLine(const FormController& form)
+{
+    return form.request() == Request::Insert;
+}
+
+platform::Decimal formDecimal(FormController& form, const QString& name)
+{
+    return platform::Decimal::numericValue(form.state().value(name).toString().toStdString());
+}
+
+bool readFormProduct(FormController& form, const QString& ean)
 {
     Record& p = form.record(u"ARTIKLI");
     p.clear();
@@ -16,7 +45,7 @@ bool readFormProduct(platform::ui::FormController& form, const QString& ean)
     return !ean.trimmed().isEmpty() && readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC");
 }
 
-bool readFormProductUnit(platform::ui::FormController& form)
+bool readFormProductUnit(FormController& form)
 {
     Record& r = form.record(u"SFEM");
     r.clear();
@@ -24,19 +53,178 @@ bool readFormProductUnit(platform::ui::FormController& form)
     return readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
 }
 
-void readFormWarehouseAndKind(platform::ui::FormController& form)
+bool readFormVat(FormController& form, std::int64_t code)
+{
+    Record& r = form.record(u"SFDDV");
+    r.clear();
+    r.setInteger(u"SIFRADDV", code);
+    return readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
+}
+
+void readFormWarehouseAndKind(FormController& form)
 {
     const Record& l = form.file().record();
     Record& unit = form.record(u"SFENOTE");
     unit.clear();
     unit.setInteger(u"ENOTA", l.integer(u"ENOTA"));
     (void)readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC");
+    form.state()[QStringLiteral("LOC:TIPSKLADISCA")] = unit.text(u"TIP");
     Record& kind = form.record(u"SFVRPROM");
     kind.clear();
     kind.setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
     kind.setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
     kind.setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
     (void)readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY");
+}
+
+CustomerTerms customerTerms(FormController& form, std::int64_t partner)
+{
+    CustomerTerms terms;
+    const Record& product = form.record(u"ARTIKLI");
+    const auto contract = readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
+                                    [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
+    if (contract) {
+        const bool goods = product.text(u"VRSTAIZDELKA").trimmed() == u"B";
+        terms.discount = contract->decimal(goods ? u"POPUSTBLAGO" : u"POPUSTSTORITEV");
+        terms.vatCode = contract->decimal(u"ZNESEK4").truncated(0).toInt64();
+    }
+    const auto own = readAside(*form.file(u"KUPARTPO"), u"KUPARTPO:SIFRAKLJUC", [&](Record& r) {
+        r.setInteger(u"SIFRAKUPCA", partner);
+        r.setInteger(u"SKUPINA", product.integer(u"SKUPINA"));
+        r.setInteger(u"PODSKUPINA", product.integer(u"PODSKUPINA"));
+        r.setText(u"ARTIKEL", product.text(u"EAN"));
+    });
+    if (own)
+        terms.discount = own->decimal(u"POPUST");
+    return terms;
+}
+
+bool hasSerialNumbers(FormController& form)
+{
+    return form.record(u"ARTIKLI").text(u"SNVNOS").trimmed() == u"D";
+}
+
+void showSerialButton(FormController& form, const QString& caption)
+{
+    const auto& buttons = form.declaration().buttons;
+    for (std::size_t b = 0; b < buttons.size(); ++b)
+        if (buttons[b].caption == caption)
+            form.setButtonHidden(int(b), !hasSerialNumbers(form));
+}
+
+bool productCodeAccepted(FormController& form, const ProductTaken& found,
+                         const std::function<bool(FormController&)>& pick)
+{
+    const QString ean = form.file().record().text(u"EAN");
+    if (ean.trimmed().isEmpty())
+        return true;
+    if (readFormProduct(form, ean)) {
+        found(form);
+        return true;
+    }
+    return !form.acceptingAll() && pick(form);
+}
+
+bool pickFormProduct(FormController& form, const QString& picker, const ProductTaken& chosen,
+                     const ProductTaken& cancelled)
+{
+    const platform::ui::WindowProcedure* procedure = windowProcedure(picker);
+    const int code = form.fieldIndex(u"DOKPROME:EAN");
+    if (!procedure) {
+        form.setFocus(code);
+        return false;
+    }
+    const auto answered = std::make_shared<bool>(false);
+    (*procedure)(form.context(), Request::Select,
+                 platform::ui::toOpenForm(form, [code, answered, chosen, cancelled](FormController& f, Response r) {
+                     f.context().odzivOkna = Response::None;
+                     if (r != Response::Completed) {
+                         if (cancelled)
+                             cancelled(f);
+                         else
+                             f.setFocus(code);
+                         return;
+                     }
+                     *answered = true;
+                     chosen(f);
+                 }));
+    return *answered;
+}
+
+void pickFromGroup(FormController& form, const GroupPick& pick, bool allowed, const ProductTaken& chosen)
+{
+    const platform::ui::WindowProcedure* procedure = windowProcedure(pick.picker);
+    if (!procedure || !allowed)
+        return;
+    form.context().values.remove(pick.answer);  // only this pick's answer counts
+    const auto focus = [](FormController& f, const QString& field) {
+        if (!field.isEmpty())
+            f.setFocus(f.fieldIndex(field));
+    };
+    (*procedure)(form.context(), Request::Select,
+                 platform::ui::toOpenForm(form, [pick, chosen, focus](FormController& f, Response r) {
+                     f.context().odzivOkna = Response::None;
+                     const QString code = f.context().values.take(pick.answer).toString();
+                     focus(f, pick.focusOnAnswer);
+                     const QString ean =
+                         code.isEmpty() && pick.bufferWhenNoCode ? f.record(u"ARTIKLI").text(u"EAN") : code;
+                     if (r == Response::Completed && readFormProduct(f, ean)) {
+                         chosen(f);
+                         focus(f, pick.focusOnChoice);
+                     }
+                     focus(f, pick.focusAtEnd);
+                 }));
+}
+
+QString callKey(const QString& prefix, QStringView name)
+{
+    return QString(prefix).append(name);
+}
+
+void forgetCall(QVariantMap& values, const QString& prefix, std::initializer_list<QStringView> more)
+{
+    for (const QStringView name : {QStringView(u"VrstaProdaje"), QStringView(u"Enota"), QStringView(u"OznakaDokumenta"),
+                                   QStringView(u"VrstaPrometa"), QStringView(u"StevilkaDokumenta")})
+        values.remove(callKey(prefix, name));
+    for (const QStringView name : more)
+        values.remove(callKey(prefix, name));
+}
+
+void giveBackReserved(platform::data::DataContext& data, QStringView lines)
+{
+    if (data.file(lines)->isReserved())
+        (void)data.relations(lines)->cancelReserved();
+}
+
+bool primeDocumentLine(platform::data::DataContext& data, QStringView lines,
+                       const std::function<void(Record&)>& setDocument,
+                       const std::function<bool(const Record&)>& reservedIsOurs)
+{
+    platform::data::FileAccess& file = *data.file(lines);
+    if (reservedIsOurs && file.isReserved() && reservedIsOurs(file.record()))
+        return true;
+    giveBackReserved(data, lines);
+    file.record().clear();
+    setDocument(file.record());
+    return file.prime(platform::data::Priming::KeepBuffer) == platform::data::Status::Ok;
+}
+
+void blankNewLine(Record& line)
+{
+    line.setInteger(u"SIFRADDV", 0);
+    line.setDecimal(u"STOPNJADDV", platform::Decimal());
+    line.setText(u"NAZIVEM", QString());
+    line.setText(u"NAZIV", QString());
+    line.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+    line.setInteger(u"URAZAPISA", platform::clockNow());
+}
+
+void answerCall(platform::ui::WindowContext& context, const platform::ui::Continuation& done, Response response)
+{
+    context.zahtevaOkna = Request::None;
+    context.odzivOkna = response;
+    if (done)
+        done(response);
 }
 
 }  // namespace shell

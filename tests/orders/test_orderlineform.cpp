@@ -7,6 +7,7 @@
 #include "orders/ordercall.h"
 #include "orders/orderlineform.h"
 #include "orders/orderrules.h"
+#include "shell/linewarnings.h"
 
 namespace test_orderlineform {
 
@@ -143,12 +144,12 @@ TEST_F(OrderLineFormTest, WarningsOfQuantityMarginAndNetPriceAndRefusals)
         QString message;  // empty: none
     } steps[] = {
         {"DOKPROME:KOLICINA", "500", true, {}},
-        {"DOKPROME:KOLICINA", "1000", true, line::kQuantityLarge},  // over 100 × a stock of 5
-        {"DOKPROME:NABAVNACENA", "10", true, {}},                   // net = sale price
-        {"DOKPROME:NABAVNACENA", "10.01", true, line::kNetAboveSale},
+        {"DOKPROME:KOLICINA", "1000", true, shell::linewarning::kLargeQuantity},  // over 100 × a stock of 5
+        {"DOKPROME:NABAVNACENA", "10", true, {}},                                 // net = sale price
+        {"DOKPROME:NABAVNACENA", "10.01", true, shell::linewarning::kNetOverSale},
         {"DOKPROME:NABAVNACENA", "7", true, {}},  // margin 42.86 % > 40 %
         {"DOKPROME:NABAVNACENA", "7.5", true, {}},
-        {"DOKPROME:NABAVNACENA", "-0.01", false, line::kNegativePrice},
+        {"DOKPROME:NABAVNACENA", "-0.01", false, shell::linewarning::kNegativePrice},
         {"DOKPROME:NABAVNACENA", "7.5", true, {}},
         {"DOKPROME:POPUSTIRABATI", "101", false, line::kDiscountAbove100},
         {"DOKPROME:POPUSTIRABATI", "100", true, {}},
@@ -162,7 +163,7 @@ TEST_F(OrderLineFormTest, WarningsOfQuantityMarginAndNetPriceAndRefusals)
         if (!s.message.isEmpty())
             expected.push_back(s.message);
         if (QString::fromUtf8(s.value) == u"7")
-            expected.push_back(line::kMarginLarge);
+            expected.push_back(shell::linewarning::kMarginHigh);
         EXPECT_EQ(texts(), expected);
     }
     // A refused value stops "V redu" too.

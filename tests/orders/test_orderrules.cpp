@@ -6,10 +6,12 @@
 
 #include "orderfixture.h"
 #include "orders/orderrules.h"
+#include "shell/linewarnings.h"
 
 namespace test_orderrules {
 
 using namespace orders;
+using namespace shell;  // the purchase lines' checks the order line takes
 using ordertest::d;
 
 OrderLineFigures fig(const char* quantity, const char* price, const char* discount = "0", const char* costs = "0")
@@ -85,6 +87,12 @@ TEST(OrderLineChecksTest, RefusalsAndWarnings)
     EXPECT_TRUE(marginDoubtful(newMargin(d("15"), d("10")), d("40")));
     EXPECT_FALSE(marginDoubtful(newMargin(d("14"), d("10")), d("40")));
     EXPECT_FALSE(marginDoubtful(newMargin(d("50"), d("10")), d("0")));  // no limit set
+    EXPECT_TRUE(marginDoubtful(newMargin(d("14.0001"), d("10")), d("40")));                        // judged exactly
+    EXPECT_FALSE(marginDoubtful(newMargin(d("14.0001"), d("10"), MarginFigure::Cents), d("40")));  // to cents: 40.00
+    EXPECT_EQ(newMargin(d("10"), d("3"), MarginFigure::Cents), d("233.33"));
+    EXPECT_EQ(priceWarnings(newMargin(d("15"), d("10")), d("10.01"), d("10"), d("40")),
+              (std::vector<PriceWarning>{PriceWarning::MarginHigh, PriceWarning::NetOverSale}));
+    EXPECT_TRUE(priceWarnings(std::nullopt, d("10"), d("10"), d("40")).empty());
 }
 
 TEST(OrderLineChecksTest, TheProposedPriceNeverDividesByZeroNorGoesNegative)
