@@ -668,13 +668,8 @@ NoteListView::NoteListView(WindowContext& context, NoteListKind kind, QWidget* p
     : ListWindow(context, parent), list_(adopt(std::make_unique<NoteList>(context, kind)))
 {
     NoteList& l = *list_;
-    ListWindowDeclaration window = shell::documentListWindow(l,
-                                                             {.title = notelist::kTitle,
-                                                              .strip = {.typePrompt = QStringLiteral("Tip:"),
-                                                                        .kindPrompt = QStringLiteral("VP:"),
-                                                                        .nameWidth = 30,
-                                                                        .descriptionWidth = 25}},
-                                                             [&l]() -> ListController& { return l.notes(); });
+    ListWindowDeclaration window = shell::documentListWindow(
+        l, {.title = notelist::kTitle, .strip = shell::shortStrip()}, [&l]() -> ListController& { return l.notes(); });
     window.choice = ListWindowChoice{.caption = QStringLiteral("Izbor dobavnic :"),
                                      .tip = QStringLiteral("Prikaz nepresenih, prenesenih ali vseh"),
                                      .options = {{int(NoteChoice::All), QStringLiteral("  VSE")},

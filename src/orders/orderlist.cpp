@@ -421,13 +421,12 @@ OrderListView::OrderListView(WindowContext& context, OrderListKind kind, QWidget
     : ListWindow(context, parent), list_(adopt(std::make_unique<OrderList>(context, kind)))
 {
     OrderList& l = *list_;
-    build(shell::documentListWindow(
-        l,
-        {.title = orderlist::kTitle,
-         .strip = {.typePrompt = QStringLiteral("Vrsta skladišča:"), .kindPrompt = QStringLiteral("Vrsta prometa:")},
-         .namePrompt = QStringLiteral("Naziv dokumenta:"),
-         .nameWidth = 16},
-        [&l]() -> ListController& { return l.orders(); }));
+    build(shell::documentListWindow(l,
+                                    {.title = orderlist::kTitle,
+                                     .strip = shell::wordedStrip(24, 20),
+                                     .namePrompt = QStringLiteral("Naziv dokumenta:"),
+                                     .nameWidth = 16},
+                                    [&l]() -> ListController& { return l.orders(); }));
 }
 
 namespace {

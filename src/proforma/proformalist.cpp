@@ -527,10 +527,7 @@ ProformaListView::ProformaListView(WindowContext& context, ListKind kind, QWidge
     ProformaList& l = *list_;
     build(shell::documentListWindow(l,
                                     {.title = l.isAdvance() ? texts::kAdvanceTitle : texts::kTitle,
-                                     .strip = {.typePrompt = QStringLiteral("Vrsta skladišča:"),
-                                               .kindPrompt = QStringLiteral("Vrsta prometa:"),
-                                               .nameWidth = 30,
-                                               .descriptionWidth = 25},
+                                     .strip = shell::wordedStrip(),
                                      .namePrompt = QStringLiteral("Naziv dokumenta:"),
                                      .nameWidth = 25},
                                     [&l]() -> ListController& { return l.headers(); }));

@@ -1,6 +1,8 @@
 #include "purchasing/purchaselist.h"
 
+#include "platform/core/picture.h"
 #include "platform/data/fileaccess.h"
+#include "platform/ui/displayrow.h"
 #include "purchasing/receiptdiscount.h"
 #include "purchasing/receiptheaderform.h"
 #include "purchasing/receiptrecords.h"
@@ -12,6 +14,7 @@ namespace purchasing {
 using namespace platform::data;
 using namespace platform::ui;
 using platform::Decimal;
+using platform::Picture;
 
 PurchaseList::PurchaseList(WindowContext& context, PurchaseFamily family)
     : ctx_(context),
@@ -112,9 +115,54 @@ void PurchaseList::declareHeaders(const QString& procedure, const QString& title
     };
 }
 
-ListDeclaration PurchaseList::declareLineList()
+void PurchaseList::handPrint(ListController& list) const
+{
+    const stock::DocumentId id = receiptOf(list.rowRecord(list.highlighted()));
+    QVariantMap& v = list.context().values;
+    context_.copyInto(v);
+    v.insert(QStringLiteral("GLO:Enota"), id.enota);
+    v.insert(QStringLiteral("GLO:VrstaPrometa"), id.vrstaPrometa);
+    v.insert(kVrsPromZaPrenos, id.vrstaPrometa);
+    v.insert(kStDokumZaPrenos, id.stevilka);
+}
+
+ListExtraButton PurchaseList::viewButton()
+{
+    return {.caption = QStringLiteral("&VPOGLED"),
+            .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && headerFormInstalled(); },
+            .action = [this](ListController&) { callHeaderForm(Request::View); },
+            .tip = QStringLiteral("Vpogled dokumenta brez možnosti popravljanja")};
+}
+
+ListPanel PurchaseList::amountsPanel(int countWidth, const char* countPicture, std::vector<AmountFigure> figures)
+{
+    std::vector<DisplayRowItem> items{
+        shell::figure({}, QStringLiteral("postavk"), countWidth, QStringLiteral("Število postavk dokumenta"))};
+    for (const AmountFigure& f : figures)
+        items.push_back(shell::figure(QString::fromUtf8(f.prompt), QString::fromUtf8(f.name), f.width,
+                                      f.tip ? QString::fromUtf8(f.tip) : QString()));
+    return shell::figuresPanel(std::move(items), [this, count = Picture::parse(QString::fromUtf8(countPicture)),
+                                                  figures = std::move(figures)](ListController&) {
+        const invoices::PurchaseAmounts& a = amounts();
+        DisplayTexts texts{{QStringLiteral("postavk"), count.format(qlonglong{a.count}).trimmed()}};
+        for (const AmountFigure& f : figures)
+            texts.emplace_back(QString::fromUtf8(f.name),
+                               Picture::parse(QString::fromUtf8(f.picture)).format(a.*f.amount).trimmed());
+        return texts;
+    });
+}
+
+ListDeclaration PurchaseList::declareLineList(const LeadColumns& lead)
 {
     ListDeclaration d = shell::documentLinesList(decl_.procedure);
+    using shell::unitColumn;
+    d.columns = {
+        unitColumn(lead.number, "DOKPROME:POSTAVKADOKUMENTA", "@n_6", 26).aligned(Qt::AlignRight),
+        unitColumn("Naziv izdelka", "DOKPROME:NAZIV", "@s60", 136),
+        unitColumn("Koda izdelka", "DOKPROME:EAN", lead.codePicture, 56),
+        unitColumn("Količina", "DOKPROME:KOLICINA", "@n-12`3B", 40).aligned(Qt::AlignRight),
+        unitColumn(lead.unit, nullptr, "@s20", lead.unitWidth).relatedBy(shell::productUnitName(related_)),
+    };
     shell::setLineFormButtons(
         d, {.close = QString()}, [form = family_.lineForm] { return form; },
         [this] { return headers_->highlighted() >= 0; });
@@ -164,7 +212,7 @@ std::optional<ReceiptLineCall> PurchaseList::lineFormCall() const
     ReceiptLineCall call;
     call.receipt = *id;
     call.prometNaZalogo = context_.prometNaZalogo;
-    if (family_.receipt && shell::globals().PodgrupaDobavitelj != 0)
+    if (family_.variant == stock::PostingVariant::Receipt && shell::globals().PodgrupaDobavitelj != 0)
         call.dobavitelj = static_cast<std::uint32_t>(headers_->rowRecord(headers_->highlighted()).integer(u"PARTNER"));
     return call;
 }
@@ -177,7 +225,7 @@ stock::PostingContext PurchaseList::posting() const
     p.vrstaPrometa = context_.vrstaPrometa;
     p.enota = context_.enota;
     p.prometNaZalogo = context_.prometNaZalogo;
-    if (family_.receipt) {
+    if (family_.variant == stock::PostingVariant::Receipt) {
         p.kaloSifra = shell::globals().KALOSIFRA;
         p.vrstaPrometaLP = shell::globals().VRSTAPROMETALP;
     }

@@ -24,18 +24,31 @@
 
 namespace purchasing {
 
-// A purchasing family's differences.
+// A purchasing family's differences: its forms, called by name, and how its lines post.
+// The receipts' posting also names the shrinkage code and the LP kind of the globals, and
+// their line form the receipt's supplier in the supplier mode.
 struct PurchaseFamily {
-    QString headerForm;  // the header form, called by name
-    QString lineForm;    // the line form, called by name
+    QString headerForm;
+    QString lineForm;
     stock::PostingVariant variant = stock::PostingVariant::Receipt;
-    // The receipts' posting also names the shrinkage code and the LP kind of the globals,
-    // and their line form the receipt's supplier in the supplier mode.
-    bool receipt = true;
+};
+
+// A figure of the amounts under the lines: its prompt, field name and width, and the
+// picture of the amount it shows.
+struct AmountFigure {
+    const char* prompt;
+    const char* name;
+    int width;
+    const char* picture;
+    platform::Decimal invoices::PurchaseAmounts::*amount;
+    const char* tip = nullptr;
 };
 
 class PurchaseList {
 public:
+    static inline const QString kStDokumZaPrenos = QStringLiteral("GLO:STDOKUMZAPRENOS");
+    static inline const QString kVrsPromZaPrenos = QStringLiteral("GLO:VrsPromZaPrenos");
+
     PurchaseList(platform::ui::WindowContext& context, PurchaseFamily family);
     ~PurchaseList();
     PurchaseList(const PurchaseList&) = delete;
@@ -71,8 +84,24 @@ protected:
     // within the group, the header form and its buttons (`close` their close caption).
     void declareHeaders(const QString& procedure, const QString& title, const QString& close,
                         const QString& select = {});
-    // The lines under it with their form and buttons.
-    platform::ui::ListDeclaration declareLineList();
+    // The lines under it with their form and buttons, their first columns (the line's
+    // number, the product's name, code and quantity, the unit's name) under the family's
+    // headings and pictures.
+    struct LeadColumns {
+        const char* number;
+        const char* codePicture;
+        const char* unit;
+        int unitWidth;
+    };
+    platform::ui::ListDeclaration declareLineList(const LeadColumns& lead);
+    // Into the values of `list`'s context for a print: the list's context and the
+    // highlighted document's warehouse, kind and number (the kind and the number also
+    // under kVrsPromZaPrenos and kStDokumZaPrenos).
+    void handPrint(platform::ui::ListController& list) const;
+    // "&VPOGLED": the header form to view the highlighted document.
+    platform::ui::ListExtraButton viewButton();
+    // Under the lines: the line count (`countWidth`, `countPicture`), then `figures`.
+    platform::ui::ListPanel amountsPanel(int countWidth, const char* countPicture, std::vector<AmountFigure> figures);
     std::optional<stock::DocumentId> highlighted() const;
     // Forgets the related records and the amounts and reads the header list again.
     void refreshAll();

@@ -41,10 +41,7 @@ LineColours lineColours(ReceiptListKind kind)
 }  // namespace
 
 ReceiptList::ReceiptList(WindowContext& context, ReceiptListKind kind)
-    : PurchaseList(context, {.headerForm = receiptlist::kHeaderForm,
-                             .lineForm = receiptline::kProcedure,
-                             .variant = stock::PostingVariant::Receipt,
-                             .receipt = true}),
+    : PurchaseList(context, {receiptlist::kHeaderForm, receiptline::kProcedure, stock::PostingVariant::Receipt}),
       kind_(kind)
 {
     // A receipt of the closed period takes no new line.
@@ -113,14 +110,9 @@ void ReceiptList::declare()
     // clang-format on
 
     const auto printPrepare = [this](ListController& list) {
-        const stock::DocumentId id = receiptOf(list.rowRecord(list.highlighted()));
+        handPrint(list);
         const invoices::PurchaseAmounts& a = amounts();
         QVariantMap& v = list.context().values;
-        context_.copyInto(v);
-        v.insert(QStringLiteral("GLO:Enota"), id.enota);
-        v.insert(QStringLiteral("GLO:VrstaPrometa"), id.vrstaPrometa);
-        v.insert(receiptlist::kVrsPromZaPrenos, id.vrstaPrometa);
-        v.insert(receiptlist::kStDokumZaPrenos, id.stevilka);
         v.insert(receiptlist::kPostavkaDokumenta, a.count);
         // The sum of the quantities, whole, for the labels.
         v.insert(receiptlist::kStevec, static_cast<qlonglong>(a.quantity.truncated(0).toInt64()));
@@ -128,11 +120,7 @@ void ReceiptList::declare()
     };
     const auto installed = [](const QString& name) { return shell::windowProcedure(name) != nullptr; };
     std::vector<ListExtraButton>& x = d.extraButtons;
-    x.push_back(
-        {.caption = QStringLiteral("&VPOGLED"),
-         .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && headerFormInstalled(); },
-         .action = [this](ListController&) { callHeaderForm(Request::View); },
-         .tip = QStringLiteral("Vpogled dokumenta brez možnosti popravljanja")});
+    x.push_back(viewButton());
     x.push_back({.caption = QStringLiteral("Briši glavo"),
                  .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
                  .action = [this](ListController&) { removeHighlightedHeader(); },
@@ -213,7 +201,7 @@ void ReceiptList::declare()
 ListDeclaration ReceiptList::declareLines()
 {
     const bool selection = kind_ == ReceiptListKind::Selection;
-    ListDeclaration d = declareLineList();
+    ListDeclaration d = declareLineList({"Post.", "@S13B", "ME", 24});
     const LineColours colours = lineColours(kind_);
     const auto byQuantity = [colours](const Record& line) -> CellColours {
         const int sign = line.decimal(u"KOLICINA").sign();
@@ -226,11 +214,6 @@ ListDeclaration ReceiptList::declareLines()
     // clang-format off
     using shell::unitColumn;
     std::vector<ListColumn>& cols = d.columns;
-    cols.push_back(unitColumn("Post.", "DOKPROME:POSTAVKADOKUMENTA", "@n_6", 26).aligned(Qt::AlignRight));
-    cols.push_back(unitColumn("Naziv izdelka", "DOKPROME:NAZIV", "@s60", 136));
-    cols.push_back(unitColumn("Koda izdelka", "DOKPROME:EAN", "@S13B", 56));
-    cols.push_back(unitColumn("Količina", "DOKPROME:KOLICINA", "@n-12`3B", 40).aligned(Qt::AlignRight));
-    cols.push_back(unitColumn("ME", nullptr, "@s20", 24).relatedBy(shell::productUnitName(related_)));
     cols.push_back(unitColumn(selection ? "Nabavna cena" : "Nabav.cena", "DOKPROME:NABAVNACENA", "@N-15`4", 50).aligned(Qt::AlignRight));
     cols.push_back(unitColumn("Popust", "DOKPROME:POPUSTIRABATI", "@N-9`2~ %~", 34).aligned(Qt::AlignRight));
     cols.push_back(unitColumn(selection ? "Nab. vrednost" : "Nab. vredn.", nullptr, "@n-15`4", 50)
@@ -250,22 +233,13 @@ ListDeclaration ReceiptList::declareLines()
                                    shell::handLineProduct(list);
                                    return true;
                                })};
-    d.panel = shell::figuresPanel(
-        {shell::figure({}, QStringLiteral("postavk"), 5, QStringLiteral("Število postavk dokumenta")),
-         shell::figure(QStringLiteral("Nab.vredn.:"), QStringLiteral("nabavna"), 13),
-         shell::figure(QStringLiteral("z  DDV:"), QStringLiteral("zDDV"), 15),
-         shell::figure(QStringLiteral("Prod. vredn.:"), QStringLiteral("prodajna"), 13),
-         shell::figure(QStringLiteral("SKUPAJ :"), QStringLiteral("skupaj"), 15,
-                       QStringLiteral("Seštevek prav vsega (z DDV)"))},
-        [this](ListController&) {
-            const invoices::PurchaseAmounts& a = amounts();
-            return DisplayTexts{
-                {QStringLiteral("postavk"), Picture::parse(u"@n4.B").format(qlonglong{a.count}).trimmed()},
-                {QStringLiteral("nabavna"), Picture::parse(u"@n-13`2").format(a.withCosts).trimmed()},
-                {QStringLiteral("zDDV"), Picture::parse(u"@n-15`2").format(a.withVat).trimmed()},
-                {QStringLiteral("prodajna"), Picture::parse(u"@n-13`2").format(a.saleValue).trimmed()},
-                {QStringLiteral("skupaj"), Picture::parse(u"@n-15`2").format(a.total).trimmed()}};
-        });
+    // clang-format off
+    using Amounts = invoices::PurchaseAmounts;
+    d.panel = amountsPanel(5, "@n4.B", {{"Nab.vredn.:", "nabavna", 13, "@n-13`2", &Amounts::withCosts},
+                                        {"z  DDV:", "zDDV", 15, "@n-15`2", &Amounts::withVat},
+                                        {"Prod. vredn.:", "prodajna", 13, "@n-13`2", &Amounts::saleValue},
+                                        {"SKUPAJ :", "skupaj", 15, "@n-15`2", &Amounts::total, "Seštevek prav vsega (z DDV)"}});
+    // clang-format on
     return d;
 }
 
@@ -397,14 +371,9 @@ ReceiptListView::ReceiptListView(WindowContext& context, ReceiptListKind kind, Q
     : ListWindow(context, parent), list_(adopt(std::make_unique<ReceiptList>(context, kind)))
 {
     ReceiptList& l = *list_;
-    ListView* view = build(shell::documentListWindow(l,
-                                                     {.title = receiptlist::kTitle,
-                                                      .strip = {.typePrompt = QStringLiteral("Tip:"),
-                                                                .kindPrompt = QStringLiteral("VP:"),
-                                                                .nameWidth = 30,
-                                                                .descriptionWidth = 25},
-                                                      .namePrompt = QStringLiteral("Dok.:")},
-                                                     [&l]() -> ListController& { return l.receipts(); }));
+    ListView* view = build(shell::documentListWindow(
+        l, {.title = receiptlist::kTitle, .strip = shell::shortStrip(), .namePrompt = QStringLiteral("Dok.:")},
+        [&l]() -> ListController& { return l.receipts(); }));
     if (!view)
         return;
     // The transfer buttons only for the transfer kind.

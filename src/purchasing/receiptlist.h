@@ -65,10 +65,10 @@ inline const QString kToCloud = QStringLiteral("PrenosNabaveVOblak");
 inline const QString kFromKey = QStringLiteral("PrevzemPrenosaSKljuca");
 inline const QString kFromCloud = QStringLiteral("PrevzemPrenosaIzOblaka");
 // What the buttons hand over in the context's values.
-inline const QString kStDokumZaPrenos = QStringLiteral("GLO:STDOKUMZAPRENOS");
+inline const QString& kStDokumZaPrenos = PurchaseList::kStDokumZaPrenos;
 inline const QString kPostavkaDokumenta = QStringLiteral("GLO:POSTAVKADOKUMENTA");
 inline const QString kStevec = QStringLiteral("GLO:STEVEC");
-inline const QString kVrsPromZaPrenos = QStringLiteral("GLO:VrsPromZaPrenos");
+inline const QString& kVrsPromZaPrenos = PurchaseList::kVrsPromZaPrenos;
 inline const QString kOdEan = QStringLiteral("GLO:ODEAN");
 inline const QString kDatum = QStringLiteral("GLO:DATUM");
 inline const QString kEnotaPrenos = QStringLiteral("GLO:ENOTAPRENOS");

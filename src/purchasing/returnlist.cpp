@@ -32,10 +32,7 @@ QString pictured(const char* picture, const Decimal& value)
 namespace retl = returnlistdetail;
 
 ReturnList::ReturnList(WindowContext& context, ReturnListKind kind)
-    : PurchaseList(context, {.headerForm = returnlist::kHeaderForm,
-                             .lineForm = returnline::kProcedure,
-                             .variant = stock::PostingVariant::Return,
-                             .receipt = false}),
+    : PurchaseList(context, {returnlist::kHeaderForm, returnline::kProcedure, stock::PostingVariant::Return}),
       kind_(kind)
 {
 }
@@ -67,11 +64,7 @@ void ReturnList::declare()
     // clang-format on
 
     std::vector<ListExtraButton>& x = d.extraButtons;
-    x.push_back(
-        {.caption = QStringLiteral("&VPOGLED"),
-         .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && headerFormInstalled(); },
-         .action = [this](ListController&) { callHeaderForm(Request::View); },
-         .tip = QStringLiteral("Vpogled dokumenta brez možnosti popravljanja")});
+    x.push_back(viewButton());
     x.push_back(shell::handOverButton(
         {.caption = QStringLiteral(" &Tiskaj   [F5]"),
          .procedure = returnlist::kPrint,
@@ -80,13 +73,7 @@ void ReturnList::declare()
         [this](ListController& list) {
             // The return goes with the call: another list's print meanwhile changes
             // nothing of it.
-            const stock::DocumentId id = receiptOf(list.rowRecord(list.highlighted()));
-            QVariantMap& v = list.context().values;
-            context_.copyInto(v);
-            v.insert(QStringLiteral("GLO:Enota"), id.enota);
-            v.insert(QStringLiteral("GLO:VrstaPrometa"), id.vrstaPrometa);
-            v.insert(returnlist::kVrsPromZaPrenos, id.vrstaPrometa);
-            v.insert(returnlist::kStDokumZaPrenos, id.stevilka);
+            handPrint(list);
             return true;
         },
         [this](ListController&) { refreshAll(); }));
@@ -131,16 +118,11 @@ void ReturnList::declare()
 
 ListDeclaration ReturnList::declareLines()
 {
-    ListDeclaration d = declareLineList();
+    ListDeclaration d = declareLineList({"Zap.št.", "@s13", "Naziv EM", 40});
     d.selectedColour = QColor(0xBF, 0xD7, 0xB3);
     // clang-format off
     using shell::unitColumn;
     std::vector<ListColumn>& cols = d.columns;
-    cols.push_back(unitColumn("Zap.št.", "DOKPROME:POSTAVKADOKUMENTA", "@n_6", 26).aligned(Qt::AlignRight));
-    cols.push_back(unitColumn("Naziv izdelka", "DOKPROME:NAZIV", "@s60", 136));
-    cols.push_back(unitColumn("Koda izdelka", "DOKPROME:EAN", "@s13", 56));
-    cols.push_back(unitColumn("Količina", "DOKPROME:KOLICINA", "@n-12`3B", 40).aligned(Qt::AlignRight));
-    cols.push_back(unitColumn("Naziv EM", nullptr, "@s20", 40).relatedBy(shell::productUnitName(related_)));
     cols.push_back(unitColumn("Nabavna cena", "DOKPROME:NABAVNACENA", "@n-15`4", 50).aligned(Qt::AlignRight));
     cols.push_back(unitColumn("Popust-rabat", "DOKPROME:POPUSTIRABATI", "@n-9`2~ %~", 34).aligned(Qt::AlignRight));
     cols.push_back(unitColumn("Kataloška oznaka", nullptr, "@s30", 100).relatedBy(shell::productField(related_, "KATALOG")));
@@ -160,20 +142,12 @@ ListDeclaration ReturnList::declareLines()
             return true;
         },
         [this](ListController&) { refreshAll(); })};
-    d.panel = shell::figuresPanel(
-        {shell::figure({}, QStringLiteral("postavk"), 6, QStringLiteral("Število postavk dokumenta")),
-         shell::figure(QStringLiteral("Nabav. vred.:"), QStringLiteral("nabavna"), 13),
-         shell::figure(QStringLiteral("z  DDV:"), QStringLiteral("zDDV"), 13),
-         shell::figure(QStringLiteral("Skupaj vračilo :"), QStringLiteral("skupaj"), 15,
-                       QStringLiteral("Seštevek prav vsega (z DDV)"))},
-        [this](ListController&) {
-            const invoices::PurchaseAmounts& a = amounts();
-            return DisplayTexts{
-                {QStringLiteral("postavk"), Picture::parse(u"@n6B").format(qlonglong{a.count}).trimmed()},
-                {QStringLiteral("nabavna"), retl::pictured("@n-13`2", a.withCosts)},
-                {QStringLiteral("zDDV"), retl::pictured("@n-13`2", a.withVat)},
-                {QStringLiteral("skupaj"), retl::pictured("@n-15`2", a.total)}};
-        });
+    // clang-format off
+    using Amounts = invoices::PurchaseAmounts;
+    d.panel = amountsPanel(6, "@n6B", {{"Nabav. vred.:", "nabavna", 13, "@n-13`2", &Amounts::withCosts},
+                                       {"z  DDV:", "zDDV", 13, "@n-13`2", &Amounts::withVat},
+                                       {"Skupaj vračilo :", "skupaj", 15, "@n-15`2", &Amounts::total, "Seštevek prav vsega (z DDV)"}});
+    // clang-format on
     return d;
 }
 
@@ -202,14 +176,10 @@ ReturnListView::ReturnListView(WindowContext& context, ReturnListKind kind, QWid
     : ListWindow(context, parent), list_(adopt(std::make_unique<ReturnList>(context, kind)))
 {
     ReturnList& l = *list_;
-    (void)build(shell::documentListWindow(l,
-                                          {.title = returnlist::kTitle,
-                                           .strip = {.typePrompt = QStringLiteral("Vrsta skladišča:"),
-                                                     .kindPrompt = QStringLiteral("Vrsta prometa:"),
-                                                     .nameWidth = 30,
-                                                     .descriptionWidth = 25},
-                                           .namePrompt = QStringLiteral("Naziv dokumenta:")},
-                                          [&l]() -> ListController& { return l.returns(); }));
+    (void)build(shell::documentListWindow(
+        l,
+        {.title = returnlist::kTitle, .strip = shell::wordedStrip(), .namePrompt = QStringLiteral("Naziv dokumenta:")},
+        [&l]() -> ListController& { return l.returns(); }));
 }
 
 // --- starting --------------------------------------------------------------------------------------

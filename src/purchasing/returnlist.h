@@ -58,8 +58,8 @@ inline const QString kToolbarProcedure = QStringLiteral("BrowseDOKUMENTVracilaBr
 inline const QString kHeaderForm = QStringLiteral("UpdateDOKUMENTVracila");
 inline const QString kPrint = QStringLiteral("OknoIzpisVracila");
 inline const QString kStockCard = QStringLiteral("BrowseKarticaArtikla");
-inline const QString kVrsPromZaPrenos = QStringLiteral("GLO:VrsPromZaPrenos");
-inline const QString kStDokumZaPrenos = QStringLiteral("GLO:STDOKUMZAPRENOS");
+inline const QString& kVrsPromZaPrenos = PurchaseList::kVrsPromZaPrenos;
+inline const QString& kStDokumZaPrenos = PurchaseList::kStDokumZaPrenos;
 inline const QString kOdEan = QStringLiteral("GLO:ODEAN");
 inline const QString kClosed = QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !");
 }  // namespace returnlist

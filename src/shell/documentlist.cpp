@@ -1,6 +1,6 @@
 #include "shell/documentlist.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QWidget>
 
 #include "platform/core/text.h"
@@ -135,18 +135,17 @@ StoreFilter oneDocumentFilter(std::optional<std::int32_t> one)
 
 ListDeclaration documentLinesList(const QString& procedure)
 {
-    ListDeclaration d;
-    d.procedure = procedure;
-    d.file = QStringLiteral("DOKPROME");
-    d.listControl = 2;
-    d.keepsPosition = false;
-    d.embedded = true;
-    d.sortOrders = {{.key = QStringLiteral("DOKPROME:ENOTASTEVILKAKLJUC"),
-                     .locator = LocatorKind::Incremental,
-                     .rangeFrom = {QStringLiteral("DOK:VRSTAPRODAJE"), QStringLiteral("DOK:ENOTA"),
-                                   QStringLiteral("DOK:OZNAKADOKUMENTA"), QStringLiteral("DOK:VRSTAPROMETA"),
-                                   QStringLiteral("DOK:STEVILKADOKUMENTA")}}};
-    return d;
+    const QStringList header{QStringLiteral("DOK:VRSTAPRODAJE"), QStringLiteral("DOK:ENOTA"),
+                             QStringLiteral("DOK:OZNAKADOKUMENTA"), QStringLiteral("DOK:VRSTAPROMETA"),
+                             QStringLiteral("DOK:STEVILKADOKUMENTA")};
+    return {.procedure = procedure,
+            .file = QStringLiteral("DOKPROME"),
+            .sortOrders = {{.key = QStringLiteral("DOKPROME:ENOTASTEVILKAKLJUC"),
+                            .locator = LocatorKind::Incremental,
+                            .rangeFrom = {header.begin(), header.end()}}},
+            .embedded = true,
+            .listControl = 2,
+            .keepsPosition = false};
 }
 
 namespace {
@@ -255,19 +254,30 @@ void handLineProduct(ListController& lines)
     lines.context().values.insert(kOdEan, platform::clipped(lines.rowRecord(lines.highlighted()).text(u"EAN")));
 }
 
+DocumentStripLayout shortStrip(int nameWidth, int descriptionWidth)
+{
+    return {.typePrompt = QStringLiteral("Tip:"),
+            .kindPrompt = QStringLiteral("VP:"),
+            .nameWidth = nameWidth,
+            .descriptionWidth = descriptionWidth};
+}
+
+DocumentStripLayout wordedStrip(int nameWidth, int descriptionWidth)
+{
+    return {.typePrompt = QStringLiteral("Vrsta skladišča:"),
+            .kindPrompt = QStringLiteral("Vrsta prometa:"),
+            .nameWidth = nameWidth,
+            .descriptionWidth = descriptionWidth};
+}
+
 ListPanel figuresPanel(std::vector<DisplayRowItem> items, std::function<DisplayTexts(ListController&)> texts)
 {
-    ListPanel panel;
-    panel.make = [items = std::move(items)](ListController&) {
-        auto* widget = new QWidget;
-        auto* row = new QHBoxLayout(widget);
-        row->setContentsMargins(0, 0, 0, 0);
-        addDisplayRow(widget, *row, items);
-        row->addStretch(1);
+    ListPanel panel = displayRowPanel(std::move(items), std::move(texts));
+    // The rest of the row stays empty.
+    panel.make = [make = std::move(panel.make)](ListController& list) {
+        QWidget* widget = make(list);
+        static_cast<QBoxLayout*>(widget->layout())->addStretch(1);
         return widget;
-    };
-    panel.refresh = [texts = std::move(texts)](QWidget* widget, ListController& list) {
-        showDisplayTexts(widget, texts(list));
     };
     return panel;
 }

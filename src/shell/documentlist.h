@@ -216,6 +216,12 @@ void handLineProduct(platform::ui::ListController& lines);
 // highlight.
 platform::ui::ListPanel figuresPanel(std::vector<platform::ui::DisplayRowItem> items,
                                      std::function<platform::ui::DisplayTexts(platform::ui::ListController&)> texts);
+// The strip's prompts as the lists have them: short ("Tip:", "VP:") or in words ("Vrsta
+// skladišča:", "Vrsta prometa:"), with the widths of the warehouse's name and the kind's
+// description.
+DocumentStripLayout shortStrip(int nameWidth = 30, int descriptionWidth = 25);
+DocumentStripLayout wordedStrip(int nameWidth = 30, int descriptionWidth = 25);
+
 // The window of a document list: its title, the strip over it (documentStrip, then the
 // kind's document name after `namePrompt` unless that is empty).
 struct DocumentListWindow {
