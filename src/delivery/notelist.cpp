@@ -394,19 +394,16 @@ ListDeclaration NoteList::declareLines() const
     // The form primes a new line itself, on the note it is handed.
     d.primesInsert = false;
     d.form = [self](WindowContext& context, Request request, Continuation done) {
-        const WindowProcedure* form = installed(notelist::kLineForm);
-        const std::optional<LineFormCall> call = form ? self->lineFormCall() : std::nullopt;
-        if (!call || !self->lineTests(request)) {
-            if (done)
-                done(Response::Cancelled);
-            return;
-        }
-        call->copyInto(context.values);
-        (*form)(context, request, [self, done = std::move(done)](Response r) {
-            self->linesChanged();
-            if (done)
-                done(r);
-        });
+        shell::callFormByName(
+            notelist::kLineForm, context, request,
+            [self, request](QVariantMap& values) {
+                const std::optional<LineFormCall> call = self->lineFormCall();
+                if (!call || !self->lineTests(request))
+                    return false;
+                call->copyInto(values);
+                return true;
+            },
+            [self] { self->linesChanged(); }, std::move(done));
     };
     d.extraButtons = {
         stockCardOfLine(),

@@ -408,20 +408,17 @@ ListDeclaration ProformaList::declareLines()
         d, {.close = QString()}, [this] { return lineForm(); }, [this] { return highlightedDocument().has_value(); });
     d.primesInsert = false;
     d.form = [this](WindowContext& context, Request request, Continuation done) {
-        const WindowProcedure* form = installed(lineForm());
-        const std::optional<DocumentId> id = highlightedDocument();
-        if (!form || !id) {
-            if (done)
-                done(Response::Cancelled);
-            return;
-        }
-        context_.copyInto(context.values);
-        handDocument(context.values, *id);
-        (*form)(context, request, [this, done = std::move(done)](Response r) {
-            totals_.forget();
-            if (done)
-                done(r);
-        });
+        shell::callFormByName(
+            lineForm(), context, request,
+            [this](QVariantMap& values) {
+                const std::optional<DocumentId> id = highlightedDocument();
+                if (!id)
+                    return false;
+                context_.copyInto(values);
+                handDocument(values, *id);
+                return true;
+            },
+            [this] { totals_.forget(); }, std::move(done));
     };
     // The stock card of the highlighted line's product: its code goes with the call.
     ListExtraButton card = shell::handOverButton(

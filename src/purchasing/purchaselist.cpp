@@ -168,21 +168,21 @@ ListDeclaration PurchaseList::declareLineList(const LeadColumns& lead)
         [this] { return headers_->highlighted() >= 0; });
     d.primesInsert = false;  // the line form primes (and reserves) the line of the document it is handed
     d.form = [this](WindowContext& context, Request request, Continuation done) {
-        const WindowProcedure* form = shell::windowProcedure(family_.lineForm);
-        const std::optional<ReceiptLineCall> call = form ? lineFormCall() : std::nullopt;
-        if (!call || (lineFormAllowed && !lineFormAllowed(request, *call))) {
-            if (done)
-                done(Response::Cancelled);
-            return;
-        }
-        call->copyInto(context.values);
-        (*form)(context, request, [this, done = std::move(done)](Response r) {
-            amounts_.forget();
-            if (headers_ && headers_->changed)
-                headers_->changed();
-            if (done)
-                done(r);
-        });
+        shell::callFormByName(
+            family_.lineForm, context, request,
+            [this, request](QVariantMap& values) {
+                const std::optional<ReceiptLineCall> call = lineFormCall();
+                if (!call || (lineFormAllowed && !lineFormAllowed(request, *call)))
+                    return false;
+                call->copyInto(values);
+                return true;
+            },
+            [this] {
+                amounts_.forget();
+                if (headers_ && headers_->changed)
+                    headers_->changed();
+            },
+            std::move(done));
     };
     return d;
 }

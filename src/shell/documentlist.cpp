@@ -249,6 +249,23 @@ ListExtraButton handOverButton(const HandOver& to, std::function<bool(ListContro
     return b;
 }
 
+void callFormByName(const QString& procedure, WindowContext& context, Request request,
+                    const std::function<bool(QVariantMap&)>& hand, std::function<void()> after, Continuation done)
+{
+    const WindowProcedure* form = windowProcedure(procedure);
+    if (!form || !hand(context.values)) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    (*form)(context, request, [after = std::move(after), done = std::move(done)](Response r) {
+        if (after)
+            after();
+        if (done)
+            done(r);
+    });
+}
+
 void handLineProduct(ListController& lines)
 {
     lines.context().values.insert(kOdEan, platform::clipped(lines.rowRecord(lines.highlighted()).text(u"EAN")));

@@ -206,6 +206,13 @@ struct HandOver {
 platform::ui::ListExtraButton handOverButton(const HandOver& to,
                                              std::function<bool(platform::ui::ListController&)> prepare = {},
                                              std::function<void(platform::ui::ListController&)> after = {});
+// Calls the form `procedure` (by name) in `context` with `request` once `hand` put what it
+// is handed into the context's values; cancelled at once without the form or when `hand`
+// found nothing to hand (false). `after` runs when the form closed, before `done`.
+void callFormByName(const QString& procedure, platform::ui::WindowContext& context, platform::ui::Request request,
+                    const std::function<bool(QVariantMap&)>& hand, std::function<void()> after,
+                    platform::ui::Continuation done);
+
 // The value that hands the stock card (and the other product windows) the product.
 inline const QString kOdEan = QStringLiteral("GLO:ODEAN");
 // The highlighted line's product code as the stock card is handed it.
