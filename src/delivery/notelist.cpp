@@ -39,49 +39,21 @@ namespace {
 
 const QColor kTransferredBackground(228, 250, 232);
 
-// The lists' widths are in the old window units; the engine counts characters.
-int characters(int units) { return std::max(1, (units + 3) / 4); }
-
 bool transferred(const Record& note) { return note.integer(u"PRENOSNARACUN") == 1; }
 
 const WindowProcedure* installed(const QString& name) { return shell::windowProcedure(name); }
-
-// A button of the list that hands over to another window by name, disabled until that
-// window is installed. The window runs in the list's context on the highlighted row;
-// the list is read again when it closes.
-ListExtraButton handOver(QString caption, QString procedure, QString tip = {}, int key = 0)
-{
-    ListExtraButton b;
-    b.caption = std::move(caption);
-    b.tip = std::move(tip);
-    b.key = key;
-    b.enabled = [procedure](const ListController& list) { return list.highlighted() >= 0 && installed(procedure); };
-    b.action = [procedure](ListController& list) {
-        const WindowProcedure* call = installed(procedure);
-        if (!call || list.highlighted() < 0)
-            return;
-        std::weak_ptr<int> alive = list.lifetime();
-        (*call)(list.context(), Request::None, [&list, alive](Response) {
-            if (!alive.expired() && !list.isClosed())
-                list.refresh();
-        });
-    };
-    return b;
-}
 
 // The stock card of the highlighted line's product in the list's warehouse: the code
 // goes with the call ("GLO:ODEAN"), the warehouse is the context's own.
 ListExtraButton stockCardOfLine()
 {
-    ListExtraButton b = handOver(QStringLiteral("KARTICA    [F9]"), QStringLiteral("BrowseKarticaArtikla"), {}, Qt::Key_F9);
-    b.action = [call = b.action](ListController& list) {
-        if (list.highlighted() < 0)
-            return;
-        list.context().values.insert(QStringLiteral("GLO:ODEAN"),
-                                     platform::clipped(list.rowRecord(list.highlighted()).text(u"EAN")));
-        call(list);
-    };
-    return b;
+    return shell::handOverButton({.caption = QStringLiteral("KARTICA    [F9]"),
+                                  .procedure = QStringLiteral("BrowseKarticaArtikla"),
+                                  .key = Qt::Key_F9},
+                                 [](ListController& list) {
+                                     shell::handLineProduct(list);
+                                     return true;
+                                 });
 }
 
 }  // namespace
@@ -130,8 +102,7 @@ std::optional<Record> NoteList::representativeOf(const Record& note) const
 
 ListColumn NoteList::noteColumn(const char* heading, const char* field, const char* picture, int width) const
 {
-    ListColumn c = column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(),
-                          QString::fromUtf8(picture), characters(width));
+    ListColumn c = shell::unitColumn(heading, field, picture, width);
     c.colours = [](const Record& note) {
         return transferred(note) ? CellColours{{}, kTransferredBackground} : CellColours{};
     };
@@ -183,15 +154,14 @@ ListExtraButton NoteList::transferButton()
 // for one call) to the window of that name.
 ListExtraButton NoteList::noteHandOver(QString caption, QString procedure, int key)
 {
-    ListExtraButton b = handOver(std::move(caption), procedure, {}, key);
-    b.action = [this, call = b.action](ListController& list) {
-        const std::optional<LineFormCall> handed = lineFormCall();
-        if (!handed)
-            return;
-        handed->copyInto(list.context().values);
-        call(list);
-    };
-    return b;
+    return shell::handOverButton({.caption = std::move(caption), .procedure = std::move(procedure), .key = key},
+                                 [this](ListController& list) {
+                                     const std::optional<LineFormCall> handed = lineFormCall();
+                                     if (!handed)
+                                         return false;
+                                     handed->copyInto(list.context().values);
+                                     return true;
+                                 });
 }
 
 void NoteList::declare()
@@ -202,36 +172,21 @@ void NoteList::declare()
     d.title = notelist::kTitle;
     d.file = QStringLiteral("DOKUMENT");
     // The list's own context (a cancelling note of another kind moves it there).
-    const NoteContext* c = &context_;
-    d.sortOrders = {{.key = QStringLiteral("DOK:ENOTASTEVILKAKLJUC"),
-                     .locator = LocatorKind::Incremental,
-                     .range = {[c] { return Value{c->vrstaProdaje}; }, [c] { return Value{std::int64_t{c->enota}}; },
-                               [c] { return Value{c->oznakaDokumenta}; },
-                               [c] { return Value{std::int64_t{c->vrstaPrometa}}; }}}};
+    d.sortOrders = {shell::documentGroupOrder(&context_)};
     d.storeFilter = [this] { return storeFilter(); };
 
-    auto partnerText = [this](const char* field) {
-        return [this, field](DataContext&, const Record& note) -> Value {
-            const auto partner = partnerOf(note);
-            return partner ? partner->value(QString::fromUtf8(field)) : Value{};
-        };
-    };
     auto linkValue = [this](const char* field) {
         return [this, field](DataContext&, const Record& note) -> Value {
             const auto link = linkOf(note);
             return link ? link->value(QString::fromUtf8(field)) : Value{};
         };
     };
-    auto sorted = [selection](ListColumn c, const char* key) {
-        if (selection)
-            c.sortKey = QString::fromUtf8(key);
-        return c;
-    };
+    auto sorted = [selection](ListColumn c, const char* key) { return shell::sortedBy(std::move(c), selection, key); };
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(sorted(noteColumn("Številka", "DOK:STEVILKADOKUMENTA", "@n_8", 36).aligned(Qt::AlignRight),
                           "DOK:ENOTASTEVILKAKLJUC"));
     cols.push_back(sorted(noteColumn("Datum", "DOK:DATUMDOKUMENTA", "@d06.b", 45), "DOK:DATUMKLJUC"));
-    cols.push_back(noteColumn("Kupec", nullptr, "@s40", 164).relatedBy(partnerText("NAZIV")));
+    cols.push_back(noteColumn("Kupec", nullptr, "@s40", 164).relatedBy(shell::partnerName(*related_)));
     cols.push_back(noteColumn("DDV", nullptr, "@s2", 23).relatedBy([this](DataContext&, const Record& note) {
         const auto partner = partnerOf(note);  // Loc:Zavezanec
         return Value{partner && partner->text(u"DDV").trimmed() == u"D" ? QString() : QStringLiteral("NI")};
@@ -268,14 +223,9 @@ void NoteList::declare()
         return Value{std::int64_t{note.text(u"STEVILKADOBAVNICE").trimmed().toInt()}};
     }));
 
-    d.buttons.select = QString();  // these lists are never opened to pick a note
-    d.buttons.insert = QStringLiteral("&DODAJ");
-    d.buttons.change = QStringLiteral("&SPREMENI");
-    d.buttons.remove = QStringLiteral("&Briši");
-    d.buttons.close = QStringLiteral("ZAPRI");
-    d.buttons.insertAllowed = [this](const ListController&) { return headerFormInstalled(); };
-    d.buttons.changeAllowed = [this](const Record&) { return headerFormInstalled(); };
-    d.buttons.deleteAllowed = [this](const Record&) { return headerFormInstalled(); };
+    // These lists are never opened to pick a note.
+    shell::setFormButtons(d, {.insert = QStringLiteral("&DODAJ"), .change = QStringLiteral("&SPREMENI")},
+                          [] { return notelist::kHeaderForm; });
     d.form = [this](WindowContext& context, Request request, Continuation done) {
         if (!installed(notelist::kHeaderForm) || !mayCallForm(request)) {
             if (done)
@@ -393,25 +343,13 @@ void NoteList::declare()
 ListDeclaration NoteList::declareLines() const
 {
     const bool selection = kind_ == NoteListKind::Selection;
-    ListDeclaration d;
-    d.procedure = noteDecl_.procedure;
-    d.file = QStringLiteral("DOKPROME");
-    d.listControl = 2;
-    d.keepsPosition = false;
-    d.embedded = true;
+    ListDeclaration d = shell::documentLinesList(noteDecl_.procedure);
     d.marker = true;
     d.markAllCaption = QStringLiteral(" Izberi vse izdelke");
-    d.sortOrders = {{.key = QStringLiteral("DOKPROME:ENOTASTEVILKAKLJUC"),
-                     .locator = LocatorKind::Incremental,
-                     .rangeFrom = {QStringLiteral("DOK:VRSTAPRODAJE"), QStringLiteral("DOK:ENOTA"),
-                                   QStringLiteral("DOK:OZNAKADOKUMENTA"), QStringLiteral("DOK:VRSTAPROMETA"),
-                                   QStringLiteral("DOK:STEVILKADOKUMENTA")}}};
     const invoices::ListRounding rounding =
         selection ? invoices::ListRounding::LinesTo2 : invoices::ListRounding::LinesTo4;
-    auto line = [](const char* heading, const char* field, const char* picture, int width) {
-        return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(),
-                      QString::fromUtf8(picture), characters(width));
-    };
+    const auto line = &shell::unitColumn;
+    const auto characters = &shell::listCharacters;
     auto* self = const_cast<NoteList*>(this);
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(line("Postav.", "DOKPROME:POSTAVKADOKUMENTA", "@n_6", 30).aligned(Qt::AlignRight));
@@ -446,32 +384,26 @@ ListDeclaration NoteList::declareLines() const
         *related_, selection ? QStringLiteral("Kataloška oznaka") : QStringLiteral("Katal. ozn."),
         characters(selection ? 120 : 37)));
 
-    d.buttons.select = QString();
-    d.buttons.insert = QStringLiteral("&DODAJ");
-    d.buttons.change = QStringLiteral("&SPREMENI");
-    d.buttons.remove = QStringLiteral("&BRIŠI");
-    d.buttons.close = QString();
-    d.buttons.insertAllowed = [self](const ListController&) {
-        return self->lineFormInstalled() && self->notes().highlighted() >= 0;
-    };
-    d.buttons.changeAllowed = [self](const Record&) { return self->lineFormInstalled(); };
-    d.buttons.deleteAllowed = [self](const Record&) { return self->lineFormInstalled(); };
+    shell::setLineFormButtons(
+        d,
+        {.insert = QStringLiteral("&DODAJ"),
+         .change = QStringLiteral("&SPREMENI"),
+         .remove = QStringLiteral("&BRIŠI"),
+         .close = QString()},
+        [] { return notelist::kLineForm; }, [self] { return self->notes().highlighted() >= 0; });
     // The form primes a new line itself, on the note it is handed.
     d.primesInsert = false;
     d.form = [self](WindowContext& context, Request request, Continuation done) {
-        const WindowProcedure* form = installed(notelist::kLineForm);
-        const std::optional<LineFormCall> call = form ? self->lineFormCall() : std::nullopt;
-        if (!call || !self->lineTests(request)) {
-            if (done)
-                done(Response::Cancelled);
-            return;
-        }
-        call->copyInto(context.values);
-        (*form)(context, request, [self, done = std::move(done)](Response r) {
-            self->linesChanged();
-            if (done)
-                done(r);
-        });
+        shell::callFormByName(
+            notelist::kLineForm, context, request,
+            [self, request](QVariantMap& values) {
+                const std::optional<LineFormCall> call = self->lineFormCall();
+                if (!call || !self->lineTests(request))
+                    return false;
+                call->copyInto(values);
+                return true;
+            },
+            [self] { self->linesChanged(); }, std::move(done));
     };
     d.extraButtons = {
         stockCardOfLine(),
@@ -512,10 +444,7 @@ bool NoteList::open()
         choice_ = static_cast<NoteChoice>(choiceValue_);
     oneNote_ = shell::oneDocumentOf(ctx_.values);
     declare();
-    if (!notes_.open(noteDecl_))
-        return false;
-    notes_->end();
-    return true;
+    return notes_.openAtEnd(noteDecl_);
 }
 
 void NoteList::close()
@@ -736,26 +665,16 @@ NoteListView::NoteListView(WindowContext& context, NoteListKind kind, QWidget* p
     : ListWindow(context, parent), list_(adopt(std::make_unique<NoteList>(context, kind)))
 {
     NoteList& l = *list_;
-    ListView* view = build({
-        .title = notelist::kTitle,
-        .open = [&l] { return l.open(); },
-        .list = [&l]() -> ListController& { return l.notes(); },
-        .strip =
-            [&l] {
-                return shell::documentStrip(l, {.typePrompt = QStringLiteral("Tip:"),
-                                                .kindPrompt = QStringLiteral("VP:"),
-                                                .nameWidth = 30,
-                                                .descriptionWidth = 25});
-            },
-        .choice = ListWindowChoice{.caption = QStringLiteral("Izbor dobavnic :"),
-                                   .tip = QStringLiteral("Prikaz nepresenih, prenesenih ali vseh"),
-                                   .options = {{int(NoteChoice::All), QStringLiteral("  VSE")},
-                                               {int(NoteChoice::Transferred), QStringLiteral(" PRENESENE")},
-                                               {int(NoteChoice::NotTransferred), QStringLiteral(" NE-PRENESENE")}},
-                                   .current = [&l] { return l.choiceValue(); },
-                                   .choose = [&l](int id) { l.choose(static_cast<NoteChoice>(id)); }},
-        .close = [&l] { l.close(); },
-    });
+    ListWindowDeclaration window = shell::documentListWindow(
+        l, {.title = notelist::kTitle, .strip = shell::shortStrip()}, [&l]() -> ListController& { return l.notes(); });
+    window.choice = ListWindowChoice{.caption = QStringLiteral("Izbor dobavnic :"),
+                                     .tip = QStringLiteral("Prikaz nepresenih, prenesenih ali vseh"),
+                                     .options = {{int(NoteChoice::All), QStringLiteral("  VSE")},
+                                                 {int(NoteChoice::Transferred), QStringLiteral(" PRENESENE")},
+                                                 {int(NoteChoice::NotTransferred), QStringLiteral(" NE-PRENESENE")}},
+                                     .current = [&l] { return l.choiceValue(); },
+                                     .choose = [&l](int id) { l.choose(static_cast<NoteChoice>(id)); }};
+    ListView* view = build(std::move(window));
     if (!view)
         return;
     l.kindShown = [&l, number = field(shell::kStripKind), text = field(shell::kStripKindDescription)] {

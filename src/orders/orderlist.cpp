@@ -14,14 +14,9 @@
 
 namespace orders {
 
+using namespace platform::data;
 using namespace platform::ui;
 using platform::Picture;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
 
 namespace {
 
@@ -43,11 +38,7 @@ bool transferred(const Record& order)
     return order.text(u"STATUS").trimmed() == u"Z";
 }
 
-ListColumn col(const char* heading, const char* field, const char* picture, int width)
-{
-    return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(), QString::fromUtf8(picture),
-                  width);
-}
+using shell::charColumn;
 
 // The stored order, read by its key into `file`'s buffer (watched, for a write back).
 Status readListedOrder(FileAccess& file, const OrderId& order)
@@ -107,56 +98,29 @@ void OrderList::declare()
     d.procedure = selection ? orderlist::kSelectionProcedure : orderlist::kToolbarProcedure;
     d.title = orderlist::kTitle;
     d.file = QStringLiteral("DOKUMENT");
-    const shell::DocumentContext* c = &context_;
-    d.sortOrders = {
-        {.key = QStringLiteral("DOK:ENOTASTEVILKAKLJUC"),
-         .locator = LocatorKind::Incremental,
-         .range = {[c] { return Value{c->vrstaProdaje}; }, [c] { return Value{std::int64_t{c->enota}}; },
-                   [c] { return Value{c->oznakaDokumenta}; }, [c] { return Value{std::int64_t{c->vrstaPrometa}}; }}}};
-    d.storeFilter = [this]() -> std::vector<std::pair<QString, Value>> {
-        if (oneOrder_)
-            return {{QStringLiteral("DOK:STEVILKADOKUMENTA"), std::int64_t{*oneOrder_}}};
-        return {};
-    };
+    d.sortOrders = {shell::documentGroupOrder(&context_)};
+    d.storeFilter = [this] { return shell::oneDocumentFilter(oneOrder_); };
     auto coloured = [](ListColumn c) {
         c.colours = [](const Record& order) {
             return transferred(order) ? CellColours{kTransferredText, {}, Qt::white, kTransferredText} : CellColours{};
         };
         return c;
     };
-    auto sorted = [selection](ListColumn c, const char* key) {
-        if (selection)
-            c.sortKey = QString::fromUtf8(key);
-        return c;
-    };
-    auto related = [this](const char* file, const char* key, const char* field, const char* from, const char* shown) {
-        return [this, file, key, field, from, shown](DataContext&, const Record& order) -> Value {
-            const auto r = related_.read(ctx_.data(), QString::fromUtf8(file), QString::fromUtf8(key),
-                                         {{QString::fromUtf8(field), order.value(QString::fromUtf8(from))}});
-            return r ? r->value(QString::fromUtf8(shown)) : Value{};
-        };
-    };
+    auto sorted = [selection](ListColumn c, const char* key) { return shell::sortedBy(std::move(c), selection, key); };
+    // clang-format off
     d.columns = {
-        sorted(coloured(col("Številka", "DOK:STEVILKADOKUMENTA", "@n_8", 8).aligned(kRight)), "DOK:ENOTASTEVILKAKLJUC"),
-        sorted(coloured(col("Datum", "DOK:DATUMDOKUMENTA", "@d06.b", 10)), "DOK:DATUMKLJUC"),
-        sorted(coloured(col("Dobavitelj", nullptr, "@s40", 30)
-                            .relatedBy(related("SFPARTN", "SFPARTN:SIFRAKLJUC", "SIFRA", "PARTNER", "NAZIV"))),
-               "DOK:PARTNERKLJUC"),
-        coloured(col("Izdelal(a)", nullptr, "@s30", 20)
-                     .relatedBy(related("SFPRODAJ", "SFPRODAJ:SIFRAKLJUC", "SIFRA", "REFERENT", "IME"))),
-        coloured(col("Opombe dokumenta", nullptr, "@s80", 40).computedBy([](const Record& order) {
+        sorted(coloured(charColumn("Številka", "DOK:STEVILKADOKUMENTA", "@n_8", 8).aligned(kRight)), "DOK:ENOTASTEVILKAKLJUC"),
+        sorted(coloured(charColumn("Datum", "DOK:DATUMDOKUMENTA", "@d06.b", 10)), "DOK:DATUMKLJUC"),
+        sorted(coloured(charColumn("Dobavitelj", nullptr, "@s40", 30).relatedBy(shell::partnerName(related_))), "DOK:PARTNERKLJUC"),
+        coloured(charColumn("Izdelal(a)", nullptr, "@s30", 20).relatedBy(shell::authorName(related_))),
+        coloured(charColumn("Opombe dokumenta", nullptr, "@s80", 40).computedBy([](const Record& order) {
             return Value{order.text(u"OPOMBEDOKUMENTA1").left(80)};
         })),
-        col("Status", "DOK:STATUS", "@s1", 6),
+        charColumn("Status", "DOK:STATUS", "@s1", 6),
     };
-    d.buttons.select = QString();  // never opened to pick an order
-    d.buttons.insert = QStringLiteral("&Dodaj");
-    d.buttons.change = QStringLiteral("&Spremeni");
-    d.buttons.remove = QStringLiteral("&Briši");
-    d.buttons.close = QStringLiteral("ZAPRI");
-    d.buttons.insertAllowed = [](const ListController&) { return installed(orderlist::kHeaderForm) != nullptr; };
-    d.buttons.changeAllowed = [](const Record&) { return installed(orderlist::kHeaderForm) != nullptr; };
-    d.buttons.deleteAllowed = [](const Record&) { return installed(orderlist::kHeaderForm) != nullptr; };
+    // clang-format on
+    // Never opened to pick an order.
+    shell::setFormButtons(d, {}, [] { return orderlist::kHeaderForm; });
     d.primesInsert = false;  // the form numbers and adds the new order itself
     d.form = [this](WindowContext&, Request request, Continuation done) {
         runForm(orderlist::kHeaderForm, request, false, std::move(done));
@@ -194,63 +158,29 @@ void OrderList::declare()
 
 ListDeclaration OrderList::declareLines()
 {
-    ListDeclaration d;
-    d.procedure = decl_.procedure;
-    d.file = QStringLiteral("DOKPROME");
-    d.listControl = 2;
-    d.keepsPosition = false;
-    d.embedded = true;
-    d.sortOrders = {{.key = QStringLiteral("DOKPROME:ENOTASTEVILKAKLJUC"),
-                     .locator = LocatorKind::Incremental,
-                     .rangeFrom = {QStringLiteral("DOK:VRSTAPRODAJE"), QStringLiteral("DOK:ENOTA"),
-                                   QStringLiteral("DOK:OZNAKADOKUMENTA"), QStringLiteral("DOK:VRSTAPROMETA"),
-                                   QStringLiteral("DOK:STEVILKADOKUMENTA")}}};
-    auto product = [this](const Record& line) {
-        return related_.read(ctx_.data(), QStringLiteral("ARTIKLI"), QStringLiteral("ARTIKLI:SIFRAKLJUC"),
-                             {{QStringLiteral("EAN"), line.value(u"EAN")}});
-    };
+    ListDeclaration d = shell::documentLinesList(decl_.procedure);
     const bool selection = kind_ == OrderListKind::Selection;
+    // clang-format off
     d.columns = {
-        col("Post.", "DOKPROME:POSTAVKADOKUMENTA", "@n_6", 5).aligned(kRight),
-        col("Naziv izdelka", "DOKPROME:NAZIV", "@s60", selection ? 40 : 38),
-        col("Koda izdelka", "DOKPROME:EAN", "@S13B", 13),
-        col("Kataloška ozn.", nullptr, "@s30", selection ? 14 : 16)
-            .relatedBy([product](DataContext&, const Record& line) {
-                const auto p = product(line);
-                return p ? p->value(u"KATALOG") : Value{};
-            }),
-        col("Količina", "DOKPROME:KOLICINA", "@n-12`3B", 11).aligned(kRight),
-        col("EM", nullptr, "@s20", selection ? 6 : 8).relatedBy([this, product](DataContext&, const Record& line) {
-            const auto p = product(line);
-            if (!p)
-                return Value{};
-            const auto unit = related_.read(ctx_.data(), QStringLiteral("SFEM"), QStringLiteral("SFEM:SIFRAKLJUC"),
-                                            {{QStringLiteral("SIFRAEM"), p->value(u"MERSKAENOTA")}});
-            return unit ? unit->value(u"NAZIVEM") : Value{};
-        }),
-        col("Nabavna cena", "DOKPROME:NABAVNACENA", "@n-15`4", 14).aligned(kRight),
-        col("Popust", "DOKPROME:POPUSTIRABATI", "@n-8`2~ %~", 9).aligned(kRight),
-        col("DDV", nullptr, "@n8`2~ %~", 8).aligned(kRight).relatedBy([this](DataContext&, const Record& line) {
-            const auto rate = related_.read(ctx_.data(), QStringLiteral("SFDDV"), QStringLiteral("SFDDV:SIFRADDVKLJUC"),
-                                            {{QStringLiteral("SIFRADDV"), line.value(u"SIFRADDV")}});
-            return rate ? rate->value(u"STOPNJADDV") : Value{};
-        }),
+        charColumn("Post.", "DOKPROME:POSTAVKADOKUMENTA", "@n_6", 5).aligned(kRight),
+        charColumn("Naziv izdelka", "DOKPROME:NAZIV", "@s60", selection ? 40 : 38),
+        charColumn("Koda izdelka", "DOKPROME:EAN", "@S13B", 13),
+        charColumn("Kataloška ozn.", nullptr, "@s30", selection ? 14 : 16).relatedBy(shell::productField(related_, "KATALOG")),
+        charColumn("Količina", "DOKPROME:KOLICINA", "@n-12`3B", 11).aligned(kRight),
+        charColumn("EM", nullptr, "@s20", selection ? 6 : 8).relatedBy(shell::productUnitName(related_)),
+        charColumn("Nabavna cena", "DOKPROME:NABAVNACENA", "@n-15`4", 14).aligned(kRight),
+        charColumn("Popust", "DOKPROME:POPUSTIRABATI", "@n-8`2~ %~", 9).aligned(kRight),
+        charColumn("DDV", nullptr, "@n8`2~ %~", 8).aligned(kRight).relatedBy(shell::vatRate(related_)),
     };
+    // clang-format on
     for (ListColumn& c : d.columns)
         c.colours = [](const Record& line) {
             return line.integer(u"PRENOSNADRUGDOKUMENT") == 1 ? CellColours{{}, kTakenLine, Qt::black, kTakenLine}
                                                               : CellColours{};
         };
-    d.buttons.select = QString();
-    d.buttons.insert = QStringLiteral("&Dodaj");
-    d.buttons.change = QStringLiteral("&Spremeni");
-    d.buttons.remove = QStringLiteral("&Briši");
-    d.buttons.close = QString();
-    d.buttons.insertAllowed = [this](const ListController&) {
-        return installed(orderlist::kLineForm) && highlightedOrder();
-    };
-    d.buttons.changeAllowed = [](const Record&) { return installed(orderlist::kLineForm) != nullptr; };
-    d.buttons.deleteAllowed = [](const Record&) { return installed(orderlist::kLineForm) != nullptr; };
+    shell::setLineFormButtons(
+        d, {.close = QString()}, [] { return orderlist::kLineForm; },
+        [this] { return highlightedOrder().has_value(); });
     d.primesInsert = false;  // the form numbers and adds the new line itself
     d.form = [this](WindowContext&, Request request, Continuation done) {
         runForm(orderlist::kLineForm, request, true, std::move(done));
@@ -306,10 +236,7 @@ bool OrderList::open()
     strip_ = codelists::DocumentStripTexts::read(ctx_.data(), context_, context_.enota);
     oneOrder_ = shell::oneDocumentOf(ctx_.values);
     declare();
-    if (!orders_.open(decl_))
-        return false;
-    orders_->end();
-    return true;
+    return orders_.openAtEnd(decl_);
 }
 
 void OrderList::close()
@@ -485,11 +412,7 @@ void OrderList::transfer(Continuation done)
 
 void OrderList::readAgain()
 {
-    if (!orders_.idle())
-        return;
-    totals_.forget();
-    for (auto& child : orders_->children())
-        child->refresh();
+    orders_.readChildrenAgain([this] { totals_.forget(); });
 }
 
 // --- the window -----------------------------------------------------------------------------------
@@ -498,20 +421,12 @@ OrderListView::OrderListView(WindowContext& context, OrderListKind kind, QWidget
     : ListWindow(context, parent), list_(adopt(std::make_unique<OrderList>(context, kind)))
 {
     OrderList& l = *list_;
-    build({
-        .title = orderlist::kTitle,
-        .open = [&l] { return l.open(); },
-        .list = [&l]() -> ListController& { return l.orders(); },
-        .strip =
-            [&l] {
-                auto strip = shell::documentStrip(l, {.typePrompt = QStringLiteral("Vrsta skladišča:"),
-                                                      .kindPrompt = QStringLiteral("Vrsta prometa:")});
-                strip.push_back(
-                    {.prompt = QStringLiteral("Naziv dokumenta:"), .characters = 16, .field = {.text = l.kindTitle()}});
-                return strip;
-            },
-        .close = [&l] { l.close(); },
-    });
+    build(shell::documentListWindow(l,
+                                    {.title = orderlist::kTitle,
+                                     .strip = shell::wordedStrip(24, 20),
+                                     .namePrompt = QStringLiteral("Naziv dokumenta:"),
+                                     .nameWidth = 16},
+                                    [&l]() -> ListController& { return l.orders(); }));
 }
 
 namespace {

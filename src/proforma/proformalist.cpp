@@ -24,12 +24,6 @@ using namespace platform::ui;
 
 namespace {
 
-// The lists' widths are in the old window units; the engine counts characters.
-int characters(int units)
-{
-    return std::max(1, (units + 3) / 4);
-}
-
 const WindowProcedure* installed(const QString& name)
 {
     return shell::windowProcedure(name);
@@ -42,8 +36,7 @@ bool transferred(const Record& header)
 
 ListColumn col(const char* heading, const char* field, const char* picture, int width)
 {
-    return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(), QString::fromUtf8(picture),
-                  characters(width));
+    return shell::unitColumn(heading, field, picture, width);
 }
 
 // A header column coloured by the transfer (and, on the number, the closing) mark.
@@ -132,10 +125,7 @@ bool ProformaList::open()
     strip_ = codelists::DocumentStripTexts::read(ctx_.data(), context_, context_.enota);
     oneDocument_ = shell::oneDocumentOf(ctx_.values);
     declare();
-    if (!headers_.open(decl_))
-        return false;
-    headers_->end();
-    return true;
+    return headers_.openAtEnd(decl_);
 }
 
 void ProformaList::close()
@@ -169,31 +159,24 @@ std::optional<AdvanceProposal> ProformaList::advanceProposalOfHighlighted()
 ListExtraButton ProformaList::handOver(QString caption, QString procedure, int key, QString tip,
                                        std::function<void(QVariantMap&)> more)
 {
-    ListExtraButton b;
-    b.caption = std::move(caption);
-    b.tip = std::move(tip);
-    b.key = key;
-    b.enabled = [this, procedure](const ListController&) { return highlightedDocument() && installed(procedure); };
-    b.action = [this, procedure, more = std::move(more)](ListController& list) {
-        const WindowProcedure* call = installed(procedure);
-        const std::optional<DocumentId> id = highlightedDocument();
-        if (!call || !id)
-            return;
-        QVariantMap& values = list.context().values;
-        context_.copyInto(values);
-        handDocument(values, *id);
-        if (more)
-            more(values);
-        std::weak_ptr<int> alive = list.lifetime();
-        (*call)(list.context(), Request::None, [this, &list, alive](Response) {
-            if (alive.expired() || list.isClosed())
-                return;
+    return shell::handOverButton(
+        {std::move(caption), std::move(procedure), std::move(tip), key},
+        [this, more = std::move(more)](ListController& list) {
+            const std::optional<DocumentId> id = highlightedDocument();
+            if (!id)
+                return false;
+            QVariantMap& values = list.context().values;
+            context_.copyInto(values);
+            handDocument(values, *id);
+            if (more)
+                more(values);
+            return true;
+        },
+        [this](ListController& list) {
             totals_.forget();
             related_->forget();
             list.refresh();
         });
-    };
-    return b;
 }
 
 namespace {
@@ -266,24 +249,14 @@ void ProformaList::declare()
     d.title = advance ? texts::kAdvanceTitle : texts::kTitle;
     d.file = QStringLiteral("DOKUMENT");
     d.keepsPosition = selection;
-    const shell::DocumentContext* c = &context_;
-    d.sortOrders = {
-        {.key = QStringLiteral("DOK:ENOTASTEVILKAKLJUC"),
-         .locator = LocatorKind::Incremental,
-         .range = {[c] { return Value{c->vrstaProdaje}; }, [c] { return Value{std::int64_t{c->enota}}; },
-                   [c] { return Value{c->oznakaDokumenta}; }, [c] { return Value{std::int64_t{c->vrstaPrometa}}; }}}};
+    d.sortOrders = {shell::documentGroupOrder(&context_)};
     if (oneDocument_)
-        d.storeFilter = [n = *oneDocument_] {
-            return std::vector<std::pair<QString, Value>>{{QStringLiteral("DOK:STEVILKADOKUMENTA"), std::int64_t{n}}};
-        };
+        d.storeFilter = [n = oneDocument_] { return shell::oneDocumentFilter(n); };
     if (!advance)
         d.selectedColour = colours::kSelectedHeader;
 
     auto partnerValue = [this](const char* field) {
-        return [this, field](DataContext&, const Record& header) -> Value {
-            const auto partner = partnerOf(header);
-            return partner ? partner->value(QString::fromUtf8(field)) : Value{};
-        };
+        return shell::relatedValue(*related_, "SFPARTN", "SFPARTN:SIFRAKLJUC", "SIFRA", "PARTNER", field);
     };
     auto town = [this](DataContext& data, const Record& header) -> Value {
         const auto partner = partnerOf(header);
@@ -294,22 +267,10 @@ void ProformaList::declare()
                                           {QStringLiteral("POSTNASTEVILKA"), partner->value(u"POSTNASTEVILKA")}});
         return post ? post->value(u"NAZIVPOSTE") : Value{};
     };
-    auto maker = [this](DataContext& data, const Record& header) -> Value {
-        const auto rep = related_->read(data, QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
-                                        {{QStringLiteral("SIFRA"), header.value(u"REFERENT")}});
-        return rep ? rep->value(u"IME") : Value{};
-    };
     // The header list's colours are the pro-forma lists'; the advance list keeps the defaults.
     auto paint = [advance](ListColumn c, bool number = false) { return advance ? c : coloured(std::move(c), number); };
-    auto sorted = [selection](ListColumn c, const char* key) {
-        if (selection)
-            c.sortKey = QString::fromUtf8(key);
-        return c;
-    };
-    auto byValue = [selection](ListColumn c) {
-        c.sortsByValue = selection;
-        return c;
-    };
+    auto sorted = [selection](ListColumn c, const char* key) { return shell::sortedBy(std::move(c), selection, key); };
+    auto byValue = [selection](ListColumn c) { return shell::sortedByValue(std::move(c), selection); };
     std::vector<ListColumn>& cols = d.columns;
     const bool wide = !selection;
     cols.push_back(
@@ -323,8 +284,8 @@ void ProformaList::declare()
         cols.push_back(col("Naslov", nullptr, "@s40", 80).relatedBy(partnerValue("NASLOV")));
     cols.push_back(col("Pošta - kraj", nullptr, "@s40", wide ? 118 : 79).relatedBy(town));
     cols.push_back(col("Telefon", nullptr, "@s30", wide ? 66 : 58).relatedBy(partnerValue("TELEFON")));
-    cols.push_back(
-        paint(col(selection ? "Predračun izdelal(a)" : "Izdelal(a)", nullptr, "@s30", 126).relatedBy(maker)));
+    cols.push_back(paint(col(selection ? "Predračun izdelal(a)" : "Izdelal(a)", nullptr, "@s30", 126)
+                             .relatedBy(shell::authorName(*related_))));
     cols.push_back(paint(byValue(col("Prenos", "DOK:PRENOSNARACUN", "@n1", 28).aligned(Qt::AlignCenter))));
     cols.push_back(paint(col("Status", "DOK:STATUS", "@s1", 4).aligned(Qt::AlignCenter)));
     if (kind_ == ListKind::Toolbar) {
@@ -332,14 +293,7 @@ void ProformaList::declare()
         cols.push_back(col("Znesek predplačila", "DOK:TECAJVALUTE", "@N-11.`2", 44).aligned(Qt::AlignRight));
     }
 
-    d.buttons.select = QString();
-    d.buttons.insert = QStringLiteral("&Dodaj");
-    d.buttons.change = QStringLiteral("&Spremeni");
-    d.buttons.remove = QStringLiteral("&Briši");
-    d.buttons.close = QStringLiteral("ZAPRI");
-    d.buttons.insertAllowed = [this](const ListController&) { return installed(headerForm()) != nullptr; };
-    d.buttons.changeAllowed = [this](const Record&) { return installed(headerForm()) != nullptr; };
-    d.buttons.deleteAllowed = [this](const Record&) { return installed(headerForm()) != nullptr; };
+    shell::setFormButtons(d, {}, [this] { return headerForm(); });
     // The form primes a new header itself, in the context it is handed.
     d.primesInsert = false;
     d.form = [this](WindowContext& context, Request request, Continuation done) {
@@ -404,12 +358,7 @@ ListDeclaration ProformaList::declareLines()
 {
     const bool selection = kind_ == ListKind::Selection;
     const bool advance = isAdvance();
-    ListDeclaration d;
-    d.procedure = decl_.procedure;
-    d.file = QStringLiteral("DOKPROME");
-    d.listControl = 2;
-    d.keepsPosition = false;
-    d.embedded = true;
+    ListDeclaration d = shell::documentLinesList(decl_.procedure);
     if (!advance) {
         d.marker = true;
         d.markAllCaption = selection ? QStringLiteral(" IZBERI VSE") : QStringLiteral("  IZBERI VSE");
@@ -417,24 +366,12 @@ ListDeclaration ProformaList::declareLines()
             d.markAllTip = QStringLiteral("Izberite vse izdelke na predračunu  (Ctrl-A)");
         d.selectedColour = colours::kSelectedLine;
     }
-    d.sortOrders = {{.key = QStringLiteral("DOKPROME:ENOTASTEVILKAKLJUC"),
-                     .locator = LocatorKind::Incremental,
-                     .rangeFrom = {QStringLiteral("DOK:VRSTAPRODAJE"), QStringLiteral("DOK:ENOTA"),
-                                   QStringLiteral("DOK:OZNAKADOKUMENTA"), QStringLiteral("DOK:VRSTAPROMETA"),
-                                   QStringLiteral("DOK:STEVILKADOKUMENTA")}}};
     auto paint = [advance](ListColumn c) { return advance ? c : carriedColoured(std::move(c)); };
     // The marker lists sort their lines by a click on a heading that a key of the lines
     // orders within one pro-forma: the line number and the VAT rate (by its code).
-    auto sorted = [advance](ListColumn c, const char* key) {
-        if (!advance)
-            c.sortKey = QString::fromUtf8(key);
-        return c;
-    };
+    auto sorted = [advance](ListColumn c, const char* key) { return shell::sortedBy(std::move(c), !advance, key); };
     // The other columns of the lines' own fields sort by their values.
-    auto byValue = [advance](ListColumn c) {
-        c.sortsByValue = !advance;
-        return c;
-    };
+    auto byValue = [advance](ListColumn c) { return shell::sortedByValue(std::move(c), !advance); };
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(paint(
         sorted(col(selection ? "Zap.st." : "Zap.št.", "DOKPROME:POSTAVKADOKUMENTA", advance ? "@n_6" : "@n_6~ .~", 26)
@@ -443,7 +380,7 @@ ListDeclaration ProformaList::declareLines()
     cols.push_back(paint(col("Naziv izdelka - storitve", "DOKPROME:NAZIV", "@s60", selection ? 154 : 144)));
     cols.push_back(paint(byValue(col("Koda izdelka", "DOKPROME:EAN", "@S13B", 55))));
     cols.push_back(paint(byValue(col("Količina", "DOKPROME:KOLICINA", "@n-12`3B", 45).aligned(Qt::AlignRight))));
-    ListColumn unit = invoices::productUnitColumn(*related_, characters(38));
+    ListColumn unit = invoices::productUnitColumn(*related_, shell::listCharacters(38));
     unit.heading = QStringLiteral("Naziv EM");
     cols.push_back(paint(std::move(unit)));
     cols.push_back(paint(byValue(
@@ -467,52 +404,33 @@ ListDeclaration ProformaList::declareLines()
     cols.push_back(byValue(col("Vrsta prometa", "DOKPROME:VRSTAPROMETA", "@n2", 8)));
     cols.push_back(byValue(col("Skladišče", "DOKPROME:ENOTA", "@n6", 24)));
 
-    d.buttons.select = QString();
-    d.buttons.insert = QStringLiteral("&Dodaj");
-    d.buttons.change = QStringLiteral("&Spremeni");
-    d.buttons.remove = QStringLiteral("&Briši");
-    d.buttons.close = QString();
-    d.buttons.insertAllowed = [this](const ListController&) {
-        return installed(lineForm()) && highlightedDocument().has_value();
-    };
-    d.buttons.changeAllowed = [this](const Record&) { return installed(lineForm()) != nullptr; };
-    d.buttons.deleteAllowed = [this](const Record&) { return installed(lineForm()) != nullptr; };
+    shell::setLineFormButtons(
+        d, {.close = QString()}, [this] { return lineForm(); }, [this] { return highlightedDocument().has_value(); });
     d.primesInsert = false;
     d.form = [this](WindowContext& context, Request request, Continuation done) {
-        const WindowProcedure* form = installed(lineForm());
-        const std::optional<DocumentId> id = highlightedDocument();
-        if (!form || !id) {
-            if (done)
-                done(Response::Cancelled);
-            return;
-        }
-        context_.copyInto(context.values);
-        handDocument(context.values, *id);
-        (*form)(context, request, [this, done = std::move(done)](Response r) {
-            totals_.forget();
-            if (done)
-                done(r);
-        });
+        shell::callFormByName(
+            lineForm(), context, request,
+            [this](QVariantMap& values) {
+                const std::optional<DocumentId> id = highlightedDocument();
+                if (!id)
+                    return false;
+                context_.copyInto(values);
+                handDocument(values, *id);
+                return true;
+            },
+            [this] { totals_.forget(); }, std::move(done));
     };
     // The stock card of the highlighted line's product: its code goes with the call.
-    ListExtraButton card;
-    card.caption = selection ? QStringLiteral("KARTICA IZDELKA   [F9]") : QStringLiteral("KARTICA IZDELKA  [F9]");
-    card.tip = QStringLiteral("Vpogled kartice označenega izdelka");
-    card.key = Qt::Key_F9;
-    card.needsRow = true;
-    card.enabled = [](const ListController& list) { return list.highlighted() >= 0 && installed(names::kStockCard); };
-    card.action = [](ListController& list) {
-        const WindowProcedure* call = installed(names::kStockCard);
-        if (!call || list.highlighted() < 0)
-            return;
-        list.context().values.insert(handkey::ODEAN,
-                                     platform::clipped(list.rowRecord(list.highlighted()).text(u"EAN")));
-        std::weak_ptr<int> alive = list.lifetime();
-        (*call)(list.context(), Request::None, [&list, alive](Response) {
-            if (!alive.expired() && !list.isClosed())
-                list.refresh();
+    ListExtraButton card = shell::handOverButton(
+        {.caption = selection ? QStringLiteral("KARTICA IZDELKA   [F9]") : QStringLiteral("KARTICA IZDELKA  [F9]"),
+         .procedure = names::kStockCard,
+         .tip = QStringLiteral("Vpogled kartice označenega izdelka"),
+         .key = Qt::Key_F9},
+        [](ListController& list) {
+            shell::handLineProduct(list);
+            return true;
         });
-    };
+    card.needsRow = true;
     d.extraButtons = {card};
     invoices::LineTotalsLayout layout{.countTip = QStringLiteral("Število postavk dokumenta"),
                                       .countWidth = 6,
@@ -604,22 +522,12 @@ ProformaListView::ProformaListView(WindowContext& context, ListKind kind, QWidge
     : ListWindow(context, parent), list_(adopt(std::make_unique<ProformaList>(context, kind)))
 {
     ProformaList& l = *list_;
-    build({
-        .title = l.isAdvance() ? texts::kAdvanceTitle : texts::kTitle,
-        .open = [&l] { return l.open(); },
-        .list = [&l]() -> ListController& { return l.headers(); },
-        .strip =
-            [&l] {
-                auto items = shell::documentStrip(l, {.typePrompt = QStringLiteral("Vrsta skladišča:"),
-                                                      .kindPrompt = QStringLiteral("Vrsta prometa:"),
-                                                      .nameWidth = 30,
-                                                      .descriptionWidth = 25});
-                items.push_back(
-                    {.prompt = QStringLiteral("Naziv dokumenta:"), .characters = 25, .field = {.text = l.kindTitle()}});
-                return items;
-            },
-        .close = [&l] { l.close(); },
-    });
+    build(shell::documentListWindow(l,
+                                    {.title = l.isAdvance() ? texts::kAdvanceTitle : texts::kTitle,
+                                     .strip = shell::wordedStrip(),
+                                     .namePrompt = QStringLiteral("Naziv dokumenta:"),
+                                     .nameWidth = 25},
+                                    [&l]() -> ListController& { return l.headers(); }));
 }
 
 // --- starting ------------------------------------------------------------------------------------

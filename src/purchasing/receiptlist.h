@@ -38,14 +38,9 @@
 #include <QVariantMap>
 #include <QWidget>
 
-#include "codelists/documentstriptexts.h"
-#include "invoices/amounts.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
-#include "purchasing/receiptlineform.h"
-#include "shell/documentlist.h"
-#include "shell/procedures.h"
-#include "stock/postingcontext.h"
+#include "purchasing/purchaselist.h"
 
 namespace purchasing {
 
@@ -70,10 +65,10 @@ inline const QString kToCloud = QStringLiteral("PrenosNabaveVOblak");
 inline const QString kFromKey = QStringLiteral("PrevzemPrenosaSKljuca");
 inline const QString kFromCloud = QStringLiteral("PrevzemPrenosaIzOblaka");
 // What the buttons hand over in the context's values.
-inline const QString kStDokumZaPrenos = QStringLiteral("GLO:STDOKUMZAPRENOS");
+inline const QString& kStDokumZaPrenos = PurchaseList::kStDokumZaPrenos;
 inline const QString kPostavkaDokumenta = QStringLiteral("GLO:POSTAVKADOKUMENTA");
 inline const QString kStevec = QStringLiteral("GLO:STEVEC");
-inline const QString kVrsPromZaPrenos = QStringLiteral("GLO:VrsPromZaPrenos");
+inline const QString& kVrsPromZaPrenos = PurchaseList::kVrsPromZaPrenos;
 inline const QString kOdEan = QStringLiteral("GLO:ODEAN");
 inline const QString kDatum = QStringLiteral("GLO:DATUM");
 inline const QString kEnotaPrenos = QStringLiteral("GLO:ENOTAPRENOS");
@@ -88,74 +83,41 @@ inline const QString kIssueTitle = QStringLiteral(" OBVESTILO - PRENOS V IZDAJO"
 inline const QString kBinTip = QStringLiteral("Brisanje glave dokumenta nabave BREZ POSTAVK");
 }  // namespace receiptlist
 
-class ReceiptList {
+class ReceiptList : public PurchaseList {
 public:
     ReceiptList(platform::ui::WindowContext& context, ReceiptListKind kind);
-    ~ReceiptList();
-    ReceiptList(const ReceiptList&) = delete;
-    ReceiptList& operator=(const ReceiptList&) = delete;
 
     // Takes the context from the window's values, reads the kind and the warehouse,
     // opens both lists and moves to the last receipt. False when they cannot be opened.
     bool open();
-    void close();
 
     ReceiptListKind kind() const { return kind_; }
-    const shell::DocumentContext& context() const { return context_; }
-    platform::ui::ListController& receipts() { return *receipts_; }
-    platform::ui::ListController& lines() { return *receipts_->children().front(); }
+    platform::ui::ListController& receipts() { return *headers_; }
     const platform::ui::ListDeclaration& receiptDeclaration() const { return decl_; }
 
     // --- what the window shows ----------------------------------------------------
-    QString warehouseName() const { return strip_.warehouseName; }
     QString warehouseType() const { return warehouseType_; }
-    QString kindDescription() const { return strip_.kindDescription; }
-    QString kindTitle() const;
     // The list's kind is the transfer kind of the settings: the transfer buttons show.
     bool transferKind() const;
     bool oneReceipt() const { return oneReceipt_.has_value(); }
-    // Count and totals of the highlighted receipt's lines, worked out again when another
-    // receipt is highlighted and after every form.
-    const invoices::PurchaseAmounts& amounts();
     // The closed-to date of the list's warehouse as stored now.
     platform::DayNumber closedTo();
 
     // --- actions ----------------------------------------------------------------------
-    bool headerFormInstalled() const;
-    void callHeaderForm(platform::ui::Request request, platform::ui::Continuation done = {});
-    void callLineForm(platform::ui::Request request, platform::ui::Continuation done = {});
-    // What the line form is handed; nothing without a receipt.
-    std::optional<ReceiptLineCall> lineFormCall() const;
     // The waste bin: the highlighted receipt's header deleted when it has no line.
     void removeHighlightedHeader();
     // " PRENOS V IZDAJO": the questions, then the transfer window with the receipt.
     void transferToIssue();
-    // What the stock posting of the list's receipts takes.
-    stock::PostingContext posting() const;
-
-    struct Related;
 
 private:
     void declare();
     platform::ui::ListDeclaration declareLines();
     platform::ui::ListExtraButton handOver(QString caption, QString procedure, QString tip, int key,
                                            std::function<bool(platform::ui::ListController&)> prepare);
-    void afterHeaderForm(platform::ui::WindowContext& context, platform::ui::Request request,
-                         platform::ui::Response response, std::optional<stock::DocumentId> receipt,
-                         platform::ui::Continuation done);
-    std::optional<stock::DocumentId> highlightedReceipt() const;
 
-    platform::ui::WindowContext& ctx_;
     ReceiptListKind kind_;
-    shell::DocumentContext context_;
-    platform::ui::ListDeclaration decl_;
-    shell::KeptList receipts_;
-    codelists::DocumentStripTexts strip_;
     QString warehouseType_;
     std::optional<std::int32_t> oneReceipt_;
-    std::unique_ptr<Related> related_;
-    std::optional<stock::DocumentId> amountsOf_;
-    invoices::PurchaseAmounts amounts_;
 };
 
 class ReceiptListView : public platform::ui::ListWindow {

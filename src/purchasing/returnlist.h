@@ -40,14 +40,9 @@
 #include <QVariantMap>
 #include <QWidget>
 
-#include "codelists/documentstriptexts.h"
-#include "invoices/amounts.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
-#include "purchasing/receiptlineform.h"
-#include "shell/documentlist.h"
-#include "shell/procedures.h"
-#include "stock/postingcontext.h"
+#include "purchasing/purchaselist.h"
 
 namespace purchasing {
 
@@ -63,66 +58,32 @@ inline const QString kToolbarProcedure = QStringLiteral("BrowseDOKUMENTVracilaBr
 inline const QString kHeaderForm = QStringLiteral("UpdateDOKUMENTVracila");
 inline const QString kPrint = QStringLiteral("OknoIzpisVracila");
 inline const QString kStockCard = QStringLiteral("BrowseKarticaArtikla");
-inline const QString kVrsPromZaPrenos = QStringLiteral("GLO:VrsPromZaPrenos");
-inline const QString kStDokumZaPrenos = QStringLiteral("GLO:STDOKUMZAPRENOS");
+inline const QString& kVrsPromZaPrenos = PurchaseList::kVrsPromZaPrenos;
+inline const QString& kStDokumZaPrenos = PurchaseList::kStDokumZaPrenos;
 inline const QString kOdEan = QStringLiteral("GLO:ODEAN");
 inline const QString kClosed = QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !");
 }  // namespace returnlist
 
-class ReturnList {
+class ReturnList : public PurchaseList {
 public:
     ReturnList(platform::ui::WindowContext& context, ReturnListKind kind);
-    ~ReturnList();
-    ReturnList(const ReturnList&) = delete;
-    ReturnList& operator=(const ReturnList&) = delete;
 
     // Takes the context from the window's values, reads the kind and the warehouse,
     // opens both lists and moves to the last return. False (with the wrong kind's
     // message when that is why) when they cannot be opened.
     bool open();
-    void close();
 
     ReturnListKind kind() const { return kind_; }
-    const shell::DocumentContext& context() const { return context_; }
-    platform::ui::ListController& returns() { return *returns_; }
-    platform::ui::ListController& lines() { return *returns_->children().front(); }
+    platform::ui::ListController& returns() { return *headers_; }
     const platform::ui::ListDeclaration& declaration() const { return decl_; }
 
-    QString warehouseName() const { return strip_.warehouseName; }
     QString warehouseType() const { return strip_.warehouseType; }
-    QString kindDescription() const { return strip_.kindDescription; }
-    QString kindTitle() const;
-    // Count and totals of the highlighted return's lines, worked out again when another
-    // return is highlighted and after every form.
-    const invoices::PurchaseAmounts& amounts();
-
-    void callHeaderForm(platform::ui::Request request, platform::ui::Continuation done = {});
-    void callLineForm(platform::ui::Request request, platform::ui::Continuation done = {});
-    // What the line form is handed; nothing without a return.
-    std::optional<ReceiptLineCall> lineFormCall() const;
-    // What the stock posting of the list's returns takes.
-    stock::PostingContext posting() const;
-
-    struct Related;
 
 private:
     void declare();
     platform::ui::ListDeclaration declareLines();
-    void afterHeaderForm(platform::ui::WindowContext& context, platform::ui::Request request,
-                         platform::ui::Response response, std::optional<stock::DocumentId> document,
-                         platform::ui::Continuation done);
-    std::optional<stock::DocumentId> highlightedReturn() const;
-    void refreshAll();
 
-    platform::ui::WindowContext& ctx_;
     ReturnListKind kind_;
-    shell::DocumentContext context_;
-    platform::ui::ListDeclaration decl_;
-    shell::KeptList returns_;
-    codelists::DocumentStripTexts strip_;
-    std::unique_ptr<Related> related_;
-    std::optional<stock::DocumentId> amountsOf_;
-    invoices::PurchaseAmounts amounts_;
 };
 
 class ReturnListView : public platform::ui::ListWindow {
