@@ -23,13 +23,10 @@
 namespace delivery {
 
 using namespace platform::ui;
-using platform::Decimal;
-using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
-using platform::data::Value;
 
 namespace {
 

@@ -22,7 +22,6 @@ namespace orders {
 using namespace platform::ui;
 using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Status;
 
 namespace {

@@ -22,10 +22,8 @@ namespace proforma {
 
 using namespace platform::ui;
 using namespace headerform;
-using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Status;
 
 namespace {

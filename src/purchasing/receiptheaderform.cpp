@@ -24,9 +24,7 @@ using platform::DayNumber;
 using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Status;
-using platform::data::Value;
 
 namespace {
 
