@@ -409,12 +409,10 @@ void afterWrite(FormController& form)
     form.context().values[headerkey::IdNoveDobavnice] = qlonglong{note(form).integer(u"ID")};
 }
 
-std::vector<FormField> headerFields()
+std::vector<FormField> ownHeaderFields()
 {
-    std::vector<FormField> fields = shell::headerStripFields(
-        {.unitPicture = "@n3", .unitNamePicture = "@s30", .kindPicture = "@n3", .documentPrompt = false});
-    fields.insert(fields.end(), {
-        // "  &GLAVA DOKUMENTA  " on
+    return {
+        // "  &GLAVA DOKUMENTA  " after the strip
         entryField("DOK:STEVILKADOKUMENTA", "Številka in datum dokumenta:", "@n_8")
             .withTip("Številka dokumenta - nabave, račun")
             .withMsg("Številka dokumenta")
@@ -477,8 +475,12 @@ std::vector<FormField> headerFields()
         entryField("DOK:KUBATURA", "Prostornina:", "@s20").onPage(2),
         entryField("DOK:STEVILKAGCU", "Štev. GCU:", "@s20").onPage(2),
         entryField("DOK:TOVORNILIST", "Tovorni list:", "@s20").onPage(2),
-    });
-    return fields;
+    };
+}
+
+std::vector<FormField> headerFields()
+{
+    return shell::withHeaderStrip({.unitPicture = "@n3", .unitNamePicture = "@s30", .kindPicture = "@n3", .documentPrompt = false}, ownHeaderFields());
 }
 
 // --- before the window ---------------------------------------------------------------

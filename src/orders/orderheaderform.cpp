@@ -170,12 +170,10 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
     return shell::writeHeaderWithLineDates(form, what, write, kDateWrite);
 }
 
-std::vector<FormField> headerFields()
+std::vector<FormField> ownHeaderFields()
 {
-    std::vector<FormField> fields =
-        shell::headerStripFields({.unitPicture = "@n_6B", .unitNamePicture = "@s30", .kindPicture = "@n2"});
-    fields.insert(fields.end(), {
-        // "  &GLAVA DOKUMENTA  " on
+    return {
+        // "  &GLAVA DOKUMENTA  " after the strip
         entryField("DOK:STEVILKADOKUMENTA", "Številka in datum naročilnice:", "@n_8B")
             .withTip("Številka dokumenta - nabave, račun")
             .withMsg("Številka dokumenta")
@@ -214,8 +212,12 @@ std::vector<FormField> headerFields()
         shownField("SFOPOMBE:VRSTICA2", {}, "@s140").onPage(1),
         shownField("SFOPOMBE:VRSTICA3", {}, "@s140").onPage(1),
         shownField("SFOPOMBE:VRSTICA4", {}, "@s140").onPage(1),
-    });
-    return fields;
+    };
+}
+
+std::vector<FormField> headerFields()
+{
+    return shell::withHeaderStrip({.unitPicture = "@n_6B", .unitNamePicture = "@s30", .kindPicture = "@n2"}, ownHeaderFields());
 }
 
 // The order of a change or view read anew into the DOKUMENT buffer.

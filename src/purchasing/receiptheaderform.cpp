@@ -426,22 +426,18 @@ std::vector<FormField> notesPage(const char* picture)
     };
 }
 
-// The fields `strip` and `own` begin with, then the notes page.
-std::vector<FormField> headerPages(const shell::HeaderStrip& strip, std::vector<FormField> own, const char* notes)
+// A header's own fields, then the notes page in `picture`.
+std::vector<FormField> withNotesPage(std::vector<FormField> own, const char* picture)
 {
-    std::vector<FormField> fields = shell::headerStripFields(strip);
-    std::move(own.begin(), own.end(), std::back_inserter(fields));
-    std::vector<FormField> page = notesPage(notes);
-    std::move(page.begin(), page.end(), std::back_inserter(fields));
-    return fields;
+    std::vector<FormField> page = notesPage(picture);
+    std::move(page.begin(), page.end(), std::back_inserter(own));
+    return own;
 }
 
-std::vector<FormField> headerFields()
+std::vector<FormField> ownReceiptFields()
 {
-    return headerPages(
-        {.unitPicture = "@n6", .unitNamePicture = "@s60", .kindPicture = "@n2", .beside = true, .required = true},
-        {
-        // "  &GLAVA DOKUMENTA  " on
+    return {
+        // "  &GLAVA DOKUMENTA  " after the strip
         entryField("DOK:STEVILKADOKUMENTA", "Številka in datum dok.:", "@n_8")
             .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta"),
         entryField("DOK:DATUMDOKUMENTA", {}, "@d06.b")
@@ -484,16 +480,18 @@ std::vector<FormField> headerFields()
         entryField("DOK:STROSKI2", " (II):", "@n-14`2B").withRecall(),
         entryField("DOK:STROSKI3", " (III):", "@n-14`2B").withRecall(),
         entryField("DOK:POJASNILASTROSKOV", "Pojasnila dodatnih stroškov:", "@s80").withRecall(),
-        },
-        "@s140");
+    };
 }
 
-std::vector<FormField> returnHeaderFields()
+std::vector<FormField> headerFields()
 {
-    return headerPages(
-        {.unitPicture = "@n6", .unitNamePicture = "@s60", .kindPicture = "@n2", .beside = true},
-        {
-        // "  &GLAVA DOKUMENTA  " on
+    return shell::withHeaderStrip({.unitPicture = "@n6", .unitNamePicture = "@s60", .kindPicture = "@n2", .beside = true, .required = true}, withNotesPage(ownReceiptFields(), "@s140"));
+}
+
+std::vector<FormField> ownReturnFields()
+{
+    return {
+        // "  &GLAVA DOKUMENTA  " after the strip
         entryField("DOK:STEVILKADOKUMENTA", "Številka in datum dok.:", "@n_8B")
             .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta")
             .withMsg(QStringLiteral("Številka dokumenta - nabave, račun"))
@@ -525,8 +523,12 @@ std::vector<FormField> returnHeaderFields()
         entryField("DOK:POJASNILASTROSKOV", "Pojasnila dodatnih stroškov:", "@s80").withRecall(),
         entryField("DOK:POPUSTZNESEK", "Znesek popusta:", "@n-13`2B").withRecall(),
         entryField("DOK:POPUSTODSTOTEK", "Popust v odstotku:", "@n-7`2B").withRecall(),
-        },
-        "@s80");
+    };
+}
+
+std::vector<FormField> returnHeaderFields()
+{
+    return shell::withHeaderStrip({.unitPicture = "@n6", .unitNamePicture = "@s60", .kindPicture = "@n2", .beside = true}, withNotesPage(ownReturnFields(), "@s80"));
 }
 
 FormDeclaration headerDeclaration(bool vracilo)

@@ -1,5 +1,7 @@
 #include "shell/documentheaderform.h"
 
+#include <iterator>
+
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/filemessages.h"
@@ -58,6 +60,13 @@ std::vector<FormField> headerStripFields(const HeaderStrip& strip)
     fields.push_back(shown(QStringLiteral("SFVRPROM:NAZIVDOKUMENTA"),
                            strip.documentPrompt ? QStringLiteral("Naziv dokumenta:") : QString(),
                            QStringLiteral("@s40"), false, "Naziv dokumenta", "SFVRPROM:NazivDokumenta"));
+    return fields;
+}
+
+std::vector<FormField> withHeaderStrip(const HeaderStrip& strip, std::vector<FormField> own)
+{
+    std::vector<FormField> fields = headerStripFields(strip);
+    std::move(own.begin(), own.end(), std::back_inserter(fields));
     return fields;
 }
 

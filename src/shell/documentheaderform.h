@@ -64,6 +64,9 @@ struct HeaderStrip {
 // DOK:ENOTA "Skladišče:", SFENOTE:NAZIV, LOC:TIPSKLADISCA, DOK:VRSTAPROMETA "Vrsta
 // prometa:", SFVRPROM:OPISPROMETA and SFVRPROM:NAZIVDOKUMENTA, all shown only.
 std::vector<platform::ui::FormField> headerStripFields(const HeaderStrip& strip);
+// The rows of `strip`, then the family's own fields.
+std::vector<platform::ui::FormField> withHeaderStrip(const HeaderStrip& strip,
+                                                     std::vector<platform::ui::FormField> own);
 
 // The partner's name (SFPARTN:NAZIV) looked up by name or code into DOK:PARTNER.
 platform::ui::LookupDeclaration headerPartnerLookup(platform::ui::WindowProcedure picker);
