@@ -131,7 +131,8 @@ bool customerAccepted(FormController& form)
 
 bool salesRepAccepted(FormController& form)
 {
-    const bool found = shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", note(form).integer(u"REFERENT"));
+    const bool found =
+        shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", note(form).integer(u"REFERENT"));
     note(form).setText(u"DAVCNASTEVPRODAJALCA", found ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
     return true;
 }
@@ -139,13 +140,14 @@ bool salesRepAccepted(FormController& form)
 bool costCentreAccepted(FormController& form)
 {
     shell::readCodeRecord(form, u"SFSTRM", u"SFSTRM:STRMKLJUC", u"STROSKOVNOMESTOSIFRA",
-               note(form).integer(u"STROSKOVNOMESTOSIFRA"));
+                          note(form).integer(u"STROSKOVNOMESTOSIFRA"));
     return true;
 }
 
 bool readCurrency(FormController& form)
 {
-    return shell::readCodeRecord(form, u"SFVALUTE", u"SFVALUTE:SIFRAKLJUC", u"SIFRAVALUTE", note(form).integer(u"TUJAVALUTA"));
+    return shell::readCodeRecord(form, u"SFVALUTE", u"SFVALUTE:SIFRAKLJUC", u"SIFRAVALUTE",
+                                 note(form).integer(u"TUJAVALUTA"));
 }
 
 // The currency picker from DOK:TUJAVALUTA; a chosen currency goes on to the rate.
@@ -251,7 +253,8 @@ void showNote(FormController& form)
     Record& n = note(form);
     const bool rep = shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", n.integer(u"REFERENT"));
     n.setText(u"DAVCNASTEVPRODAJALCA", rep ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
-    const bool customer = shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", n.integer(u"PARTNER"));
+    const bool customer =
+        shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", n.integer(u"PARTNER"));
     readFirstAccount(form);
     costCentreAccepted(form);
     shell::readHeaderText(form);
@@ -393,7 +396,8 @@ bool beforeWrite(FormController& form)
 // A moved date goes to the note's lines with the header.
 const shell::HeaderDateWrite kDateWrite{.carry = [](FormController& form, platform::DayNumber date) {
     const NoteId id = NoteId::of(note(form));
-    return shell::carryDateToLines(*form.file(u"DOKPROME"), [&id](Record& r) { id.setInto(r); }, date);
+    return shell::carryDateToLines(
+        *form.file(u"DOKPROME"), [&id](Record& r) { id.setInto(r); }, date);
 }};
 
 bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
@@ -480,7 +484,9 @@ std::vector<FormField> ownHeaderFields()
 
 std::vector<FormField> headerFields()
 {
-    return shell::withHeaderStrip({.unitPicture = "@n3", .unitNamePicture = "@s30", .kindPicture = "@n3", .documentPrompt = false}, ownHeaderFields());
+    return shell::withHeaderStrip(
+        {.unitPicture = "@n3", .unitNamePicture = "@s30", .kindPicture = "@n3", .documentPrompt = false},
+        ownHeaderFields());
 }
 
 // --- before the window ---------------------------------------------------------------
@@ -503,7 +509,8 @@ bool admitted(WindowContext& context, FileAccess& dok, Request request)
     const bool shrinkage = kalo != 0 && dok.record().integer(u"VRSTAPROMETA") == kalo;
     if (!shrinkage && date > 0 &&
         codelists::closedToDate(context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA"))) >= date) {
-        platform::showMessage(QStringLiteral("OBVESTILO"), QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !"),
+        platform::showMessage(QStringLiteral("OBVESTILO"),
+                              QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !"),
                               platform::MessageIcon::Information, {QStringLiteral("V redu")}, 1, context.window);
         return false;
     }
@@ -557,7 +564,8 @@ void UpdateDOKUMENTDobavnica(WindowContext& context, Request request, Continuati
     static const shell::HeaderFormCall call{
         .declaration = updateDOKUMENTDobavnicaForm,
         .numberValue = headerkey::StevilkaDokumenta,
-        .read = [](WindowContext& c, FileAccess& dok) { return shell::readListHeader(c, dok, headerkey::StevilkaDokumenta); },
+        .read = [](WindowContext& c,
+                   FileAccess& dok) { return shell::readListHeader(c, dok, headerkey::StevilkaDokumenta); },
         .admits = admitted,
         .remove = deleteNote,
     };

@@ -160,8 +160,7 @@ const shell::HeaderDateWrite kDateWrite{.carry =
                                             [](FormController& form, platform::DayNumber date) {
                                                 const OrderId id = OrderId::of(order(form));
                                                 return shell::carryDateToLines(
-                                                    *form.file(u"DOKPROME"), [&id](Record& r) { id.setInto(r); },
-                                                    date);
+                                                    *form.file(u"DOKPROME"), [&id](Record& r) { id.setInto(r); }, date);
                                             },
                                         .remembersNewDate = true};
 
@@ -217,7 +216,8 @@ std::vector<FormField> ownHeaderFields()
 
 std::vector<FormField> headerFields()
 {
-    return shell::withHeaderStrip({.unitPicture = "@n_6B", .unitNamePicture = "@s30", .kindPicture = "@n2"}, ownHeaderFields());
+    return shell::withHeaderStrip({.unitPicture = "@n_6B", .unitNamePicture = "@s30", .kindPicture = "@n2"},
+                                  ownHeaderFields());
 }
 
 // The order of a change or view read anew into the DOKUMENT buffer.

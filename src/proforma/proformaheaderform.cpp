@@ -296,8 +296,8 @@ std::vector<FormField> fields(bool advance)
     f.push_back(lookupEntryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30",
                                  codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))));
     f.push_back(shownField("DOK:REFERENT", {}, "@n_5B").checkedBy(salesRepAccepted));
-    f.push_back(
-        lookupEntryField("SFPARTN:NAZIV", "Kupec:", "@s40", shell::headerPartnerLookup(partners::BrowseSFPARTN)).asRequired("Naziv", "SFPARTN:Naziv"));
+    f.push_back(lookupEntryField("SFPARTN:NAZIV", "Kupec:", "@s40", shell::headerPartnerLookup(partners::BrowseSFPARTN))
+                    .asRequired("Naziv", "SFPARTN:Naziv"));
     f.push_back(shownField("DOK:PARTNER", {}, "@n_8B").checkedBy(customerAccepted));
     if (advance) {
         f.push_back(shownField("SFPARTN:NASLOV", "Naslov:", "@s40"));
@@ -337,7 +337,8 @@ FormDeclaration headerDeclaration(bool advance)
 {
     return shell::headerForm({
         .procedure = advance ? headerform::kAdvanceProcedure : headerform::kProcedure,
-        .title = advance ? QStringLiteral("   AŽURIRANJE  AVANSNEGA RAČUNA ") : QStringLiteral("   AŽURIRANJE  PREDRAČUNA"),
+        .title =
+            advance ? QStringLiteral("   AŽURIRANJE  AVANSNEGA RAČUNA ") : QStringLiteral("   AŽURIRANJE  PREDRAČUNA"),
         .pages = advance ? QStringList() : QStringList{shell::headerform::kNotesPage},
         .fields = fields(advance),
         .opening = headerOpening,

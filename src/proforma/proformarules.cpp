@@ -215,7 +215,8 @@ void repriceAfterHeaderForm(platform::ui::WindowContext& context, const Document
     });
 }
 
-std::optional<shell::LineDateFailure> carryDateToLines(FileAccess& lines, const DocumentId& id, platform::DayNumber date)
+std::optional<shell::LineDateFailure> carryDateToLines(FileAccess& lines, const DocumentId& id,
+                                                       platform::DayNumber date)
 {
     return shell::carryDateToLines(lines, [&id](Record& r) { id.setInto(r); }, date, {.keepsBuffer = true});
 }

@@ -93,15 +93,14 @@ bool salesRepAccepted(FormController& form)
 // note shown is cleared.
 void pickNote(FormController& form, bool fromButton)
 {
-    shell::pickForField(
-        form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
-        {.take = [](FormController& f) {
-             header(f).setInteger(u"SIFRABESEDILA", f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
-         },
-         .nextField = true,
-         .left = fromButton ? std::function<void(FormController&)>() : [](FormController& f) {
-             f.record(u"SFOPOMBE").clear();
-         }});
+    shell::pickForField(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
+                        {.take =
+                             [](FormController& f) {
+                                 header(f).setInteger(u"SIFRABESEDILA", f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
+                             },
+                         .nextField = true,
+                         .left = fromButton ? std::function<void(FormController&)>()
+                                            : [](FormController& f) { f.record(u"SFOPOMBE").clear(); }});
 }
 
 bool noteAccepted(FormController& form)
@@ -391,12 +390,10 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
     }
     // A moved date goes to the lines with the header or not at all: without a transaction
     // the header is not written either.
-    static const shell::HeaderDateWrite dates{.carry =
-                                                  [](FormController& f, DayNumber date) {
-                                                      return carryDateToLines(f.context().data(),
-                                                                              receiptOf(header(f)), date);
-                                                  },
-                                              .refusedWithoutTransaction = true};
+    static const shell::HeaderDateWrite dates{
+        .carry = [](FormController& f,
+                    DayNumber date) { return carryDateToLines(f.context().data(), receiptOf(header(f)), date); },
+        .refusedWithoutTransaction = true};
     return shell::writeHeaderWithLineDates(form, what, write, dates);
 }
 
@@ -485,7 +482,9 @@ std::vector<FormField> ownReceiptFields()
 
 std::vector<FormField> headerFields()
 {
-    return shell::withHeaderStrip({.unitPicture = "@n6", .unitNamePicture = "@s60", .kindPicture = "@n2", .beside = true, .required = true}, withNotesPage(ownReceiptFields(), "@s140"));
+    return shell::withHeaderStrip(
+        {.unitPicture = "@n6", .unitNamePicture = "@s60", .kindPicture = "@n2", .beside = true, .required = true},
+        withNotesPage(ownReceiptFields(), "@s140"));
 }
 
 std::vector<FormField> ownReturnFields()
@@ -528,7 +527,9 @@ std::vector<FormField> ownReturnFields()
 
 std::vector<FormField> returnHeaderFields()
 {
-    return shell::withHeaderStrip({.unitPicture = "@n6", .unitNamePicture = "@s60", .kindPicture = "@n2", .beside = true}, withNotesPage(ownReturnFields(), "@s80"));
+    return shell::withHeaderStrip(
+        {.unitPicture = "@n6", .unitNamePicture = "@s60", .kindPicture = "@n2", .beside = true},
+        withNotesPage(ownReturnFields(), "@s80"));
 }
 
 FormDeclaration headerDeclaration(bool vracilo)
@@ -562,9 +563,9 @@ FormDeclaration headerDeclaration(bool vracilo)
 // return there opens for viewing only. A header is never deleted here.
 bool admitted(WindowContext& context, FileAccess& dok, Request request, bool vracilo)
 {
-    const bool closed =
-        inClosedPeriod(dok.record().day(u"DATUMDOKUMENTA"),
-                       codelists::closedToDate(context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA"))));
+    const bool closed = inClosedPeriod(
+        dok.record().day(u"DATUMDOKUMENTA"),
+        codelists::closedToDate(context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA"))));
     const bool refused = request == Request::Delete || (vracilo && closed && request != Request::View);
     if (!refused)
         return true;

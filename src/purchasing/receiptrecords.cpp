@@ -191,8 +191,8 @@ std::optional<shell::LineDateFailure> carryDateToLines(DataContext& data, const 
     OpenFile lines(data, u"ADOKPROME");
     if (!lines.ok())
         return shell::LineDateFailure{.error = lines->lastError()};
-    return shell::carryDateToLines(
-        *lines, [&receipt](Record& r) { setReceiptInto(r, receipt); }, date, {.clipsNames = true});
+    return shell::carryDateToLines(*lines, [&receipt](Record& r) { setReceiptInto(r, receipt); }, date,
+                                   {.clipsNames = true});
 }
 
 }  // namespace purchasing

@@ -50,8 +50,7 @@ std::vector<FormField> headerStripFields(const HeaderStrip& strip)
     std::vector<FormField> fields;
     fields.push_back(shown(QStringLiteral("DOK:ENOTA"), QStringLiteral("Skladišče:"), strip.unitPicture, false,
                            "Skladišče", "DOK:Enota"));
-    fields.push_back(
-        shown(QStringLiteral("SFENOTE:NAZIV"), {}, strip.unitNamePicture, true, "Naziv", "SFENOTE:Naziv"));
+    fields.push_back(shown(QStringLiteral("SFENOTE:NAZIV"), {}, strip.unitNamePicture, true, "Naziv", "SFENOTE:Naziv"));
     fields.push_back(shown(headerform::kTipSkladisca, {}, QStringLiteral("@s1"), true, nullptr, nullptr));
     fields.push_back(shown(QStringLiteral("DOK:VRSTAPROMETA"), QStringLiteral("Vrsta prometa:"), strip.kindPicture,
                            false, "Vrsta Prometa", "DOK:VrstaPrometa"));
@@ -146,24 +145,22 @@ void proposeHeaderDate(FormController& form, int index)
 
 void pickForField(FormController& form, const QString& field, const WindowProcedure& picker, FieldPick pick)
 {
-    picker(form.context(), Request::Select,
-           [alive = form.weak_from_this(), field, pick = std::move(pick)](Response r) {
-               const auto f = alive.lock();
-               if (!f || !f->isOpen())
-                   return;
-               const int index = f->fieldIndex(field);
-               if (r == Response::Completed) {
-                   pick.take(*f);
-                   f->redisplay();
-                   f->setFocus(!pick.focusAfter.isEmpty() ? f->fieldIndex(pick.focusAfter)
-                                                          : index + (pick.nextField ? 1 : 0));
-               } else {
-                   if (pick.left)
-                       pick.left(*f);
-                   f->redisplay();
-                   f->setFocus(index);
-               }
-           });
+    picker(form.context(), Request::Select, [alive = form.weak_from_this(), field, pick = std::move(pick)](Response r) {
+        const auto f = alive.lock();
+        if (!f || !f->isOpen())
+            return;
+        const int index = f->fieldIndex(field);
+        if (r == Response::Completed) {
+            pick.take(*f);
+            f->redisplay();
+            f->setFocus(!pick.focusAfter.isEmpty() ? f->fieldIndex(pick.focusAfter) : index + (pick.nextField ? 1 : 0));
+        } else {
+            if (pick.left)
+                pick.left(*f);
+            f->redisplay();
+            f->setFocus(index);
+        }
+    });
 }
 
 bool codeFieldAccepted(FormController& form, std::int64_t code, const std::function<bool()>& read,
@@ -258,7 +255,8 @@ bool readListHeader(WindowContext& context, FileAccess& dok, const QString& numb
 
 void refuseHeaderDelete(WindowContext& context)
 {
-    platform::showMessage(QStringLiteral("Invalid Request"), QStringLiteral("This form cannot be used to delete a record"),
+    platform::showMessage(QStringLiteral("Invalid Request"),
+                          QStringLiteral("This form cannot be used to delete a record"),
                           platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, context.window);
 }
 

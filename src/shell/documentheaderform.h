@@ -110,8 +110,8 @@ struct FieldPick {
     std::function<void(platform::ui::FormController&)> left;
 };
 // Calls `picker` for the field `field`; the form shows its values again afterwards.
-void pickForField(platform::ui::FormController& form, const QString& field,
-                  const platform::ui::WindowProcedure& picker, FieldPick pick);
+void pickForField(platform::ui::FormController& form, const QString& field, const platform::ui::WindowProcedure& picker,
+                  FieldPick pick);
 
 // A code typed into a field: code 0 `clear`s its record, a code `read` finds is taken,
 // an unknown one calls `pick` (while OK accepts every field it stays on the field).
@@ -171,8 +171,7 @@ bool fetchHeader(platform::data::FileAccess& dok, const std::function<void(platf
 
 // The header a list names: the number in the values' `numberValue` (taken from them)
 // within the list's document context, else the identity in the buffer of `dok`.
-bool readListHeader(platform::ui::WindowContext& context, platform::data::FileAccess& dok,
-                    const QString& numberValue);
+bool readListHeader(platform::ui::WindowContext& context, platform::data::FileAccess& dok, const QString& numberValue);
 
 // "Invalid Request" / "This form cannot be used to delete a record".
 void refuseHeaderDelete(platform::ui::WindowContext& context);

@@ -32,15 +32,15 @@ class HeaderFormKitTest : public testsupport::WindowTest {
 protected:
     void line(std::int64_t document, std::int64_t position, const char* ean, const char* name)
     {
-        add(u"DOKPROME", testsupport::fieldsOf(testsupport::NoteLine{
-                             .mark = QStringLiteral("L"),
-                             .kind = 20,
-                             .number = int(document),
-                             .position = int(position),
-                             .ean = QString::fromUtf8(ean),
-                             .name = QString::fromUtf8(name),
-                             .more = {{u"BLAGOALISTORITEV", QStringLiteral("B")},
-                                      {u"DATUMDOKUMENTA", std::int64_t{kDate}}}}));
+        add(u"DOKPROME",
+            testsupport::fieldsOf(testsupport::NoteLine{
+                .mark = QStringLiteral("L"),
+                .kind = 20,
+                .number = int(document),
+                .position = int(position),
+                .ean = QString::fromUtf8(ean),
+                .name = QString::fromUtf8(name),
+                .more = {{u"BLAGOALISTORITEV", QStringLiteral("B")}, {u"DATUMDOKUMENTA", std::int64_t{kDate}}}}));
     }
 
     QStringList dates(std::int64_t document) const
@@ -62,7 +62,8 @@ protected:
         std::optional<shell::LineDateFailure> failure;
         {
             DataContext::Transaction tx(data);
-            failure = shell::carryDateToLines(lines, [](Record& r) { setDocument(r, 1); }, date, way);
+            failure = shell::carryDateToLines(
+                lines, [](Record& r) { setDocument(r, 1); }, date, way);
             if (failure)
                 tx.rollback();
             else
@@ -97,8 +98,9 @@ TEST_F(HeaderFormKitTest, TheDateGoesToEveryLineOrNoneNamingTheLineInTheFamilysW
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
-        runSql("CREATE TRIGGER refuse BEFORE UPDATE ON dokprome WHEN NEW.postavkadokumenta = 2 "
-               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        runSql(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON dokprome WHEN NEW.postavkadokumenta = 2 "
+            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
         QString buffer;
         const auto failure = carry(kDate + 5, c.way, &buffer);
         ASSERT_TRUE(failure.has_value());
@@ -106,8 +108,9 @@ TEST_F(HeaderFormKitTest, TheDateGoesToEveryLineOrNoneNamingTheLineInTheFamilysW
         EXPECT_EQ(failure->ean, QString::fromUtf8(c.ean));
         EXPECT_EQ(failure->name, QString::fromUtf8(c.name));
         EXPECT_TRUE(failure->error.text.contains(u"disk full")) << failure->error.text.toStdString();
-        EXPECT_TRUE(failure->text().startsWith(u" Spremenili ste datum dokumenta.|| Program je skušal spremeniti "
-                                               u"datum| tudi na postavkah, a je naletel na težavo.|| Oznaka napake: "));
+        EXPECT_TRUE(
+            failure->text().startsWith(u" Spremenili ste datum dokumenta.|| Program je skušal spremeniti "
+                                       u"datum| tudi na postavkah, a je naletel na težavo.|| Oznaka napake: "));
         EXPECT_TRUE(failure->text().endsWith(QStringLiteral("|| Postavka: 2| Izdelek: ") + QString::fromUtf8(c.ean) +
                                              QStringLiteral(" - ") + QString::fromUtf8(c.name)));
         EXPECT_EQ(buffer.trimmed(), QString::fromUtf8(c.buffer).trimmed());
