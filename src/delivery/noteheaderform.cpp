@@ -541,21 +541,20 @@ bool deleteNote(WindowContext& context, FileAccess& dok)
 const FormDeclaration& updateDOKUMENTDobavnicaForm()
 {
     // The focus starts on the date: the number is the one the layer reserved.
-    static const FormDeclaration form = shell::headerForm({
-        .procedure = QStringLiteral("UpdateDOKUMENTDobavnica"),
-        .otherFiles = {QStringLiteral("SFPARRA"), QStringLiteral("SFPARPOG"), QStringLiteral("SFSTRM"),
-                       QStringLiteral("SFVALUTE"), QStringLiteral("SFOPOMBE")},
-        .title = QStringLiteral("   AŽURIRANJE DOBAVNICE"),
-        .pages = {QStringLiteral("  &OPOMBE DOKUMENTA  "), QStringLiteral(" O&STALO")},
-        .fields = headerFields(),
-        .opening = headerOpening,
-        .prime = prime,
-        .beforeWrite = beforeWrite,
-        .afterWrite = afterWrite,
-        .fieldSelected = headerFieldSelected,
-        .okSelected = headerOkSelected,
-        .writing = writing,
-    });
+    static const FormDeclaration form = shell::headerForm(
+        {.procedure = QStringLiteral("UpdateDOKUMENTDobavnica"),
+         .otherFiles = {QStringLiteral("SFPARRA"), QStringLiteral("SFPARPOG"), QStringLiteral("SFSTRM"),
+                        QStringLiteral("SFVALUTE"), QStringLiteral("SFOPOMBE")},
+         .title = QStringLiteral("   AŽURIRANJE DOBAVNICE"),
+         .pages = {QStringLiteral("  &OPOMBE DOKUMENTA  "), QStringLiteral(" O&STALO")},
+         .fields = headerFields(),
+         .opening = headerOpening,
+         .prime = prime,
+         .beforeWrite = beforeWrite,
+         .afterWrite = afterWrite,
+         .fieldSelected = headerFieldSelected,
+         .okSelected = headerOkSelected,
+         .writing = writing});
     return form;
 }
 

@@ -232,17 +232,15 @@ bool readHeaderOrder(WindowContext& context, FileAccess& dok)
 
 const FormDeclaration& updateDOKUMENTNarociloForm()
 {
-    static const FormDeclaration form = shell::headerForm({
-        .procedure = headerform::kProcedure,
-        .otherFiles = {QStringLiteral("SFOPOMBE")},
-        .title = headerform::kTitle,
-        .pages = {QStringLiteral("  &OPOMBE ")},
-        .fields = headerFields(),
-        .opening = headerOpening,
-        .prime = prime,
-        .fieldSelected = headerFieldSelected,
-        .writing = writing,
-    });
+    static const FormDeclaration form = shell::headerForm({.procedure = headerform::kProcedure,
+                                                           .otherFiles = {QStringLiteral("SFOPOMBE")},
+                                                           .title = headerform::kTitle,
+                                                           .pages = {QStringLiteral("  &OPOMBE ")},
+                                                           .fields = headerFields(),
+                                                           .opening = headerOpening,
+                                                           .prime = prime,
+                                                           .fieldSelected = headerFieldSelected,
+                                                           .writing = writing});
     return form;
 }
 

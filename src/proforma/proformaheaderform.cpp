@@ -335,19 +335,17 @@ std::vector<FormField> fields(bool advance)
 
 FormDeclaration headerDeclaration(bool advance)
 {
-    return shell::headerForm({
-        .procedure = advance ? headerform::kAdvanceProcedure : headerform::kProcedure,
-        .title =
-            advance ? QStringLiteral("   AŽURIRANJE  AVANSNEGA RAČUNA ") : QStringLiteral("   AŽURIRANJE  PREDRAČUNA"),
-        .pages = advance ? QStringList() : QStringList{shell::headerform::kNotesPage},
-        .fields = fields(advance),
-        .opening = headerOpening,
-        .prime = prime,
-        .beforeWrite = beforeWrite,
-        .afterWrite = afterWrite,
-        .fieldSelected = headerFieldSelected,
-        .writing = writing,
-    });
+    return shell::headerForm({.procedure = advance ? headerform::kAdvanceProcedure : headerform::kProcedure,
+                              .title = advance ? QStringLiteral("   AŽURIRANJE  AVANSNEGA RAČUNA ")
+                                               : QStringLiteral("   AŽURIRANJE  PREDRAČUNA"),
+                              .pages = advance ? QStringList() : QStringList{shell::headerform::kNotesPage},
+                              .fields = fields(advance),
+                              .opening = headerOpening,
+                              .prime = prime,
+                              .beforeWrite = beforeWrite,
+                              .afterWrite = afterWrite,
+                              .fieldSelected = headerFieldSelected,
+                              .writing = writing});
 }
 
 // The header of a change, view or delete request, handed by value, read anew.

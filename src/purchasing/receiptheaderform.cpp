@@ -29,7 +29,6 @@ using platform::data::Status;
 namespace {
 
 const QString kWarningTitle = QStringLiteral(" OPOZORILO");
-using shell::headerform::kDateAtOpening;
 
 Record& header(FormController& form)
 {
@@ -237,7 +236,6 @@ void prime(FormController& form)
     for (const char16_t* label : {u"SFPRODAJ", u"SFPARTN", u"SFOPOMBE"})
         form.record(label).clear();
     showHeader(form);
-    form.state()[kDateAtOpening] = qlonglong{0};
     form.context().values[receiptheader::PopustOdstotekPrej] =
         QString::fromStdString(h.decimal(u"POPUSTODSTOTEK").toString());
 }
@@ -297,7 +295,7 @@ void headerFieldSelected(FormController& form, int index)
 bool closedPeriodPasses(FormController& form)
 {
     const DayNumber date = header(form).day(u"DATUMDOKUMENTA");
-    const bool moved = form.request() == Request::Insert || date != form.state().value(kDateAtOpening).toLongLong();
+    const bool moved = form.request() == Request::Insert || date != shell::headerDateAtOpening(form);
     const DayNumber closed = closedTo(form);
     if (!moved || !inClosedPeriod(date, closed))
         return true;
@@ -545,8 +543,7 @@ FormDeclaration headerDeclaration(bool vracilo)
         .beforeWrite = headerBeforeWrite,
         .afterWrite = headerAfterWrite,
         .fieldSelected = headerFieldSelected,
-        .writing = writing,
-    };
+        .writing = writing};
     if (vracilo)
         d.buttons = {FormButton{.caption = QStringLiteral("Iskanje  [ F9]"),
                                 .tip = QStringLiteral("Iskanje dobavnice preko IZDELKA / KARTICE"),

@@ -12,11 +12,15 @@
 namespace shell {
 
 using namespace platform::ui;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
+namespace data = platform::data;
+using data::FileAccess;
+using data::Record;
+
+namespace {
+const QString kTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
+const QString kDateAtOpening = QStringLiteral("dateAtOpening");  // the header's date as the form opened it
+const QString kHeaderPage = QStringLiteral("  &GLAVA DOKUMENTA  ");
+}  // namespace
 
 // --- the declaration -----------------------------------------------------------------
 
@@ -27,7 +31,7 @@ FormDeclaration headerForm(FormDeclaration family, QStringView firstField)
     QStringList files = {QStringLiteral("DOKPROME"), QStringLiteral("SFENOTE"), QStringLiteral("SFVRPROM"),
                          QStringLiteral("SFPRODAJ"), QStringLiteral("SFPARTN"), QStringLiteral("SFPTT")};
     d.otherFiles = files + d.otherFiles;
-    d.pages.prepend(headerform::kHeaderPage);
+    d.pages.prepend(kHeaderPage);
     d.modes.view = QStringLiteral("Vpogled zapisa");
     d.modes.insert = QStringLiteral("Dodajanje zapisa");
     d.modes.change = QStringLiteral("Spreminjanje zapisa");
@@ -51,7 +55,7 @@ std::vector<FormField> headerStripFields(const HeaderStrip& strip)
     fields.push_back(shown(QStringLiteral("DOK:ENOTA"), QStringLiteral("Skladišče:"), strip.unitPicture, false,
                            "Skladišče", "DOK:Enota"));
     fields.push_back(shown(QStringLiteral("SFENOTE:NAZIV"), {}, strip.unitNamePicture, true, "Naziv", "SFENOTE:Naziv"));
-    fields.push_back(shown(headerform::kTipSkladisca, {}, QStringLiteral("@s1"), true, nullptr, nullptr));
+    fields.push_back(shown(kTipSkladisca, {}, QStringLiteral("@s1"), true, nullptr, nullptr));
     fields.push_back(shown(QStringLiteral("DOK:VRSTAPROMETA"), QStringLiteral("Vrsta prometa:"), strip.kindPicture,
                            false, "Vrsta Prometa", "DOK:VrstaPrometa"));
     fields.push_back(shown(QStringLiteral("SFVRPROM:OPISPROMETA"), {}, QStringLiteral("@s40"), true, "Opis prometa",
@@ -96,7 +100,7 @@ void showHeaderWarehouseAndKind(FormController& form)
 {
     const Record& h = form.file().record();
     readCodeRecord(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", h.integer(u"ENOTA"));
-    form.state()[headerform::kTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
+    form.state()[kTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
     (void)fetchOrClear(*form.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&h](Record& r) {
         r.setText(u"VRSTAPRODAJE", h.text(u"VRSTAPRODAJE"));
         r.setText(u"OZNAKADOKUMENTA", h.text(u"OZNAKADOKUMENTA"));
@@ -188,21 +192,26 @@ void showLineDateFailure(const LineDateFailure& failure, QWidget* parent)
 
 void rememberHeaderDate(FormController& form)
 {
-    form.state()[headerform::kDateAtOpening] = qlonglong{form.file().record().day(u"DATUMDOKUMENTA")};
+    form.state()[kDateAtOpening] = qlonglong{form.file().record().day(u"DATUMDOKUMENTA")};
+}
+
+platform::DayNumber headerDateAtOpening(FormController& form)
+{
+    return static_cast<platform::DayNumber>(form.state().value(kDateAtOpening).toLongLong());
 }
 
 bool writeHeaderWithLineDates(FormController& form, FormWrite what, const std::function<bool()>& write,
                               const HeaderDateWrite& way)
 {
     const platform::DayNumber date = form.file().record().day(u"DATUMDOKUMENTA");
-    if (what != FormWrite::Change || date == form.state().value(headerform::kDateAtOpening).toLongLong())
+    if (what != FormWrite::Change || date == headerDateAtOpening(form))
         return write();
-    DataContext::Transaction tx(form.context().data());
+    data::DataContext::Transaction tx(form.context().data());
     if (!tx.ok()) {
         if (!way.refusedWithoutTransaction)
             return write();  // the layer's own write reports why it cannot begin either
-        (void)platform::data::showFileMessage(platform::data::FileMessage::UpdateError,
-                                              {form.file().name(), tx.error().errorText(), {}, {}});
+        (void)data::showFileMessage(data::FileMessage::UpdateError,
+                                    {form.file().name(), tx.error().errorText(), {}, {}});
         return false;
     }
     if (!write())
@@ -215,7 +224,7 @@ bool writeHeaderWithLineDates(FormController& form, FormWrite what, const std::f
     if (!tx.commit())
         return false;
     if (way.remembersNewDate)
-        form.state()[headerform::kDateAtOpening] = qlonglong{date};
+        form.state()[kDateAtOpening] = qlonglong{date};
     return true;
 }
 
@@ -225,7 +234,7 @@ bool fetchHeader(FileAccess& dok, const std::function<void(Record&)>& setKey)
 {
     dok.record().clear();
     setKey(dok.record());
-    return dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) == Status::Ok;
+    return dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", data::Report::Quiet) == data::Status::Ok;
 }
 
 bool readListHeader(WindowContext& context, FileAccess& dok, const QString& numberValue)
@@ -281,17 +290,17 @@ void runHeaderForm(const HeaderFormCall& call, WindowContext& context, Request r
         return;
     }
     FileAccess& dok = *context.data().file(u"DOKUMENT");
-    if (dok.open() != Status::Ok) {
+    if (dok.open() != data::Status::Ok) {
         answer(done, Response::Cancelled);
         return;
     }
     // The header is only read here; the form, the delete and the posting write it.
     const auto closeAndAnswer = [&](Response r) {
-        (void)dok.close(Report::Quiet);
+        (void)dok.close(data::Report::Quiet);
         answer(done, r);
     };
     if (!call.read(context, dok)) {
-        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {dok.name(), {}, {}, {}});
+        (void)data::showFileMessage(data::FileMessage::RecordChanged, {dok.name(), {}, {}, {}});
         closeAndAnswer(Response::Cancelled);
         return;
     }
@@ -305,7 +314,7 @@ void runHeaderForm(const HeaderFormCall& call, WindowContext& context, Request r
         return;
     }
     openForm(form, context, request, [&dok, done = std::move(done)](Response r) {
-        (void)dok.close(Report::Quiet);
+        (void)dok.close(data::Report::Quiet);
         if (done)
             done(r);
     });

@@ -34,13 +34,8 @@ class QWidget;
 namespace shell {
 
 namespace headerform {
-// Form variables and what the form keeps in its state.
-inline const QString kTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
-inline const QString kKraj = QStringLiteral("LOC:KRAJ");
-inline const QString kDateAtOpening = QStringLiteral("dateAtOpening");
-// The tabs.
-inline const QString kHeaderPage = QStringLiteral("  &GLAVA DOKUMENTA  ");
-inline const QString kNotesPage = QStringLiteral("  &OPOMBE DOKUMENTA  ");
+inline const QString kKraj = QStringLiteral("LOC:KRAJ");                    // the partner's post, shown
+inline const QString kNotesPage = QStringLiteral("  &OPOMBE DOKUMENTA  ");  // a tab after the header's
 }  // namespace headerform
 
 // --- the declaration -----------------------------------------------------------------
@@ -123,8 +118,9 @@ bool codeFieldAccepted(platform::ui::FormController& form, std::int64_t code, co
 // The failure's message under " NE GRE VSE VEDNO GLADKO".
 void showLineDateFailure(const LineDateFailure& failure, QWidget* parent);
 
-// The header's date as the form opened it (what a change compares with).
+// The header's date as the form opened it (what a change compares with): kept, and read.
 void rememberHeaderDate(platform::ui::FormController& form);
+platform::DayNumber headerDateAtOpening(platform::ui::FormController& form);
 
 // How a family writes a header whose date moved.
 struct HeaderDateWrite {
