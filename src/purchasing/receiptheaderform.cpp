@@ -593,23 +593,29 @@ const FormDeclaration& updateDOKUMENTVracilaForm()
     return form;
 }
 
+namespace {
+
+// The call of the receipt's (`vracilo` false) or the return's form: read within the list's
+// context and admitted by the closed period.
+shell::HeaderFormCall headerCall(bool vracilo)
+{
+    return {.declaration = vracilo ? updateDOKUMENTVracilaForm : updateDOKUMENTNabave1Form,
+            .numberValue = receiptheader::StevilkaDokumenta,
+            .read = readReceipt,
+            .admits = [vracilo](WindowContext& c, FileAccess& dok, Request r) { return admitted(c, dok, r, vracilo); }};
+}
+
+}  // namespace
+
 void UpdateDOKUMENTNabave1(WindowContext& context, Request request, Continuation done)
 {
-    static const shell::HeaderFormCall call{
-        .declaration = updateDOKUMENTNabave1Form,
-        .numberValue = receiptheader::StevilkaDokumenta,
-        .read = readReceipt,
-        .admits = [](WindowContext& c, FileAccess& dok, Request r) { return admitted(c, dok, r, false); }};
+    static const shell::HeaderFormCall call = headerCall(false);
     shell::runHeaderForm(call, context, request, std::move(done));
 }
 
 void UpdateDOKUMENTVracila(WindowContext& context, Request request, Continuation done)
 {
-    static const shell::HeaderFormCall call{
-        .declaration = updateDOKUMENTVracilaForm,
-        .numberValue = receiptheader::StevilkaDokumenta,
-        .read = readReceipt,
-        .admits = [](WindowContext& c, FileAccess& dok, Request r) { return admitted(c, dok, r, true); }};
+    static const shell::HeaderFormCall call = headerCall(true);
     shell::runHeaderForm(call, context, request, std::move(done));
 }
 

@@ -10,12 +10,8 @@
 #include <QString>
 
 #include "platform/core/dates.h"
+#include "platform/data/fileaccess.h"
 #include "platform/data/fileerrors.h"
-
-namespace platform::data {
-class FileAccess;
-class Record;
-}  // namespace platform::data
 
 namespace shell {
 

@@ -4,6 +4,8 @@
 
 #include "shell/documentheaderform.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "support/windowtest.h"
@@ -59,16 +61,13 @@ protected:
         EXPECT_EQ(lines.open(), Status::Ok);
         lines.record().clear();
         lines.record().setText(u"NAZIV", QStringLiteral("held"));
-        std::optional<shell::LineDateFailure> failure;
-        {
-            DataContext::Transaction tx(data);
-            failure = shell::carryDateToLines(
-                lines, [](Record& r) { setDocument(r, 1); }, date, way);
-            if (failure)
-                tx.rollback();
-            else
-                EXPECT_TRUE(tx.commit());
+        auto tx = std::make_unique<DataContext::Transaction>(data);
+        const auto failure = shell::carryDateToLines(
+            lines, [](Record& r) { setDocument(r, 1); }, date, way);
+        if (!failure) {
+            EXPECT_TRUE(tx->commit());
         }
+        tx.reset();  // rolled back unless committed
         *buffer = lines.record().text(u"NAZIV");
         (void)lines.close();
         return failure;
