@@ -400,11 +400,6 @@ const shell::HeaderDateWrite kDateWrite{.carry = [](FormController& form, platfo
         *form.file(u"DOKPROME"), [&id](Record& r) { id.setInto(r); }, date);
 }};
 
-bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
-{
-    return shell::writeHeaderWithLineDates(form, what, write, kDateWrite);
-}
-
 void afterWrite(FormController& form)
 {
     if (form.request() != Request::Insert)
@@ -541,20 +536,21 @@ bool deleteNote(WindowContext& context, FileAccess& dok)
 const FormDeclaration& updateDOKUMENTDobavnicaForm()
 {
     // The focus starts on the date: the number is the one the layer reserved.
-    static const FormDeclaration form = shell::headerForm(
-        {.procedure = QStringLiteral("UpdateDOKUMENTDobavnica"),
-         .otherFiles = {QStringLiteral("SFPARRA"), QStringLiteral("SFPARPOG"), QStringLiteral("SFSTRM"),
-                        QStringLiteral("SFVALUTE"), QStringLiteral("SFOPOMBE")},
-         .title = QStringLiteral("   AŽURIRANJE DOBAVNICE"),
-         .pages = {QStringLiteral("  &OPOMBE DOKUMENTA  "), QStringLiteral(" O&STALO")},
-         .fields = headerFields(),
-         .opening = headerOpening,
-         .prime = prime,
-         .beforeWrite = beforeWrite,
-         .afterWrite = afterWrite,
-         .fieldSelected = headerFieldSelected,
-         .okSelected = headerOkSelected,
-         .writing = writing});
+    static const FormDeclaration form = shell::headerForm({
+        .procedure = QStringLiteral("UpdateDOKUMENTDobavnica"),
+        .otherFiles = {QStringLiteral("SFPARRA"), QStringLiteral("SFPARPOG"), QStringLiteral("SFSTRM"),
+                       QStringLiteral("SFVALUTE"), QStringLiteral("SFOPOMBE")},
+        .title = QStringLiteral("   AŽURIRANJE DOBAVNICE"),
+        .pages = {QStringLiteral("  &OPOMBE DOKUMENTA  "), QStringLiteral(" O&STALO")},
+        .fields = headerFields(),
+        .opening = headerOpening,
+        .prime = prime,
+        .beforeWrite = beforeWrite,
+        .afterWrite = afterWrite,
+        .fieldSelected = headerFieldSelected,
+        .okSelected = headerOkSelected,
+        .writing = shell::headerDateWriting(kDateWrite),
+    });
     return form;
 }
 

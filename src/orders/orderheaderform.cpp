@@ -164,11 +164,6 @@ const shell::HeaderDateWrite kDateWrite{.carry =
                                             },
                                         .remembersNewDate = true};
 
-bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
-{
-    return shell::writeHeaderWithLineDates(form, what, write, kDateWrite);
-}
-
 std::vector<FormField> ownHeaderFields()
 {
     return {
@@ -232,15 +227,17 @@ bool readHeaderOrder(WindowContext& context, FileAccess& dok)
 
 const FormDeclaration& updateDOKUMENTNarociloForm()
 {
-    static const FormDeclaration form = shell::headerForm({.procedure = headerform::kProcedure,
-                                                           .otherFiles = {QStringLiteral("SFOPOMBE")},
-                                                           .title = headerform::kTitle,
-                                                           .pages = {QStringLiteral("  &OPOMBE ")},
-                                                           .fields = headerFields(),
-                                                           .opening = headerOpening,
-                                                           .prime = prime,
-                                                           .fieldSelected = headerFieldSelected,
-                                                           .writing = writing});
+    static const FormDeclaration form = shell::headerForm({
+        .procedure = headerform::kProcedure,
+        .otherFiles = {QStringLiteral("SFOPOMBE")},
+        .title = headerform::kTitle,
+        .pages = {QStringLiteral("  &OPOMBE ")},
+        .fields = headerFields(),
+        .opening = headerOpening,
+        .prime = prime,
+        .fieldSelected = headerFieldSelected,
+        .writing = shell::headerDateWriting(kDateWrite),
+    });
     return form;
 }
 

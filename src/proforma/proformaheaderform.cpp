@@ -253,13 +253,10 @@ bool beforeWrite(FormController& form)
     return true;
 }
 
-bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
-{
-    static const shell::HeaderDateWrite dates{.carry = [](FormController& f, platform::DayNumber date) {
-        return carryDateToLines(*f.file(u"DOKPROME"), DocumentId::of(header(f)), date);
-    }};
-    return shell::writeHeaderWithLineDates(form, what, write, dates);
-}
+// A moved date goes to the lines with the header; the lines' buffer is kept.
+const shell::HeaderDateWrite kDateWrite{.carry = [](FormController& form, platform::DayNumber date) {
+    return carryDateToLines(*form.file(u"DOKPROME"), DocumentId::of(header(form)), date);
+}};
 
 void afterWrite(FormController& form)
 {
@@ -335,17 +332,19 @@ std::vector<FormField> fields(bool advance)
 
 FormDeclaration headerDeclaration(bool advance)
 {
-    return shell::headerForm({.procedure = advance ? headerform::kAdvanceProcedure : headerform::kProcedure,
-                              .title = advance ? QStringLiteral("   AŽURIRANJE  AVANSNEGA RAČUNA ")
-                                               : QStringLiteral("   AŽURIRANJE  PREDRAČUNA"),
-                              .pages = advance ? QStringList() : QStringList{shell::headerform::kNotesPage},
-                              .fields = fields(advance),
-                              .opening = headerOpening,
-                              .prime = prime,
-                              .beforeWrite = beforeWrite,
-                              .afterWrite = afterWrite,
-                              .fieldSelected = headerFieldSelected,
-                              .writing = writing});
+    return shell::headerForm({
+        .procedure = advance ? headerform::kAdvanceProcedure : headerform::kProcedure,
+        .title =
+            advance ? QStringLiteral("   AŽURIRANJE  AVANSNEGA RAČUNA ") : QStringLiteral("   AŽURIRANJE  PREDRAČUNA"),
+        .pages = advance ? QStringList() : QStringList{shell::headerform::kNotesPage},
+        .fields = fields(advance),
+        .opening = headerOpening,
+        .prime = prime,
+        .beforeWrite = beforeWrite,
+        .afterWrite = afterWrite,
+        .fieldSelected = headerFieldSelected,
+        .writing = shell::headerDateWriting(kDateWrite),
+    });
 }
 
 // The header of a change, view or delete request, handed by value, read anew.

@@ -543,7 +543,8 @@ FormDeclaration headerDeclaration(bool vracilo)
         .beforeWrite = headerBeforeWrite,
         .afterWrite = headerAfterWrite,
         .fieldSelected = headerFieldSelected,
-        .writing = writing};
+        .writing = writing,
+    };
     if (vracilo)
         d.buttons = {FormButton{.caption = QStringLiteral("Iskanje  [ F9]"),
                                 .tip = QStringLiteral("Iskanje dobavnice preko IZDELKA / KARTICE"),

@@ -228,6 +228,13 @@ bool writeHeaderWithLineDates(FormController& form, FormWrite what, const std::f
     return true;
 }
 
+std::function<bool(FormController&, FormWrite, const std::function<bool()>&)> headerDateWriting(HeaderDateWrite way)
+{
+    return [way = std::move(way)](FormController& form, FormWrite what, const std::function<bool()>& write) {
+        return writeHeaderWithLineDates(form, what, write, way);
+    };
+}
+
 // --- the call --------------------------------------------------------------------------
 
 bool fetchHeader(FileAccess& dok, const std::function<void(Record&)>& setKey)

@@ -137,6 +137,9 @@ struct HeaderDateWrite {
 // cannot take it is named and nothing stays written.
 bool writeHeaderWithLineDates(platform::ui::FormController& form, platform::ui::FormWrite what,
                               const std::function<bool()>& write, const HeaderDateWrite& way);
+// The same as the declaration's hook.
+std::function<bool(platform::ui::FormController&, platform::ui::FormWrite, const std::function<bool()>&)>
+headerDateWriting(HeaderDateWrite way);
 
 // --- the call --------------------------------------------------------------------------
 
