@@ -412,16 +412,6 @@ std::vector<FormField> ownHeaderFields()
 {
     return {
         // "  &GLAVA DOKUMENTA  " after the strip
-        entryField("DOK:STEVILKADOKUMENTA", "Številka in datum dokumenta:", "@n_8")
-            .withTip("Številka dokumenta - nabave, račun")
-            .withMsg("Številka dokumenta")
-            .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta")
-            .asReadOnly(),
-        entryField("DOK:DATUMDOKUMENTA", {}, "@d6.")
-            .withTip("Datum izdelave dokumenta - uporabite lahko smerne puščice  - [F6] koledar")
-            .withMsg("Datum prometa")
-            .asRequired("Datum prometa", "DOK:DatumDokumenta")
-            .checkedBy(dateAccepted),
         entryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30")
             .withLookup(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
         shownField("DOK:REFERENT", {}, "@n_5B").checkedBy(salesRepAccepted),
@@ -479,9 +469,15 @@ std::vector<FormField> ownHeaderFields()
 
 std::vector<FormField> headerFields()
 {
-    return shell::withHeaderStrip(
-        {.unitPicture = "@n3", .unitNamePicture = "@s30", .kindPicture = "@n3", .documentPrompt = false},
-        ownHeaderFields());
+    return shell::withHeaderStrip({.unitPicture = "@n3",
+                                   .unitNamePicture = "@s30",
+                                   .kindPicture = "@n3",
+                                   .documentPrompt = false,
+                                   .numberPrompt = "Številka in datum dokumenta:",
+                                   .numberPicture = "@n_8",
+                                   .datePicture = "@d6.",
+                                   .dateCheck = dateAccepted},
+                                  ownHeaderFields());
 }
 
 // --- before the window ---------------------------------------------------------------

@@ -168,16 +168,6 @@ std::vector<FormField> ownHeaderFields()
 {
     return {
         // "  &GLAVA DOKUMENTA  " after the strip
-        entryField("DOK:STEVILKADOKUMENTA", "Številka in datum naročilnice:", "@n_8B")
-            .withTip("Številka dokumenta - nabave, račun")
-            .withMsg("Številka dokumenta")
-            .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta")
-            .asReadOnly(),
-        entryField("DOK:DATUMDOKUMENTA", {}, "@d06.b")
-            .withTip("Datum izdelave dokumenta - uporabite lahko smerne puščice  - [F6] koledar")
-            .withMsg("Datum prometa")
-            .asRequired("Datum prometa", "DOK:DatumDokumenta")
-            .checkedBy(dateAccepted),
         entryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30")
             .withTip("Kdo je vnesel podatke o dokumentu")
             .withLookup(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
@@ -211,7 +201,13 @@ std::vector<FormField> ownHeaderFields()
 
 std::vector<FormField> headerFields()
 {
-    return shell::withHeaderStrip({.unitPicture = "@n_6B", .unitNamePicture = "@s30", .kindPicture = "@n2"},
+    return shell::withHeaderStrip({.unitPicture = "@n_6B",
+                                   .unitNamePicture = "@s30",
+                                   .kindPicture = "@n2",
+                                   .numberPrompt = "Številka in datum naročilnice:",
+                                   .numberPicture = "@n_8B",
+                                   .datePicture = "@d06.b",
+                                   .dateCheck = dateAccepted},
                                   ownHeaderFields());
 }
 

@@ -69,6 +69,19 @@ std::vector<FormField> headerStripFields(const HeaderStrip& strip)
 std::vector<FormField> withHeaderStrip(const HeaderStrip& strip, std::vector<FormField> own)
 {
     std::vector<FormField> fields = headerStripFields(strip);
+    if (!strip.numberPrompt.isEmpty()) {
+        fields.push_back(entryField(QStringLiteral("DOK:STEVILKADOKUMENTA"), strip.numberPrompt, strip.numberPicture)
+                             .withTip(QStringLiteral("Številka dokumenta - nabave, račun"))
+                             .withMsg(QStringLiteral("Številka dokumenta"))
+                             .asRequired(QStringLiteral("Številka dokumenta"), QStringLiteral("DOK:StevilkaDokumenta"))
+                             .asReadOnly());
+        fields.push_back(
+            entryField(QStringLiteral("DOK:DATUMDOKUMENTA"), {}, strip.datePicture)
+                .withTip(QStringLiteral("Datum izdelave dokumenta - uporabite lahko smerne puščice  - [F6] koledar"))
+                .withMsg(QStringLiteral("Datum prometa"))
+                .asRequired(QStringLiteral("Datum prometa"), QStringLiteral("DOK:DatumDokumenta"))
+                .checkedBy(strip.dateCheck));
+    }
     std::move(own.begin(), own.end(), std::back_inserter(fields));
     return fields;
 }

@@ -55,11 +55,17 @@ struct HeaderStrip {
     bool documentPrompt = true;  // "Naziv dokumenta:" before SFVRPROM:NAZIVDOKUMENTA
     bool beside = false;         // the name and type beside the warehouse, the description beside the kind
     bool required = false;       // each registered with the required-field checker
+    // withHeaderStrip: the number (read-only: the layer numbers a new header) and the date
+    // after the strip, after `numberPrompt`; none while it is empty.
+    QString numberPrompt;
+    QString numberPicture;
+    QString datePicture;
+    platform::ui::FieldCheck dateCheck;
 };
 // DOK:ENOTA "Skladišče:", SFENOTE:NAZIV, LOC:TIPSKLADISCA, DOK:VRSTAPROMETA "Vrsta
 // prometa:", SFVRPROM:OPISPROMETA and SFVRPROM:NAZIVDOKUMENTA, all shown only.
 std::vector<platform::ui::FormField> headerStripFields(const HeaderStrip& strip);
-// The rows of `strip`, then the family's own fields.
+// The rows of `strip` (with its number and date), then the family's own fields.
 std::vector<platform::ui::FormField> withHeaderStrip(const HeaderStrip& strip,
                                                      std::vector<platform::ui::FormField> own);
 
