@@ -14,6 +14,7 @@
 #include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formaccepted.h"
+#include "shell/documentheaderform.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -22,13 +23,10 @@
 namespace delivery {
 
 using namespace platform::ui;
-using platform::Decimal;
-using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
-using platform::data::Value;
 
 namespace {
 
@@ -37,13 +35,10 @@ const QString kMonthlyWarning =
     QStringLiteral(" POZOR: za ta datum je napravljen zaključek mesečne obdelave !|| Previdno pri spreminjanju podatkov.");
 
 // Form variables.
-const QString kTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
 const QString kZavezanec = QStringLiteral("LOC:ZAVEZANEC");
-const QString kKraj = QStringLiteral("LOC:KRAJ");
 const QString kIzvoz = QStringLiteral("LOC:IZVOZ");  // the export box over DOK:STEVILKADOBAVNICE
 
 // What the form keeps in its state.
-const QString kDateAtOpening = QStringLiteral("dateAtOpening");
 const QString kShrinkage = QStringLiteral("shrinkage");
 
 void warn(FormController& form, const QString& text, const QString& title = kWarningTitle,
@@ -53,19 +48,6 @@ void warn(FormController& form, const QString& text, const QString& title = kWar
 }
 
 Record& note(FormController& form) { return form.file().record(); }
-
-// Reads a code list's record into its buffer by a key whose components `setKey` puts
-// into the cleared buffer; a record that is not there leaves the buffer cleared.
-bool readByCode(FormController& form, const char16_t* label, QStringView key, const char16_t* codeField,
-                std::int64_t code)
-{
-    FileAccess& f = *form.file(label);
-    if (code == 0) {
-        f.record().clear();
-        return false;
-    }
-    return shell::fetchOrClear(f, key, [&](Record& r) { r.setInteger(codeField, code); });
-}
 
 bool headerIsShrinkage(FormController& form)
 {
@@ -84,21 +66,6 @@ platform::DayNumber closedTo(FormController& form)
 }
 
 // --- the customer ------------------------------------------------------------------
-
-// LOC:KRAJ: the customer's post number and the post's name.
-void showTown(FormController& form)
-{
-    const Record& partner = form.record(u"SFPARTN");
-    FileAccess& posts = *form.file(u"SFPTT");
-    QString town;
-    if (partner.integer(u"SIFRA") != 0 &&
-        shell::fetchOrClear(posts, u"SFPTT:STEVILKAKLJUC", [&](Record& r) {
-            r.setText(u"OZNAKADRZAVE", partner.text(u"DRZAVA"));
-            r.setText(u"POSTNASTEVILKA", partner.text(u"POSTNASTEVILKA"));
-        }))
-        town = posts.record().text(u"POSTNASTEVILKA").trimmed() + u' ' + posts.record().text(u"NAZIVPOSTE").trimmed();
-    form.state()[kKraj] = town;
-}
 
 // The customer's first bank account, for its budget-user code; cleared when none.
 void readFirstAccount(FormController& form)
@@ -133,15 +100,15 @@ bool customerAccepted(FormController& form)
     // context too: the seller of the note is read again, so that its name stays shown.
     salesRepAccepted(form);
     const std::int64_t code = note(form).integer(u"PARTNER");
-    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", code)) {
+    if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", code)) {
         // An emptied customer: town, code, address, VAT payer, e-invoice and budget code.
         form.record(u"SFPARRA").clear();
-        form.state()[kKraj] = QString();
+        form.state()[shell::headerform::kKraj] = QString();
         form.state()[kZavezanec] = QStringLiteral("0");
         noteAccepted(form, partnerField);
         return true;
     }
-    showTown(form);
+    shell::showPartnerTown(form);
     readFirstAccount(form);
     showVatPayer(form, true);
     FileAccess& contracts = *form.file(u"SFPARPOG");
@@ -164,92 +131,56 @@ bool customerAccepted(FormController& form)
 
 bool salesRepAccepted(FormController& form)
 {
-    const bool found = readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", note(form).integer(u"REFERENT"));
+    const bool found =
+        shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", note(form).integer(u"REFERENT"));
     note(form).setText(u"DAVCNASTEVPRODAJALCA", found ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
     return true;
 }
 
 bool costCentreAccepted(FormController& form)
 {
-    readByCode(form, u"SFSTRM", u"SFSTRM:STRMKLJUC", u"STROSKOVNOMESTOSIFRA",
-               note(form).integer(u"STROSKOVNOMESTOSIFRA"));
+    shell::readCodeRecord(form, u"SFSTRM", u"SFSTRM:STRMKLJUC", u"STROSKOVNOMESTOSIFRA",
+                          note(form).integer(u"STROSKOVNOMESTOSIFRA"));
     return true;
 }
 
 bool readCurrency(FormController& form)
 {
-    return readByCode(form, u"SFVALUTE", u"SFVALUTE:SIFRAKLJUC", u"SIFRAVALUTE", note(form).integer(u"TUJAVALUTA"));
+    return shell::readCodeRecord(form, u"SFVALUTE", u"SFVALUTE:SIFRAKLJUC", u"SIFRAVALUTE",
+                                 note(form).integer(u"TUJAVALUTA"));
 }
 
-bool readStandardText(FormController& form)
+// The currency picker from DOK:TUJAVALUTA; a chosen currency goes on to the rate.
+void pickCurrency(FormController& form)
 {
-    FileAccess& texts = *form.file(u"SFOPOMBE");
-    const std::int64_t code = note(form).integer(u"SIFRABESEDILA");
-    if (code == 0) {
-        texts.record().clear();
-        return false;
-    }
-    return shell::fetchOrClear(texts, u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& r) {
-        r.setInteger(u"VRSTAPROMETA", note(form).integer(u"VRSTAPROMETA"));
-        r.setInteger(u"SIFRAOPOMBE", code);
-    });
-}
-
-// A picker called from a field: on a completed pick `take` puts the choice into the
-// note, otherwise the focus goes back to the field.
-void pickFor(FormController& form, const QString& fieldName, const WindowProcedure& picker,
-             std::function<void(FormController&)> take, QString focusAfter = {})
-{
-    const std::weak_ptr<FormController> alive = form.weak_from_this();
-    picker(form.context(), Request::Select, [alive, fieldName, take = std::move(take), focusAfter](Response r) {
-        const auto f = alive.lock();
-        if (!f || !f->isOpen())
-            return;
-        if (r == Response::Completed) {
-            take(*f);
-            f->redisplay();
-            f->setFocus(f->fieldIndex(focusAfter.isEmpty() ? fieldName : focusAfter));
-        } else {
-            f->setFocus(f->fieldIndex(fieldName));
-        }
-    });
-}
-
-void takeCurrency(FormController& form)
-{
-    note(form).setInteger(u"TUJAVALUTA", form.record(u"SFVALUTE").integer(u"SIFRAVALUTE"));
+    shell::pickForField(form, QStringLiteral("DOK:TUJAVALUTA"), codelists::BrowseSFVALUTE,
+                        {.take =
+                             [](FormController& f) {
+                                 note(f).setInteger(u"TUJAVALUTA", f.record(u"SFVALUTE").integer(u"SIFRAVALUTE"));
+                             },
+                         .focusAfter = QStringLiteral("DOK:TECAJVALUTE")});
 }
 
 bool currencyAccepted(FormController& form)
 {
-    if (note(form).integer(u"TUJAVALUTA") == 0 || readCurrency(form)) {
-        if (note(form).integer(u"TUJAVALUTA") == 0)
-            form.record(u"SFVALUTE").clear();
-        return true;
-    }
-    if (form.acceptingAll())
-        return false;  // an unknown code stays on its field
-    pickFor(form, QStringLiteral("DOK:TUJAVALUTA"), codelists::BrowseSFVALUTE, takeCurrency,
-            QStringLiteral("DOK:TECAJVALUTE"));
-    return true;
+    return shell::codeFieldAccepted(
+        form, note(form).integer(u"TUJAVALUTA"), [&form] { return readCurrency(form); },
+        [&form] { form.record(u"SFVALUTE").clear(); }, [&form] { pickCurrency(form); });
 }
 
-void takeStandardText(FormController& form)
+void pickStandardText(FormController& form)
 {
-    note(form).setInteger(u"SIFRABESEDILA", form.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
+    shell::pickForField(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
+                        {.take = [](FormController& f) {
+                            note(f).setInteger(u"SIFRABESEDILA", f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
+                        }});
 }
 
 bool standardTextAccepted(FormController& form)
 {
-    if (note(form).integer(u"SIFRABESEDILA") == 0 || readStandardText(form)) {
-        if (note(form).integer(u"SIFRABESEDILA") == 0)
-            form.record(u"SFOPOMBE").clear();
-        return true;
-    }
-    if (form.acceptingAll())
-        return false;
-    pickFor(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE, takeStandardText);
-    return true;
+    return shell::codeFieldAccepted(
+        form, note(form).integer(u"SIFRABESEDILA"), [&form] { return shell::readHeaderText(form); },
+        [&form] { form.record(u"SFOPOMBE").clear(); }, [&form] { pickStandardText(form); });
 }
 
 // The export box: "1" ticked, blank clear; a cancelling note keeps the cancelled
@@ -320,29 +251,23 @@ bool dateAccepted(FormController& form)
 void showNote(FormController& form)
 {
     Record& n = note(form);
-    const bool rep = readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", n.integer(u"REFERENT"));
+    const bool rep = shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", n.integer(u"REFERENT"));
     n.setText(u"DAVCNASTEVPRODAJALCA", rep ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
-    const bool customer = readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", n.integer(u"PARTNER"));
+    const bool customer =
+        shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", n.integer(u"PARTNER"));
     readFirstAccount(form);
     costCentreAccepted(form);
-    readStandardText(form);
+    shell::readHeaderText(form);
     readCurrency(form);
-    showTown(form);
+    shell::showPartnerTown(form);
     showVatPayer(form, customer);
     if (customer)
         noteAccepted(form, QStringLiteral("DOK:PARTNER"));
     FileAccess& contracts = *form.file(u"SFPARPOG");
     contracts.record().clear();
 
-    readByCode(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", n.integer(u"ENOTA"));
-    form.state()[kTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
-    FileAccess& kinds = *form.file(u"SFVRPROM");
-    const bool kind = shell::fetchOrClear(kinds, u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
-        r.setText(u"VRSTAPRODAJE", n.text(u"VRSTAPRODAJE"));
-        r.setText(u"OZNAKADOKUMENTA", n.text(u"OZNAKADOKUMENTA"));
-        r.setInteger(u"VRSTAPROMETA", n.integer(u"VRSTAPROMETA"));
-    });
-    const bool ownUse = kind && kinds.record().integer(u"LASTNAPORABA") != 0;
+    shell::showHeaderWarehouseAndKind(form);
+    const bool ownUse = form.record(u"SFVRPROM").integer(u"LASTNAPORABA") != 0;  // cleared when not there
     const std::uint16_t kalo = shell::globals().KALOSIFRA;
     form.state()[kShrinkage] = kalo != 0 && n.integer(u"VRSTAPROMETA") == kalo;
 
@@ -357,7 +282,7 @@ void showNote(FormController& form)
         cancelling || !n.text(u"STEVILKADOBAVNICE").trimmed().isEmpty() ? QStringLiteral("1") : QString();
     form.setDisabled(form.fieldIndex(kIzvoz), cancelling);
 
-    form.state()[kDateAtOpening] = qlonglong{n.day(u"DATUMDOKUMENTA")};
+    shell::rememberHeaderDate(form);
     form.context().values[headerkey::PopustOdstotekPrej] = QString::fromStdString(n.decimal(u"POPUSTODSTOTEK").toString());
 }
 
@@ -409,11 +334,9 @@ void headerFieldSelected(FormController& form, int index)
             form.setFocus(form.fieldIndex(u"SFPRODAJ:IME"));
         }
     } else if (use == u"DOK:DATUMDOKUMENTA") {
-        if (n.day(u"DATUMDOKUMENTA") < 10) {
-            form.propose(index, std::int64_t{platform::today()});
-        }
+        shell::proposeHeaderDate(form, index);
     } else if (use == u"DOK:IZDAL") {
-        showTown(form);
+        shell::showPartnerTown(form);
         const std::int64_t rating = form.record(u"SFPARTN").integer(u"BONITETA");
         if (!form.acceptingAll() && n.integer(u"PARTNER") != 0) {
             if (rating == 4)
@@ -470,60 +393,12 @@ bool beforeWrite(FormController& form)
     return true;
 }
 
-// The note's lines take the header's new date; false after the message naming the
-// line that could not.
-bool datesToLines(FormController& form, platform::DayNumber date)
-{
-    FileAccess& lines = *form.file(u"DOKPROME");
+// A moved date goes to the note's lines with the header.
+const shell::HeaderDateWrite kDateWrite{.carry = [](FormController& form, platform::DayNumber date) {
     const NoteId id = NoteId::of(note(form));
-    lines.record().clear();
-    id.setInto(lines.record());
-    std::vector<std::int64_t> numbers;
-    Status s = lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5);
-    while (s == Status::Ok && (s = lines.next(Report::Quiet)) == Status::Ok)
-        numbers.push_back(lines.record().integer(u"POSTAVKADOKUMENTA"));
-    const auto failed = [&](std::int64_t number) {
-        const auto& e = lines.lastError();
-        warn(form,
-             QStringLiteral(" Spremenili ste datum dokumenta.|| Program je skušal spremeniti datum| tudi na postavkah, "
-                            "a je naletel na težavo.|| Oznaka napake: ") +
-                 QString::number(e.code) + QStringLiteral(" - ") + e.text + QStringLiteral("|| Postavka: ") +
-                 QString::number(number) + QStringLiteral("| Izdelek: ") + lines.record().text(u"EAN").trimmed() +
-                 QStringLiteral(" - ") + lines.record().text(u"NAZIV").trimmed(),
-             QStringLiteral(" NE GRE VSE VEDNO GLADKO"));
-        return false;
-    };
-    if (s != Status::NotFound)
-        return failed(0);
-    for (const std::int64_t number : numbers) {
-        lines.record().clear();
-        id.setInto(lines.record());
-        lines.record().setInteger(u"POSTAVKADOKUMENTA", number);
-        if (lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok)
-            return failed(number);
-        lines.record().setDay(u"DATUMDOKUMENTA", date);
-        if (lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok)
-            return failed(number);
-    }
-    return true;
-}
-
-bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
-{
-    const platform::DayNumber date = note(form).day(u"DATUMDOKUMENTA");
-    if (what != FormWrite::Change || date == form.state().value(kDateAtOpening).toLongLong())
-        return write();
-    DataContext::Transaction tx(form.context().data());
-    if (!tx.ok())
-        return write();  // the layer's own write reports why it cannot begin either
-    if (!write())
-        return false;
-    if (!datesToLines(form, date)) {
-        tx.rollback();
-        return false;
-    }
-    return tx.commit();
-}
+    return shell::carryDateToLines(
+        *form.file(u"DOKPROME"), [&id](Record& r) { id.setInto(r); }, date);
+}};
 
 void afterWrite(FormController& form)
 {
@@ -533,26 +408,10 @@ void afterWrite(FormController& form)
     form.context().values[headerkey::IdNoveDobavnice] = qlonglong{note(form).integer(u"ID")};
 }
 
-std::vector<FormField> headerFields()
+std::vector<FormField> ownHeaderFields()
 {
     return {
-        // "  &GLAVA DOKUMENTA  "
-        shownField("DOK:ENOTA", "Skladišče:", "@n3"),
-        shownField("SFENOTE:NAZIV", {}, "@s30"),
-        shownField(kTipSkladisca, {}, "@s1"),
-        shownField("DOK:VRSTAPROMETA", "Vrsta prometa:", "@n3"),
-        shownField("SFVRPROM:OPISPROMETA", {}, "@s40"),
-        shownField("SFVRPROM:NAZIVDOKUMENTA", {}, "@s40"),
-        entryField("DOK:STEVILKADOKUMENTA", "Številka in datum dokumenta:", "@n_8")
-            .withTip("Številka dokumenta - nabave, račun")
-            .withMsg("Številka dokumenta")
-            .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta")
-            .asReadOnly(),
-        entryField("DOK:DATUMDOKUMENTA", {}, "@d6.")
-            .withTip("Datum izdelave dokumenta - uporabite lahko smerne puščice  - [F6] koledar")
-            .withMsg("Datum prometa")
-            .asRequired("Datum prometa", "DOK:DatumDokumenta")
-            .checkedBy(dateAccepted),
+        // "  &GLAVA DOKUMENTA  " after the strip
         entryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30")
             .withLookup(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
         shownField("DOK:REFERENT", {}, "@n_5B").checkedBy(salesRepAccepted),
@@ -560,18 +419,13 @@ std::vector<FormField> headerFields()
             .withTip("Dobavitelj blaga (iz šifranta)")
             .withMsg("Uporabite smerne puščice gor, dol, Alt_dol")
             .asRequired("Naziv", "SFPARTN:Naziv")
-            .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),
-                         .nameField = QStringLiteral("SFPARTN:NAZIV"),
-                         .target = QStringLiteral("DOK:PARTNER"),
-                         .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
-                         .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
-                         .picker = partners::BrowseSFPARTN}),
+            .withLookup(shell::headerPartnerLookup(partners::BrowseSFPARTN)),
         shownField("DOK:PARTNER", {}, "@n_8B").withTip("Šifra partnerja").checkedBy(customerAccepted),
         checkField(kZavezanec, "Zavezanec").shownOnly(),
         checkField("SFPARTN:SIFRAKIS", "e-Račun").shownOnly(),
         shownField("SFPARRA:SIFRAPU", "Šifra PU", "@n_6B"),
         shownField("SFPARTN:NASLOV", {}, "@s40"),
-        shownField(kKraj, {}, "@s30"),
+        shownField(shell::headerform::kKraj, {}, "@s30"),
         entryField("DOK:KRAJOPRAVLJENESTORITVE", "Kraj opravljene storitve:", "@s60"),
         shownField("DOK:DAVCNASTEVPRODAJALCA", "DŠ prodajalca:", "@s8"),
         entryField("DOK:OZNAKAPOSLOVNIPROSTOR", "Poslovni prostor:", "@s10"),
@@ -590,11 +444,7 @@ std::vector<FormField> headerFields()
         entryField("DOK:POPUSTODSTOTEK", " Skupni popust:", "@n7.2"),
         entryField("DOK:TUJAVALUTA", "Šifra, opis in tečaj valute:", "@n3B")
             .checkedBy(currencyAccepted)
-            .withButton(QStringLiteral("..."),
-                        [](FormController& form, int) {
-                            pickFor(form, QStringLiteral("DOK:TUJAVALUTA"), codelists::BrowseSFVALUTE, takeCurrency,
-                                    QStringLiteral("DOK:TECAJVALUTE"));
-                        }),
+            .withButton(QStringLiteral("..."), [](FormController& form, int) { pickCurrency(form); }),
         shownField("SFVALUTE:NAZIVVALUTE", {}, "@s30"),
         entryField("DOK:TECAJVALUTE", {}, "@n10.2"),
         // "  &OPOMBE DOKUMENTA  "
@@ -603,11 +453,7 @@ std::vector<FormField> headerFields()
         entryField("DOK:OPOMBEDOKUMENTA3", "Opombe dokumenta III:", "@s140").onPage(1),
         entryField("DOK:SIFRABESEDILA", "Šifra besedila:", "@n3B")
             .checkedBy(standardTextAccepted)
-            .withButton(QStringLiteral("..."),
-                        [](FormController& form, int) {
-                            pickFor(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
-                                    takeStandardText);
-                        })
+            .withButton(QStringLiteral("..."), [](FormController& form, int) { pickStandardText(form); })
             .onPage(1),
         shownField("SFOPOMBE:VRSTICA1", {}, "@s80").onPage(1),
         shownField("SFOPOMBE:VRSTICA2", {}, "@s80").onPage(1),
@@ -621,20 +467,45 @@ std::vector<FormField> headerFields()
     };
 }
 
+std::vector<FormField> headerFields()
+{
+    return shell::withHeaderStrip({.unitPicture = "@n3",
+                                   .unitNamePicture = "@s30",
+                                   .kindPicture = "@n3",
+                                   .documentPrompt = false,
+                                   .numberPrompt = "Številka in datum dokumenta:",
+                                   .numberPicture = "@n_8",
+                                   .datePicture = "@d6.",
+                                   .dateCheck = dateAccepted},
+                                  ownHeaderFields());
+}
+
 // --- before the window ---------------------------------------------------------------
 
-// The note of a change, view or delete request read anew into the DOKUMENT buffer.
-bool readHeaderNote(WindowContext& context, FileAccess& dok)
+// A change or delete of an invoiced note, or of one in the closed period of its
+// warehouse (tested before a delete as well), is refused before the window.
+bool admitted(WindowContext& context, FileAccess& dok, Request request)
 {
-    NoteId id = NoteId::of(dok.record());
-    if (context.values.contains(headerkey::StevilkaDokumenta)) {
-        const shell::DocumentContext list = shell::DocumentContext::from(context.values);
-        id = NoteId{list.vrstaProdaje, list.enota, list.oznakaDokumenta, list.vrstaPrometa,
-                    static_cast<std::int32_t>(context.values.take(headerkey::StevilkaDokumenta).toLongLong())};
+    if (request == Request::View)
+        return true;
+    // An invoiced note only opens for viewing.
+    if (dok.record().integer(u"PRENOSNARACUN") == 1) {
+        platform::showMessage(QStringLiteral("OPOZORILO"),
+                              QStringLiteral("Dobavnice, ki je že fakturirana, ni mogoče spreminjati ali brisati."),
+                              platform::MessageIcon::Exclamation, {QStringLiteral("ZAPRI")}, 1, context.window);
+        return false;
     }
-    dok.record().clear();
-    id.setInto(dok.record());
-    return dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) == Status::Ok;
+    const platform::DayNumber date = dok.record().day(u"DATUMDOKUMENTA");
+    const std::uint16_t kalo = shell::globals().KALOSIFRA;
+    const bool shrinkage = kalo != 0 && dok.record().integer(u"VRSTAPROMETA") == kalo;
+    if (!shrinkage && date > 0 &&
+        codelists::closedToDate(context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA"))) >= date) {
+        platform::showMessage(QStringLiteral("OBVESTILO"),
+                              QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !"),
+                              platform::MessageIcon::Information, {QStringLiteral("V redu")}, 1, context.window);
+        return false;
+    }
+    return true;
 }
 
 // Deletes the whole note: its goods lines' stock given back, lines, serial numbers and
@@ -660,92 +531,36 @@ bool deleteNote(WindowContext& context, FileAccess& dok)
 
 const FormDeclaration& updateDOKUMENTDobavnicaForm()
 {
-    static const FormDeclaration form = [] {
-        FormDeclaration d;
-        d.procedure = QStringLiteral("UpdateDOKUMENTDobavnica");
-        d.file = QStringLiteral("DOKUMENT");
-        d.otherFiles = {QStringLiteral("DOKPROME"), QStringLiteral("SFENOTE"),  QStringLiteral("SFVRPROM"),
-                        QStringLiteral("SFPRODAJ"), QStringLiteral("SFPARTN"),  QStringLiteral("SFPTT"),
-                        QStringLiteral("SFPARRA"),  QStringLiteral("SFPARPOG"), QStringLiteral("SFSTRM"),
-                        QStringLiteral("SFVALUTE"), QStringLiteral("SFOPOMBE")};
-        d.title = QStringLiteral("   AŽURIRANJE DOBAVNICE");
-        d.pages = {QStringLiteral("  &GLAVA DOKUMENTA  "), QStringLiteral("  &OPOMBE DOKUMENTA  "),
-                   QStringLiteral(" O&STALO")};
-        d.modes.view = QStringLiteral("Vpogled zapisa");
-        d.modes.insert = QStringLiteral("Dodajanje zapisa");
-        d.modes.change = QStringLiteral("Spreminjanje zapisa");
-        d.fields = headerFields();
-        // The focus starts on the date: the number is the one the layer reserved.
-        for (int i = 0; i < int(d.fields.size()); ++i)
-            if (d.fields[std::size_t(i)].use == u"DOK:DATUMDOKUMENTA")
-                d.firstField = i;
-        d.opening = headerOpening;
-        d.prime = prime;
-        d.fieldSelected = headerFieldSelected;
-        d.okSelected = headerOkSelected;
-        d.beforeWrite = beforeWrite;
-        d.writing = writing;
-        d.afterWrite = afterWrite;
-        return d;
-    }();
+    // The focus starts on the date: the number is the one the layer reserved.
+    static const FormDeclaration form = shell::headerForm({
+        .procedure = QStringLiteral("UpdateDOKUMENTDobavnica"),
+        .otherFiles = {QStringLiteral("SFPARRA"), QStringLiteral("SFPARPOG"), QStringLiteral("SFSTRM"),
+                       QStringLiteral("SFVALUTE"), QStringLiteral("SFOPOMBE")},
+        .title = QStringLiteral("   AŽURIRANJE DOBAVNICE"),
+        .pages = {QStringLiteral("  &OPOMBE DOKUMENTA  "), QStringLiteral(" O&STALO")},
+        .fields = headerFields(),
+        .opening = headerOpening,
+        .prime = prime,
+        .beforeWrite = beforeWrite,
+        .afterWrite = afterWrite,
+        .fieldSelected = headerFieldSelected,
+        .okSelected = headerOkSelected,
+        .writing = shell::headerDateWriting(kDateWrite),
+    });
     return form;
 }
 
 void UpdateDOKUMENTDobavnica(WindowContext& context, Request request, Continuation done)
 {
-    const auto answer = [&context, &done](Response r) {
-        context.odzivOkna = r;
-        if (done)
-            done(r);
+    static const shell::HeaderFormCall call{
+        .declaration = updateDOKUMENTDobavnicaForm,
+        .numberValue = headerkey::StevilkaDokumenta,
+        .read = [](WindowContext& c,
+                   FileAccess& dok) { return shell::readListHeader(c, dok, headerkey::StevilkaDokumenta); },
+        .admits = admitted,
+        .remove = deleteNote,
     };
-    context.zahtevaOkna = request;
-    if (request == Request::Insert) {
-        context.values.remove(headerkey::StevilkaDokumenta);
-        openForm(updateDOKUMENTDobavnicaForm(), context, request, std::move(done));
-        return;
-    }
-    FileAccess& dok = *context.data().file(u"DOKUMENT");
-    if (dok.open() != Status::Ok) {
-        answer(Response::Cancelled);
-        return;
-    }
-    const auto closeAnd = [&dok](Continuation then) {
-        return [&dok, then = std::move(then)](Response r) {
-            (void)dok.close(Report::Quiet);  // only read here; the form and the posting wrote
-            if (then)
-                then(r);
-        };
-    };
-    if (!readHeaderNote(context, dok)) {
-        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {dok.name(), {}, {}, {}});
-        closeAnd(answer)(Response::Cancelled);
-        return;
-    }
-    // An invoiced note only opens for viewing.
-    if (request != Request::View && dok.record().integer(u"PRENOSNARACUN") == 1) {
-        platform::showMessage(QStringLiteral("OPOZORILO"),
-                              QStringLiteral("Dobavnice, ki je že fakturirana, ni mogoče spreminjati ali brisati."),
-                              platform::MessageIcon::Exclamation, {QStringLiteral("ZAPRI")}, 1, context.window);
-        closeAnd(answer)(Response::Cancelled);
-        return;
-    }
-    // A note in the closed period of its warehouse, tested before a delete as well.
-    const platform::DayNumber date = dok.record().day(u"DATUMDOKUMENTA");
-    const std::uint16_t kalo = shell::globals().KALOSIFRA;
-    const bool shrinkage = kalo != 0 && dok.record().integer(u"VRSTAPROMETA") == kalo;
-    if (request != Request::View && !shrinkage && date > 0 &&
-        codelists::closedToDate(context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA"))) >= date) {
-        platform::showMessage(QStringLiteral("OBVESTILO"), QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !"),
-                              platform::MessageIcon::Information, {QStringLiteral("V redu")}, 1, context.window);
-        closeAnd(answer)(Response::Cancelled);
-        return;
-    }
-    if (request == Request::Delete) {
-        const bool deleted = deleteNote(context, dok);
-        closeAnd(answer)(deleted ? Response::Completed : Response::Cancelled);
-        return;
-    }
-    openForm(updateDOKUMENTDobavnicaForm(), context, request, closeAnd(std::move(done)));
+    shell::runHeaderForm(call, context, request, std::move(done));
 }
 
 void installNoteHeaderForm() { shell::installWindowProcedure(u"UpdateDOKUMENTDobavnica", UpdateDOKUMENTDobavnica); }

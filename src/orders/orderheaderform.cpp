@@ -12,6 +12,7 @@
 #include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formaccepted.h"
+#include "shell/documentheaderform.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -19,117 +20,65 @@
 namespace orders {
 
 using namespace platform::ui;
-using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Status;
 
 namespace {
 
-const QString kHeaderTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
-const QString kKraj = QStringLiteral("LOC:KRAJ");
 const QString kOpomba = QStringLiteral("LOC:OPOMBA");  // the chosen note's first line
-const QString kDateAtOpening = QStringLiteral("dateAtOpening");
 
 Record& order(FormController& form)
 {
     return form.file().record();
 }
 
-void warn(FormController& form, const QString& text, const QString& title = header::kDateTitle,
-          platform::MessageIcon icon = platform::MessageIcon::Information)
+void warn(FormController& form, const QString& text)
 {
-    platform::showMessage(title, text, icon, {QStringLiteral("OK")}, 1, form.context().window);
-}
-
-bool readByCode(FormController& form, const char16_t* label, QStringView key, const char16_t* codeField,
-                std::int64_t code)
-{
-    FileAccess& f = *form.file(label);
-    if (code == 0) {
-        f.record().clear();
-        return false;
-    }
-    return shell::fetchOrClear(f, key, [&](Record& r) { r.setInteger(codeField, code); });
-}
-
-// LOC:KRAJ: the supplier's post number and the post's name.
-void showTown(FormController& form)
-{
-    const Record& partner = form.record(u"SFPARTN");
-    FileAccess& posts = *form.file(u"SFPTT");
-    QString town;
-    if (partner.integer(u"SIFRA") != 0 && shell::fetchOrClear(posts, u"SFPTT:STEVILKAKLJUC", [&](Record& r) {
-            r.setText(u"OZNAKADRZAVE", partner.text(u"DRZAVA"));
-            r.setText(u"POSTNASTEVILKA", partner.text(u"POSTNASTEVILKA"));
-        }))
-        town = posts.record().text(u"POSTNASTEVILKA").trimmed() + u' ' + posts.record().text(u"NAZIVPOSTE").trimmed();
-    form.state()[kKraj] = town;
+    platform::showMessage(header::kDateTitle, text, platform::MessageIcon::Information, {QStringLiteral("OK")}, 1,
+                          form.context().window);
 }
 
 bool supplierAccepted(FormController& form)
 {
-    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", order(form).integer(u"PARTNER")))
-        form.state()[kKraj] = QString();
+    if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", order(form).integer(u"PARTNER")))
+        form.state()[shell::headerform::kKraj] = QString();
     else
-        showTown(form);
+        shell::showPartnerTown(form);
     return true;
 }
 
 bool authorAccepted(FormController& form)
 {
-    readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", order(form).integer(u"REFERENT"));
+    shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", order(form).integer(u"REFERENT"));
     return true;
 }
 
 // The standard note of the order's kind; its first line shown.
 bool readNote(FormController& form)
 {
-    FileAccess& notes = *form.file(u"SFOPOMBE");
-    const std::int64_t code = order(form).integer(u"SIFRABESEDILA");
-    const bool found = code != 0 && shell::fetchOrClear(notes, u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& r) {
-                           r.setInteger(u"VRSTAPROMETA", order(form).integer(u"VRSTAPROMETA"));
-                           r.setInteger(u"SIFRAOPOMBE", code);
-                       });
-    if (!found)
-        notes.record().clear();
-    form.state()[kOpomba] = found ? notes.record().text(u"VRSTICA1") : QString();
+    const bool found = shell::readHeaderText(form);
+    form.state()[kOpomba] = found ? form.record(u"SFOPOMBE").text(u"VRSTICA1") : QString();
     return found;
 }
 
 void pickNote(FormController& form)
 {
-    const std::weak_ptr<FormController> alive = form.weak_from_this();
-    codelists::BrowseSFOPOMBE(form.context(), Request::Select, [alive](Response r) {
-        const auto f = alive.lock();
-        if (!f || !f->isOpen())
-            return;
-        const int field = f->fieldIndex(u"DOK:SIFRABESEDILA");
-        if (r == Response::Completed) {
-            order(*f).setInteger(u"SIFRABESEDILA", f->record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
-            readNote(*f);
-            f->redisplay();
-            f->setFocus(field + 1);
-        } else {
-            f->state()[kOpomba] = QString();
-            f->redisplay();
-            f->setFocus(field);
-        }
-    });
+    shell::pickForField(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
+                        {.take =
+                             [](FormController& f) {
+                                 order(f).setInteger(u"SIFRABESEDILA", f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
+                                 readNote(f);
+                             },
+                         .nextField = true,
+                         .left = [](FormController& f) { f.state()[kOpomba] = QString(); }});
 }
 
 bool noteAccepted(FormController& form)
 {
-    if (order(form).integer(u"SIFRABESEDILA") == 0 || readNote(form)) {
-        if (order(form).integer(u"SIFRABESEDILA") == 0)
-            readNote(form);
-        return true;
-    }
-    if (form.acceptingAll())
-        return false;  // an unknown code stays on its field
-    pickNote(form);
-    return true;
+    return shell::codeFieldAccepted(
+        form, order(form).integer(u"SIFRABESEDILA"), [&form] { return readNote(form); }, [&form] { readNote(form); },
+        [&form] { pickNote(form); });
 }
 
 // --- the dates ---------------------------------------------------------------------------
@@ -159,18 +108,11 @@ bool deliveryDateAccepted(FormController& form)
 
 void showOrder(FormController& form)
 {
-    Record& o = order(form);
     authorAccepted(form);
     supplierAccepted(form);
     readNote(form);
-    readByCode(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", o.integer(u"ENOTA"));
-    form.state()[kHeaderTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
-    shell::fetchOrClear(*form.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
-        r.setText(u"VRSTAPRODAJE", o.text(u"VRSTAPRODAJE"));
-        r.setText(u"OZNAKADOKUMENTA", o.text(u"OZNAKADOKUMENTA"));
-        r.setInteger(u"VRSTAPROMETA", o.integer(u"VRSTAPROMETA"));
-    });
-    form.state()[kDateAtOpening] = qlonglong{o.day(u"DATUMDOKUMENTA")};
+    shell::showHeaderWarehouseAndKind(form);
+    shell::rememberHeaderDate(form);
 }
 
 void headerOpening(FormController& form)
@@ -206,91 +148,26 @@ void prime(FormController& form)
 
 void headerFieldSelected(FormController& form, int index)
 {
-    if (form.field(index).use == u"DOK:DATUMDOKUMENTA" && order(form).day(u"DATUMDOKUMENTA") < 10)
-        form.propose(index, std::int64_t{platform::today()});
+    if (form.field(index).use == u"DOK:DATUMDOKUMENTA")
+        shell::proposeHeaderDate(form, index);
 }
 
 // --- saving ------------------------------------------------------------------------------
 
-// The order's lines take the header's new date; false after the message naming the line
-// that could not.
-bool datesToLines(FormController& form, platform::DayNumber date)
-{
-    FileAccess& lines = *form.file(u"DOKPROME");
-    const OrderId id = OrderId::of(order(form));
-    lines.record().clear();
-    id.setInto(lines.record());
-    std::vector<std::int64_t> numbers;
-    Status s = lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5);
-    while (s == Status::Ok && (s = lines.next(Report::Quiet)) == Status::Ok)
-        numbers.push_back(lines.record().integer(u"POSTAVKADOKUMENTA"));
-    const auto failed = [&](std::int64_t number) {
-        const auto& e = lines.lastError();
-        warn(form,
-             QStringLiteral(" Spremenili ste datum dokumenta.|| Program je skušal spremeniti datum| tudi na postavkah, "
-                            "a je naletel na težavo.|| Oznaka napake: ") +
-                 QString::number(e.code) + QStringLiteral(" - ") + e.text + QStringLiteral("|| Postavka: ") +
-                 QString::number(number) + QStringLiteral("| Izdelek: ") + lines.record().text(u"EAN").trimmed() +
-                 QStringLiteral(" - ") + lines.record().text(u"NAZIV").trimmed(),
-             headerform::kLineDateTitle, platform::MessageIcon::Exclamation);
-        return false;
-    };
-    if (s != Status::NotFound)
-        return failed(0);
-    for (const std::int64_t number : numbers) {
-        lines.record().clear();
-        id.setInto(lines.record());
-        lines.record().setInteger(u"POSTAVKADOKUMENTA", number);
-        if (lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok)
-            return failed(number);
-        lines.record().setDay(u"DATUMDOKUMENTA", date);
-        if (lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok)
-            return failed(number);
-    }
-    return true;
-}
+// Header and lines in one transaction when the date changed; once saved, the new date
+// is the one a later change compares with.
+const shell::HeaderDateWrite kDateWrite{.carry =
+                                            [](FormController& form, platform::DayNumber date) {
+                                                const OrderId id = OrderId::of(order(form));
+                                                return shell::carryDateToLines(
+                                                    *form.file(u"DOKPROME"), [&id](Record& r) { id.setInto(r); }, date);
+                                            },
+                                        .remembersNewDate = true};
 
-// Header and lines in one transaction when the date changed.
-bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
-{
-    const platform::DayNumber date = order(form).day(u"DATUMDOKUMENTA");
-    if (what != FormWrite::Change || date == form.state().value(kDateAtOpening).toLongLong())
-        return write();
-    DataContext::Transaction tx(form.context().data());
-    if (!tx.ok())
-        return write();  // the layer's own write reports why it cannot begin either
-    if (!write())
-        return false;
-    if (!datesToLines(form, date)) {
-        tx.rollback();
-        return false;
-    }
-    if (!tx.commit())
-        return false;
-    form.state()[kDateAtOpening] = qlonglong{date};
-    return true;
-}
-
-std::vector<FormField> headerFields()
+std::vector<FormField> ownHeaderFields()
 {
     return {
-        // "  &GLAVA DOKUMENTA  "
-        shownField("DOK:ENOTA", "Skladišče:", "@n_6B"),
-        shownField("SFENOTE:NAZIV", {}, "@s30"),
-        shownField(kHeaderTipSkladisca, {}, "@s1"),
-        shownField("DOK:VRSTAPROMETA", "Vrsta prometa:", "@n2"),
-        shownField("SFVRPROM:OPISPROMETA", {}, "@s40"),
-        shownField("SFVRPROM:NAZIVDOKUMENTA", "Naziv dokumenta:", "@s40"),
-        entryField("DOK:STEVILKADOKUMENTA", "Številka in datum naročilnice:", "@n_8B")
-            .withTip("Številka dokumenta - nabave, račun")
-            .withMsg("Številka dokumenta")
-            .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta")
-            .asReadOnly(),
-        entryField("DOK:DATUMDOKUMENTA", {}, "@d06.b")
-            .withTip("Datum izdelave dokumenta - uporabite lahko smerne puščice  - [F6] koledar")
-            .withMsg("Datum prometa")
-            .asRequired("Datum prometa", "DOK:DatumDokumenta")
-            .checkedBy(dateAccepted),
+        // "  &GLAVA DOKUMENTA  " after the strip
         entryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30")
             .withTip("Kdo je vnesel podatke o dokumentu")
             .withLookup(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
@@ -299,17 +176,12 @@ std::vector<FormField> headerFields()
             .withTip("Dobavitelj blaga (iz šifranta)")
             .withMsg("Uporabite smerne puščice gor, dol, Alt_dol")
             .asRequired("Naziv", "SFPARTN:Naziv")
-            .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),
-                         .nameField = QStringLiteral("SFPARTN:NAZIV"),
-                         .target = QStringLiteral("DOK:PARTNER"),
-                         .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
-                         .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
-                         .picker = partners::BrowseSFPARTN}),
+            .withLookup(shell::headerPartnerLookup(partners::BrowseSFPARTN)),
         shownField("DOK:PARTNER", {}, "@n_8B").checkedBy(supplierAccepted),
         shownField("SFPARTN:SIFRA", "Šifra:", "@n_8B"),
         entryField("DOK:DATUMDOBAVNICE", "Predviden datum dobave:", "@d06.b").checkedBy(deliveryDateAccepted),
         shownField("SFPARTN:NASLOV", "Naslov:", "@s40"),
-        shownField(kKraj, "Kraj:", "@s30"),
+        shownField(shell::headerform::kKraj, "Kraj:", "@s30"),
         // "  &OPOMBE "
         entryField("DOK:OPOMBEDOKUMENTA1", "Opombe naročila:", "@s140")
             .withTip("Opombe dokumenta (prevzema ali izdaje)")
@@ -327,83 +199,50 @@ std::vector<FormField> headerFields()
     };
 }
 
+std::vector<FormField> headerFields()
+{
+    return shell::withHeaderStrip({.unitPicture = "@n_6B",
+                                   .unitNamePicture = "@s30",
+                                   .kindPicture = "@n2",
+                                   .numberPrompt = "Številka in datum naročilnice:",
+                                   .numberPicture = "@n_8B",
+                                   .datePicture = "@d06.b",
+                                   .dateCheck = dateAccepted},
+                                  ownHeaderFields());
+}
+
 // The order of a change or view read anew into the DOKUMENT buffer.
 bool readHeaderOrder(WindowContext& context, FileAccess& dok)
 {
     const auto call = OrderCall::from(context.values);
-    OrderId id = call ? call->order : OrderId::of(dok.record());
-    dok.record().clear();
-    id.setInto(dok.record());
-    return dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) == Status::Ok;
+    const OrderId id = call ? call->order : OrderId::of(dok.record());
+    return shell::fetchHeader(dok, [&id](Record& r) { id.setInto(r); });
 }
 
 }  // namespace
 
 const FormDeclaration& updateDOKUMENTNarociloForm()
 {
-    static const FormDeclaration form = [] {
-        FormDeclaration d;
-        d.procedure = headerform::kProcedure;
-        d.file = QStringLiteral("DOKUMENT");
-        d.otherFiles = {QStringLiteral("DOKPROME"), QStringLiteral("SFENOTE"), QStringLiteral("SFVRPROM"),
-                        QStringLiteral("SFPRODAJ"), QStringLiteral("SFPARTN"), QStringLiteral("SFPTT"),
-                        QStringLiteral("SFOPOMBE")};
-        d.title = headerform::kTitle;
-        d.pages = {QStringLiteral("  &GLAVA DOKUMENTA  "), QStringLiteral("  &OPOMBE ")};
-        d.modes.view = QStringLiteral("Vpogled zapisa");
-        d.modes.insert = QStringLiteral("Dodajanje zapisa");
-        d.modes.change = QStringLiteral("Spreminjanje zapisa");
-        d.fields = headerFields();
-        for (int i = 0; i < int(d.fields.size()); ++i)
-            if (d.fields[std::size_t(i)].use == u"DOK:DATUMDOKUMENTA")
-                d.firstField = i;
-        d.opening = headerOpening;
-        d.prime = prime;
-        d.fieldSelected = headerFieldSelected;
-        d.writing = writing;
-        return d;
-    }();
+    static const FormDeclaration form = shell::headerForm({
+        .procedure = headerform::kProcedure,
+        .otherFiles = {QStringLiteral("SFOPOMBE")},
+        .title = headerform::kTitle,
+        .pages = {QStringLiteral("  &OPOMBE ")},
+        .fields = headerFields(),
+        .opening = headerOpening,
+        .prime = prime,
+        .fieldSelected = headerFieldSelected,
+        .writing = shell::headerDateWriting(kDateWrite),
+    });
     return form;
 }
 
+// Orders are never deleted through this form.
 void UpdateDOKUMENTNarocilo(WindowContext& context, Request request, Continuation done)
 {
-    const auto answer = [&context, &done](Response r) {
-        context.odzivOkna = r;
-        if (done)
-            done(r);
-    };
-    if (request == Request::Delete) {
-        // Orders are never deleted through this form.
-        platform::showMessage(QStringLiteral("Invalid Request"),
-                              QStringLiteral("This form cannot be used to delete a record"),
-                              platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, context.window);
-        answer(Response::Cancelled);
-        return;
-    }
-    context.zahtevaOkna = request;
-    if (request == Request::Insert) {
-        openForm(updateDOKUMENTNarociloForm(), context, request, std::move(done));
-        return;
-    }
-    FileAccess& dok = *context.data().file(u"DOKUMENT");
-    if (dok.open() != Status::Ok) {
-        answer(Response::Cancelled);
-        return;
-    }
-    const auto closeAnd = [&dok](Continuation then) {
-        return [&dok, then = std::move(then)](Response r) {
-            (void)dok.close(Report::Quiet);
-            if (then)
-                then(r);
-        };
-    };
-    if (!readHeaderOrder(context, dok)) {
-        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {dok.name(), {}, {}, {}});
-        closeAnd(answer)(Response::Cancelled);
-        return;
-    }
-    openForm(updateDOKUMENTNarociloForm(), context, request, closeAnd(std::move(done)));
+    static const shell::HeaderFormCall call{
+        .declaration = updateDOKUMENTNarociloForm, .read = readHeaderOrder, .refusesDelete = true};
+    shell::runHeaderForm(call, context, request, std::move(done));
 }
 
 void installOrderHeaderForm()

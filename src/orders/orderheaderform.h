@@ -17,13 +17,14 @@
 #include <QString>
 
 #include "platform/ui/form.h"
+#include "shell/documentheaderform.h"
 
 namespace orders {
 
 namespace headerform {
 inline const QString kProcedure = QStringLiteral("UpdateDOKUMENTNarocilo");
 inline const QString kTitle = QStringLiteral("   AŽURIRANJE DOKUMENTA NAROČILA");
-inline const QString kLineDateTitle = QStringLiteral(" NE GRE VSE VEDNO GLADKO");
+using shell::headerform::kLineDateTitle;
 constexpr int kDeliveryDays = 8;
 }  // namespace headerform
 

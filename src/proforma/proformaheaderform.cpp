@@ -14,6 +14,7 @@
 #include "platform/ui/formpieces.h"
 #include "proforma/headerdates.h"
 #include "proforma/proformalist.h"
+#include "shell/documentheaderform.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -22,20 +23,14 @@ namespace proforma {
 
 using namespace platform::ui;
 using namespace headerform;
-using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Status;
 
 namespace {
 
 // Form variables.
-const QString kTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
-const QString kKraj = QStringLiteral("LOC:KRAJ");
 const QString kNacinPlacila = QStringLiteral("LOC:NACINPLACILA");
-// What the form keeps in its state.
-const QString kDateAtOpening = QStringLiteral("dateAtOpening");
 
 Record& header(FormController& form)
 {
@@ -61,27 +56,14 @@ bool refuse(FormController& form, const char16_t* field)
 
 bool readByCode(FormController& form, const char16_t* label, QStringView key, std::int64_t code)
 {
-    FileAccess& f = *form.file(label);
-    if (code == 0) {
-        f.record().clear();
-        return false;
-    }
-    return shell::fetchOrClear(f, key, [code](Record& r) { r.setInteger(u"SIFRA", code); });
+    return shell::readCodeRecord(form, label, key, u"SIFRA", code);
 }
 
 // LOC:KRAJ: the customer's post number, a blank and the post's name; a single blank
 // without a post office.
 void showTown(FormController& form)
 {
-    const Record& partner = form.record(u"SFPARTN");
-    FileAccess& posts = *form.file(u"SFPTT");
-    QString town = QStringLiteral(" ");
-    if (shell::fetchOrClear(posts, u"SFPTT:STEVILKAKLJUC", [&](Record& r) {
-            r.setText(u"OZNAKADRZAVE", partner.text(u"DRZAVA").trimmed());
-            r.setText(u"POSTNASTEVILKA", partner.text(u"POSTNASTEVILKA").trimmed());
-        }))
-        town = posts.record().text(u"POSTNASTEVILKA").trimmed() + u' ' + posts.record().text(u"NAZIVPOSTE").trimmed();
-    form.state()[kKraj] = town;
+    shell::showPartnerTown(form, {.none = QStringLiteral(" "), .anyPartner = true});
 }
 
 // The customer chosen (or emptied): town and address lines; the partner record is
@@ -192,17 +174,10 @@ void showHeader(FormController& form)
     Record& h = header(form);
     readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", h.integer(u"REFERENT"));
     customerAccepted(form);
-    shell::fetchOrClear(*form.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                        [&h](Record& r) { r.setInteger(u"ENOTA", h.integer(u"ENOTA")); });
-    form.state()[kTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
-    shell::fetchOrClear(*form.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&h](Record& r) {
-        r.setText(u"VRSTAPRODAJE", h.text(u"VRSTAPRODAJE"));
-        r.setText(u"OZNAKADOKUMENTA", h.text(u"OZNAKADOKUMENTA"));
-        r.setInteger(u"VRSTAPROMETA", h.integer(u"VRSTAPROMETA"));
-    });
+    shell::showHeaderWarehouseAndKind(form);
     const QString way = h.text(u"NACINPLACILA").trimmed();
     form.state()[kNacinPlacila] = way.isEmpty() ? QStringLiteral("B") : way;
-    form.state()[kDateAtOpening] = qlonglong{h.day(u"DATUMDOKUMENTA")};
+    shell::rememberHeaderDate(form);
     // The answer the list compares after the form: the total as the form found it.
     if (!isAdvance(form))
         form.context().values[handkey::PopustDokumentaPrej] =
@@ -242,8 +217,7 @@ void headerFieldSelected(FormController& form, int index)
     const QString& use = form.field(index).use;
     Record& h = header(form);
     if (use == u"DOK:DATUMDOKUMENTA") {
-        if (h.day(u"DATUMDOKUMENTA") < 10)
-            form.propose(index, std::int64_t{platform::today()});
+        shell::proposeHeaderDate(form, index);
     } else if (use == u"DOK:DATUMVALUTEPREJETEGARACUNA") {
         if (form.request() == Request::Insert && h.day(u"DATUMVALUTEPREJETEGARACUNA") == 0) {
             const int days = shell::globals().DniValuteFirme != 0 ? shell::globals().DniValuteFirme : 8;
@@ -276,51 +250,21 @@ bool beforeWrite(FormController& form)
     return true;
 }
 
-bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
-{
-    const platform::DayNumber date = header(form).day(u"DATUMDOKUMENTA");
-    if (what != FormWrite::Change || date == form.state().value(kDateAtOpening).toLongLong())
-        return write();
-    DataContext::Transaction tx(form.context().data());
-    if (!tx.ok())
-        return write();  // the layer's own write reports why it cannot begin either
-    if (!write())
-        return false;
-    const auto failure = carryDateToLines(*form.file(u"DOKPROME"), DocumentId::of(header(form)), date);
-    if (failure) {
-        tx.rollback();
-        platform::showMessage(kDateCarryTitle, dateCarryText(*failure), platform::MessageIcon::Exclamation,
-                              {QStringLiteral("OK")}, 1, form.context().window);
-        return false;
-    }
-    return tx.commit();
-}
+// A moved date goes to the lines with the header; the lines' buffer is kept.
+const shell::HeaderDateWrite kDateWrite{.carry = [](FormController& form, platform::DayNumber date) {
+    return carryDateToLines(*form.file(u"DOKPROME"), DocumentId::of(header(form)), date);
+}};
 
 void afterWrite(FormController& form)
 {
     handDocument(form.context().values, DocumentId::of(header(form)));
-    form.state()[kDateAtOpening] = qlonglong{header(form).day(u"DATUMDOKUMENTA")};
-}
-
-LookupDeclaration customerLookup()
-{
-    return {.codeField = QStringLiteral("SFPARTN:SIFRA"),
-            .nameField = QStringLiteral("SFPARTN:NAZIV"),
-            .target = QStringLiteral("DOK:PARTNER"),
-            .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
-            .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
-            .picker = partners::BrowseSFPARTN};
+    shell::rememberHeaderDate(form);
 }
 
 std::vector<FormField> fields(bool advance)
 {
-    std::vector<FormField> f;
-    f.push_back(shownField("DOK:ENOTA", "Skladišče:", "@n6B"));
-    f.push_back(shownField("SFENOTE:NAZIV", {}, "@s60"));
-    f.push_back(shownField(kTipSkladisca, {}, "@s1"));
-    f.push_back(shownField("DOK:VRSTAPROMETA", "Vrsta prometa:", "@n2B"));
-    f.push_back(shownField("SFVRPROM:OPISPROMETA", {}, "@s40"));
-    f.push_back(shownField("SFVRPROM:NAZIVDOKUMENTA", "Naziv dokumenta:", "@s40"));
+    std::vector<FormField> f =
+        shell::headerStripFields({.unitPicture = "@n6B", .unitNamePicture = "@s60", .kindPicture = "@n2B"});
     // The number is the one the data layer gave the new header.
     f.push_back(entryField("DOK:STEVILKADOKUMENTA",
                            advance ? "Številka in datum avansnega računa:" : "Številka in datum dokumenta:",
@@ -346,12 +290,12 @@ std::vector<FormField> fields(bool advance)
     f.push_back(lookupEntryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30",
                                  codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))));
     f.push_back(shownField("DOK:REFERENT", {}, "@n_5B").checkedBy(salesRepAccepted));
-    f.push_back(
-        lookupEntryField("SFPARTN:NAZIV", "Kupec:", "@s40", customerLookup()).asRequired("Naziv", "SFPARTN:Naziv"));
+    f.push_back(lookupEntryField("SFPARTN:NAZIV", "Kupec:", "@s40", shell::headerPartnerLookup(partners::BrowseSFPARTN))
+                    .asRequired("Naziv", "SFPARTN:Naziv"));
     f.push_back(shownField("DOK:PARTNER", {}, "@n_8B").checkedBy(customerAccepted));
     if (advance) {
         f.push_back(shownField("SFPARTN:NASLOV", "Naslov:", "@s40"));
-        f.push_back(shownField(kKraj, "Kraj:", "@s30"));
+        f.push_back(shownField(shell::headerform::kKraj, "Kraj:", "@s30"));
         f.push_back(entryField("DOK:PREVZEL", "Kontaktna oseba:", "@s20"));
         f.push_back(radioField(kNacinPlacila, " NAČIN (pred)PLAČILA",
                                {{QStringLiteral(" Gotovinsko"), QStringLiteral("G")},
@@ -367,7 +311,7 @@ std::vector<FormField> fields(bool advance)
         f.push_back(entryField("DOK:OPOMBEDOKUMENTA1", "Opombe:", "@s140"));
         return f;
     }
-    f.push_back(shownField(kKraj, "Kraj:", "@s30"));
+    f.push_back(shownField(shell::headerform::kKraj, "Kraj:", "@s30"));
     f.push_back(entryField("DOK:IZDAL", "Izdal(a) / predal(a):", "@s20"));
     f.push_back(shownField("SFPARTN:NASLOV", " Naslov:", "@s40"));
     f.push_back(shownField("SFPARTN:TELEFON", "Telefon:", "@s30"));
@@ -385,79 +329,32 @@ std::vector<FormField> fields(bool advance)
 
 FormDeclaration headerDeclaration(bool advance)
 {
-    FormDeclaration d;
-    d.procedure = advance ? headerform::kAdvanceProcedure : headerform::kProcedure;
-    d.file = QStringLiteral("DOKUMENT");
-    d.otherFiles = {QStringLiteral("DOKPROME"), QStringLiteral("SFENOTE"), QStringLiteral("SFVRPROM"),
-                    QStringLiteral("SFPRODAJ"), QStringLiteral("SFPARTN"), QStringLiteral("SFPTT")};
-    d.title =
-        advance ? QStringLiteral("   AŽURIRANJE  AVANSNEGA RAČUNA ") : QStringLiteral("   AŽURIRANJE  PREDRAČUNA");
-    d.pages = {QStringLiteral("  &GLAVA DOKUMENTA  ")};
-    if (!advance)
-        d.pages.push_back(QStringLiteral("  &OPOMBE DOKUMENTA  "));
-    d.modes.view = QStringLiteral("Vpogled zapisa");
-    d.modes.insert = QStringLiteral("Dodajanje zapisa");
-    d.modes.change = QStringLiteral("Spreminjanje zapisa");
-    d.fields = fields(advance);
-    for (int i = 0; i < int(d.fields.size()); ++i)
-        if (d.fields[std::size_t(i)].use == u"DOK:DATUMDOKUMENTA")
-            d.firstField = i;
-    d.opening = headerOpening;
-    d.prime = prime;
-    d.fieldSelected = headerFieldSelected;
-    d.beforeWrite = beforeWrite;
-    d.writing = writing;
-    d.afterWrite = afterWrite;
-    return d;
+    return shell::headerForm({
+        .procedure = advance ? headerform::kAdvanceProcedure : headerform::kProcedure,
+        .title =
+            advance ? QStringLiteral("   AŽURIRANJE  AVANSNEGA RAČUNA ") : QStringLiteral("   AŽURIRANJE  PREDRAČUNA"),
+        .pages = advance ? QStringList() : QStringList{shell::headerform::kNotesPage},
+        .fields = fields(advance),
+        .opening = headerOpening,
+        .prime = prime,
+        .beforeWrite = beforeWrite,
+        .afterWrite = afterWrite,
+        .fieldSelected = headerFieldSelected,
+        .writing = shell::headerDateWriting(kDateWrite),
+    });
 }
 
 // The header of a change, view or delete request, handed by value, read anew.
 bool readHeader(WindowContext& context, FileAccess& dok)
 {
     const std::optional<DocumentId> id = handedDocument(context.values);
-    if (!id)
-        return false;
-    dok.record().clear();
-    id->setInto(dok.record());
-    return dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) == Status::Ok;
+    return id && shell::fetchHeader(dok, [&id](Record& r) { id->setInto(r); });
 }
 
-void runHeaderForm(const FormDeclaration& form, WindowContext& context, Request request, Continuation done)
+// The header with its lines and their serial numbers, in one transaction.
+bool removeHeader(WindowContext& context, FileAccess&)
 {
-    const auto answer = [&context](const Continuation& then, Response r) {
-        context.odzivOkna = r;
-        if (then)
-            then(r);
-    };
-    context.zahtevaOkna = request;
-    if (request == Request::Insert) {
-        context.values.remove(handkey::StevilkaDokumenta);
-        openForm(form, context, request, std::move(done));
-        return;
-    }
-    FileAccess& dok = *context.data().file(u"DOKUMENT");
-    if (dok.open() != Status::Ok) {
-        answer(done, Response::Cancelled);
-        return;
-    }
-    if (!readHeader(context, dok)) {
-        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {dok.name(), {}, {}, {}});
-        (void)dok.close(Report::Quiet);
-        answer(done, Response::Cancelled);
-        return;
-    }
-    if (request == Request::Delete) {
-        // The header with its lines and their serial numbers, in one transaction.
-        const bool deleted = context.data().relations(u"DOKUMENT")->remove(platform::data::Confirm::Ask) == Status::Ok;
-        (void)dok.close(Report::Quiet);
-        answer(done, deleted ? Response::Completed : Response::Cancelled);
-        return;
-    }
-    openForm(form, context, request, [&dok, done = std::move(done)](Response r) {
-        (void)dok.close(Report::Quiet);
-        if (done)
-            done(r);
-    });
+    return context.data().relations(u"DOKUMENT")->remove(platform::data::Confirm::Ask) == Status::Ok;
 }
 
 }  // namespace
@@ -476,12 +373,20 @@ const FormDeclaration& updateDOKavansniRacunForm()
 
 void UpdateDOKUMENTpredracun(WindowContext& context, Request request, Continuation done)
 {
-    runHeaderForm(updateDOKUMENTpredracunForm(), context, request, std::move(done));
+    static const shell::HeaderFormCall call{.declaration = updateDOKUMENTpredracunForm,
+                                            .numberValue = handkey::StevilkaDokumenta,
+                                            .read = readHeader,
+                                            .remove = removeHeader};
+    shell::runHeaderForm(call, context, request, std::move(done));
 }
 
 void UpdateDOKavansniRacun(WindowContext& context, Request request, Continuation done)
 {
-    runHeaderForm(updateDOKavansniRacunForm(), context, request, std::move(done));
+    static const shell::HeaderFormCall call{.declaration = updateDOKavansniRacunForm,
+                                            .numberValue = handkey::StevilkaDokumenta,
+                                            .read = readHeader,
+                                            .remove = removeHeader};
+    shell::runHeaderForm(call, context, request, std::move(done));
 }
 
 void installHeaderForms()

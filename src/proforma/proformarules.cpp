@@ -215,39 +215,10 @@ void repriceAfterHeaderForm(platform::ui::WindowContext& context, const Document
     });
 }
 
-QString dateCarryText(const DateCarryFailure& f)
+std::optional<shell::LineDateFailure> carryDateToLines(FileAccess& lines, const DocumentId& id,
+                                                       platform::DayNumber date)
 {
-    return QStringLiteral(
-               " Spremenili ste datum dokumenta.|| Program je skušal spremeniti datum| tudi na postavkah, "
-               "a je naletel na težavo.|| Oznaka napake: ") +
-           QString::number(f.code) + QStringLiteral(" - ") + f.error + QStringLiteral("|| Postavka: ") +
-           QString::number(f.line) + QStringLiteral("| Izdelek: ") + f.ean + QStringLiteral(" - ") + f.name;
-}
-
-std::optional<DateCarryFailure> carryDateToLines(FileAccess& lines, const DocumentId& id, platform::DayNumber date)
-{
-    std::vector<Record> all;
-    if (!readLines(lines, id, all))
-        return DateCarryFailure{0, {}, {}, lines.lastError().code, lines.lastError().text};
-    const FileAccess::SavedBuffer buffer = lines.saveBuffer();
-    const FileAccess::SavedPosition position = lines.savePosition();
-    std::optional<DateCarryFailure> failure;
-    for (const Record& l : all) {
-        lines.record() = l;
-        Status s = lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet);
-        if (s == Status::Ok) {
-            lines.record().setDay(u"DATUMDOKUMENTA", date);
-            s = lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet);
-        }
-        if (s != Status::Ok) {
-            failure = DateCarryFailure{l.integer(u"POSTAVKADOKUMENTA"), l.text(u"EAN").trimmed(),
-                                       l.text(u"NAZIV").trimmed(), lines.lastError().code, lines.lastError().text};
-            break;
-        }
-    }
-    lines.restoreBuffer(buffer);
-    lines.restorePosition(position);
-    return failure;
+    return shell::carryDateToLines(lines, [&id](Record& r) { id.setInto(r); }, date, {.keepsBuffer = true});
 }
 
 Totals totalsOf(std::span<const invoices::AmountLine> lines)

@@ -32,6 +32,7 @@
 #include "platform/core/decimal.h"
 #include "platform/data/record.h"
 #include "shell/discountchoice.h"
+#include "shell/headerlinedates.h"
 
 namespace platform::data {
 class DataContext;
@@ -106,22 +107,12 @@ void repriceAfterHeaderForm(platform::ui::WindowContext& context, const Document
 
 // --- the date of the lines ---------------------------------------------------------------
 
-// A line that could not take the header's new date.
-struct DateCarryFailure {
-    std::int64_t line = 0;
-    QString ean;
-    QString name;
-    int code = 0;
-    QString error;
-};
-inline const QString kDateCarryTitle = QStringLiteral(" NE GRE VSE VEDNO GLADKO");
-QString dateCarryText(const DateCarryFailure& failure);
-
 // Every line of `id` takes `date`; the caller holds the transaction that writes the
-// header. The first line that fails is returned (the caller rolls back); the lines'
-// buffer and position are kept.
-std::optional<DateCarryFailure> carryDateToLines(platform::data::FileAccess& lines, const DocumentId& id,
-                                                 platform::DayNumber date);
+// header. The first line that fails is returned (the caller rolls back), named by the
+// line as read; the lines' buffer and position are kept.
+inline const QString& kDateCarryTitle = shell::headerform::kLineDateTitle;
+std::optional<shell::LineDateFailure> carryDateToLines(platform::data::FileAccess& lines, const DocumentId& id,
+                                                       platform::DayNumber date);
 
 // --- totals --------------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
 #include "purchasing/receiptrecords.h"
+#include "shell/documentheaderform.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -23,20 +24,11 @@ using platform::DayNumber;
 using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Status;
-using platform::data::Value;
 
 namespace {
 
 const QString kWarningTitle = QStringLiteral(" OPOZORILO");
-
-// Form variables.
-const QString kTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
-const QString kKraj = QStringLiteral("LOC:KRAJ");
-
-// What the form keeps in its state.
-const QString kDateAtOpening = QStringLiteral("dateAtOpening");
 
 Record& header(FormController& form)
 {
@@ -61,17 +53,6 @@ QString headerDayText(DayNumber day)
     return platform::Picture::parse(u"@d6.").format(qlonglong{day});
 }
 
-bool readByCode(FormController& form, const char16_t* label, QStringView key, const char16_t* codeField,
-                std::int64_t code)
-{
-    FileAccess& f = *form.file(label);
-    if (code == 0) {
-        f.record().clear();
-        return false;
-    }
-    return shell::fetchOrClear(f, key, [&](Record& r) { r.setInteger(codeField, code); });
-}
-
 // The closed-to date of the receipt's own warehouse, read now.
 DayNumber closedTo(FormController& form)
 {
@@ -88,23 +69,14 @@ shell::DocumentContext listContext(FormController& form)
 // LOC:KRAJ: the partner's post number and the post's name.
 void showTown(FormController& form)
 {
-    const Record& partner = form.record(u"SFPARTN");
-    FileAccess& posts = *form.file(u"SFPTT");
-    QString town;
-    if (partner.integer(u"SIFRA") != 0 && shell::fetchOrClear(posts, u"SFPTT:STEVILKAKLJUC", [&](Record& r) {
-            r.setText(u"OZNAKADRZAVE", partner.text(u"DRZAVA"));
-            r.setText(u"POSTNASTEVILKA", partner.text(u"POSTNASTEVILKA"));
-        }))
-        town = platform::clipped(posts.record().text(u"POSTNASTEVILKA")) + u' ' +
-               platform::clipped(posts.record().text(u"NAZIVPOSTE"));
-    form.state()[kKraj] = town;
+    shell::showPartnerTown(form, {.clipped = true});
 }
 
 bool partnerAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;  // the partner was read when it was chosen
-    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", header(form).integer(u"PARTNER")))
+    if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", header(form).integer(u"PARTNER")))
         form.record(u"SFPARTN").clear();
     showTown(form);
     return true;
@@ -112,58 +84,29 @@ bool partnerAccepted(FormController& form)
 
 bool salesRepAccepted(FormController& form)
 {
-    readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", header(form).integer(u"REFERENT"));
+    shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", header(form).integer(u"REFERENT"));
     return true;
 }
 
-// The note of the list's kind with the header's code.
-bool readNote(FormController& form)
-{
-    FileAccess& notes = *form.file(u"SFOPOMBE");
-    const std::int64_t code = header(form).integer(u"SIFRABESEDILA");
-    if (code == 0) {
-        notes.record().clear();
-        return false;
-    }
-    return shell::fetchOrClear(notes, u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& r) {
-        r.setInteger(u"VRSTAPROMETA", header(form).integer(u"VRSTAPROMETA"));
-        r.setInteger(u"SIFRAOPOMBE", code);
-    });
-}
-
+// The notes picker; left without a choice from the field (not from its button), the
+// note shown is cleared.
 void pickNote(FormController& form, bool fromButton)
 {
-    const std::weak_ptr<FormController> alive = form.weak_from_this();
-    const QString field = QStringLiteral("DOK:SIFRABESEDILA");
-    codelists::BrowseSFOPOMBE(form.context(), Request::Select, [alive, field, fromButton](Response r) {
-        const auto f = alive.lock();
-        if (!f || !f->isOpen())
-            return;
-        if (r == Response::Completed) {
-            header(*f).setInteger(u"SIFRABESEDILA", f->record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
-            f->redisplay();
-            f->setFocus(f->fieldIndex(field) + 1);
-        } else {
-            if (!fromButton)
-                f->record(u"SFOPOMBE").clear();
-            f->redisplay();
-            f->setFocus(f->fieldIndex(field));
-        }
-    });
+    shell::pickForField(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
+                        {.take =
+                             [](FormController& f) {
+                                 header(f).setInteger(u"SIFRABESEDILA", f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
+                             },
+                         .nextField = true,
+                         .left = fromButton ? std::function<void(FormController&)>()
+                                            : [](FormController& f) { f.record(u"SFOPOMBE").clear(); }});
 }
 
 bool noteAccepted(FormController& form)
 {
-    if (header(form).integer(u"SIFRABESEDILA") == 0) {
-        form.record(u"SFOPOMBE").clear();
-        return true;
-    }
-    if (readNote(form))
-        return true;
-    if (form.acceptingAll())
-        return false;  // an unknown code stays on its field
-    pickNote(form, false);
-    return true;
+    return shell::codeFieldAccepted(
+        form, header(form).integer(u"SIFRABESEDILA"), [&form] { return shell::readHeaderText(form); },
+        [&form] { form.record(u"SFOPOMBE").clear(); }, [&form] { pickNote(form, false); });
 }
 
 // --- the dates -------------------------------------------------------------------------------
@@ -226,17 +169,11 @@ void showHeader(FormController& form)
 {
     Record& h = header(form);
     salesRepAccepted(form);
-    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", h.integer(u"PARTNER")))
+    if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", h.integer(u"PARTNER")))
         form.record(u"SFPARTN").clear();
     showTown(form);
-    readNote(form);
-    readByCode(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", h.integer(u"ENOTA"));
-    form.state()[kTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
-    (void)shell::fetchOrClear(*form.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
-        r.setText(u"VRSTAPRODAJE", h.text(u"VRSTAPRODAJE"));
-        r.setText(u"OZNAKADOKUMENTA", h.text(u"OZNAKADOKUMENTA"));
-        r.setInteger(u"VRSTAPROMETA", h.integer(u"VRSTAPROMETA"));
-    });
+    shell::readHeaderText(form);
+    shell::showHeaderWarehouseAndKind(form);
 }
 
 // The fields a change of a closed receipt keeps: only the supplier's invoice, its due
@@ -263,7 +200,7 @@ void headerOpening(FormController& form)
 {
     if (form.request() != Request::Insert) {
         showHeader(form);
-        form.state()[kDateAtOpening] = qlonglong{header(form).day(u"DATUMDOKUMENTA")};
+        shell::rememberHeaderDate(form);
         form.context().values[receiptheader::PopustOdstotekPrej] =
             QString::fromStdString(header(form).decimal(u"POPUSTODSTOTEK").toString());
     }
@@ -299,7 +236,6 @@ void prime(FormController& form)
     for (const char16_t* label : {u"SFPRODAJ", u"SFPARTN", u"SFOPOMBE"})
         form.record(label).clear();
     showHeader(form);
-    form.state()[kDateAtOpening] = qlonglong{0};
     form.context().values[receiptheader::PopustOdstotekPrej] =
         QString::fromStdString(h.decimal(u"POPUSTODSTOTEK").toString());
 }
@@ -313,8 +249,7 @@ void headerFieldSelected(FormController& form, int index)
     const bool insert = form.request() == Request::Insert;
     const auto next = [&] { form.setFocus(index + 1); };
     if (use == u"DOK:DATUMDOKUMENTA") {
-        if (h.day(u"DATUMDOKUMENTA") < 10)
-            form.propose(index, std::int64_t{platform::today()});
+        shell::proposeHeaderDate(form, index);
     } else if (use == u"DOK:DATUMDOBAVNICE" && !isReturnHeader(form)) {
         if (platform::clipped(h.text(u"STEVILKADOBAVNICE")).isEmpty()) {
             QApplication::beep();
@@ -360,7 +295,7 @@ void headerFieldSelected(FormController& form, int index)
 bool closedPeriodPasses(FormController& form)
 {
     const DayNumber date = header(form).day(u"DATUMDOKUMENTA");
-    const bool moved = form.request() == Request::Insert || date != form.state().value(kDateAtOpening).toLongLong();
+    const bool moved = form.request() == Request::Insert || date != shell::headerDateAtOpening(form);
     const DayNumber closed = closedTo(form);
     if (!moved || !inClosedPeriod(date, closed))
         return true;
@@ -451,27 +386,13 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
         }
         return tx.commit();
     }
-    const DayNumber date = header(form).day(u"DATUMDOKUMENTA");
-    if (what != FormWrite::Change || date == form.state().value(kDateAtOpening).toLongLong())
-        return write();
     // A moved date goes to the lines with the header or not at all: without a transaction
     // the header is not written either.
-    DataContext::Transaction tx(data);
-    if (!tx.ok()) {
-        platform::data::showFileMessage(platform::data::FileMessage::UpdateError,
-                                        {form.file().name(), tx.error().errorText(), {}, {}});
-        return false;
-    }
-    if (!write())
-        return false;
-    const DateCarry carried = carryDateToLines(data, receiptOf(header(form)), date);
-    if (!carried.ok) {
-        tx.rollback();
-        platform::showMessage(kDateCarryTitle, carried.message(), platform::MessageIcon::Exclamation,
-                              {QStringLiteral("OK")}, 1, form.context().window);
-        return false;
-    }
-    return tx.commit();
+    static const shell::HeaderDateWrite dates{
+        .carry = [](FormController& f,
+                    DayNumber date) { return carryDateToLines(f.context().data(), receiptOf(header(f)), date); },
+        .refusedWithoutTransaction = true};
+    return shell::writeHeaderWithLineDates(form, what, write, dates);
 }
 
 void headerAfterWrite(FormController& form)
@@ -481,19 +402,37 @@ void headerAfterWrite(FormController& form)
             qlonglong{header(form).integer(u"STEVILKADOKUMENTA")};
 }
 
-std::vector<FormField> headerFields()
+// "  &OPOMBE DOKUMENTA  ": the notes in `picture`, the standard text's code and its lines.
+std::vector<FormField> notesPage(const char* picture)
 {
     return {
-        // "  &GLAVA DOKUMENTA  "
-        shownField("DOK:ENOTA", "Skladišče:", "@n6").asRequired("Skladišče", "DOK:Enota"),
-        shownField("SFENOTE:NAZIV", {}, "@s60").besidePrevious().asRequired("Naziv", "SFENOTE:Naziv"),
-        shownField(kTipSkladisca, {}, "@s1").besidePrevious(),
-        shownField("DOK:VRSTAPROMETA", "Vrsta prometa:", "@n2").asRequired("Vrsta Prometa", "DOK:VrstaPrometa"),
-        shownField("SFVRPROM:OPISPROMETA", {}, "@s40")
-            .besidePrevious()
-            .asRequired("Opis prometa", "SFVRPROM:OpisPrometa"),
-        shownField("SFVRPROM:NAZIVDOKUMENTA", "Naziv dokumenta:", "@s40")
-            .asRequired("Naziv dokumenta", "SFVRPROM:NazivDokumenta"),
+        entryField("DOK:OPOMBEDOKUMENTA1", "Opombe dokumenta:", picture).onPage(1).withRecall(),
+        entryField("DOK:OPOMBEDOKUMENTA2", {}, picture).onPage(1).withRecall(),
+        entryField("DOK:OPOMBEDOKUMENTA3", {}, picture).onPage(1).withRecall(),
+        entryField("DOK:SIFRABESEDILA", "Šifra besedila:", "@n3")
+            .checkedBy(noteAccepted)
+            .withButton(QStringLiteral("..."), [](FormController& form, int) { pickNote(form, true); })
+            .onPage(1)
+            .withRecall(),
+        shownField("SFOPOMBE:VRSTICA1", {}, "@s140").onPage(1),
+        shownField("SFOPOMBE:VRSTICA2", {}, "@s140").onPage(1),
+        shownField("SFOPOMBE:VRSTICA3", {}, "@s140").onPage(1),
+        shownField("SFOPOMBE:VRSTICA4", {}, "@s140").onPage(1),
+    };
+}
+
+// A header's own fields, then the notes page in `picture`.
+std::vector<FormField> withNotesPage(std::vector<FormField> own, const char* picture)
+{
+    std::vector<FormField> page = notesPage(picture);
+    std::move(page.begin(), page.end(), std::back_inserter(own));
+    return own;
+}
+
+std::vector<FormField> ownReceiptFields()
+{
+    return {
+        // "  &GLAVA DOKUMENTA  " after the strip
         entryField("DOK:STEVILKADOKUMENTA", "Številka in datum dok.:", "@n_8")
             .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta"),
         entryField("DOK:DATUMDOKUMENTA", {}, "@d06.b")
@@ -507,16 +446,11 @@ std::vector<FormField> headerFields()
         shownField("DOK:REFERENT", {}, "@n_5B").besidePrevious().checkedBy(salesRepAccepted),
         entryField("SFPARTN:NAZIV", "Dobavitelj - skladišče:", "@s40")
             .asRequired("Naziv", "SFPARTN:Naziv")
-            .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),
-                         .nameField = QStringLiteral("SFPARTN:NAZIV"),
-                         .target = QStringLiteral("DOK:PARTNER"),
-                         .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
-                         .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
-                         .picker = partners::BrowseSFPARTN}),
+            .withLookup(shell::headerPartnerLookup(partners::BrowseSFPARTN)),
         shownField("DOK:PARTNER", {}, "@n_8B").besidePrevious().checkedBy(partnerAccepted),
         shownField("SFPARTN:SIFRA", "Šifra:", "@N_8B").asRequired("Šifra", "SFPARTN:Sifra"),
         shownField("SFPARTN:NASLOV", "Naslov:", "@s40").asRequired("Naslov", "SFPARTN:Naslov"),
-        shownField(kKraj, "Kraj:", "@s30"),
+        shownField(shell::headerform::kKraj, "Kraj:", "@s30"),
         entryField("DOK:OZNAKANAPRAVE", "Podatki FURS:", "@s10")
             .withTip("Oznaka elektronske naprave (blagajne)")
             .withRecall(),
@@ -541,32 +475,20 @@ std::vector<FormField> headerFields()
         entryField("DOK:STROSKI2", " (II):", "@n-14`2B").withRecall(),
         entryField("DOK:STROSKI3", " (III):", "@n-14`2B").withRecall(),
         entryField("DOK:POJASNILASTROSKOV", "Pojasnila dodatnih stroškov:", "@s80").withRecall(),
-        // "  &OPOMBE DOKUMENTA  "
-        entryField("DOK:OPOMBEDOKUMENTA1", "Opombe dokumenta:", "@s140").onPage(1).withRecall(),
-        entryField("DOK:OPOMBEDOKUMENTA2", {}, "@s140").onPage(1).withRecall(),
-        entryField("DOK:OPOMBEDOKUMENTA3", {}, "@s140").onPage(1).withRecall(),
-        entryField("DOK:SIFRABESEDILA", "Šifra besedila:", "@n3")
-            .checkedBy(noteAccepted)
-            .withButton(QStringLiteral("..."), [](FormController& form, int) { pickNote(form, true); })
-            .onPage(1)
-            .withRecall(),
-        shownField("SFOPOMBE:VRSTICA1", {}, "@s140").onPage(1),
-        shownField("SFOPOMBE:VRSTICA2", {}, "@s140").onPage(1),
-        shownField("SFOPOMBE:VRSTICA3", {}, "@s140").onPage(1),
-        shownField("SFOPOMBE:VRSTICA4", {}, "@s140").onPage(1),
     };
 }
 
-std::vector<FormField> returnHeaderFields()
+std::vector<FormField> headerFields()
+{
+    return shell::withHeaderStrip(
+        {.unitPicture = "@n6", .unitNamePicture = "@s60", .kindPicture = "@n2", .beside = true, .required = true},
+        withNotesPage(ownReceiptFields(), "@s140"));
+}
+
+std::vector<FormField> ownReturnFields()
 {
     return {
-        // "  &GLAVA DOKUMENTA  "
-        shownField("DOK:ENOTA", "Skladišče:", "@n6"),
-        shownField("SFENOTE:NAZIV", {}, "@s60").besidePrevious(),
-        shownField(kTipSkladisca, {}, "@s1").besidePrevious(),
-        shownField("DOK:VRSTAPROMETA", "Vrsta prometa:", "@n2"),
-        shownField("SFVRPROM:OPISPROMETA", {}, "@s40").besidePrevious(),
-        shownField("SFVRPROM:NAZIVDOKUMENTA", "Naziv dokumenta:", "@s40"),
+        // "  &GLAVA DOKUMENTA  " after the strip
         entryField("DOK:STEVILKADOKUMENTA", "Številka in datum dok.:", "@n_8B")
             .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta")
             .withMsg(QStringLiteral("Številka dokumenta - nabave, račun"))
@@ -584,14 +506,9 @@ std::vector<FormField> returnHeaderFields()
             .asRequired("Naziv", "SFPARTN:Naziv")
             .withMsg(QStringLiteral("Dobavitelj blaga (iz šifranta)"))
             .withTip("Uporabite smerne puščice gor, dol, Alt_dol")
-            .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),
-                         .nameField = QStringLiteral("SFPARTN:NAZIV"),
-                         .target = QStringLiteral("DOK:PARTNER"),
-                         .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
-                         .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
-                         .picker = partners::BrowseSFPARTN}),
+            .withLookup(shell::headerPartnerLookup(partners::BrowseSFPARTN)),
         shownField("DOK:PARTNER", {}, "@n_8B").besidePrevious().checkedBy(partnerAccepted),
-        shownField(kKraj, "Kraj:", "@s30"),
+        shownField(shell::headerform::kKraj, "Kraj:", "@s30"),
         entryField("DOK:STEVILKADOBAVNICE", "Oznaka prejete dobavnice:", "@s20").withRecall(),
         entryField("DOK:DATUMDOBAVNICE", "Datum prejete dobavnice:", "@d06.b")
             .checkedBy(deliveryDateAccepted)
@@ -603,117 +520,64 @@ std::vector<FormField> returnHeaderFields()
         entryField("DOK:POJASNILASTROSKOV", "Pojasnila dodatnih stroškov:", "@s80").withRecall(),
         entryField("DOK:POPUSTZNESEK", "Znesek popusta:", "@n-13`2B").withRecall(),
         entryField("DOK:POPUSTODSTOTEK", "Popust v odstotku:", "@n-7`2B").withRecall(),
-        // "  &OPOMBE DOKUMENTA  "
-        entryField("DOK:OPOMBEDOKUMENTA1", "Opombe dokumenta:", "@s80").onPage(1).withRecall(),
-        entryField("DOK:OPOMBEDOKUMENTA2", {}, "@s80").onPage(1).withRecall(),
-        entryField("DOK:OPOMBEDOKUMENTA3", {}, "@s80").onPage(1).withRecall(),
-        entryField("DOK:SIFRABESEDILA", "Šifra besedila:", "@n3")
-            .checkedBy(noteAccepted)
-            .withButton(QStringLiteral("..."), [](FormController& form, int) { pickNote(form, true); })
-            .onPage(1)
-            .withRecall(),
-        shownField("SFOPOMBE:VRSTICA1", {}, "@s140").onPage(1),
-        shownField("SFOPOMBE:VRSTICA2", {}, "@s140").onPage(1),
-        shownField("SFOPOMBE:VRSTICA3", {}, "@s140").onPage(1),
-        shownField("SFOPOMBE:VRSTICA4", {}, "@s140").onPage(1),
     };
 }
 
-// The receipt of a change or view request read anew into the DOKUMENT buffer.
-bool readReceipt(WindowContext& context, FileAccess& dok)
+std::vector<FormField> returnHeaderFields()
 {
-    stock::DocumentId id = receiptOf(dok.record());
-    if (context.values.contains(receiptheader::StevilkaDokumenta))
-        id = receiptIn(shell::DocumentContext::from(context.values),
-                       static_cast<std::int32_t>(context.values.take(receiptheader::StevilkaDokumenta).toLongLong()));
-    dok.record().clear();
-    setReceiptInto(dok.record(), id);
-    return dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) == Status::Ok;
+    return shell::withHeaderStrip(
+        {.unitPicture = "@n6", .unitNamePicture = "@s60", .kindPicture = "@n2", .beside = true},
+        withNotesPage(ownReturnFields(), "@s80"));
 }
 
 FormDeclaration headerDeclaration(bool vracilo)
 {
-    {
-        FormDeclaration d;
-        d.procedure = vracilo ? returnheader::kProcedure : receiptheader::kProcedure;
-        d.file = QStringLiteral("DOKUMENT");
-        d.otherFiles = {QStringLiteral("DOKPROME"), QStringLiteral("SFENOTE"),   QStringLiteral("SFVRPROM"),
-                        QStringLiteral("SFPRODAJ"), QStringLiteral("SFPARTN"),   QStringLiteral("SFPTT"),
-                        QStringLiteral("SFOPOMBE"), QStringLiteral("ADOKUMENT"), QStringLiteral("ADOKPROME")};
-        d.title = vracilo ? returnheader::kTitle : receiptheader::kTitle;
-        d.pages = {QStringLiteral("  &GLAVA DOKUMENTA  "), QStringLiteral("  &OPOMBE DOKUMENTA  ")};
-        d.modes.view = QStringLiteral("Vpogled zapisa");
-        d.modes.insert = QStringLiteral("Dodajanje zapisa");
-        d.modes.change = QStringLiteral("Spreminjanje zapisa");
-        d.fields = vracilo ? returnHeaderFields() : headerFields();
-        if (vracilo)
-            d.buttons = {FormButton{.caption = QStringLiteral("Iskanje  [ F9]"),
-                                    .tip = QStringLiteral("Iskanje dobavnice preko IZDELKA / KARTICE"),
-                                    .key = Qt::Key_F9,
-                                    .page = 0,
-                                    .action = searchDeliveryNote,
-                                    .enabled = [](const FormController& f) {
-                                        return f.isEditing() && shell::windowProcedure(returnheader::kProductList);
-                                    }}};
-        for (int i = 0; i < int(d.fields.size()); ++i)
-            if (d.fields[std::size_t(i)].use == u"DOK:STEVILKADOKUMENTA")
-                d.firstField = i;
-        d.opening = headerOpening;
-        d.prime = prime;
-        d.fieldSelected = headerFieldSelected;
-        d.beforeWrite = headerBeforeWrite;
-        d.writing = writing;
-        d.afterWrite = headerAfterWrite;
-        return d;
-    }
+    FormDeclaration d{
+        .procedure = vracilo ? returnheader::kProcedure : receiptheader::kProcedure,
+        .otherFiles = {QStringLiteral("SFOPOMBE"), QStringLiteral("ADOKUMENT"), QStringLiteral("ADOKPROME")},
+        .title = vracilo ? returnheader::kTitle : receiptheader::kTitle,
+        .pages = {shell::headerform::kNotesPage},
+        .fields = vracilo ? returnHeaderFields() : headerFields(),
+        .opening = headerOpening,
+        .prime = prime,
+        .beforeWrite = headerBeforeWrite,
+        .afterWrite = headerAfterWrite,
+        .fieldSelected = headerFieldSelected,
+        .writing = writing,
+    };
+    if (vracilo)
+        d.buttons = {FormButton{.caption = QStringLiteral("Iskanje  [ F9]"),
+                                .tip = QStringLiteral("Iskanje dobavnice preko IZDELKA / KARTICE"),
+                                .key = Qt::Key_F9,
+                                .page = 0,
+                                .action = searchDeliveryNote,
+                                .enabled = [](const FormController& f) {
+                                    return f.isEditing() && shell::windowProcedure(returnheader::kProductList);
+                                }}};
+    return shell::headerForm(std::move(d), u"DOK:STEVILKADOKUMENTA");
 }
 
-void openHeaderForm(WindowContext& context, Request request, Continuation done, bool vracilo)
+// A receipt in the closed period of its warehouse keeps its fields (headerOpening); a
+// return there opens for viewing only. A header is never deleted here.
+bool admitted(WindowContext& context, FileAccess& dok, Request request, bool vracilo)
 {
-    const auto answer = [&context](Continuation& then, Response r) {
-        context.odzivOkna = r;
-        if (then)
-            then(r);
-    };
-    context.zahtevaOkna = request;
-    if (request == Request::Insert) {
-        context.values.remove(receiptheader::StevilkaDokumenta);
-        openForm(vracilo ? updateDOKUMENTVracilaForm() : updateDOKUMENTNabave1Form(), context, request,
-                 std::move(done));
-        return;
-    }
-    FileAccess& dok = *context.data().file(u"DOKUMENT");
-    if (dok.open() != Status::Ok) {
-        answer(done, Response::Cancelled);
-        return;
-    }
-    const bool found = readReceipt(context, dok);
-    const DayNumber date = dok.record().day(u"DATUMDOKUMENTA");
-    const bool closed =
-        found && inClosedPeriod(date, codelists::closedToDate(
-                                          context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA"))));
-    // A closed return opens for viewing only; a return header is never deleted.
+    const bool closed = inClosedPeriod(
+        dok.record().day(u"DATUMDOKUMENTA"),
+        codelists::closedToDate(context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA"))));
     const bool refused = request == Request::Delete || (vracilo && closed && request != Request::View);
-    if (!found || refused) {
-        (void)dok.close(Report::Quiet);
-        if (!found)
-            (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {dok.name(), {}, {}, {}});
-        else if (closed && (!vracilo || request != Request::Delete))
-            platform::showMessage(QString(), receiptheader::kClosed, platform::MessageIcon::Exclamation,
-                                  {QStringLiteral("OK")}, 1, context.window);
-        else
-            platform::showMessage(QStringLiteral("Invalid Request"),
-                                  QStringLiteral("This form cannot be used to delete a record"),
-                                  platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, context.window);
-        answer(done, Response::Cancelled);
-        return;
-    }
-    openForm(vracilo ? updateDOKUMENTVracilaForm() : updateDOKUMENTNabave1Form(), context, request,
-             [&dok, done = std::move(done)](Response r) {
-                 (void)dok.close(Report::Quiet);
-                 if (done)
-                     done(r);
-             });
+    if (!refused)
+        return true;
+    if (closed && (!vracilo || request != Request::Delete))
+        platform::showMessage(QString(), receiptheader::kClosed, platform::MessageIcon::Exclamation,
+                              {QStringLiteral("OK")}, 1, context.window);
+    else
+        shell::refuseHeaderDelete(context);
+    return false;
+}
+
+bool readReceipt(WindowContext& context, FileAccess& dok)
+{
+    return shell::readListHeader(context, dok, receiptheader::StevilkaDokumenta);
 }
 
 }  // namespace
@@ -730,14 +594,30 @@ const FormDeclaration& updateDOKUMENTVracilaForm()
     return form;
 }
 
+namespace {
+
+// The call of the receipt's (`vracilo` false) or the return's form: read within the list's
+// context and admitted by the closed period.
+shell::HeaderFormCall headerCall(bool vracilo)
+{
+    return {.declaration = vracilo ? updateDOKUMENTVracilaForm : updateDOKUMENTNabave1Form,
+            .numberValue = receiptheader::StevilkaDokumenta,
+            .read = readReceipt,
+            .admits = [vracilo](WindowContext& c, FileAccess& dok, Request r) { return admitted(c, dok, r, vracilo); }};
+}
+
+}  // namespace
+
 void UpdateDOKUMENTNabave1(WindowContext& context, Request request, Continuation done)
 {
-    openHeaderForm(context, request, std::move(done), false);
+    static const shell::HeaderFormCall call = headerCall(false);
+    shell::runHeaderForm(call, context, request, std::move(done));
 }
 
 void UpdateDOKUMENTVracila(WindowContext& context, Request request, Continuation done)
 {
-    openHeaderForm(context, request, std::move(done), true);
+    static const shell::HeaderFormCall call = headerCall(true);
+    shell::runHeaderForm(call, context, request, std::move(done));
 }
 
 void installReceiptHeaderForm()

@@ -185,54 +185,14 @@ invoices::PurchaseAmounts receiptAmounts(DataContext& data, const stock::Documen
 
 // --- the date carried to the lines ------------------------------------------------------
 
-QString DateCarry::message() const
+std::optional<shell::LineDateFailure> carryDateToLines(DataContext& data, const stock::DocumentId& receipt,
+                                                       platform::DayNumber date)
 {
-    return QStringLiteral(
-               " Spremenili ste datum dokumenta.|| Program je skušal spremeniti datum| tudi na postavkah, "
-               "a je naletel na težavo.|| Oznaka napake: ") +
-           QString::number(error.code) + QStringLiteral(" - ") + error.text + QStringLiteral("|| Postavka: ") +
-           QString::number(line) + QStringLiteral("| Izdelek: ") + ean + QStringLiteral(" - ") + name;
-}
-
-DateCarry carryDateToLines(DataContext& data, const stock::DocumentId& receipt, platform::DayNumber date)
-{
-    DateCarry result;
     OpenFile lines(data, u"ADOKPROME");
-    if (!lines.ok()) {
-        result.ok = false;
-        result.error = lines->lastError();
-        return result;
-    }
-    // The numbers first, then each line read and written on its own.
-    std::vector<std::int64_t> numbers;
-    Status s = rangeOfLines(*lines, receipt);
-    while (s == Status::Ok && (s = lines->next(Report::Quiet)) == Status::Ok)
-        numbers.push_back(lines->record().integer(u"POSTAVKADOKUMENTA"));
-    if (s != Status::NotFound) {
-        result.ok = false;
-        result.error = lines->lastError();
-        return result;
-    }
-    for (const std::int64_t number : numbers) {
-        Record& line = lines->record();
-        line.clear();
-        setReceiptInto(line, receipt);
-        line.setInteger(u"POSTAVKADOKUMENTA", number);
-        Status w = lines->fetch(u"ADOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet);
-        if (w == Status::Ok) {
-            line.setDay(u"DATUMDOKUMENTA", date);
-            w = lines->update(platform::data::OnChanged::KeepBuffer, Report::Quiet);
-        }
-        if (w != Status::Ok) {
-            result.ok = false;
-            result.line = number;
-            result.ean = platform::clipped(line.text(u"EAN"));
-            result.name = platform::clipped(line.text(u"NAZIV"));
-            result.error = lines->lastError();
-            return result;
-        }
-    }
-    return result;
+    if (!lines.ok())
+        return shell::LineDateFailure{.error = lines->lastError()};
+    return shell::carryDateToLines(*lines, [&receipt](Record& r) { setReceiptInto(r, receipt); }, date,
+                                   {.clipsNames = true});
 }
 
 }  // namespace purchasing

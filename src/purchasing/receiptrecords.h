@@ -17,6 +17,7 @@
 #include "invoices/amounts.h"
 #include "platform/core/dates.h"
 #include "platform/data/fileerrors.h"
+#include "shell/headerlinedates.h"
 #include "stock/stockposting.h"
 
 namespace platform::data {
@@ -94,20 +95,10 @@ invoices::PurchaseAmounts receiptAmounts(platform::data::DataContext& data, cons
 
 // --- the date carried to the lines ------------------------------------------------------
 
-struct DateCarry {
-    bool ok = true;
-    std::int64_t line = 0;  // the line that could not take the date
-    QString ean;            // its product and name, without trailing blanks
-    QString name;
-    platform::data::FileError error;
-
-    // " Spremenili ste datum dokumenta. ..." naming the line.
-    QString message() const;
-};
-inline const QString kDateCarryTitle = QStringLiteral(" NE GRE VSE VEDNO GLADKO");
-// Writes `date` into every line of `receipt` (ADOKPROME, which the caller holds open),
-// inside the caller's transaction; stops at the first line that cannot take it (the caller rolls back).
-DateCarry carryDateToLines(platform::data::DataContext& data, const stock::DocumentId& receipt,
-                           platform::DayNumber date);
+// Writes `date` into every line of `receipt` (ADOKPROME, opened for the call), inside
+// the caller's transaction; stops at the first line that cannot take it (the caller
+// rolls back), naming its product and name without trailing blanks.
+std::optional<shell::LineDateFailure> carryDateToLines(platform::data::DataContext& data,
+                                                       const stock::DocumentId& receipt, platform::DayNumber date);
 
 }  // namespace purchasing

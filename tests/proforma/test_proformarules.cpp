@@ -169,7 +169,7 @@ TEST_F(RulesTest, TheDateGoesToEveryLineOrNoneNamingTheLine)
     const auto failure = carry();
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->line, 2);
-    const QString text = proforma::dateCarryText(*failure);
+    const QString text = failure->text();
     EXPECT_TRUE(text.contains(u"Postavka: 2| Izdelek: S - Izdelek S")) << text.toStdString();
     for (const Record& l : linesOf(proformaId(1)))
         EXPECT_EQ(l.day(u"DATUMDOKUMENTA"), kDate);

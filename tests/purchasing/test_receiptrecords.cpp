@@ -154,17 +154,17 @@ TEST_F(ReceiptRecordsTest, TheDateReachesEveryLineOrTheFirstThatRefusesIsNamed)
     ASSERT_EQ(data.file(u"ADOKPROME")->open(), platform::data::Status::Ok);  // as the header form holds it
     {
         DataContext::Transaction tx(data);
-        const DateCarry carried = carryDateToLines(data, receiptNo(2), kAfter + 3);
-        EXPECT_TRUE(carried.ok);
+        const auto carried = carryDateToLines(data, receiptNo(2), kAfter + 3);
+        EXPECT_FALSE(carried.has_value());
         EXPECT_TRUE(tx.commit());
     }
     {
         DataContext::Transaction tx(data);
-        const DateCarry carried = carryDateToLines(data, receiptNo(1), kAfter + 3);
-        EXPECT_FALSE(carried.ok);
-        EXPECT_EQ(carried.line, 2);
-        EXPECT_EQ(carried.name, u"Izdelek 2");
-        EXPECT_TRUE(carried.message().endsWith(QStringLiteral("|| Postavka: 2| Izdelek:  - Izdelek 2")));
+        const auto carried = carryDateToLines(data, receiptNo(1), kAfter + 3);
+        ASSERT_TRUE(carried.has_value());
+        EXPECT_EQ(carried->line, 2);
+        EXPECT_EQ(carried->name, u"Izdelek 2");
+        EXPECT_TRUE(carried->text().endsWith(QStringLiteral("|| Postavka: 2| Izdelek:  - Izdelek 2")));
         tx.rollback();
     }
     (void)data.file(u"ADOKPROME")->close();

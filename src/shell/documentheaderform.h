@@ -1,0 +1,184 @@
+#pragma once
+// What the header forms of the document families (delivery notes, goods receipts and
+// supplier returns, orders, pro-forma and advance invoices) share: a family declares its
+// header form as its own fields, checks and texts over these parts.
+//
+// - headerForm: the declaration over DOKUMENT with the files every header shows (its
+//   lines, warehouse, kind, author, partner and the partner's post), the tab
+//   "  &GLAVA DOKUMENTA  " first, the mode texts and the focus starting on one field;
+// - headerStripFields: the warehouse and kind rows every header starts with, and
+//   headerPartnerLookup, the partner's name looked up into DOK:PARTNER;
+// - reading what a header shows: a code list's record by its code, the warehouse and
+//   kind, the partner's post (LOC:KRAJ), the standard text of the header's kind;
+// - a picker called from a field, and a code field that calls it for an unknown code;
+// - the header's date carried to its lines in the transaction that writes the header
+//   (" Spremenili ste datum dokumenta. ..." naming the line that could not take it);
+// - runHeaderForm: the call of a header form by a list, the header read anew before the
+//   window and each family's refusals and delete in between.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include "platform/core/dates.h"
+#include "platform/ui/form.h"
+#include "shell/headerlinedates.h"
+
+class QWidget;
+
+namespace shell {
+
+namespace headerform {
+inline const QString kKraj = QStringLiteral("LOC:KRAJ");                    // the partner's post, shown
+inline const QString kNotesPage = QStringLiteral("  &OPOMBE DOKUMENTA  ");  // a tab after the header's
+}  // namespace headerform
+
+// --- the declaration -----------------------------------------------------------------
+
+// `family` completed as a header form: the file DOKUMENT, before the family's own other
+// files DOKPROME, SFENOTE, SFVRPROM, SFPRODAJ, SFPARTN and SFPTT, before its own tabs
+// "  &GLAVA DOKUMENTA  ", the mode texts "Vpogled zapisa", "Dodajanje zapisa" and
+// "Spreminjanje zapisa", and the focus starting on the field `firstField`.
+platform::ui::FormDeclaration headerForm(platform::ui::FormDeclaration family,
+                                         QStringView firstField = u"DOK:DATUMDOKUMENTA");
+
+// How a family shows the warehouse and kind rows.
+struct HeaderStrip {
+    QString unitPicture;         // DOK:ENOTA
+    QString unitNamePicture;     // SFENOTE:NAZIV
+    QString kindPicture;         // DOK:VRSTAPROMETA
+    bool documentPrompt = true;  // "Naziv dokumenta:" before SFVRPROM:NAZIVDOKUMENTA
+    bool beside = false;         // the name and type beside the warehouse, the description beside the kind
+    bool required = false;       // each registered with the required-field checker
+    // withHeaderStrip: the number (read-only: the layer numbers a new header) and the date
+    // after the strip, after `numberPrompt`; none while it is empty.
+    QString numberPrompt;
+    QString numberPicture;
+    QString datePicture;
+    platform::ui::FieldCheck dateCheck;
+};
+// DOK:ENOTA "Skladišče:", SFENOTE:NAZIV, LOC:TIPSKLADISCA, DOK:VRSTAPROMETA "Vrsta
+// prometa:", SFVRPROM:OPISPROMETA and SFVRPROM:NAZIVDOKUMENTA, all shown only.
+std::vector<platform::ui::FormField> headerStripFields(const HeaderStrip& strip);
+// The rows of `strip` (with its number and date), then the family's own fields.
+std::vector<platform::ui::FormField> withHeaderStrip(const HeaderStrip& strip,
+                                                     std::vector<platform::ui::FormField> own);
+
+// The partner's name (SFPARTN:NAZIV) looked up by name or code into DOK:PARTNER.
+platform::ui::LookupDeclaration headerPartnerLookup(platform::ui::WindowProcedure picker);
+
+// --- what a header shows ---------------------------------------------------------------
+
+// The record of the code list `label` whose `codeField` is `code`, read by `key` into its
+// buffer; false, the buffer cleared, for code 0 or a code that is not there.
+bool readCodeRecord(platform::ui::FormController& form, const char16_t* label, QStringView key,
+                    const char16_t* codeField, std::int64_t code);
+
+// The header's warehouse (SFENOTE, its type in LOC:TIPSKLADISCA) and kind (SFVRPROM).
+void showHeaderWarehouseAndKind(platform::ui::FormController& form);
+
+// How a family writes the partner's post into LOC:KRAJ.
+struct TownText {
+    bool clipped = false;     // the post's number and name without trailing blanks only
+    QString none;             // without a post
+    bool anyPartner = false;  // looked up also for an emptied partner (code 0)
+};
+// LOC:KRAJ: the post number and name of the partner in the SFPARTN buffer.
+void showPartnerTown(platform::ui::FormController& form, const TownText& text = {});
+
+// The standard text (SFOPOMBE) of the header's kind and code DOK:SIFRABESEDILA; false,
+// the buffer cleared, for code 0 or a code that is not there.
+bool readHeaderText(platform::ui::FormController& form);
+
+// DOK:DATUMDOKUMENTA reached with no date in it (a day below 10): today proposed.
+void proposeHeaderDate(platform::ui::FormController& form, int index);
+
+// --- pickers -------------------------------------------------------------------------
+
+struct FieldPick {
+    // A completed pick: puts the choice into the header.
+    std::function<void(platform::ui::FormController&)> take;
+    // Where the focus goes after a completed pick: the field `focusAfter` names, else
+    // the field after the picking one when `nextField`, else the picking field.
+    QString focusAfter;
+    bool nextField = false;
+    // A pick left without a choice, before the focus goes back to the field.
+    std::function<void(platform::ui::FormController&)> left;
+};
+// Calls `picker` for the field `field`; the form shows its values again afterwards.
+void pickForField(platform::ui::FormController& form, const QString& field, const platform::ui::WindowProcedure& picker,
+                  FieldPick pick);
+
+// A code typed into a field: code 0 `clear`s its record, a code `read` finds is taken,
+// an unknown one calls `pick` (while OK accepts every field it stays on the field).
+bool codeFieldAccepted(platform::ui::FormController& form, std::int64_t code, const std::function<bool()>& read,
+                       const std::function<void()>& clear, const std::function<void()>& pick);
+
+// --- the date of the lines -------------------------------------------------------------
+
+// The failure's message under " NE GRE VSE VEDNO GLADKO".
+void showLineDateFailure(const LineDateFailure& failure, QWidget* parent);
+
+// The header's date as the form opened it (what a change compares with): kept, and read.
+void rememberHeaderDate(platform::ui::FormController& form);
+platform::DayNumber headerDateAtOpening(platform::ui::FormController& form);
+
+// How a family writes a header whose date moved.
+struct HeaderDateWrite {
+    // Carries the header's new date to its lines; nothing when every line took it.
+    std::function<std::optional<LineDateFailure>(platform::ui::FormController&, platform::DayNumber)> carry;
+    // No transaction to be had: the header is not written either (the update error is
+    // shown); else it is written on its own, the layer's write reporting why.
+    bool refusedWithoutTransaction = false;
+    // Once committed, the new date is the one a later change compares with.
+    bool remembersNewDate = false;
+};
+// FormDeclaration::writing of a header form: a change that moved DOK:DATUMDOKUMENTA
+// writes the header and carries the date to its lines in one transaction; a line that
+// cannot take it is named and nothing stays written.
+bool writeHeaderWithLineDates(platform::ui::FormController& form, platform::ui::FormWrite what,
+                              const std::function<bool()>& write, const HeaderDateWrite& way);
+// The same as the declaration's hook.
+std::function<bool(platform::ui::FormController&, platform::ui::FormWrite, const std::function<bool()>&)>
+headerDateWriting(HeaderDateWrite way);
+
+// --- the call --------------------------------------------------------------------------
+
+struct HeaderFormCall {
+    const platform::ui::FormDeclaration& (*declaration)() = nullptr;
+    // The value naming the header for one call, removed on an insert; empty: none.
+    QString numberValue;
+    // Reads the header of a change, view or delete anew into the buffer of `dok` (open);
+    // false when it is not there (the record-changed message is shown).
+    std::function<bool(platform::ui::WindowContext&, platform::data::FileAccess& dok)> read;
+    // The header read: whether the request may go on; a refusal shows its own message.
+    std::function<bool(platform::ui::WindowContext&, platform::data::FileAccess& dok, platform::ui::Request)> admits;
+    // An admitted delete: removes the header; true when it was removed.
+    std::function<bool(platform::ui::WindowContext&, platform::data::FileAccess& dok)> remove;
+    // A delete request is refused with "Invalid Request" before anything is read.
+    bool refusesDelete = false;
+};
+
+// The header form called by a list: the request into ZahtevaOkna, an insert opened at
+// once, any other request's header read anew, admitted and, for a delete, removed;
+// OdzivOkna and `done` get the answer.
+void runHeaderForm(const HeaderFormCall& call, platform::ui::WindowContext& context, platform::ui::Request request,
+                   platform::ui::Continuation done);
+
+// Reads into the buffer of `dok` the header whose identity `setKey` puts into the
+// cleared buffer (DOK:ENOTASTEVILKAKLJUC).
+bool fetchHeader(platform::data::FileAccess& dok, const std::function<void(platform::data::Record&)>& setKey);
+
+// The header a list names: the number in the values' `numberValue` (taken from them)
+// within the list's document context, else the identity in the buffer of `dok`.
+bool readListHeader(platform::ui::WindowContext& context, platform::data::FileAccess& dok, const QString& numberValue);
+
+// "Invalid Request" / "This form cannot be used to delete a record".
+void refuseHeaderDelete(platform::ui::WindowContext& context);
+
+}  // namespace shell
