@@ -107,16 +107,17 @@ void OrderList::declare()
         return c;
     };
     auto sorted = [selection](ListColumn c, const char* key) { return shell::sortedBy(std::move(c), selection, key); };
+    auto byValue = [selection](ListColumn c) { return shell::sortedByValue(std::move(c), selection); };
     // clang-format off
     d.columns = {
         sorted(coloured(charColumn("Številka", "DOK:STEVILKADOKUMENTA", "@n_8", 8).aligned(kRight)), "DOK:ENOTASTEVILKAKLJUC"),
         sorted(coloured(charColumn("Datum", "DOK:DATUMDOKUMENTA", "@d06.b", 10)), "DOK:DATUMKLJUC"),
         sorted(coloured(charColumn("Dobavitelj", nullptr, "@s40", 30).relatedBy(shell::partnerName(related_))), "DOK:PARTNERKLJUC"),
         coloured(charColumn("Izdelal(a)", nullptr, "@s30", 20).relatedBy(shell::authorName(related_))),
-        coloured(charColumn("Opombe dokumenta", nullptr, "@s80", 40).computedBy([](const Record& order) {
+        byValue(coloured(charColumn("Opombe dokumenta", "DOK:OPOMBEDOKUMENTA1", "@s80", 40).computedBy([](const Record& order) {
             return Value{order.text(u"OPOMBEDOKUMENTA1").left(80)};
-        })),
-        charColumn("Status", "DOK:STATUS", "@s1", 6),
+        }))),
+        byValue(charColumn("Status", "DOK:STATUS", "@s1", 6)),
     };
     // clang-format on
     // Never opened to pick an order.

@@ -170,12 +170,15 @@ ListDeclaration browseNabavePartnerjaList(WindowContext& context, const QString&
         column(QStringLiteral("Datum"), QStringLiteral("ADOKUMENT:DATUMDOKUMENTA"), QStringLiteral("@D06.B"), 10)
             .sortedBy(QStringLiteral("ADOKUMENT:ENOTADATUMKLJUC")),
         column(QStringLiteral("Oznaka dobavnice"), QStringLiteral("ADOKUMENT:STEVILKADOBAVNICE"),
-               QStringLiteral("@s20"), 20),
+               QStringLiteral("@s20"), 20)
+            .sortedByValue(),
         column(QStringLiteral("Datum"), QStringLiteral("ADOKUMENT:DATUMDOBAVNICE"), QStringLiteral("@D06.B"), 10)
             .sortedByValue(),
-        column(QStringLiteral("Prevzel"), QStringLiteral("ADOKUMENT:PREVZEL"), QStringLiteral("@s20"), 20),
+        column(QStringLiteral("Prevzel"), QStringLiteral("ADOKUMENT:PREVZEL"), QStringLiteral("@s20"), 20)
+            .sortedByValue(),
         column(QStringLiteral("Številka računa"), QStringLiteral("ADOKUMENT:STEVILKAPREJETEGARACUNA"),
-               QStringLiteral("@s20"), 20),
+               QStringLiteral("@s20"), 20)
+            .sortedByValue(),
         column(QStringLiteral("Datum"), QStringLiteral("ADOKUMENT:DATUMPREJETEGARACUNA"), QStringLiteral("@D06.B"), 10)
             .sortedByValue(),
         column(QStringLiteral("Valuta"), QStringLiteral("ADOKUMENT:DATUMVALUTEPREJETEGARACUNA"),

@@ -511,14 +511,14 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
             }),
         turnoverColumn("Izdelek (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight)
             .sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")),
-        turnoverColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20),
+        turnoverColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20).sortedByValue(),
         turnoverColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight).sortedByValue(),
         turnoverColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter).sortedByValue(),
         turnoverColumn("Promet", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter).sortedByValue(),
         turnoverColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight).sortedByValue(),
         turnoverColumn("Količ.prejem.", u"KOLICINAPREJEM", "@n-12`3B", 12, Qt::AlignRight).sortedByValue(),
         turnoverColumn("Količ. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
-        turnoverColumn("PREVZEL", u"KATALOG", "@s30", 30),
+        turnoverColumn("PREVZEL", u"KATALOG", "@s30", 30).sortedByValue(),
     };
     d.buttons.select.clear();
     d.buttons.insert.clear();

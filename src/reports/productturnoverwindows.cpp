@@ -412,16 +412,16 @@ ListDeclaration productList()
     };
     d.columns = {
         turnoverColumn("Koda izdelka (EAN)", u"EAN", "@S13B", 13).sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")),
-        turnoverColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20),
-        turnoverColumn("Sklad.", u"ENOTA", "@n4", 4, Qt::AlignRight),
-        turnoverColumn("Datum prome.", u"DATUMDOKUMENTA", "@d06.b", 10),
-        turnoverColumn("N/I", u"NABAVAIZDAJA", "@s1", 3),
-        turnoverColumn("Štev. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight),
-        turnoverColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, Qt::AlignRight),
-        turnoverColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight),
+        turnoverColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20).sortedByValue(),
+        turnoverColumn("Sklad.", u"ENOTA", "@n4", 4, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("Datum prome.", u"DATUMDOKUMENTA", "@d06.b", 10).sortedByValue(),
+        turnoverColumn("N/I", u"NABAVAIZDAJA", "@s1", 3).sortedByValue(),
+        turnoverColumn("Štev. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
         std::move(partner).sortedBy(QStringLiteral("TEMPBLAG:POPARTNERJU")),
         std::move(name),
-        turnoverColumn("Promet", u"PROMETNAZALOGO", "@s1", 3),
+        turnoverColumn("Promet", u"PROMETNAZALOGO", "@s1", 3).sortedByValue(),
     };
     d.buttons.select.clear();
     d.buttons.insert.clear();

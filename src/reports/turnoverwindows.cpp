@@ -379,7 +379,7 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
     d.columns.push_back(turnoverColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight).sortedByValue());
     d.columns.push_back(turnoverColumn("Koda (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight)
                             .sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")));
-    d.columns.push_back(turnoverColumn("in kratek naziv izdelka", u"KRATEKNAZIV", "@s20", 20));
+    d.columns.push_back(turnoverColumn("in kratek naziv izdelka", u"KRATEKNAZIV", "@s20", 20).sortedByValue());
     d.columns.push_back(turnoverColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter).sortedByValue());
     d.columns.push_back(turnoverColumn("+/-", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter).sortedByValue());
     d.columns.push_back(
