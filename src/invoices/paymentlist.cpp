@@ -22,6 +22,7 @@
 #include "platform/data/filemessages.h"
 #include "platform/ui/displayrow.h"
 #include "platform/ui/listview.h"
+#include "shell/documentlist.h"
 #include "shell/recordlookup.h"
 
 namespace invoices {
@@ -39,17 +40,8 @@ namespace {
 
 const QString kMoney = QStringLiteral("@n-14`2");
 
-// The lists' widths are in the old window units; the engine counts paymentCharacters.
-int paymentCharacters(int units)
-{
-    return std::max(1, (units + 3) / 4);
-}
-
-ListColumn paymentCol(const char* heading, const char* field, const char* picture, int width)
-{
-    return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(), QString::fromUtf8(picture),
-                  paymentCharacters(width));
-}
+// The lists' widths are in the old window units.
+using shell::unitColumn;
 
 std::tuple<QString, QString, int, int> keyOf(const InvoiceId& id)
 {
@@ -225,43 +217,43 @@ void PaymentList::declare()
         return [member](const ListRow& row) { return Value{figuresOfRow(row).*member}; };
     };
     std::vector<ListColumn>& cols = d.columns;
-    cols.push_back(paymentCol("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_8", 32).aligned(Qt::AlignRight));
-    cols.push_back(paymentCol("DATUM", "RACUNI:DATUMDOKUMENTA", "@d05.b", 36));
-    cols.push_back(paymentCol("KUPEC", nullptr, "@s40", 140).ofRow(partnerValue([](const Record& p) {
+    cols.push_back(unitColumn("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_8", 32).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("DATUM", "RACUNI:DATUMDOKUMENTA", "@d05.b", 36));
+    cols.push_back(unitColumn("KUPEC", nullptr, "@s40", 140).ofRow(partnerValue([](const Record& p) {
         return p.value(u"NAZIV");
     })));
-    cols.push_back(paymentCol("DDV", nullptr, "@s2", 16).ofRow(partnerValue([](const Record& p) {  // Loc:Zavezanec
+    cols.push_back(unitColumn("DDV", nullptr, "@s2", 16).ofRow(partnerValue([](const Record& p) {  // Loc:Zavezanec
         return Value{p.text(u"DDV").trimmed() == u"D" ? QString() : QStringLiteral("NI")};
     })));
-    cols.push_back(paymentCol("VALUTA", "RACUNI:DATUMVALUTE", "@d05.b", 36));
-    cols.push_back(paymentCol("e-R", nullptr, "@s2", 16).ofRow(partnerValue([](const Record& p) {  // Loc:eRac
+    cols.push_back(unitColumn("VALUTA", "RACUNI:DATUMVALUTE", "@d05.b", 36));
+    cols.push_back(unitColumn("e-R", nullptr, "@s2", 16).ofRow(partnerValue([](const Record& p) {  // Loc:eRac
         return Value{p.integer(u"SIFRAKIS") != 0 ? QStringLiteral("DA") : QString()};
     })));
-    cols.push_back(paymentCol("NP", "RACUNI:NACINPLACILA", "@s1", 12));
-    cols.push_back(paymentCol("OPRAVLJENO", "RACUNI:DATUMSTORITVE", "@d05.b", 44));
-    cols.push_back(paymentCol("KRAJ", "RACUNI:KRAJOPRAVLJENESTORITVE", "@s60", 80));
-    cols.push_back(paymentCol("IZPIS", "RACUNI:DATUMIZPISADOKUMENTA", "@d06.b", 44));
-    cols.push_back(paymentCol("Partner", "RACUNI:PARTNER", "@n_8", 32)
+    cols.push_back(unitColumn("NP", "RACUNI:NACINPLACILA", "@s1", 12));
+    cols.push_back(unitColumn("OPRAVLJENO", "RACUNI:DATUMSTORITVE", "@d05.b", 44));
+    cols.push_back(unitColumn("KRAJ", "RACUNI:KRAJOPRAVLJENESTORITVE", "@s60", 80));
+    cols.push_back(unitColumn("IZPIS", "RACUNI:DATUMIZPISADOKUMENTA", "@d06.b", 44));
+    cols.push_back(unitColumn("Partner", "RACUNI:PARTNER", "@n_8", 32)
                        .aligned(Qt::AlignRight)
                        .sortedBy(QStringLiteral("RACUNI:PARTNERKLJUC")));
-    cols.push_back(paymentCol("Šifra", nullptr, "@n_8", 32)
+    cols.push_back(unitColumn("Šifra", nullptr, "@n_8", 32)
                        .aligned(Qt::AlignRight)
                        .ofRow(partnerValue([](const Record& p) { return p.value(u"SIFRA"); }))
                        .sortedBy(QStringLiteral("RACUNI:PARTNERKLJUC")));
-    cols.push_back(paymentCol("ZOI", "RACUNI:ZOI", "@s32", 60));
-    cols.push_back(paymentCol("EOR", "RACUNI:EOR", "@s36", 60));
-    cols.push_back(paymentCol("Loc : ZOI", nullptr, "@s2", 16).computedBy(cashMark("ZOI")));
-    cols.push_back(paymentCol("Loc : EOR", nullptr, "@s2", 16).computedBy(cashMark("EOR")));
-    cols.push_back(paymentCol("SIFRAKIS", nullptr, "@n05", 24).ofRow(partnerValue([](const Record& p) {
+    cols.push_back(unitColumn("ZOI", "RACUNI:ZOI", "@s32", 60));
+    cols.push_back(unitColumn("EOR", "RACUNI:EOR", "@s36", 60));
+    cols.push_back(unitColumn("Loc : ZOI", nullptr, "@s2", 16).computedBy(cashMark("ZOI")));
+    cols.push_back(unitColumn("Loc : EOR", nullptr, "@s2", 16).computedBy(cashMark("EOR")));
+    cols.push_back(unitColumn("SIFRAKIS", nullptr, "@n05", 24).ofRow(partnerValue([](const Record& p) {
         return p.value(u"SIFRAKIS");
     })));
-    cols.push_back(paymentCol("Loc : Znesek Racuna", nullptr, "@n-14`2", 56)
+    cols.push_back(unitColumn("Loc : Znesek Racuna", nullptr, "@n-14`2", 56)
                        .aligned(Qt::AlignRight)
                        .ofRow(figure(&InvoiceFigures::value)));
-    cols.push_back(paymentCol("Loc : Znesek Placila Racuna", nullptr, "@n-14`2", 56)
+    cols.push_back(unitColumn("Loc : Znesek Placila Racuna", nullptr, "@n-14`2", 56)
                        .aligned(Qt::AlignRight)
                        .ofRow(figure(&InvoiceFigures::paid)));
-    cols.push_back(paymentCol("Loc : Odprto Racun", nullptr, "@n-14`2", 56)
+    cols.push_back(unitColumn("Loc : Odprto Racun", nullptr, "@n-14`2", 56)
                        .aligned(Qt::AlignRight)
                        .ofRow(figure(&InvoiceFigures::open)));
 
@@ -300,17 +292,17 @@ ListDeclaration PaymentList::declareLines()
                   .key = QStringLiteral("SFEM:SIFRAKLJUC"),
                   .from = {QStringLiteral("ARTIKLI:MERSKAENOTA")}}};
     std::vector<ListColumn>& cols = d.columns;
-    cols.push_back(paymentCol("ZAP.", "RACPROME:POSTAVKADOKUMENTA", "@n_5", 20).aligned(Qt::AlignRight));
-    cols.push_back(paymentCol("IZDELEK ali STORITEV", "RACPROME:NAZIV", "@s60", 160));
-    cols.push_back(paymentCol("KODA", "RACPROME:EAN", "@s13", 56));
-    cols.push_back(paymentCol("KOLIČINA", "RACPROME:KOLICINA", "@n-12`3", 44).aligned(Qt::AlignRight));
-    cols.push_back(paymentCol("EM", "SFEM:NAZIVEM", "@s20", 24));
-    cols.push_back(paymentCol("CENA brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@n-15`4", 52).aligned(Qt::AlignRight));
-    cols.push_back(paymentCol("POPUST", "RACPROME:POPUSTIRABATI", "@n-7`2~ %~B", 28).aligned(Qt::AlignRight));
-    cols.push_back(paymentCol("CENA z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-15`4", 52).aligned(Qt::AlignRight));
-    cols.push_back(paymentCol("KATALOG", "ARTIKLI:KATALOG", "@s30", 60));
-    cols.push_back(paymentCol("DDV obr", "RACPROME:STOPNJADDVOBR", "@n6`2~ %~B", 28).aligned(Qt::AlignRight));
-    cols.push_back(paymentCol("DDV", "RACPROME:STOPNJADDV", "@n6`2~ %~", 28).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("ZAP.", "RACPROME:POSTAVKADOKUMENTA", "@n_5", 20).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("IZDELEK ali STORITEV", "RACPROME:NAZIV", "@s60", 160));
+    cols.push_back(unitColumn("KODA", "RACPROME:EAN", "@s13", 56));
+    cols.push_back(unitColumn("KOLIČINA", "RACPROME:KOLICINA", "@n-12`3", 44).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("EM", "SFEM:NAZIVEM", "@s20", 24));
+    cols.push_back(unitColumn("CENA brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@n-15`4", 52).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("POPUST", "RACPROME:POPUSTIRABATI", "@n-7`2~ %~B", 28).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("CENA z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-15`4", 52).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("KATALOG", "ARTIKLI:KATALOG", "@s30", 60));
+    cols.push_back(unitColumn("DDV obr", "RACPROME:STOPNJADDVOBR", "@n6`2~ %~B", 28).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("DDV", "RACPROME:STOPNJADDV", "@n6`2~ %~", 28).aligned(Qt::AlignRight));
     d.panel =
         displayRowPanel({{.characters = 6,
                           .field = {.name = QStringLiteral("postavk"),
@@ -357,16 +349,16 @@ ListDeclaration PaymentList::declarePayments()
                   .key = QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
                   .from = {QStringLiteral("PLRACFIN:REFERENT")}}};
     std::vector<ListColumn>& cols = d.columns;
-    cols.push_back(paymentCol("DATUM", "PLRACFIN:DATUMPLACILA", "@d06.b", 44));
-    cols.push_back(paymentCol("NAČIN", nullptr, "@s12", 48).computedBy([](const Record& p) {
+    cols.push_back(unitColumn("DATUM", "PLRACFIN:DATUMPLACILA", "@d06.b", 44));
+    cols.push_back(unitColumn("NAČIN", nullptr, "@s12", 48).computedBy([](const Record& p) {
         return Value{paymentWayText(p.text(u"NACINPLACILA"))};
     }));
-    cols.push_back(paymentCol("ZNESEK RAČ.", "PLRACFIN:ZNESEKRACUNA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
-    cols.push_back(paymentCol("ZNESEK", "PLRACFIN:ZNESEKPLACILA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
-    cols.push_back(paymentCol("Knjiženo", "PLRACFIN:DATUMKNJIZENJA", "@d05.b", 36));
-    cols.push_back(paymentCol("KNJIŽIL(-a)", "SFPRODAJ:IME", "@s30", 100));
-    cols.push_back(paymentCol("Številka računa", "PLRACFIN:STEVILKARACUNA", "@n_8", 32).aligned(Qt::AlignRight));
-    cols.push_back(paymentCol("Referent", "PLRACFIN:REFERENT", "@n3", 16).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("ZNESEK RAČ.", "PLRACFIN:ZNESEKRACUNA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("ZNESEK", "PLRACFIN:ZNESEKPLACILA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("Knjiženo", "PLRACFIN:DATUMKNJIZENJA", "@d05.b", 36));
+    cols.push_back(unitColumn("KNJIŽIL(-a)", "SFPRODAJ:IME", "@s30", 100));
+    cols.push_back(unitColumn("Številka računa", "PLRACFIN:STEVILKARACUNA", "@n_8", 32).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("Referent", "PLRACFIN:REFERENT", "@n3", 16).aligned(Qt::AlignRight));
     d.buttons.select = QString();
     d.buttons.insert = QStringLiteral("DODAJ");
     d.buttons.change = QStringLiteral("SPREMENI");

@@ -35,6 +35,7 @@
 #include "proforma/proformalist.h"
 #include "platform/config/paths.h"
 #include "platform/core/picture.h"
+#include "shell/documentlist.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -49,12 +50,8 @@ using namespace platform::ui;
 
 namespace {
 
-// The windows' widths are in the old window units; the engine counts characters.
-ListColumn checkColumn(const char* heading, const char* field, const char* picture, int units)
-{
-    return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(), QString::fromUtf8(picture),
-                  std::max(1, (units + 3) / 4));
-}
+// The windows' widths are in the old window units.
+using shell::unitColumn;
 
 const QColor kMaroon(128, 0, 0);
 const QColor kWarningSelected(233, 233, 233);
@@ -131,25 +128,25 @@ ListDeclaration stockCheckList(WindowContext& context, const DocumentId& id)
         return cache->line(data, r.integer(u"POSTAVKADOKUMENTA"));
     };
     std::vector<ListColumn>& cols = d.columns;
-    cols.push_back(checkColumn("Skl.", "DOKPROME:ENOTA", "@n4", 16).aligned(Qt::AlignRight));
-    cols.push_back(checkColumn("Post.", "DOKPROME:POSTAVKADOKUMENTA", "@n_4", 20).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("Skl.", "DOKPROME:ENOTA", "@n4", 16).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("Post.", "DOKPROME:POSTAVKADOKUMENTA", "@n_4", 20).aligned(Qt::AlignRight));
     cols.push_back(
-        checkColumn("Koda izdelka", "DOKPROME:EAN", "@s13", 56).sortedBy(QStringLiteral("DOKPROME:ARTIKELKLJUC")));
-    cols.push_back(checkColumn("Količina", "DOKPROME:KOLICINA", "@n-13`3B", 52).aligned(Qt::AlignRight));
+        unitColumn("Koda izdelka", "DOKPROME:EAN", "@s13", 56).sortedBy(QStringLiteral("DOKPROME:ARTIKELKLJUC")));
+    cols.push_back(unitColumn("Količina", "DOKPROME:KOLICINA", "@n-13`3B", 52).aligned(Qt::AlignRight));
     cols.push_back(
-        checkColumn("Naziv izdelka", nullptr, "@s60", 200).relatedBy([checked](DataContext& data, const Record& r) {
+        unitColumn("Naziv izdelka", nullptr, "@s60", 200).relatedBy([checked](DataContext& data, const Record& r) {
             const CheckedLine* l = checked(data, r);
             return l ? Value{l->name} : Value{QString()};
         }));
-    cols.push_back(checkColumn("Zaloga", nullptr, "@n-13`2", 52)
+    cols.push_back(unitColumn("Zaloga", nullptr, "@n-13`2", 52)
                        .aligned(Qt::AlignRight)
                        .relatedBy([checked](DataContext& data, const Record& r) {
                            const CheckedLine* l = checked(data, r);
                            return l ? Value{l->stock} : Value{Decimal()};
                        }));
-    cols.push_back(checkColumn("EM", "DOKPROME:NAZIVEM", "@s20", 60));
+    cols.push_back(unitColumn("EM", "DOKPROME:NAZIVEM", "@s20", 60));
     ListColumn warning =
-        checkColumn("Opozorilo", nullptr, "@s20", 80).relatedBy([checked](DataContext& data, const Record& r) {
+        unitColumn("Opozorilo", nullptr, "@s20", 80).relatedBy([checked](DataContext& data, const Record& r) {
             const CheckedLine* l = checked(data, r);
             return l ? Value{l->warning()} : Value{QString()};
         });
@@ -225,14 +222,14 @@ ListDeclaration kindPickerList(const QString& vrstaProdaje)
     };
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(
-        checkColumn("VP", "SFVRPROM:VRSTAPRODAJE", "@s1", 12).sortedBy(QStringLiteral("SFVRPROM:PRIMARYKEY")));
-    cols.push_back(checkColumn("OZN.", "SFVRPROM:OZNAKADOKUMENTA", "@s1", 16));
-    cols.push_back(checkColumn("ŠTEV.", "SFVRPROM:VRSTAPROMETA", "@n2", 20).aligned(Qt::AlignRight));
-    cols.push_back(checkColumn("OPIS", "SFVRPROM:OPISPROMETA", "@s40", 160));
-    cols.push_back(checkColumn("DOKUMENT", "SFVRPROM:NAZIVDOKUMENTA", "@s40", 120));
-    cols.push_back(checkColumn("Tip zaloge", "SFVRPROM:PROMETNAZALOGO", "@s1", 40));
-    cols.push_back(checkColumn("Zaklenjeno", "SFVRPROM:ZAPECENO", "@n1", 40));
-    cols.push_back(checkColumn("Ne pokaži", "SFVRPROM:NEPOKAZI", "@n1", 40));
+        unitColumn("VP", "SFVRPROM:VRSTAPRODAJE", "@s1", 12).sortedBy(QStringLiteral("SFVRPROM:PRIMARYKEY")));
+    cols.push_back(unitColumn("OZN.", "SFVRPROM:OZNAKADOKUMENTA", "@s1", 16));
+    cols.push_back(unitColumn("ŠTEV.", "SFVRPROM:VRSTAPROMETA", "@n2", 20).aligned(Qt::AlignRight));
+    cols.push_back(unitColumn("OPIS", "SFVRPROM:OPISPROMETA", "@s40", 160));
+    cols.push_back(unitColumn("DOKUMENT", "SFVRPROM:NAZIVDOKUMENTA", "@s40", 120));
+    cols.push_back(unitColumn("Tip zaloge", "SFVRPROM:PROMETNAZALOGO", "@s1", 40));
+    cols.push_back(unitColumn("Zaklenjeno", "SFVRPROM:ZAPECENO", "@n1", 40));
+    cols.push_back(unitColumn("Ne pokaži", "SFVRPROM:NEPOKAZI", "@n1", 40));
     d.buttons.select = QStringLiteral("&IZBERI");
     d.buttons.insert = QString();
     d.buttons.change = QString();
