@@ -29,6 +29,7 @@
 #include "support/frametest.h"
 #include "support/loopbackservers.h"
 #include "support/testsupport.h"
+#include "support/waiting.h"
 #include "support/windowtest.h"
 
 namespace test_catalogupload {
@@ -55,14 +56,7 @@ QStringList catalogShell(const QString& database, const QString& sql)
 
 bool catalogWaitUntil(const std::function<bool()>& condition)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 30000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return testsupport::waitFor(condition, 30000);
 }
 
 class CatalogUploadTest : public testsupport::WindowTest {

@@ -23,6 +23,7 @@
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "support/frametest.h"
+#include "support/waiting.h"
 #include "support/windowtest.h"
 
 namespace test_readingschoice {
@@ -215,18 +216,6 @@ TEST_F(ReadingsChoiceTest, ChoicesAreTheWindowsOwnAndProposedAtItsNextOpeningOnT
     EXPECT_EQ(again.warehouseName(), QStringLiteral("Centrala"));
 }
 
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 20000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 void settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -277,7 +266,7 @@ protected:
         EXPECT_EQ(children.size(), before + 1);
         EXPECT_EQ(children.back()->windowTitle(), ReadingsChoice::kTitle);
         // It opens on the kind description, which opens the picker.
-        EXPECT_TRUE(waitUntil([] { return pickers().size() == 1; }));
+        EXPECT_TRUE(testsupport::waitFor([] { return pickers().size() == 1; }));
         settle();
         EXPECT_EQ(pickers().size(), 1u);
         return children.back()->widget();
@@ -297,7 +286,7 @@ protected:
     static platform::ui::ListView* kindPickerOf(QWidget* window, Qt::FocusReason arrival = Qt::TabFocusReason)
     {
         entry(window, "SFVRPROM:OPISPROMETA")->setFocus(arrival);
-        if (!waitUntil([] { return pickers().size() == 1; }))
+        if (!testsupport::waitFor([] { return pickers().size() == 1; }))
             return nullptr;
         settle();
         EXPECT_EQ(pickers().size(), 1u);
@@ -312,7 +301,7 @@ protected:
             return false;
         pickers().front()->button(action)->click();
         QWidget* warehouseName = entry(window, "SFENOTE:NAZIV");
-        return waitUntil([&] { return pickers().empty() && QApplication::focusWidget() == warehouseName; });
+        return testsupport::waitFor([&] { return pickers().empty() && QApplication::focusWidget() == warehouseName; });
     }
 
     // "V I 10" (sales type, mark, number) of each kind a picker offers.
@@ -395,7 +384,7 @@ TEST_F(ReadingsChoiceWindowTest, KindPickerOpensOnTheDescriptionAndLeavesTheFocu
             picker->button(platform::ui::ListAction::Select)->click();
         }
         // The focus passes the kind code on to the warehouse, and no picker opens again.
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == warehouseName; }));
+        ASSERT_TRUE(testsupport::waitFor([&] { return QApplication::focusWidget() == warehouseName; }));
         settle();
         EXPECT_TRUE(pickers().empty());
         EXPECT_EQ(QApplication::focusWidget(), warehouseName);

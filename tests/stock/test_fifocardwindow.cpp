@@ -14,14 +14,14 @@
 #include "stock/fifocard.h"
 #include "stock/fifocardwindow.h"
 #include "support/windowtest.h"
-#include "waiting.h"
+#include "support/waiting.h"
 
 namespace fifowindowtest {
 
 using platform::Decimal;
 using namespace stock;
 
-using stocktest::waitFor;
+using testsupport::waitFor;
 
 class FifoWindowTest : public testsupport::WindowTest {
 protected:

@@ -17,13 +17,13 @@
 #include "stock/supplierstock.h"
 #include "support/frametest.h"
 #include "support/windowtest.h"
-#include "waiting.h"
+#include "support/waiting.h"
 
 namespace test_menuwindows {
 
 using platform::report::OptionWindow;
 
-using stocktest::waitFor;
+using testsupport::waitFor;
 
 class MenuWindowsTest : public testsupport::WindowTest {
 protected:

@@ -11,7 +11,7 @@
 #include "shell/globals.h"
 #include "stock/stockrebuildwindow.h"
 #include "support/windowtest.h"
-#include "waiting.h"
+#include "support/waiting.h"
 
 namespace test_stockrebuildwindow {
 
@@ -22,7 +22,7 @@ using namespace stock;
 
 const QString kCode = QStringLiteral("3830000000011");
 
-using stocktest::waitFor;
+using testsupport::waitFor;
 
 class RebuildWindowTest : public testsupport::WindowTest {
 protected:

@@ -18,7 +18,7 @@
 #include "products/catalogreporttest.h"
 #include "products/productreportfields.h"
 #include "stock/supplierstock.h"
-#include "waiting.h"
+#include "support/waiting.h"
 
 namespace test_supplierstock {
 
@@ -30,7 +30,7 @@ platform::DayNumber day(int year, int month, int d)
     return platform::dayFromCivil(year, month, d);
 }
 
-using stocktest::waitFor;
+using testsupport::waitFor;
 
 struct Row {
     QString ean;
