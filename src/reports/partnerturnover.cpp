@@ -520,13 +520,7 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
         turnoverColumn("Količ. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
         turnoverColumn("PREVZEL", u"KATALOG", "@s30", 30).sortedByValue(),
     };
-    d.buttons.select.clear();
-    d.buttons.insert.clear();
-    d.buttons.change.clear();
-    d.buttons.remove.clear();
-    d.buttons.close = QStringLiteral("&Zapri");
-    d.marker = true;
-    d.markAllCaption = QStringLiteral("IZBERI (označi) VSE:");
+    setTurnoverListButtons(d, QStringLiteral("&Zapri"), QStringLiteral("IZBERI (označi) VSE:"));
     if (partnerListShowsTurnoverPrint(options))
         d.extraButtons.push_back(
             {.caption = QStringLiteral("Izpis prometa  [F5]"),

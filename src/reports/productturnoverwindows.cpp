@@ -423,14 +423,8 @@ ListDeclaration productList()
         std::move(name),
         turnoverColumn("Promet", u"PROMETNAZALOGO", "@s1", 3).sortedByValue(),
     };
-    d.buttons.select.clear();
-    d.buttons.insert.clear();
-    d.buttons.change.clear();
-    d.buttons.remove.clear();
-    d.buttons.close = QStringLiteral("&ZAPRI");
-    d.marker = true;
+    setTurnoverListButtons(d, QStringLiteral("&ZAPRI"), QStringLiteral("IZBERI VSE"));
     d.marksByClick = true;
-    d.markAllCaption = QStringLiteral("IZBERI VSE");
     d.extraButtons = {
         {.caption = QStringLiteral("   &NATISNI VSE    [F5]"),
          .action = [](ListController& l) { runProductReport(l, false); },

@@ -387,11 +387,7 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
     d.columns.push_back(
         turnoverColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue());
     d.columns.push_back(turnoverColumn("Enota", u"ENOTA", "@n_3", 5, Qt::AlignRight).sortedByValue());
-    d.buttons.select.clear();
-    d.buttons.insert.clear();
-    d.buttons.change.clear();
-    d.buttons.remove.clear();
-    d.buttons.close = byRepresentative ? QStringLiteral("&Zapri") : QStringLiteral("&ZAPRI");
+    setTurnoverListButtons(d, byRepresentative ? QStringLiteral("&Zapri") : QStringLiteral("&ZAPRI"));
     d.extraButtons = turnoverListButtons(source);
     const QString period = periodText(options);
     const QString countCaption =
@@ -560,6 +556,19 @@ platform::ui::ListColumn turnoverColumn(const char* heading, const char16_t* fie
     c.alignment = alignment;
     c.headingAlignment = alignment;
     return c;
+}
+
+void setTurnoverListButtons(ListDeclaration& d, const QString& close, const QString& markAllCaption)
+{
+    d.buttons.select.clear();
+    d.buttons.insert.clear();
+    d.buttons.change.clear();
+    d.buttons.remove.clear();
+    d.buttons.close = close;
+    if (!markAllCaption.isEmpty()) {
+        d.marker = true;
+        d.markAllCaption = markAllCaption;
+    }
 }
 
 void installTurnoverWindow(const QString& procedure, OptionWindowDeclaration (*declaration)())

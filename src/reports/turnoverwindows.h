@@ -80,6 +80,9 @@ public:
 };
 platform::ui::ListColumn turnoverColumn(const char* heading, const char16_t* field, const char* picture, int width,
                                         Qt::Alignment alignment = Qt::AlignLeft);
+// A work-row list's buttons: no form buttons, only the close button with its caption;
+// with `markAllCaption` the rows take marks and that caption marks them all.
+void setTurnoverListButtons(platform::ui::ListDeclaration& d, const QString& close, const QString& markAllCaption = {});
 // Installs under `procedure` the option window of `declaration()`, in its host.
 void installTurnoverWindow(const QString& procedure, platform::report::OptionWindowDeclaration (*declaration)());
 
