@@ -527,20 +527,20 @@ void prepareAndShowProductTurnover(WindowContext& context)
           productkey::DoSkupine, productkey::OdEan, productkey::DoEan, productkey::OdDatuma, productkey::DoDatuma})
         choices.insert(key, context.values.value(key));
     lastProductPeriod() = {qlonglong{options.from}, qlonglong{options.to}};
-    auto* pass = new PassController(
-        context.data(), kProcesArtikliPriprava, ProgressTexts::process(QStringLiteral("Priprava podatkov - izdelki")),
-        [options](PassControl& control) { return prepareProductTurnover(control, options); }, context.values,
-        context.window);
     QPointer<QWidget> window(context.window);
-    QObject::connect(pass, &PassController::finished, pass, [pass, window, choices, &context] {
-        pass->deleteLater();
-        if (!window || pass->outcome() != PassOutcome::Completed)
-            return;  // no list; a failure was shown by the file layer
-        context.values[kProductChoices] = choices;
-        platform::ui::openList(browseTMPBLAGArtikliList(), context, Request::None, {});
-    });
-    ProgressDialog::open(*pass, context.window, context.settings);
-    pass->start();
+    runWithProgress(
+        context,
+        {.procedure = kProcesArtikliPriprava,
+         .texts = ProgressTexts::process(QStringLiteral("Priprava podatkov - izdelki")),
+         .values = context.values,
+         .endsWithWindow = false},
+        [options](PassControl& control) { return prepareProductTurnover(control, options); },
+        [window, choices, &context](PassOutcome outcome) {
+            if (!window || outcome != PassOutcome::Completed)
+                return;  // no list; a failure was shown by the file layer
+            context.values[kProductChoices] = choices;
+            platform::ui::openList(browseTMPBLAGArtikliList(), context, Request::None, {});
+        });
 }
 
 void installProductTurnoverWindows()

@@ -493,30 +493,30 @@ void prepareAndShowTurnover(WindowContext& context, TurnoverSource source)
                               : source == TurnoverSource::RepresentativeInvoices
                                   ? QStringLiteral("ProcesVsiKomercialistiFakturePriprava")
                                   : QStringLiteral("ProcesVsiKomercialistiPriprava");
-    auto* pass = new PassController(
-        context.data(), procedure, ProgressTexts::process(turnoverUserText(source)),
+    QPointer<QWidget> window(context.window);
+    runWithProgress(
+        context,
+        {.procedure = procedure,
+         .texts = ProgressTexts::process(turnoverUserText(source)),
+         .values = context.values,
+         .endsWithWindow = false},
         [source, options, result](PassControl& control) {
             return prepareTurnover(control, source, options, result.get());
         },
-        context.values, context.window);
-    QPointer<QWidget> window(context.window);
-    QObject::connect(pass, &PassController::finished, pass, [pass, result, window, source, options, &context] {
-        pass->deleteLater();
-        if (!window)
-            return;
-        if (!result->missingNotes.isEmpty())
-            platform::showMessage(kMissingNoteTitle, missingNotesText(result->missingNotes),
-                                  platform::MessageIcon::Information, {QStringLiteral("OK")}, 1, window);
-        if (pass->outcome() != PassOutcome::Completed)
-            return;  // no list; a failure was shown by the file layer
-        keepTurnoverOptions(context.values, options);
-        // The list's declaration carries this press's options; it lives as long as the
-        // option window that shows it.
-        auto* held = new TurnoverListHolder(browseTurnoverList(source, options), window);
-        platform::ui::openList(held->declaration, context, Request::None, {});
-    });
-    ProgressDialog::open(*pass, context.window, context.settings);
-    pass->start();
+        [result, window, source, options, &context](PassOutcome outcome) {
+            if (!window)
+                return;
+            if (!result->missingNotes.isEmpty())
+                platform::showMessage(kMissingNoteTitle, missingNotesText(result->missingNotes),
+                                      platform::MessageIcon::Information, {QStringLiteral("OK")}, 1, window);
+            if (outcome != PassOutcome::Completed)
+                return;  // no list; a failure was shown by the file layer
+            keepTurnoverOptions(context.values, options);
+            // The list's declaration carries this press's options; it lives as long as the
+            // option window that shows it.
+            auto* held = new TurnoverListHolder(browseTurnoverList(source, options), window);
+            platform::ui::openList(held->declaration, context, Request::None, {});
+        });
 }
 
 std::vector<OptionField> turnoverRangeFields()
