@@ -715,16 +715,11 @@ OptionWindowDeclaration oknoPrometIzbraniSTRMOptions()
 
 void preparePartnerAndShow(WindowContext& context, const PartnerTurnoverOptions& options)
 {
-    QPointer<QWidget> window(context.window);
-    runWithProgress(
-        context,
-        {.procedure = kProcesPartnerPriprava,
-         .texts = ProgressTexts::process(QStringLiteral("Priprava podatkov - partner")),
-         .values = context.values,
-         .endsWithWindow = false},
+    runTurnoverPreparation(
+        context, kProcesPartnerPriprava, QStringLiteral("Priprava podatkov - partner"),
         [options](PassControl& control) { return preparePartnerTurnover(control, options); },
-        [window, options, &context](PassOutcome outcome) {
-            if (!window || outcome != PassOutcome::Completed)
+        [options, &context](QWidget* window, PassOutcome outcome) {
+            if (outcome != PassOutcome::Completed)
                 return;  // no list; a failure was shown by the file layer
             auto* held = new PartnerListHolder(browseTMPBLAGPartner(options), window);
             platform::ui::openList(held->declaration, context, Request::None, {});

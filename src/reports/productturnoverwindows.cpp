@@ -527,16 +527,11 @@ void prepareAndShowProductTurnover(WindowContext& context)
           productkey::DoSkupine, productkey::OdEan, productkey::DoEan, productkey::OdDatuma, productkey::DoDatuma})
         choices.insert(key, context.values.value(key));
     lastProductPeriod() = {qlonglong{options.from}, qlonglong{options.to}};
-    QPointer<QWidget> window(context.window);
-    runWithProgress(
-        context,
-        {.procedure = kProcesArtikliPriprava,
-         .texts = ProgressTexts::process(QStringLiteral("Priprava podatkov - izdelki")),
-         .values = context.values,
-         .endsWithWindow = false},
+    runTurnoverPreparation(
+        context, kProcesArtikliPriprava, QStringLiteral("Priprava podatkov - izdelki"),
         [options](PassControl& control) { return prepareProductTurnover(control, options); },
-        [window, choices, &context](PassOutcome outcome) {
-            if (!window || outcome != PassOutcome::Completed)
+        [choices, &context](QWidget*, PassOutcome outcome) {
+            if (outcome != PassOutcome::Completed)
                 return;  // no list; a failure was shown by the file layer
             context.values[kProductChoices] = choices;
             platform::ui::openList(browseTMPBLAGArtikliList(), context, Request::None, {});

@@ -493,19 +493,12 @@ void prepareAndShowTurnover(WindowContext& context, TurnoverSource source)
                               : source == TurnoverSource::RepresentativeInvoices
                                   ? QStringLiteral("ProcesVsiKomercialistiFakturePriprava")
                                   : QStringLiteral("ProcesVsiKomercialistiPriprava");
-    QPointer<QWidget> window(context.window);
-    runWithProgress(
-        context,
-        {.procedure = procedure,
-         .texts = ProgressTexts::process(turnoverUserText(source)),
-         .values = context.values,
-         .endsWithWindow = false},
+    runTurnoverPreparation(
+        context, procedure, turnoverUserText(source),
         [source, options, result](PassControl& control) {
             return prepareTurnover(control, source, options, result.get());
         },
-        [result, window, source, options, &context](PassOutcome outcome) {
-            if (!window)
-                return;
+        [result, source, options, &context](QWidget* window, PassOutcome outcome) {
             if (!result->missingNotes.isEmpty())
                 platform::showMessage(kMissingNoteTitle, missingNotesText(result->missingNotes),
                                       platform::MessageIcon::Information, {QStringLiteral("OK")}, 1, window);
@@ -569,6 +562,22 @@ void setTurnoverListButtons(ListDeclaration& d, const QString& close, const QStr
         d.marker = true;
         d.markAllCaption = markAllCaption;
     }
+}
+
+void runTurnoverPreparation(WindowContext& context, const QString& procedure, const QString& text, PassWork work,
+                            std::function<void(QWidget* window, PassOutcome)> ended)
+{
+    QPointer<QWidget> window(context.window);
+    runWithProgress(
+        context,
+        {.procedure = procedure,
+         .texts = ProgressTexts::process(text),
+         .values = context.values,
+         .endsWithWindow = false},
+        std::move(work), [window, ended = std::move(ended)](PassOutcome outcome) {
+            if (window)
+                ended(window, outcome);
+        });
 }
 
 void installTurnoverWindow(const QString& procedure, OptionWindowDeclaration (*declaration)())
