@@ -520,13 +520,7 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
         turnoverColumn("Količ. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
         turnoverColumn("PREVZEL", u"KATALOG", "@s30", 30).sortedByValue(),
     };
-    d.buttons.select.clear();
-    d.buttons.insert.clear();
-    d.buttons.change.clear();
-    d.buttons.remove.clear();
-    d.buttons.close = QStringLiteral("&Zapri");
-    d.marker = true;
-    d.markAllCaption = QStringLiteral("IZBERI (označi) VSE:");
+    setTurnoverListButtons(d, QStringLiteral("&Zapri"), QStringLiteral("IZBERI (označi) VSE:"));
     if (partnerListShowsTurnoverPrint(options))
         d.extraButtons.push_back(
             {.caption = QStringLiteral("Izpis prometa  [F5]"),
@@ -721,16 +715,11 @@ OptionWindowDeclaration oknoPrometIzbraniSTRMOptions()
 
 void preparePartnerAndShow(WindowContext& context, const PartnerTurnoverOptions& options)
 {
-    QPointer<QWidget> window(context.window);
-    runWithProgress(
-        context,
-        {.procedure = kProcesPartnerPriprava,
-         .texts = ProgressTexts::process(QStringLiteral("Priprava podatkov - partner")),
-         .values = context.values,
-         .endsWithWindow = false},
+    runTurnoverPreparation(
+        context, kProcesPartnerPriprava, QStringLiteral("Priprava podatkov - partner"),
         [options](PassControl& control) { return preparePartnerTurnover(control, options); },
-        [window, options, &context](PassOutcome outcome) {
-            if (!window || outcome != PassOutcome::Completed)
+        [options, &context](QWidget* window, PassOutcome outcome) {
+            if (outcome != PassOutcome::Completed)
                 return;  // no list; a failure was shown by the file layer
             auto* held = new PartnerListHolder(browseTMPBLAGPartner(options), window);
             platform::ui::openList(held->declaration, context, Request::None, {});

@@ -423,14 +423,8 @@ ListDeclaration productList()
         std::move(name),
         turnoverColumn("Promet", u"PROMETNAZALOGO", "@s1", 3).sortedByValue(),
     };
-    d.buttons.select.clear();
-    d.buttons.insert.clear();
-    d.buttons.change.clear();
-    d.buttons.remove.clear();
-    d.buttons.close = QStringLiteral("&ZAPRI");
-    d.marker = true;
+    setTurnoverListButtons(d, QStringLiteral("&ZAPRI"), QStringLiteral("IZBERI VSE"));
     d.marksByClick = true;
-    d.markAllCaption = QStringLiteral("IZBERI VSE");
     d.extraButtons = {
         {.caption = QStringLiteral("   &NATISNI VSE    [F5]"),
          .action = [](ListController& l) { runProductReport(l, false); },
@@ -533,20 +527,15 @@ void prepareAndShowProductTurnover(WindowContext& context)
           productkey::DoSkupine, productkey::OdEan, productkey::DoEan, productkey::OdDatuma, productkey::DoDatuma})
         choices.insert(key, context.values.value(key));
     lastProductPeriod() = {qlonglong{options.from}, qlonglong{options.to}};
-    auto* pass = new PassController(
-        context.data(), kProcesArtikliPriprava, ProgressTexts::process(QStringLiteral("Priprava podatkov - izdelki")),
-        [options](PassControl& control) { return prepareProductTurnover(control, options); }, context.values,
-        context.window);
-    QPointer<QWidget> window(context.window);
-    QObject::connect(pass, &PassController::finished, pass, [pass, window, choices, &context] {
-        pass->deleteLater();
-        if (!window || pass->outcome() != PassOutcome::Completed)
-            return;  // no list; a failure was shown by the file layer
-        context.values[kProductChoices] = choices;
-        platform::ui::openList(browseTMPBLAGArtikliList(), context, Request::None, {});
-    });
-    ProgressDialog::open(*pass, context.window, context.settings);
-    pass->start();
+    runTurnoverPreparation(
+        context, kProcesArtikliPriprava, QStringLiteral("Priprava podatkov - izdelki"),
+        [options](PassControl& control) { return prepareProductTurnover(control, options); },
+        [choices, &context](QWidget*, PassOutcome outcome) {
+            if (outcome != PassOutcome::Completed)
+                return;  // no list; a failure was shown by the file layer
+            context.values[kProductChoices] = choices;
+            platform::ui::openList(browseTMPBLAGArtikliList(), context, Request::None, {});
+        });
 }
 
 void installProductTurnoverWindows()

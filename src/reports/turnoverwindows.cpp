@@ -387,11 +387,7 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
     d.columns.push_back(
         turnoverColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue());
     d.columns.push_back(turnoverColumn("Enota", u"ENOTA", "@n_3", 5, Qt::AlignRight).sortedByValue());
-    d.buttons.select.clear();
-    d.buttons.insert.clear();
-    d.buttons.change.clear();
-    d.buttons.remove.clear();
-    d.buttons.close = byRepresentative ? QStringLiteral("&Zapri") : QStringLiteral("&ZAPRI");
+    setTurnoverListButtons(d, byRepresentative ? QStringLiteral("&Zapri") : QStringLiteral("&ZAPRI"));
     d.extraButtons = turnoverListButtons(source);
     const QString period = periodText(options);
     const QString countCaption =
@@ -497,30 +493,23 @@ void prepareAndShowTurnover(WindowContext& context, TurnoverSource source)
                               : source == TurnoverSource::RepresentativeInvoices
                                   ? QStringLiteral("ProcesVsiKomercialistiFakturePriprava")
                                   : QStringLiteral("ProcesVsiKomercialistiPriprava");
-    auto* pass = new PassController(
-        context.data(), procedure, ProgressTexts::process(turnoverUserText(source)),
+    runTurnoverPreparation(
+        context, procedure, turnoverUserText(source),
         [source, options, result](PassControl& control) {
             return prepareTurnover(control, source, options, result.get());
         },
-        context.values, context.window);
-    QPointer<QWidget> window(context.window);
-    QObject::connect(pass, &PassController::finished, pass, [pass, result, window, source, options, &context] {
-        pass->deleteLater();
-        if (!window)
-            return;
-        if (!result->missingNotes.isEmpty())
-            platform::showMessage(kMissingNoteTitle, missingNotesText(result->missingNotes),
-                                  platform::MessageIcon::Information, {QStringLiteral("OK")}, 1, window);
-        if (pass->outcome() != PassOutcome::Completed)
-            return;  // no list; a failure was shown by the file layer
-        keepTurnoverOptions(context.values, options);
-        // The list's declaration carries this press's options; it lives as long as the
-        // option window that shows it.
-        auto* held = new TurnoverListHolder(browseTurnoverList(source, options), window);
-        platform::ui::openList(held->declaration, context, Request::None, {});
-    });
-    ProgressDialog::open(*pass, context.window, context.settings);
-    pass->start();
+        [result, source, options, &context](QWidget* window, PassOutcome outcome) {
+            if (!result->missingNotes.isEmpty())
+                platform::showMessage(kMissingNoteTitle, missingNotesText(result->missingNotes),
+                                      platform::MessageIcon::Information, {QStringLiteral("OK")}, 1, window);
+            if (outcome != PassOutcome::Completed)
+                return;  // no list; a failure was shown by the file layer
+            keepTurnoverOptions(context.values, options);
+            // The list's declaration carries this press's options; it lives as long as the
+            // option window that shows it.
+            auto* held = new TurnoverListHolder(browseTurnoverList(source, options), window);
+            platform::ui::openList(held->declaration, context, Request::None, {});
+        });
 }
 
 std::vector<OptionField> turnoverRangeFields()
@@ -560,6 +549,35 @@ platform::ui::ListColumn turnoverColumn(const char* heading, const char16_t* fie
     c.alignment = alignment;
     c.headingAlignment = alignment;
     return c;
+}
+
+void setTurnoverListButtons(ListDeclaration& d, const QString& close, const QString& markAllCaption)
+{
+    d.buttons.select.clear();
+    d.buttons.insert.clear();
+    d.buttons.change.clear();
+    d.buttons.remove.clear();
+    d.buttons.close = close;
+    if (!markAllCaption.isEmpty()) {
+        d.marker = true;
+        d.markAllCaption = markAllCaption;
+    }
+}
+
+void runTurnoverPreparation(WindowContext& context, const QString& procedure, const QString& text, PassWork work,
+                            std::function<void(QWidget* window, PassOutcome)> ended)
+{
+    QPointer<QWidget> window(context.window);
+    runWithProgress(
+        context,
+        {.procedure = procedure,
+         .texts = ProgressTexts::process(text),
+         .values = context.values,
+         .endsWithWindow = false},
+        std::move(work), [window, ended = std::move(ended)](PassOutcome outcome) {
+            if (window)
+                ended(window, outcome);
+        });
 }
 
 void installTurnoverWindow(const QString& procedure, OptionWindowDeclaration (*declaration)())

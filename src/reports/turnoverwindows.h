@@ -22,6 +22,7 @@
 #include <QVariantMap>
 
 #include "platform/report/optionwindow.h"
+#include "platform/report/pass.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 #include "reports/turnover.h"
@@ -80,6 +81,15 @@ public:
 };
 platform::ui::ListColumn turnoverColumn(const char* heading, const char16_t* field, const char* picture, int width,
                                         Qt::Alignment alignment = Qt::AlignLeft);
+// A work-row list's buttons: no form buttons, only the close button with its caption;
+// with `markAllCaption` the rows take marks and that caption marks them all.
+void setTurnoverListButtons(platform::ui::ListDeclaration& d, const QString& close, const QString& markAllCaption = {});
+// A press's preparation of the work rows under `procedure`, with its progress window
+// titled `text` and the window's values; it runs to its end whatever becomes of the
+// window, and `ended` gets the window and the outcome only while the window is there.
+void runTurnoverPreparation(platform::ui::WindowContext& context, const QString& procedure, const QString& text,
+                            platform::report::PassWork work,
+                            std::function<void(QWidget* window, platform::report::PassOutcome)> ended);
 // Installs under `procedure` the option window of `declaration()`, in its host.
 void installTurnoverWindow(const QString& procedure, platform::report::OptionWindowDeclaration (*declaration)());
 

@@ -22,7 +22,9 @@
 #include "platform/ui/listview.h"
 #include "productfixture.h"
 #include "reports/turnoverexports.h"
+#include "reports/partnerturnover.h"
 #include "reports/productturnoverwindows.h"
+#include "reports/turnoverwindows.h"
 #include "shell/globals.h"
 #include "support/workbook.h"
 
@@ -327,6 +329,37 @@ TEST_F(ProductWindowTest, TheKindIsFoundByItsDescriptionAndUpAndDownStepThroughT
     type(description, QStringLiteral("MP"));
     EXPECT_EQ(chosen().first, 0);
     EXPECT_EQ(description->text(), QStringLiteral("MP"));
+}
+
+// The work-row lists offer no form buttons, only their own close caption, and the
+// product and partner lists take marks with their own mark-all caption.
+TEST(TurnoverListButtons, EachWorkRowListKeepsItsCloseAndMarkCaptions)
+{
+    struct Case {
+        const char* name;
+        platform::ui::ListDeclaration list;
+        const char* close;
+        bool marker;
+        const char* markAll;  // nullptr: the list takes no marks, its caption unused
+    };
+    const std::vector<Case> cases = {
+        {"representative", reports::browseTurnoverList(reports::TurnoverSource::RepresentativeDocuments, {}), "&Zapri",
+         false, nullptr},
+        {"all partners", reports::browseTurnoverList(reports::TurnoverSource::AllPartners, {}), "&ZAPRI", false,
+         nullptr},
+        {"partner", reports::browseTMPBLAGPartner({}), "&Zapri", true, "IZBERI (označi) VSE:"},
+        {"product", reports::browseTMPBLAGArtikliList(), "&ZAPRI", true, "IZBERI VSE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::ui::ListButtons& b = c.list.buttons;
+        EXPECT_TRUE(b.select.isEmpty() && b.insert.isEmpty() && b.change.isEmpty() && b.remove.isEmpty());
+        EXPECT_EQ(b.close, QString::fromUtf8(c.close));
+        EXPECT_EQ(c.list.marker, c.marker);
+        if (c.markAll) {
+            EXPECT_EQ(c.list.markAllCaption, QString::fromUtf8(c.markAll));
+        }
+    }
 }
 
 }  // namespace test_productturnoverwindows
