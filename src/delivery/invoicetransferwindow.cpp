@@ -292,17 +292,10 @@ TransferSettingsView::TransferSettingsView(std::shared_ptr<TransferSettings> set
         ++row_;
     }
 
-    auto* wayBox = new QGroupBox(QStringLiteral("Način plačila"), this);
-    auto* wayRow = new QHBoxLayout(wayBox);
-    const char* wayCaptions[] = {"Brezgotovinsko", "Gotovinsko", "Dobropis"};
     const char* wayValues[] = {"B", "G", "D"};
-    auto* wayGroup = new QButtonGroup(wayBox);
-    for (int i = 0; i < 3; ++i) {
-        ways_[i] = new QRadioButton(QString::fromUtf8(wayCaptions[i]), wayBox);
-        wayGroup->addButton(ways_[i], i);
-        wayRow->addWidget(ways_[i]);
-    }
-    grid_->addWidget(wayBox, row_++, 0, 1, 4);
+    auto* wayGroup = addRadioRow(QStringLiteral("Način plačila"),
+                                 {QStringLiteral("Brezgotovinsko"), QStringLiteral("Gotovinsko"), QStringLiteral("Dobropis")},
+                                 ways_);
     connect(wayGroup, &QButtonGroup::idClicked, this,
             [this, wayValues](int id) { settings_.setNacinPlacila(QString::fromLatin1(wayValues[id])); });
 

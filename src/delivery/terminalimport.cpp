@@ -433,20 +433,7 @@ TerminalImportResult Importer::write()
             }
         }
     }
-    if (cancelled) {
-        result.outcome = TerminalImportResult::Outcome::Cancelled;
-        result.written = 0;
-        return result;
-    }
-    if (failure.isEmpty()) {
-        result.outcome = TerminalImportResult::Outcome::Imported;
-        return result;
-    }
-    result.written = 0;
-    if (messages)
-        (void)messages();
-    terminal::showNotImported(terminal::kStockTitle, failure, window_);
-    return result;
+    return terminal::finishImport(std::move(result), cancelled, failure, terminal::kStockTitle, window_, messages);
 }
 
 TerminalImportResult Importer::run(const QString& path)

@@ -109,6 +109,29 @@ int askReplaceOrAdd(const QString& ean, const QString& name, const platform::Dec
                     const platform::Decimal& reading, QWidget* window);
 void showNotImported(const QString& title, const QString& failure, QWidget* window);
 void showImported(int written, QWidget* window);
+
+// An import's answer once its transaction has ended: a cancelled import wrote nothing;
+// one without a failure imported; a failure wrote nothing, shows the messages held back
+// (`held`, where there are any) and then `failure` under `title`.
+template <typename Result>
+Result finishImport(Result result, bool cancelled, const QString& failure, const QString& title, QWidget* window,
+                    const std::function<bool()>& held = {})
+{
+    if (cancelled) {
+        result.outcome = Result::Outcome::Cancelled;
+        result.written = 0;
+        return result;
+    }
+    if (failure.isEmpty()) {
+        result.outcome = Result::Outcome::Imported;
+        return result;
+    }
+    result.written = 0;
+    if (held)
+        (void)held();
+    showNotImported(title, failure, window);
+    return result;
+}
 }  // namespace terminal
 
 // What the import did.

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -485,17 +484,10 @@ ReceiptTransferView::ReceiptTransferView(std::shared_ptr<ReceiptTransferSettings
         settings_.setMode(static_cast<TransferMode>(id));
     });
 
-    auto* sourceBox = new QGroupBox(QStringLiteral(" Nabavne cene na prevzemu"), this);
-    sourceBox->setToolTip(QStringLiteral("Izbira treh možnosti (string ali num) - radio bottons"));
-    auto* sourceRow = new QHBoxLayout(sourceBox);
-    const char* sourceCaptions[] = {" Iz naročilnice", " Zadnje nabavne", " Povprečne nabavne"};
-    auto* sourceGroup = new QButtonGroup(sourceBox);
-    for (int i = 0; i < 3; ++i) {
-        sources_[i] = new QRadioButton(QString::fromUtf8(sourceCaptions[i]), sourceBox);
-        sourceGroup->addButton(sources_[i], i);
-        sourceRow->addWidget(sources_[i]);
-    }
-    grid_->addWidget(sourceBox, row_++, 0, 1, 4);
+    auto* sourceGroup =
+        addRadioRow(QStringLiteral(" Nabavne cene na prevzemu"),
+                    {QStringLiteral(" Iz naročilnice"), QStringLiteral(" Zadnje nabavne"), QStringLiteral(" Povprečne nabavne")},
+                    sources_, 0, QStringLiteral("Izbira treh možnosti (string ali num) - radio bottons"));
     connect(sourceGroup, &QButtonGroup::idClicked, this, [this](int id) {
         const PriceSource s[] = {PriceSource::Order, PriceSource::Last, PriceSource::Average};
         settings_.setSource(s[id]);

@@ -187,17 +187,8 @@ OrderImportResult Importer::write()
                 tx.rollback();
         }
     }
-    if (result.outcome == OrderImportResult::Outcome::Cancelled) {
-        result.written = 0;
-        return result;
-    }
-    if (failure.isEmpty()) {
-        result.outcome = OrderImportResult::Outcome::Imported;
-        return result;
-    }
-    result.written = 0;
-    delivery::terminal::showNotImported(terminal::kFailedTitle, failure, window_);
-    return result;
+    const bool cancelled = result.outcome == OrderImportResult::Outcome::Cancelled;
+    return delivery::terminal::finishImport(std::move(result), cancelled, failure, terminal::kFailedTitle, window_);
 }
 
 OrderImportResult Importer::run(const QString& path)

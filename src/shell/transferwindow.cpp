@@ -218,16 +218,26 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, const Transfe
     warehouse_ = platform::ui::displayField(this, 60);
     grid_->addWidget(warehouse_, row_++, 1, 1, 3);
 
-    modeBox_ = new QGroupBox(declaration.modeTitle, this);
-    auto* modeRow = new QHBoxLayout(modeBox_);
-    modes_[0] = new QRadioButton(declaration.newCaption, modeBox_);
-    modes_[1] = new QRadioButton(declaration.existingCaption, modeBox_);
-    modeGroup_ = new QButtonGroup(modeBox_);
-    for (int i = 0; i < 2; ++i) {
-        modeGroup_->addButton(modes_[i], i + 1);
-        modeRow->addWidget(modes_[i]);
+    modeGroup_ = addRadioRow(declaration.modeTitle, {declaration.newCaption, declaration.existingCaption}, modes_, 1);
+}
+
+QButtonGroup* TransferView::addRadioRow(const QString& title, const QStringList& captions,
+                                        std::span<QRadioButton*> buttons, int firstId, const QString& tip)
+{
+    Q_ASSERT(std::size_t(captions.size()) == buttons.size());
+    auto* box = new QGroupBox(title, this);
+    if (!tip.isEmpty())
+        box->setToolTip(tip);
+    auto* row = new QHBoxLayout(box);
+    auto* group = new QButtonGroup(box);
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        auto* button = new QRadioButton(captions[i], box);
+        buttons[std::size_t(i)] = button;
+        group->addButton(button, firstId + static_cast<int>(i));
+        row->addWidget(button);
     }
-    grid_->addWidget(modeBox_, row_++, 0, 1, 4);
+    grid_->addWidget(box, row_++, 0, 1, 4);
+    return group;
 }
 
 void TransferView::prompt(QGridLayout* grid, const QString& text, int at)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <QDialog>
@@ -205,6 +206,11 @@ protected:
 
     // A prompt at the left of row `at` of `grid`.
     void prompt(QGridLayout* grid, const QString& text, int at);
+    // A titled box of radio buttons in a row over the grid's four columns at `row_`, one a
+    // caption: the buttons go to `buttons` (as many as the captions) with ids from `firstId`
+    // on in the captions' order; the box shows `tip`. The group is the box's.
+    QButtonGroup* addRadioRow(const QString& title, const QStringList& captions, std::span<QRadioButton*> buttons,
+                              int firstId = 0, const QString& tip = {});
     // A date field with its calendar button (F6 and the button open the calendar).
     QLineEdit* addDate(QWidget* parent, QPushButton*& calendar);
     // The buttons' row, and the view follows the window from here on.
@@ -226,7 +232,6 @@ protected:
     QLabel* documentName_ = nullptr;
     QLabel* warehouse_ = nullptr;
     QPushButton* kindButton_ = nullptr;
-    QGroupBox* modeBox_ = nullptr;
     QButtonGroup* modeGroup_ = nullptr;  // ids 1 and 2: the new and the existing document
     QRadioButton* modes_[2] = {};
     std::vector<QLineEdit*> dates_;

@@ -4,6 +4,10 @@
 // the invoice picker of the customer's invoices of the kind, the success message and
 // the print hand-over, and that "Prekliči" or a failure prints nothing.
 
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QRadioButton>
+
 #include "delivery/invoicetransferwindow.h"
 #include "delivery/notecancel.h"
 #include "invoices/invoicelist.h"
@@ -249,6 +253,48 @@ TEST_F(TransferWindowTest, ListsFollowWhatTheTransferWroteWithoutTheRefreshSetti
     // The invoice list shows the new invoice.
     ASSERT_EQ(invoices.rowCount(), 1);
     EXPECT_EQ(invoices.rowRecord(0).integer(u"STEVILKADOKUMENTA"), 1);
+}
+
+TEST_F(TransferWindowTest, TheViewOffersTheModesAndPaymentWaysInTitledRowsAndTakesTheClickedOnes)
+{
+    press(1);
+    TransferSettings* w = window();
+    ASSERT_TRUE(w);
+    auto kept = std::static_pointer_cast<TransferSettings>(w->shared_from_this());
+    delivery::TransferSettingsView view(kept);
+    struct Row {
+        QString title;
+        std::vector<QString> captions;
+        int firstId;
+    };
+    const Row rows[] = {
+        {QStringLiteral("Način prenosa"), {QStringLiteral(" Nov račun"), QStringLiteral(" Obstoječi račun")}, 1},
+        {QStringLiteral("Način plačila"),
+         {QStringLiteral("Brezgotovinsko"), QStringLiteral("Gotovinsko"), QStringLiteral("Dobropis")},
+         0},
+    };
+    const auto boxes = view.findChildren<QGroupBox*>();
+    ASSERT_EQ(boxes.size(), 2);
+    for (int b = 0; b < 2; ++b) {
+        SCOPED_TRACE(rows[b].title.toStdString());
+        EXPECT_EQ(boxes[b]->title(), rows[b].title);
+        EXPECT_TRUE(boxes[b]->toolTip().isEmpty());
+        const auto* group = boxes[b]->findChild<QButtonGroup*>();
+        ASSERT_TRUE(group);
+        const auto radios = boxes[b]->findChildren<QRadioButton*>();
+        ASSERT_EQ(radios.size(), qsizetype(rows[b].captions.size()));
+        for (qsizetype i = 0; i < radios.size(); ++i) {
+            EXPECT_EQ(radios[i]->text(), rows[b].captions[std::size_t(i)]);
+            EXPECT_EQ(group->id(radios[i]), rows[b].firstId + int(i));
+        }
+    }
+    boxes[1]->findChildren<QRadioButton*>()[1]->click();
+    EXPECT_EQ(w->nacinPlacila(), u"G");
+    boxes[1]->findChildren<QRadioButton*>()[2]->click();
+    EXPECT_EQ(w->nacinPlacila(), u"D");
+    boxes[0]->findChildren<QRadioButton*>()[1]->click();
+    EXPECT_EQ(w->mode(), delivery::TransferMode::ExistingInvoice);
+    w->cancel();
 }
 
 TEST_F(TransferWindowTest, CancelWritesAndPrintsNothing)

@@ -208,6 +208,21 @@ TEST_F(OrderTerminalTest, AStoreRefusingTheSecondWriteLeavesNothingWritten)
     EXPECT_EQ(messages_.shown().back().title, terminal::kFailedTitle);
 }
 
+TEST_F(OrderTerminalTest, StoppingInTheProgressWindowWritesNothingAndSaysNothing)
+{
+    terminalFile({{kA, "1"}, {kB, "2"}});
+    for (int stopAt : {1, 3}) {  // while planning, while writing
+        SCOPED_TRACE(stopAt);
+        const std::size_t shownBefore = messages_.shown().size();
+        const OrderImportResult r = importOrderReadings(context_.data(), callFor(1), path_, nullptr,
+                                                        [stopAt](int done, int) { return done < stopAt; });
+        EXPECT_EQ(r.outcome, Outcome::Cancelled);
+        EXPECT_EQ(r.written, 0);
+        EXPECT_TRUE(linesOf(1).empty());
+        EXPECT_EQ(messages_.shown().size(), shownBefore);
+    }
+}
+
 TEST_F(OrderTerminalTest, TheWindowImportsIntoTheOrderItWasHanded)
 {
     terminalFile({{kB, "4"}});

@@ -4,6 +4,10 @@
 // the run's message with the number stored, the choices proposed again next time, and
 // the picker's receipts and totals.
 
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QRadioButton>
+
 #include "orders/receipttransferwindow.h"
 #include "platform/ui/listcontroller.h"
 #include "purchasing/receiptheaderform.h"
@@ -257,6 +261,35 @@ TEST_F(ReceiptTransferWindowTest, ThePickerListsTheSuppliersReceiptsOfTheKindNew
         numbers.push_back(list.rowRecord(i).integer(u"STEVILKADOKUMENTA"));
     EXPECT_EQ(numbers, (std::vector<std::int64_t>{3, 2, 1, 4}));
     list.close();
+}
+
+TEST_F(ReceiptTransferWindowTest, TheViewOffersThePriceSourcesInOneTitledRowAndTakesTheClickedOne)
+{
+    ReceiptTransferSettings* w = openWindow(1);
+    ASSERT_TRUE(w);
+    auto kept = std::static_pointer_cast<ReceiptTransferSettings>(w->shared_from_this());
+    ReceiptTransferView view(kept);
+    const QGroupBox* box = nullptr;
+    for (const QGroupBox* b : view.findChildren<QGroupBox*>())
+        if (b->title() == QStringLiteral(" Nabavne cene na prevzemu"))
+            box = b;
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->toolTip(), QStringLiteral("Izbira treh možnosti (string ali num) - radio bottons"));
+    const auto* group = box->findChild<QButtonGroup*>();
+    ASSERT_TRUE(group);
+    const QString captions[] = {QStringLiteral(" Iz naročilnice"), QStringLiteral(" Zadnje nabavne"),
+                                QStringLiteral(" Povprečne nabavne")};
+    const auto radios = box->findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(radios[i]->text(), captions[i]);
+        EXPECT_EQ(group->id(radios[i]), i);
+    }
+    radios[1]->click();
+    EXPECT_EQ(w->choices().source, PriceSource::Last);
+    radios[2]->click();
+    EXPECT_EQ(w->choices().source, PriceSource::Average);
+    w->cancel();
 }
 
 }  // namespace test_receipttransferwindow
