@@ -413,13 +413,7 @@ bool pickProduct(FormController& form)
 
 bool eanAccepted(FormController& form)
 {
-    return shell::productCodeAccepted(
-        form,
-        [](FormController& f) {
-            if (!f.acceptingAll() && shell::isNewLine(f))
-                productChosen(f);
-        },
-        pickProduct);
+    return shell::newLineCodeAccepted(form, productChosen, pickProduct);
 }
 
 void eanButton(FormController& form, int)

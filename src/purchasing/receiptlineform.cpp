@@ -334,13 +334,7 @@ bool pickProduct(FormController& form, bool keepOnCancel)
 
 bool eanAccepted(FormController& form)
 {
-    return shell::productCodeAccepted(
-        form,
-        [](FormController& f) {
-            if (!f.acceptingAll() && shell::isNewLine(f))
-                productChosen(f);
-        },
-        [](FormController& f) { return pickProduct(f, false); });
+    return shell::newLineCodeAccepted(form, productChosen, [](FormController& f) { return pickProduct(f, false); });
 }
 
 void eanButton(FormController& form, int)

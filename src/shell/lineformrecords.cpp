@@ -125,6 +125,18 @@ bool productCodeAccepted(FormController& form, const ProductTaken& found,
     return !form.acceptingAll() && pick(form);
 }
 
+bool newLineCodeAccepted(FormController& form, const ProductTaken& chosen,
+                         const std::function<bool(FormController&)>& pick)
+{
+    return productCodeAccepted(
+        form,
+        [chosen](FormController& f) {
+            if (!f.acceptingAll() && isNewLine(f))
+                chosen(f);
+        },
+        pick);
+}
+
 bool pickFormProduct(FormController& form, const QString& picker, const ProductTaken& chosen,
                      const ProductTaken& cancelled)
 {

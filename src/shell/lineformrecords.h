@@ -106,6 +106,11 @@ using ProductTaken = std::function<void(platform::ui::FormController&)>;
 bool productCodeAccepted(platform::ui::FormController& form, const ProductTaken& found,
                          const std::function<bool(platform::ui::FormController&)>& pick);
 
+// As productCodeAccepted, a known code's product going to `chosen` only on a new line and
+// not while OK checks every field: a stored line keeps what it was written with.
+bool newLineCodeAccepted(platform::ui::FormController& form, const ProductTaken& chosen,
+                         const std::function<bool(platform::ui::FormController&)>& pick);
+
 // The product picker `picker` (BrowseARTIKLI) called to select: its choice, left in the
 // ARTIKLI buffer, goes to `chosen`; a cancel to `cancelled`, else the focus goes back to
 // the code. Without the picker the focus goes to the code. True when the picker answered
