@@ -202,6 +202,16 @@ void forgetCall(QVariantMap& values, const QString& prefix, std::initializer_lis
         values.remove(callKey(prefix, name));
 }
 
+bool newLinePrimed(platform::data::DataContext& data, Request request, bool& opened, const std::function<bool(bool&)>& prime)
+{
+    opened = false;
+    if (request != Request::Insert || prime(opened))
+        return true;
+    if (opened)
+        (void)data.file(u"DOKPROME")->close(platform::data::Report::Quiet);
+    return false;
+}
+
 void giveBackReserved(platform::data::DataContext& data, QStringView lines)
 {
     if (data.file(lines)->isReserved())
