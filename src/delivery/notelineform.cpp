@@ -413,13 +413,7 @@ bool pickProduct(FormController& form)
 
 bool eanAccepted(FormController& form)
 {
-    return shell::productCodeAccepted(
-        form,
-        [](FormController& f) {
-            if (!f.acceptingAll() && shell::isNewLine(f))
-                productChosen(f);
-        },
-        pickProduct);
+    return shell::newLineCodeAccepted(form, productChosen, pickProduct);
 }
 
 void eanButton(FormController& form, int)
@@ -885,16 +879,10 @@ void UpdateDOKPROMEDobavnica(WindowContext& context, Request request, Continuati
         return answer(Response::Cancelled);
     }
     bool opened = false;
-    const bool primed = request != Request::Insert || primeNewLine(context, call, *header, opened);
-    if (!primed) {
-        if (opened)
-            (void)context.data().file(u"DOKPROME")->close(Report::Quiet);
+    if (!shell::newLinePrimed(context.data(), request, opened,
+                              [&](bool& o) { return primeNewLine(context, call, *header, o); }))
         return answer(Response::Cancelled);
-    }
-    Session& s = noteLineSessions.start(context);
-    s.openedLines = opened;
-    s.call = call;
-    s.header = header;
+    shell::startLineSession(noteLineSessions, context, call, header, opened);
     context.zahtevaOkna = request;
     platform::ui::openForm(updateDOKPROMEDobavnicaForm(), context, request, std::move(done));
 }

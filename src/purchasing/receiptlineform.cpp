@@ -334,13 +334,7 @@ bool pickProduct(FormController& form, bool keepOnCancel)
 
 bool eanAccepted(FormController& form)
 {
-    return shell::productCodeAccepted(
-        form,
-        [](FormController& f) {
-            if (!f.acceptingAll() && shell::isNewLine(f))
-                productChosen(f);
-        },
-        [](FormController& f) { return pickProduct(f, false); });
+    return shell::newLineCodeAccepted(form, productChosen, [](FormController& f) { return pickProduct(f, false); });
 }
 
 void eanButton(FormController& form, int)
@@ -1189,16 +1183,10 @@ void openLineForm(WindowContext& context, Request request, Continuation done, bo
         return answer(Response::Cancelled);
     }
     bool opened = false;
-    if (request == Request::Insert && !primeNewLine(context, call, opened)) {
-        if (opened)
-            (void)data.file(u"DOKPROME")->close(Report::Quiet);
+    if (!shell::newLinePrimed(data, request, opened, [&](bool& o) { return primeNewLine(context, call, o); }))
         return answer(Response::Cancelled);
-    }
-    Session& s = receiptLineSessions.start(context);
+    Session& s = shell::startLineSession(receiptLineSessions, context, call, header, opened);
     s.vracilo = vracilo;
-    s.openedLines = opened;
-    s.call = call;
-    s.header = header;
     s.settings = Settings::read();
     context.zahtevaOkna = request;
     platform::ui::openForm(vracilo ? updateDOKPROMEVraciloForm() : updateDOKPROMENabave1Form(), context, request,

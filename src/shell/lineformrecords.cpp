@@ -125,6 +125,18 @@ bool productCodeAccepted(FormController& form, const ProductTaken& found,
     return !form.acceptingAll() && pick(form);
 }
 
+bool newLineCodeAccepted(FormController& form, const ProductTaken& chosen,
+                         const std::function<bool(FormController&)>& pick)
+{
+    return productCodeAccepted(
+        form,
+        [chosen](FormController& f) {
+            if (!f.acceptingAll() && isNewLine(f))
+                chosen(f);
+        },
+        pick);
+}
+
 bool pickFormProduct(FormController& form, const QString& picker, const ProductTaken& chosen,
                      const ProductTaken& cancelled)
 {
@@ -188,6 +200,16 @@ void forgetCall(QVariantMap& values, const QString& prefix, std::initializer_lis
         values.remove(callKey(prefix, name));
     for (const QStringView name : more)
         values.remove(callKey(prefix, name));
+}
+
+bool newLinePrimed(platform::data::DataContext& data, Request request, bool& opened, const std::function<bool(bool&)>& prime)
+{
+    opened = false;
+    if (request != Request::Insert || prime(opened))
+        return true;
+    if (opened)
+        (void)data.file(u"DOKPROME")->close(platform::data::Report::Quiet);
+    return false;
 }
 
 void giveBackReserved(platform::data::DataContext& data, QStringView lines)

@@ -106,6 +106,11 @@ using ProductTaken = std::function<void(platform::ui::FormController&)>;
 bool productCodeAccepted(platform::ui::FormController& form, const ProductTaken& found,
                          const std::function<bool(platform::ui::FormController&)>& pick);
 
+// As productCodeAccepted, a known code's product going to `chosen` only on a new line and
+// not while OK checks every field: a stored line keeps what it was written with.
+bool newLineCodeAccepted(platform::ui::FormController& form, const ProductTaken& chosen,
+                         const std::function<bool(platform::ui::FormController&)>& pick);
+
 // The product picker `picker` (BrowseARTIKLI) called to select: its choice, left in the
 // ARTIKLI buffer, goes to `chosen`; a cancel to `cancelled`, else the focus goes back to
 // the code. Without the picker the focus goes to the code. True when the picker answered
@@ -171,6 +176,25 @@ void forgetCall(QVariantMap& values, const QString& prefix, std::initializer_lis
 bool primeDocumentLine(platform::data::DataContext& data, QStringView lines,
                        const std::function<void(platform::data::Record&)>& setDocument,
                        const std::function<bool(const platform::data::Record&)>& reservedIsOurs = {});
+
+// For an insert, the new line primed by `prime`, which says in `opened` whether it opened
+// the lines file (DOKPROME) to do so; a lines file it opened is closed again when the line
+// could not be primed. Other requests pass. False when the form cannot open.
+bool newLinePrimed(platform::data::DataContext& data, platform::ui::Request request, bool& opened,
+                   const std::function<bool(bool& opened)>& prime);
+
+// The session (of a stock::LineFormSessions) of a line form about to open in `context`:
+// its call, the document's header as read and whether the procedure opened the lines file.
+template <class Sessions, class Call>
+auto& startLineSession(Sessions& sessions, const platform::ui::WindowContext& context, const Call& call,
+                       const std::optional<platform::data::Record>& header, bool openedLines)
+{
+    auto& s = sessions.start(context);
+    s.openedLines = openedLines;
+    s.call = call;
+    s.header = header;
+    return s;
+}
 
 // The line a caller reserved in `lines` given back (a new line whose form does not open).
 void giveBackReserved(platform::data::DataContext& data, QStringView lines);
