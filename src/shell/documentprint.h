@@ -73,6 +73,26 @@ struct DocumentRead {
 };
 DocumentRead readDocumentAndLines(platform::data::DataContext& data, const KeySetter& setKey);
 
+// What the order and the supplier return read beside their header: the warehouse, the
+// transaction kind, the partner, the salesman (REFERENT) and the standard note `noteCode`
+// of the kind. `Id` is the document's key (enota, vrstaProdaje, oznakaDokumenta,
+// vrstaPrometa).
+struct DocumentSurroundings {
+    std::optional<platform::data::Record> unit, kind, partner, salesman, note;
+};
+template <class Id>
+DocumentSurroundings readSurroundings(platform::data::DataContext& data, const Id& id,
+                                      const platform::data::Record& header, std::int64_t noteCode)
+{
+    DocumentSurroundings around;
+    around.unit = readUnit(data, id.enota);
+    around.kind = readKind(data, id.vrstaProdaje, id.oznakaDokumenta, id.vrstaPrometa);
+    around.partner = readPartner(data, header.integer(u"PARTNER"));
+    around.salesman = readSalesman(data, header.integer(u"REFERENT"));
+    around.note = readStandardNote(data, id.vrstaPrometa, noteCode);
+    return around;
+}
+
 // The lines of the document of a print's pass, in line order, each handed to `each` as
 // it is read. A cancel of the pass stops the read; a range that cannot be set or a read
 // that fails fails it. The file stays open for the rest of the pass.
