@@ -189,9 +189,7 @@ ReportLayout noteLayout(Locals& l, const NotePrintOptions& o, const NotePrintSet
     const bool purchase = layout == NoteLayout::PurchasePrices;
     const bool prices = o.withPrices();
     const ReportFont bold{.bold = true};
-    ReportLayout r;
-    r.page = PageSetup::a4();
-    r.font = ReportFont{.points = 8};
+    ReportLayout r = uprightA4();
 
     // GLAVAIZPIS
     std::vector<ReportItem> header = {

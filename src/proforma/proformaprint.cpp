@@ -230,9 +230,7 @@ ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool 
 {
     const bool detailed = layout == ProformaLayout::Detailed;
     const ReportFont bold{.bold = true};
-    ReportLayout r;
-    r.page = PageSetup::a4();
-    r.font = ReportFont{.points = 8};
+    ReportLayout r = uprightA4();
 
     const double x0 = l.logo.isEmpty() ? 0 : 34;
     std::vector<ReportItem> header = {
