@@ -640,11 +640,7 @@ Presenter notePresenter(QString pdfFile)
                 preview.output = [pdfFile](const PageModel& shown, QWidget* parent) {
                     return outputPdf(shown, pdfFile, parent);
                 };
-            platform::openWindowDialog(
-                window, [&](QWidget* parent) { return new PreviewWindow(pages, preview, parent); },
-                [done](QDialog* dialog) {
-                    done(dialog ? static_cast<PreviewWindow*>(dialog)->result() : Response::Cancelled);
-                });
+            openPreview(window, pages, preview, done);
             return;
         }
         if (!pdfFile.isEmpty()) {

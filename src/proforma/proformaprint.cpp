@@ -629,12 +629,7 @@ Presenter proformaPresenter(QString pdfFile, std::function<void(const QString& f
                     written(pdfFile);
                 return ok;
             };
-        platform::openWindowDialog(
-            window, [&](QWidget* parent) { return new PreviewWindow(pages, preview, parent); },
-            [done](QDialog* dialog) {
-                if (done)
-                    done(dialog ? static_cast<PreviewWindow*>(dialog)->result() : Response::Cancelled);
-            });
+        openPreview(window, pages, preview, done);
     };
 }
 

@@ -25,6 +25,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/optionwindow.h"
 #include "platform/report/pass.h"
+#include "platform/report/preview.h"
 #include "platform/ui/windowcontext.h"
 
 namespace shell::documentprint {
@@ -172,6 +173,13 @@ std::vector<platform::report::ReportItem> lineFields(double x, double top, doubl
         items.push_back(platform::report::field(x, top + step * double(i), width, height, shown(texts[i]), picture));
     return items;
 }
+
+// --- preview ----------------------------------------------------------------------------------
+
+// The preview of `pages` as a dialog over `window`; its result goes to `done` (when the
+// caller gave one) as the preview closes.
+void openPreview(QWidget* window, const platform::report::PageModel& pages,
+                 const platform::report::PreviewOptions& preview, platform::ui::Continuation done);
 
 // --- option window -----------------------------------------------------------------------------
 
