@@ -189,9 +189,7 @@ ReportLayout noteLayout(Locals& l, const NotePrintOptions& o, const NotePrintSet
     const bool purchase = layout == NoteLayout::PurchasePrices;
     const bool prices = o.withPrices();
     const ReportFont bold{.bold = true};
-    ReportLayout r;
-    r.page = PageSetup::a4();
-    r.font = ReportFont{.points = 8};
+    ReportLayout r = uprightA4();
 
     // GLAVAIZPIS
     std::vector<ReportItem> header = {
@@ -642,11 +640,7 @@ Presenter notePresenter(QString pdfFile)
                 preview.output = [pdfFile](const PageModel& shown, QWidget* parent) {
                     return outputPdf(shown, pdfFile, parent);
                 };
-            platform::openWindowDialog(
-                window, [&](QWidget* parent) { return new PreviewWindow(pages, preview, parent); },
-                [done](QDialog* dialog) {
-                    done(dialog ? static_cast<PreviewWindow*>(dialog)->result() : Response::Cancelled);
-                });
+            openPreview(window, pages, preview, done);
             return;
         }
         if (!pdfFile.isEmpty()) {

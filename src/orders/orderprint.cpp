@@ -28,13 +28,9 @@ using shell::documentprint::DocumentRead;
 using shell::documentprint::lineFields;
 using shell::documentprint::readDocumentAndLines;
 using shell::documentprint::readFirm;
-using shell::documentprint::readKind;
-using shell::documentprint::readPartner;
 using shell::documentprint::readPost;
 using shell::documentprint::readRecord;
-using shell::documentprint::readSalesman;
-using shell::documentprint::readStandardNote;
-using shell::documentprint::readUnit;
+using shell::documentprint::readSurroundings;
 using shell::documentprint::remarkCodeField;
 using shell::documentprint::shown;
 using shell::documentprint::textOf;
@@ -61,7 +57,8 @@ namespace {
 
 // What the bands print, set before each band prints.
 struct Locals {
-    QString firmName, unitName, head1, head2, head3, vat, unitPhone, unitFax, unitAddress, logo;
+    FirmHeading heading;
+    QString unitName, vat, unitPhone, unitFax, unitAddress, logo;
     QString title, number, date;
     QString supplier1, supplier2, supplierStreet, supplierTown, supplierFax;
     QString hPrice, hDiscount, hNet, hValue, hCatalogue, hOrigin;
@@ -81,12 +78,12 @@ ReportLayout orderLayout(const Locals& l)
     ReportLayout r = uprightA4();
     r.pageHeader = band(QStringLiteral("Glava"), 78,
                         {
-                            field(0, 0, 120, 5, shown(l.firmName), "@s120").inFont({.points = 11, .bold = true}),
+                            field(0, 0, 120, 5, shown(l.heading.name), "@s120").inFont({.points = 11, .bold = true}),
                             image(150, 0, 40, 18, shown(l.logo)),
                             field(0, 5, 120, 4, shown(l.unitName), "@s60"),
-                            field(0, 9, 120, 4, shown(l.head1), "@s120"),
-                            field(0, 13, 120, 4, shown(l.head2), "@s120"),
-                            field(0, 17, 120, 4, shown(l.head3), "@s120"),
+                            field(0, 9, 120, 4, shown(l.heading.address), "@s120"),
+                            field(0, 13, 120, 4, shown(l.heading.phones), "@s120"),
+                            field(0, 17, 120, 4, shown(l.heading.web), "@s120"),
                             field(0, 21, 80, 4, shown(l.vat), "@s40"),
                             field(85, 21, 50, 4, shown(l.unitPhone), "@s30"),
                             field(140, 21, 50, 4, shown(l.unitFax), "@s30"),
@@ -179,22 +176,14 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
     if (!order)
         return PassOutcome::Completed;  // nothing to print: the engine's notice
     const std::vector<Record>& lines = document.lines;
-    const auto unit = readUnit(data, id.enota);
-    const auto kind = readKind(data, id.vrstaProdaje, id.oznakaDokumenta, id.vrstaPrometa);
-    const auto partner = readPartner(data, order->integer(u"PARTNER"));
+    const auto [unit, kind, partner, author, note] = readSurroundings(data, id, *order, o.noteCode);
     const auto post = readPost(data, partner);
-    const auto author = readSalesman(data, order->integer(u"REFERENT"));
     const auto firm = readFirm(data, s.sifraFirme);
-    const auto note = readStandardNote(data, id.vrstaPrometa, o.noteCode);
 
     Locals l;
     const shell::Globals& g = shell::globals();
-    const FirmHeading heading = firmHeading(s);
-    l.firmName = heading.name;
+    l.heading = firmHeading(s);
     l.unitName = textOf(unit, u"NAZIV");
-    l.head1 = heading.address;
-    l.head2 = heading.phones;
-    l.head3 = heading.web;
     l.vat =
         QStringLiteral("Ident. št. za DDV:   SI") + QStringLiteral("%1").arg(s.davcnaStevilka, 8, 10, QLatin1Char('0'));
     l.unitPhone = QStringLiteral("tel. ") + textOf(unit, u"TELEFON");

@@ -230,9 +230,7 @@ ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool 
 {
     const bool detailed = layout == ProformaLayout::Detailed;
     const ReportFont bold{.bold = true};
-    ReportLayout r;
-    r.page = PageSetup::a4();
-    r.font = ReportFont{.points = 8};
+    ReportLayout r = uprightA4();
 
     const double x0 = l.logo.isEmpty() ? 0 : 34;
     std::vector<ReportItem> header = {
@@ -631,12 +629,7 @@ Presenter proformaPresenter(QString pdfFile, std::function<void(const QString& f
                     written(pdfFile);
                 return ok;
             };
-        platform::openWindowDialog(
-            window, [&](QWidget* parent) { return new PreviewWindow(pages, preview, parent); },
-            [done](QDialog* dialog) {
-                if (done)
-                    done(dialog ? static_cast<PreviewWindow*>(dialog)->result() : Response::Cancelled);
-            });
+        openPreview(window, pages, preview, done);
     };
 }
 

@@ -44,12 +44,8 @@ using shell::documentprint::firmHeading;
 using shell::documentprint::uprightA4;
 using shell::documentprint::lineFields;
 using shell::documentprint::readDocumentAndLines;
-using shell::documentprint::readKind;
-using shell::documentprint::readPartner;
 using shell::documentprint::readProduct;
-using shell::documentprint::readSalesman;
-using shell::documentprint::readStandardNote;
-using shell::documentprint::readUnit;
+using shell::documentprint::readSurroundings;
 using shell::documentprint::shown;
 using shell::documentprint::textOf;
 using platform::Decimal;
@@ -59,7 +55,8 @@ using platform::data::Record;
 
 // What the bands print, set before each band prints.
 struct Locals {
-    QString firmName, unitName, head1, head2, head3, vat, unitAddress, unitPhone, unitFax, unitTown;
+    FirmHeading heading;
+    QString unitName, vat, unitAddress, unitPhone, unitFax, unitTown;
     QString title, number, date, deliveryDate, deliveryMark;
     QString supplier1, supplier2, supplierStreet, supplierTown;
     QString position, name, ean, unit;
@@ -77,10 +74,10 @@ ReportLayout returnLayout(const Locals& l)
     ReportLayout r = uprightA4();
     r.pageHeader = band(QStringLiteral("Glava"), 78,
                         {
-                            field(0, 0, 120, 5, shown(l.firmName), "@s120").inFont({.points = 11, .bold = true}),
+                            field(0, 0, 120, 5, shown(l.heading.name), "@s120").inFont({.points = 11, .bold = true}),
                             field(125, 0, 65, 5, shown(l.unitName), "@s60").inFont(bold),
-                            field(0, 5, 120, 4, shown(l.head1), "@s120"),
-                            field(0, 9, 120, 4, shown(l.head2), "@s120"),
+                            field(0, 5, 120, 4, shown(l.heading.address), "@s120"),
+                            field(0, 9, 120, 4, shown(l.heading.phones), "@s120"),
                             field(125, 5, 65, 4, shown(l.unitAddress), "@s40"),
                             field(0, 13, 80, 4, shown(l.vat), "@s40"),
                             field(125, 9, 65, 4, shown(l.unitPhone), "@s30"),
@@ -92,7 +89,7 @@ ReportLayout returnLayout(const Locals& l)
                             field(0, 31, 90, 4, shown(l.date), "@s30"),
                             field(0, 35, 90, 4, shown(l.deliveryDate), "@s40"),
                             field(0, 39, 90, 4, shown(l.deliveryMark), "@s40"),
-                            field(0, 44, 120, 4, shown(l.head3), "@s120"),
+                            field(0, 44, 120, 4, shown(l.heading.web), "@s120"),
                             text(100, 26, 90, 4, QStringLiteral("Prejemnik (dobavitelj):")),
                             field(100, 30, 90, 5, shown(l.supplier1), "@s40").inFont(bold),
                             field(100, 35, 90, 4, shown(l.supplier2), "@s40"),
@@ -166,19 +163,11 @@ PassOutcome printReturn(ReportControl& control, const ReturnPrintOptions& o, con
     if (!header)
         return PassOutcome::Completed;  // nothing to print: the engine's notice
     const std::vector<Record>& lines = document.lines;
-    const auto unit = readUnit(data, id.enota);
-    const auto kind = readKind(data, id.vrstaProdaje, id.oznakaDokumenta, id.vrstaPrometa);
-    const auto partner = readPartner(data, header->integer(u"PARTNER"));
-    const auto representative = readSalesman(data, header->integer(u"REFERENT"));
-    const auto note = readStandardNote(data, id.vrstaPrometa, o.noteCode);
+    const auto [unit, kind, partner, representative, note] = readSurroundings(data, id, *header, o.noteCode);
 
     Locals l;
-    const FirmHeading heading = firmHeading(s);
-    l.firmName = heading.name;
+    l.heading = firmHeading(s);
     l.unitName = textOf(unit, u"NAZIV");
-    l.head1 = heading.address;
-    l.head2 = heading.phones;
-    l.head3 = heading.web;
     l.vat = QStringLiteral("Davčna številka: ") + QStringLiteral("%1").arg(s.davcnaStevilka, 8, 10, QLatin1Char('0'));
     l.unitAddress = textOf(unit, u"NASLOVENOTE");
     l.unitPhone = QStringLiteral("tel. ") + textOf(unit, u"TELEFON");

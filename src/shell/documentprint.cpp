@@ -8,6 +8,7 @@
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
+#include "platform/services/qtmessageservice.h"
 #include "shell/globals.h"
 #include "shell/recordlookup.h"
 
@@ -218,6 +219,18 @@ platform::report::ReportLayout uprightA4(double points)
     r.page = platform::report::PageSetup::a4();
     r.font = {.points = points};
     return r;
+}
+
+void openPreview(QWidget* window, const platform::report::PageModel& pages,
+                 const platform::report::PreviewOptions& preview, platform::ui::Continuation done)
+{
+    using platform::report::PreviewWindow;
+    platform::openWindowDialog(
+        window, [&](QWidget* parent) { return new PreviewWindow(pages, preview, parent); },
+        [done = std::move(done)](QDialog* dialog) {
+            if (done)
+                done(dialog ? static_cast<PreviewWindow*>(dialog)->result() : platform::ui::Response::Cancelled);
+        });
 }
 
 platform::report::ItemValue shown(const QString& value)

@@ -25,6 +25,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/optionwindow.h"
 #include "platform/report/pass.h"
+#include "platform/report/preview.h"
 #include "platform/ui/windowcontext.h"
 
 namespace shell::documentprint {
@@ -72,6 +73,26 @@ struct DocumentRead {
     bool failed = false;
 };
 DocumentRead readDocumentAndLines(platform::data::DataContext& data, const KeySetter& setKey);
+
+// What the order and the supplier return read beside their header: the warehouse, the
+// transaction kind, the partner, the salesman (REFERENT) and the standard note `noteCode`
+// of the kind. `Id` is the document's key (enota, vrstaProdaje, oznakaDokumenta,
+// vrstaPrometa).
+struct DocumentSurroundings {
+    std::optional<platform::data::Record> unit, kind, partner, salesman, note;
+};
+template <class Id>
+DocumentSurroundings readSurroundings(platform::data::DataContext& data, const Id& id,
+                                      const platform::data::Record& header, std::int64_t noteCode)
+{
+    DocumentSurroundings around;
+    around.unit = readUnit(data, id.enota);
+    around.kind = readKind(data, id.vrstaProdaje, id.oznakaDokumenta, id.vrstaPrometa);
+    around.partner = readPartner(data, header.integer(u"PARTNER"));
+    around.salesman = readSalesman(data, header.integer(u"REFERENT"));
+    around.note = readStandardNote(data, id.vrstaPrometa, noteCode);
+    return around;
+}
 
 // The lines of the document of a print's pass, in line order, each handed to `each` as
 // it is read. A cancel of the pass stops the read; a range that cannot be set or a read
@@ -152,6 +173,13 @@ std::vector<platform::report::ReportItem> lineFields(double x, double top, doubl
         items.push_back(platform::report::field(x, top + step * double(i), width, height, shown(texts[i]), picture));
     return items;
 }
+
+// --- preview ----------------------------------------------------------------------------------
+
+// The preview of `pages` as a dialog over `window`; its result goes to `done` (when the
+// caller gave one) as the preview closes.
+void openPreview(QWidget* window, const platform::report::PageModel& pages,
+                 const platform::report::PreviewOptions& preview, platform::ui::Continuation done);
 
 // --- option window -----------------------------------------------------------------------------
 
