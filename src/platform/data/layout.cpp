@@ -194,7 +194,8 @@ FileLayout::FileLayout(const FileDef& def) : def_(def)
             problems_ << QStringLiteral("initial value of unknown field %1").arg(qs(iv.field));
     for (std::string_view field : def.orderedTexts) {
         const int slot = slotOf(qs(field));
-        if (slot < 0 || !isTextType(slots_[std::size_t(slot)].field->type) || decAsText(*slots_[std::size_t(slot)].field))
+        const FieldDef* f = slot < 0 ? nullptr : slots_[std::size_t(slot)].field;
+        if (!f || !isTextType(f->type) || decAsText(*f))
             problems_ << QStringLiteral("ordered text %1 is not a text field").arg(qs(field));
         else
             orderedTexts_.push_back(slot);
