@@ -40,20 +40,16 @@ using platform::Decimal;
 
 namespace {
 
-// The window's own texts and the settings its check boxes keep.
-const QString kSettingsTitle = QStringLiteral("  PRENOS V RAČUNE");
-const QString kPickerTitle = QStringLiteral(" PREGLED RAČUNOV ZA PARTNERJA");
-const QString kContractHint = QStringLiteral(" P O G O D B A  ! ");
-const QString kDateTitle = QStringLiteral(" OPOZORILO");
-const QString kSettingsSection = QStringLiteral("SPLOŠNO");
-const QString kPrintKey = QStringLiteral("IzpisRacunaPoPrenosuDob");
-const QString kRefreshKey = QStringLiteral("OsvezitevPoPrenosuDob");
-
 const platform::Picture& amountPicture()
 {
     static const platform::Picture p = platform::Picture::parse(u"@n-14`2B");
     return p;
 }
+
+// The settings the check boxes keep.
+const QString kSettingsSection = QStringLiteral("SPLOŠNO");
+const QString kPrintKey = QStringLiteral("IzpisRacunaPoPrenosuDob");
+const QString kRefreshKey = QStringLiteral("OsvezitevPoPrenosuDob");
 
 std::optional<Record> storedKind(DataContext& data, const QString& sales, std::uint16_t kind)
 {
@@ -156,7 +152,7 @@ bool TransferSettings::proceedFocused()
         text = transfer::kSwapped;
     if (text.isEmpty())
         return false;
-    platform::showMessage(kDateTitle, text, platform::MessageIcon::Warning, {}, 1, context_.window);
+    platform::showMessage(QStringLiteral(" OPOZORILO"), text, platform::MessageIcon::Warning, {}, 1, context_.window);
     if (focus)
         focus(Focus::InvoiceDate);
     return true;
@@ -255,7 +251,7 @@ namespace {
 
 // clang-format off
 const shell::TransferViewDeclaration kSettingsView{
-    .objectName = transfer::kSettingsWindow, .title = kSettingsTitle,
+    .objectName = transfer::kSettingsWindow, .title = QStringLiteral("  PRENOS V RAČUNE"),
     .partnerPrompt = QStringLiteral("Kupec:"), .kindTip = QStringLiteral("Izbor vrste prometa računa"),
     .modeTitle = QStringLiteral("Način prenosa"), .newCaption = QStringLiteral(" Nov račun"), .existingCaption = QStringLiteral(" Obstoječi račun"),
     .proceedCaption = QStringLiteral("Prenesi"), .cancelCaption = QStringLiteral("Prekliči")};
@@ -272,7 +268,7 @@ TransferSettingsView::TransferSettingsView(std::shared_ptr<TransferSettings> set
         grid_->addWidget(addDate(this, calendars_[i]), row_, 1);
         grid_->addWidget(calendars_[i], row_, 2);
         if (i == 1) {
-            contract_ = new QLabel(kContractHint, this);
+            contract_ = new QLabel(QStringLiteral(" P O G O D B A  ! "), this);
             contract_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
             grid_->addWidget(contract_, row_, 3);
         }
@@ -389,7 +385,8 @@ ListDeclaration browseRacuniPartnerjaList(WindowContext& context, const QString&
                                           std::uint32_t customer, std::uint16_t warehouse)
 {
     // clang-format off
-    ListDeclaration d = shell::transferPickerList({.procedure = transfer::kPicker, .title = kPickerTitle, .file = QStringLiteral("RACUNI"),
+    ListDeclaration d = shell::transferPickerList({.procedure = transfer::kPicker, .title = QStringLiteral(" PREGLED RAČUNOV ZA PARTNERJA"),
+                                                   .file = QStringLiteral("RACUNI"),
                                                    .selectCaption = QStringLiteral(" IZBERI"), .closeCaption = QStringLiteral("PREKLIČI")});
     // clang-format on
     DataContext& data = context.data();
