@@ -33,15 +33,10 @@
 
 namespace delivery {
 
+using namespace platform::data;
 using namespace platform::ui;
 using platform::DayNumber;
 using platform::Decimal;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
 
 namespace {
 
@@ -50,6 +45,11 @@ const platform::Picture& amountPicture()
     static const platform::Picture p = platform::Picture::parse(u"@n-14`2B");
     return p;
 }
+
+// The settings the check boxes keep.
+const QString kSettingsSection = QStringLiteral("SPLOŠNO");
+const QString kPrintKey = QStringLiteral("IzpisRacunaPoPrenosuDob");
+const QString kRefreshKey = QStringLiteral("OsvezitevPoPrenosuDob");
 
 std::optional<Record> storedKind(DataContext& data, const QString& sales, std::uint16_t kind)
 {
@@ -111,21 +111,16 @@ bool TransferSettings::open(std::function<void(std::optional<TransferChoice>)> d
     return openWith(std::move(done), [this] {
         DataContext& data = context_.data();
         const shell::Globals& g = shell::globals();
-        mode_ = TransferMode::NewInvoice;
-        predplacilo_ = Decimal();
-        zamudneObresti_ = Decimal();
-        nacinPlacila_ = QStringLiteral("B");
-        datumRacuna_ = start_.today;
-        datumPlacila_ = start_.today + start_.credit.days;
-        datumStoritve_ = start_.noteDate;
-        kind_ = invoices::deliveryInvoiceKind(g);
+        order_ = {.note = start_.note,
+                  .invoiceKind = invoices::deliveryInvoiceKind(g),
+                  .datumRacuna = start_.today,
+                  .datumPlacila = start_.today + start_.credit.days,
+                  .datumStoritve = start_.noteDate};
         print_ = g.TAKOJIZPISRACUNA != 0;
         refresh_ = g.OSVEZITEVDOK != 0;
         if (context_.settings) {
-            print_ =
-                context_.settings->readWhole<int>(transfer::kSettingsSection, transfer::kPrintKey, QStringLiteral("1"));
-            refresh_ = context_.settings->readWhole<int>(transfer::kSettingsSection, transfer::kRefreshKey,
-                                                         QStringLiteral("1"));
+            print_ = context_.settings->readWhole<int>(kSettingsSection, kPrintKey, QStringLiteral("1"));
+            refresh_ = context_.settings->readWhole<int>(kSettingsSection, kRefreshKey, QStringLiteral("1"));
         }
         customerName_ = partnerName(data, start_.partner);
         warehouseName_ = warehouseNameOf(data, start_.context.enota);
@@ -136,28 +131,28 @@ bool TransferSettings::open(std::function<void(std::optional<TransferChoice>)> d
 
 void TransferSettings::kindChanged()
 {
-    lookUpKind(start_.note.vrstaProdaje, kind_);
+    lookUpKind(start_.note.vrstaProdaje, order_.invoiceKind);
 }
 
 void TransferSettings::setMode(TransferMode mode)
 {
-    mode_ = mode;
+    order_.mode = mode;
     notify();
 }
 
 bool TransferSettings::proceedFocused()
 {
-    if (!isOpen() || mode_ == TransferMode::ExistingInvoice)
+    if (!isOpen() || order_.mode == TransferMode::ExistingInvoice)
         return false;
     const DayNumber oldest = start_.today - shell::globals().STAROSTRACUNA;
     QString text;
-    if (datumRacuna_ < start_.noteDate || datumRacuna_ <= oldest)
+    if (order_.datumRacuna < start_.noteDate || order_.datumRacuna <= oldest)
         text = transfer::kTooOld;
-    else if (datumStoritve_ > datumRacuna_)
+    else if (order_.datumStoritve > order_.datumRacuna)
         text = transfer::kSwapped;
     if (text.isEmpty())
         return false;
-    platform::showMessage(transfer::kDateTitle, text, platform::MessageIcon::Warning, {}, 1, context_.window);
+    platform::showMessage(QStringLiteral(" OPOZORILO"), text, platform::MessageIcon::Warning, {}, 1, context_.window);
     if (focus)
         focus(Focus::InvoiceDate);
     return true;
@@ -167,12 +162,11 @@ void TransferSettings::saveChecks()
 {
     shell::Globals& g = shell::globals();
     if (context_.settings) {
-        (void)context_.settings->write(transfer::kSettingsSection, transfer::kPrintKey, print_ ? 1 : 0);
-        (void)context_.settings->write(transfer::kSettingsSection, transfer::kRefreshKey, refresh_ ? 1 : 0);
+        (void)context_.settings->write(kSettingsSection, kPrintKey, print_ ? 1 : 0);
+        (void)context_.settings->write(kSettingsSection, kRefreshKey, refresh_ ? 1 : 0);
         // Read back at once: what the file holds is what counts.
-        print_ = context_.settings->readWhole<int>(transfer::kSettingsSection, transfer::kPrintKey, QStringLiteral("1"));
-        refresh_ =
-            context_.settings->readWhole<int>(transfer::kSettingsSection, transfer::kRefreshKey, QStringLiteral("1"));
+        print_ = context_.settings->readWhole<int>(kSettingsSection, kPrintKey, QStringLiteral("1"));
+        refresh_ = context_.settings->readWhole<int>(kSettingsSection, kRefreshKey, QStringLiteral("1"));
     }
     g.TAKOJIZPISRACUNA = print_ ? 1 : 0;
     g.OSVEZITEVDOK = refresh_ ? 1 : 0;
@@ -180,20 +174,9 @@ void TransferSettings::saveChecks()
 
 std::optional<TransferChoice> TransferSettings::choice(std::int32_t existingNumber) const
 {
-    TransferChoice c;
-    c.order.note = start_.note;
-    c.order.mode = mode_;
-    c.order.invoiceKind = kind_;
+    TransferChoice c{order_, print_, refresh_};
     c.order.existingNumber = existingNumber;
-    c.order.datumRacuna = datumRacuna_;
-    c.order.datumPlacila = datumPlacila_;
-    c.order.datumStoritve = datumStoritve_;
-    c.order.nacinPlacila = nacinPlacila_;
-    c.order.predplacilo = predplacilo_;
-    c.order.zamudneObresti = zamudneObresti_;
     c.order.marks = FiscalMarks::of(shell::globals());
-    c.print = print_;
-    c.refresh = refresh_;
     return c;
 }
 
@@ -203,7 +186,8 @@ bool TransferSettings::takePicked(std::int32_t& number)
     const invoices::InvoiceId picked = invoices::InvoiceId::of(data.file(u"RACUNI")->record());
     const auto header = shell::readAside(*data.file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC",
                                          [&picked](Record& r) { picked.setInto(r); });
-    const invoices::InvoiceId wanted{start_.note.vrstaProdaje, transfer::kInvoiceMark, kind_, picked.stevilkaDokumenta};
+    const invoices::InvoiceId wanted{start_.note.vrstaProdaje, transfer::kInvoiceMark, order_.invoiceKind,
+                                     picked.stevilkaDokumenta};
     std::optional<TransferRefusal> why;
     if (!header)
         why = TransferRefusal{QStringLiteral(" OPOZORILO"),
@@ -231,61 +215,60 @@ void TransferSettings::proceed()
 {
     if (!isOpen())
         return;
-    if (kind_ == 0) {
-        kind_ = 51;
+    if (order_.invoiceKind == 0) {
+        order_.invoiceKind = 51;
         kindChanged();
     }
-    if (!storedKind(context_.data(), start_.note.vrstaProdaje, kind_)) {
+    if (!storedKind(context_.data(), start_.note.vrstaProdaje, order_.invoiceKind)) {
         // An invoice that no list of invoices would show is not written.
         platform::showMessage(QString(), transfer::kNoKind, platform::MessageIcon::Warning, {}, 1, context_.window);
         notify();
         return;
     }
-    if (mode_ == TransferMode::NewInvoice) {
+    if (order_.mode == TransferMode::NewInvoice) {
         saveChecks();
         finish(choice(0));
         return;
     }
     const WindowProcedure picker =
         invoicePicker ? invoicePicker : shell::windowProcedureOr(transfer::kPicker, BrowseRacuniPartnerja);
-    pickExisting(picker, transfer::kCustomerValue, start_.partner, transfer::kKindValue, kind_, [this](Response r) {
-        std::int32_t number = 0;
-        if (r == Response::Completed && takePicked(number)) {
-            saveChecks();
-            finish(choice(number));
-            return;
-        }
-        if (focus)
-            focus(Focus::Cancel);
-    });
+    pickExisting(picker, transfer::kCustomerValue, start_.partner, transfer::kKindValue, order_.invoiceKind,
+                 [this](Response r) {
+                     std::int32_t number = 0;
+                     if (r == Response::Completed && takePicked(number)) {
+                         saveChecks();
+                         finish(choice(number));
+                         return;
+                     }
+                     if (focus)
+                         focus(Focus::Cancel);
+                 });
 }
 
 // --- its window --------------------------------------------------------------------------------
 
-TransferSettingsView::TransferSettingsView(std::shared_ptr<TransferSettings> settings, QWidget* parent)
-    : shell::TransferView(settings,
-                          {.objectName = transfer::kSettingsWindow,
-                           .title = transfer::kSettingsTitle,
-                           .partnerPrompt = QStringLiteral("Kupec:"),
-                           .kindTip = QStringLiteral("Izbor vrste prometa računa"),
-                           .modeTitle = QStringLiteral("Način prenosa"),
-                           .newCaption = QStringLiteral(" Nov račun"),
-                           .existingCaption = QStringLiteral(" Obstoječi račun"),
-                           .proceedCaption = QStringLiteral("Prenesi"),
-                           .cancelCaption = QStringLiteral("Prekliči")},
-                          parent),
-      settings_(*settings)
-{
-    connect(modeGroup_, &QButtonGroup::idClicked, this,
-            [this](int id) { settings_.setMode(static_cast<TransferMode>(id)); });
+namespace {
 
+// clang-format off
+const shell::TransferViewDeclaration kSettingsView{
+    .objectName = transfer::kSettingsWindow, .title = QStringLiteral("  PRENOS V RAČUNE"),
+    .partnerPrompt = QStringLiteral("Kupec:"), .kindTip = QStringLiteral("Izbor vrste prometa računa"),
+    .modeTitle = QStringLiteral("Način prenosa"), .newCaption = QStringLiteral(" Nov račun"), .existingCaption = QStringLiteral(" Obstoječi račun"),
+    .proceedCaption = QStringLiteral("Prenesi"), .cancelCaption = QStringLiteral("Prekliči")};
+// clang-format on
+
+}  // namespace
+
+TransferSettingsView::TransferSettingsView(std::shared_ptr<TransferSettings> settings, QWidget* parent)
+    : TransferViewOf(std::move(settings), kSettingsView, parent)
+{
     const char* datePrompts[] = {"Datum računa:", "Rok plačila računa:", "Datum storitve:"};
     for (int i = 0; i < 3; ++i) {
         prompt(grid_, QString::fromUtf8(datePrompts[i]), row_);
         grid_->addWidget(addDate(this, calendars_[i]), row_, 1);
         grid_->addWidget(calendars_[i], row_, 2);
         if (i == 1) {
-            contract_ = new QLabel(transfer::kContractHint, this);
+            contract_ = new QLabel(QStringLiteral(" P O G O D B A  ! "), this);
             contract_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
             grid_->addWidget(contract_, row_, 3);
         }
@@ -328,8 +311,7 @@ void TransferSettingsView::refresh()
     const TransferSettings& s = settings_;
     showTop(s.customer(), s.customerName(), QString::number(s.kind()), s.warehouse(), s.warehouseName());
     contract_->setVisible(s.contractShown());
-    modes_[0]->setChecked(s.mode() == TransferMode::NewInvoice);
-    modes_[1]->setChecked(s.mode() == TransferMode::ExistingInvoice);
+    showMode(s.mode());
     const DayNumber days[] = {s.datumRacuna(), s.datumPlacila(), s.datumStoritve()};
     for (int i = 0; i < 3; ++i) {
         dates_[i]->setText(shell::transferDatePicture().format(static_cast<long long>(days[i])).trimmed());
@@ -402,10 +384,12 @@ std::int64_t firstLinkedNote(FileAccess& links, const Record& invoice)
 ListDeclaration browseRacuniPartnerjaList(WindowContext& context, const QString& vrstaProdaje, std::uint16_t kind,
                                           std::uint32_t customer, std::uint16_t warehouse)
 {
+    // clang-format off
+    ListDeclaration d = shell::transferPickerList({.procedure = transfer::kPicker, .title = QStringLiteral(" PREGLED RAČUNOV ZA PARTNERJA"),
+                                                   .file = QStringLiteral("RACUNI"),
+                                                   .selectCaption = QStringLiteral(" IZBERI"), .closeCaption = QStringLiteral("PREKLIČI")});
+    // clang-format on
     DataContext& data = context.data();
-    ListDeclaration d;
-    d.procedure = transfer::kPicker;
-    d.title = transfer::kPickerTitle;
     const auto kindRecord = storedKind(data, vrstaProdaje, kind);
     d.heading = QStringLiteral("SKLADIŠČE : %1 %2     VRSTA PROMETA : %3 %4     KUPEC : %5 %6")
                     .arg(warehouse)
@@ -414,7 +398,6 @@ ListDeclaration browseRacuniPartnerjaList(WindowContext& context, const QString&
                     .arg(kindRecord ? platform::clipped(kindRecord->text(u"OPISPROMETA")) : QString())
                     .arg(customer)
                     .arg(platform::clipped(partnerName(data, customer)));
-    d.file = QStringLiteral("RACUNI");
     // The customer's invoices of the sales type, mark and kind only.
     d.sortOrders = {{.key = QStringLiteral("RACUNI:PARTNERKLJUC"),
                      .locator = LocatorKind::None,
@@ -454,11 +437,6 @@ ListDeclaration browseRacuniPartnerjaList(WindowContext& context, const QString&
     c.push_back(column(QStringLiteral("DATUM"), QStringLiteral("RACUNI:DATUMDOKUMENTA"), QStringLiteral("@D06.B"), 10));
     c.push_back(column(QStringLiteral("STORITEV"), QStringLiteral("RACUNI:DATUMSTORITVE"), QStringLiteral("@D06.B"), 10));
 
-    d.buttons.select = QStringLiteral(" IZBERI");
-    d.buttons.insert = QString();
-    d.buttons.change = QString();
-    d.buttons.remove = QString();
-    d.buttons.close = QStringLiteral("PREKLIČI");
     d.panel.make = [](ListController& list) {
         auto* box = new QGroupBox(QStringLiteral("Izbor:"));
         box->setToolTip(QStringLiteral("Ali pokažem vse račune ali samo izpisane ali samo ne-izpisane"));

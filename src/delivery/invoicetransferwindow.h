@@ -59,22 +59,6 @@ class ListController;
 
 namespace delivery {
 
-namespace transfer {
-inline const QString kSettingsTitle = QStringLiteral("  PRENOS V RAČUNE");
-inline const QString kPickerTitle = QStringLiteral(" PREGLED RAČUNOV ZA PARTNERJA");
-inline const QString kContractHint = QStringLiteral(" P O G O D B A  ! ");
-inline const QString kSettingsSection = QStringLiteral("SPLOŠNO");
-inline const QString kPrintKey = QStringLiteral("IzpisRacunaPoPrenosuDob");
-inline const QString kRefreshKey = QStringLiteral("OsvezitevPoPrenosuDob");
-inline const QString kDateTitle = QStringLiteral(" OPOZORILO");
-inline const QString kTooOld =
-    QStringLiteral(" Datum računa je hhmmm ... žal prestar !|| Nekaj se da narediti z nastavitvami programa ... ");
-inline const QString kSwapped = QStringLiteral(" Datuma računa in storitve sta ... morda zamenjana?");
-// What the picker is handed in the caller's values while it is open.
-inline const QString kCustomerValue = QStringLiteral("GLO:SifraStranke");
-inline const QString kKindValue = QStringLiteral("GLO:VRSTAPROMETARACUN");
-}  // namespace transfer
-
 // What the settings window starts from.
 struct TransferStart {
     NoteId note;
@@ -97,10 +81,21 @@ struct TransferChoice {
     bool refresh = true;  // "  Osveževanje pregleda dobavnic"
 };
 
+namespace transfer {
+// The date warnings of a new invoice, and what the picker is handed in the caller's
+// values while it is open.
+inline const QString kTooOld =
+    QStringLiteral(" Datum računa je hhmmm ... žal prestar !|| Nekaj se da narediti z nastavitvami programa ... ");
+inline const QString kSwapped = QStringLiteral(" Datuma računa in storitve sta ... morda zamenjana?");
+inline const QString kCustomerValue = QStringLiteral("GLO:SifraStranke");
+inline const QString kKindValue = QStringLiteral("GLO:VRSTAPROMETARACUN");
+}  // namespace transfer
+
 // NastavZaPrenosvRacune without its widgets.
 class TransferSettings : public shell::TransferWindowOf<TransferChoice> {
 public:
     enum class Focus : std::uint8_t { InvoiceDate, Cancel };
+    using Mode = TransferMode;
 
     TransferSettings(platform::ui::WindowContext& context, TransferStart start);
     ~TransferSettings() override;
@@ -119,27 +114,27 @@ public:
     // --- shown ------------------------------------------------------------------
     std::uint32_t customer() const { return start_.partner; }
     QString customerName() const { return customerName_; }
-    std::uint16_t kind() const { return kind_; }
+    std::uint16_t kind() const { return order_.invoiceKind; }
     std::uint16_t warehouse() const { return start_.context.enota; }
     QString warehouseName() const { return warehouseName_; }
     bool contractShown() const { return contract_; }
 
     // --- entries ----------------------------------------------------------------
-    TransferMode mode() const { return mode_; }
+    TransferMode mode() const { return order_.mode; }
     void setMode(TransferMode mode);
-    bool datesEnabled() const { return mode_ == TransferMode::NewInvoice; }
-    platform::DayNumber datumRacuna() const { return datumRacuna_; }
-    platform::DayNumber datumPlacila() const { return datumPlacila_; }
-    platform::DayNumber datumStoritve() const { return datumStoritve_; }
-    void setDatumRacuna(platform::DayNumber day) { datumRacuna_ = day; }
-    void setDatumPlacila(platform::DayNumber day) { datumPlacila_ = day; }
-    void setDatumStoritve(platform::DayNumber day) { datumStoritve_ = day; }
-    QString nacinPlacila() const { return nacinPlacila_; }
-    void setNacinPlacila(const QString& way) { nacinPlacila_ = way; }
-    platform::Decimal predplacilo() const { return predplacilo_; }
-    platform::Decimal zamudneObresti() const { return zamudneObresti_; }
-    void setPredplacilo(const platform::Decimal& amount) { predplacilo_ = amount.rounded(2); }
-    void setZamudneObresti(const platform::Decimal& amount) { zamudneObresti_ = amount.rounded(2); }
+    bool datesEnabled() const { return order_.mode == TransferMode::NewInvoice; }
+    platform::DayNumber datumRacuna() const { return order_.datumRacuna; }
+    platform::DayNumber datumPlacila() const { return order_.datumPlacila; }
+    platform::DayNumber datumStoritve() const { return order_.datumStoritve; }
+    void setDatumRacuna(platform::DayNumber day) { order_.datumRacuna = day; }
+    void setDatumPlacila(platform::DayNumber day) { order_.datumPlacila = day; }
+    void setDatumStoritve(platform::DayNumber day) { order_.datumStoritve = day; }
+    QString nacinPlacila() const { return order_.nacinPlacila; }
+    void setNacinPlacila(const QString& way) { order_.nacinPlacila = way; }
+    platform::Decimal predplacilo() const { return order_.predplacilo; }
+    platform::Decimal zamudneObresti() const { return order_.zamudneObresti; }
+    void setPredplacilo(const platform::Decimal& amount) { order_.predplacilo = amount.rounded(2); }
+    void setZamudneObresti(const platform::Decimal& amount) { order_.zamudneObresti = amount.rounded(2); }
     bool print() const { return print_; }
     bool refresh() const { return refresh_; }
     void setPrint(bool on) { print_ = on; }
@@ -163,7 +158,7 @@ public:
     std::function<void(Focus)> focus;
 
 private:
-    void takeKind(std::uint16_t kind) override { kind_ = kind; }
+    void takeKind(std::uint16_t kind) override { order_.invoiceKind = kind; }
     void kindChanged() override;
     void forgetFocus() override { focus = {}; }
     void saveChecks();
@@ -174,20 +169,13 @@ private:
     TransferStart start_;
     QString customerName_, warehouseName_;
     bool contract_ = false;
-    std::uint16_t kind_ = 51;
-    TransferMode mode_ = TransferMode::NewInvoice;
-    platform::DayNumber datumRacuna_ = platform::kNoDate;
-    platform::DayNumber datumPlacila_ = platform::kNoDate;
-    platform::DayNumber datumStoritve_ = platform::kNoDate;
-    QString nacinPlacila_ = QStringLiteral("B");
-    platform::Decimal predplacilo_;
-    platform::Decimal zamudneObresti_;
+    TransferOrder order_;  // the entries, as the process is handed them
     bool print_ = true;
     bool refresh_ = true;
 };
 
 // The window of TransferSettings.
-class TransferSettingsView : public shell::TransferView {
+class TransferSettingsView : public shell::TransferViewOf<TransferSettings> {
 public:
     TransferSettingsView(std::shared_ptr<TransferSettings> settings, QWidget* parent = nullptr);
 
@@ -202,7 +190,6 @@ private:
     void refresh() override;
     void takeEntries() override;
 
-    TransferSettings& settings_;
     QLabel* contract_ = nullptr;
     QPushButton* calendars_[3] = {};
     QRadioButton* ways_[3] = {};

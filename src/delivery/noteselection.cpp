@@ -25,23 +25,16 @@ bool issueKindAccepted(const QString& sign, std::uint16_t kind)
 }
 
 NoteSelection::NoteSelection(platform::ui::WindowContext& context)
-    : StockKindSelection(context,
-                         {
-                             .mark = kSelectionNoteMark,
-                             .accepted = issueKindAccepted,
-                             .wrongKindText = kWrongKindText,
-                             .lastKind = [] { return shell::globals().VrstaPrometa; },
-                             .remember = [](std::uint16_t kind) { shell::globals().VrstaPrometa = kind; },
-                             .startList = startBrowseDOBAVNICE,
-                         },
-                         codelists::IzborVRPROMEFilter, codelists::BrowseSFENOTE)
-{
-}
-
-// --- the window ----------------------------------------------------------------------------
-
-NoteSelectionView::NoteSelectionView(platform::ui::WindowContext& context, QWidget* parent)
-    : SelectionView(context, NoteSelection::kTitle, QStringLiteral("▼"), parent)
+    : SteppingStockKindSelection(context,
+                                 {
+                                     .mark = kSelectionNoteMark,
+                                     .accepted = issueKindAccepted,
+                                     .wrongKindText = kWrongKindText,
+                                     .lastKind = [] { return shell::globals().VrstaPrometa; },
+                                     .remember = [](std::uint16_t kind) { shell::globals().VrstaPrometa = kind; },
+                                     .startList = startBrowseDOBAVNICE,
+                                 },
+                                 codelists::IzborVRPROMEFilter, codelists::BrowseSFENOTE)
 {
 }
 

@@ -20,7 +20,6 @@
 
 #include "platform/ui/windowcontext.h"
 #include "shell/documentselection.h"
-#include "shell/selectionview.h"
 
 namespace delivery {
 
@@ -28,26 +27,19 @@ namespace delivery {
 // 31, 32, 34, 36, 37, 38, 39.
 bool issueKindAccepted(const QString& sign, std::uint16_t kind);
 
-class NoteSelection : public shell::StockKindSelection {
+// The kit's stock selection with the notes' kinds, the kind used last being the one
+// "last used" proposal the program shares; Up and Down step through the codes.
+class NoteSelection : public shell::SteppingStockKindSelection {
 public:
+    explicit NoteSelection(platform::ui::WindowContext& context);
+
     static inline const QString kProcedure = QStringLiteral("IzborDokumSkladiscaDobavnica");
     static inline const QString kTitle = QStringLiteral("  IZBOR SKLADIŠČA IN VRSTE DOKUMENTA IZDAJE");
     static inline const QString kWrongKindText =
         QStringLiteral("Izbrana je napačna vrsta prometa (napaka pri izboru ali pa ne zmanjšuje zaloge !");
-
-    // The kind used last is the one "last used" proposal the program shares.
-    explicit NoteSelection(platform::ui::WindowContext& context);
-
-    // Up / Down on the codes: the neighbouring kind or warehouse.
-    using DocumentSelection::stepKind;
-    using DocumentSelection::stepWarehouse;
 };
 
-// The window of a NoteSelection.
-class NoteSelectionView : public shell::SelectionView<NoteSelection> {
-public:
-    explicit NoteSelectionView(platform::ui::WindowContext& context, QWidget* parent = nullptr);
-};
+using NoteSelectionView = shell::StockSelectionView<NoteSelection>;
 
 // The window started on its own (menu "Pregled in vnos dobavnic", the toolbar's "...").
 QWidget* startIzborDokumSkladiscaDobavnica(platform::ui::WindowContext& context);

@@ -447,31 +447,24 @@ TerminalImportResult Importer::run(const QString& path)
         result.outcome = TerminalImportResult::Outcome::Refused;
         return result;
     }
-    terminal::CheckedFile file = terminal::readCheckedFile(path, window_);
-    if (file.check != terminal::FileCheck::Ok) {
-        const bool faults = file.check == terminal::FileCheck::Faults;
-        result.outcome =
-            faults ? TerminalImportResult::Outcome::FileFaults : TerminalImportResult::Outcome::FileMissing;
-        if (faults)
-            result.faults = std::move(file.content.faults);
+    const auto readings = terminal::readingsFor(result, path, window_);
+    if (!readings)
         return result;
-    }
     const auto header = shell::readAside(*data_.file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
                                          [this](Record& r) { call_.note.setInto(r); });
     if (!header)
         return result;
     header_ = header;
     loadStoredLines();
-    const auto& readings = file.content.readings;
-    total_ = 2 * int(readings.size());
-    for (const TerminalReading& r : readings) {
+    total_ = 2 * int(readings->size());
+    for (const TerminalReading& r : *readings) {
         plan(r);
         if (!step()) {
             result.outcome = TerminalImportResult::Outcome::Cancelled;
             return result;
         }
     }
-    total_ = int(readings.size()) + int(plan_.size());
+    total_ = int(readings->size()) + int(plan_.size());
     result = write();
     if (result.outcome == TerminalImportResult::Outcome::Imported)
         terminal::showImported(result.written, window_);

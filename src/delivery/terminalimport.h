@@ -100,6 +100,21 @@ struct CheckedFile {
     platform::data::TerminalFileContent content;
 };
 CheckedFile readCheckedFile(const QString& path, QWidget* window);
+// readCheckedFile for an import answering `result`: the file's readings, or nothing
+// with `result` saying why (FileMissing; FileFaults with the wrong lines).
+template <typename Result>
+std::optional<std::vector<platform::data::TerminalReading>> readingsFor(Result& result, const QString& path,
+                                                                        QWidget* window)
+{
+    CheckedFile file = readCheckedFile(path, window);
+    if (file.check == FileCheck::Ok)
+        return std::move(file.content.readings);
+    const bool faults = file.check == FileCheck::Faults;
+    result.outcome = faults ? Result::Outcome::FileFaults : Result::Outcome::FileMissing;
+    if (faults)
+        result.faults = std::move(file.content.faults);
+    return std::nullopt;
+}
 
 // The messages the imports share: a code not in the catalogue; the question for a
 // product already on the document (1 replace, 2 add, 3 or anything else skip); the

@@ -47,11 +47,7 @@ namespace {
 
 std::optional<Record> orderKind(DataContext& data, const QString& sales, std::uint16_t kind)
 {
-    return shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
-        r.setText(u"VRSTAPRODAJE", sales);
-        r.setText(u"OZNAKADOKUMENTA", proposaltransfer::kOrderMark);
-        r.setInteger(u"VRSTAPROMETA", kind);
-    });
+    return shell::transferKind(data, sales, proposaltransfer::kOrderMark, kind);
 }
 
 std::optional<Record> readCode(DataContext& data, const char16_t* file, const char16_t* key, const char16_t* field,
@@ -521,12 +517,6 @@ void runProposalTransfer(WindowContext& context, const ProposalTransfer& choices
 
 namespace {
 
-const platform::Picture& proposalDatePicture()
-{
-    static const platform::Picture p = platform::Picture::parse(u"@D06.B");
-    return p;
-}
-
 // The window of ProposalTransferWindow: the content of its own MDI child.
 class ProposalTransferView : public QWidget {
 public:
@@ -586,7 +576,7 @@ public:
         grid->addWidget(date_, row, 1);
         grid->addWidget(button([this] {
                             QPointer<ProposalTransferView> self(this);
-                            openCalendarPopup(this, date_->text(), proposalDatePicture(),
+                            openCalendarPopup(this, date_->text(), shell::transferDatePicture(),
                                               [self](const QString& chosen) {
                                                   if (self && !chosen.isEmpty()) {
                                                       self->date_->setText(chosen);
@@ -714,7 +704,7 @@ private:
             window_->setAuthor(std::uint16_t(author_->text().toUInt()));
         if (!edited || edited == partner_)
             window_->setPartner(partner_->text().toUInt());
-        if (const auto d = proposalDatePicture().deformatDate(date_->text()))
+        if (const auto d = shell::transferDatePicture().deformatDate(date_->text()))
             window_->setDate(*d);
         if (!edited || edited == number_)
             window_->setNumber(number_->text().toInt());
@@ -733,7 +723,7 @@ private:
         documentName_->setText(w.documentName());
         author_->setText(code(c.referent));
         authorName_->setText(w.authorName());
-        date_->setText(proposalDatePicture().format(static_cast<long long>(c.date)).trimmed());
+        date_->setText(shell::transferDatePicture().format(static_cast<long long>(c.date)).trimmed());
         partner_->setText(code(c.partner));
         partnerName_->setText(w.partnerName());
         number_->setText(code(c.number));

@@ -126,9 +126,11 @@ ListDeclaration browseNabavePartnerjaList(WindowContext& context, const QString&
                                           std::uint16_t kind, std::uint32_t partner)
 {
     DataContext& data = context.data();
-    ListDeclaration d;
-    d.procedure = receiptpicker::kProcedure;
-    d.title = receiptpicker::kTitle;
+    // clang-format off
+    ListDeclaration d = shell::transferPickerList({.procedure = receiptpicker::kProcedure, .title = receiptpicker::kTitle,
+                                                   .file = QStringLiteral("ADOKUMENT"),
+                                                   .selectCaption = QStringLiteral("&IZBERI"), .closeCaption = QStringLiteral("ZAPRI")});
+    // clang-format on
     const auto kindRecord = receiptKindRecord(data, vrstaProdaje, kind);
     const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
                                        [enota](Record& r) { r.setInteger(u"ENOTA", enota); });
@@ -143,7 +145,6 @@ ListDeclaration browseNabavePartnerjaList(WindowContext& context, const QString&
                     .arg(kindRecord ? platform::clipped(kindRecord->text(u"NAZIVDOKUMENTA")) : QString())
                     .arg(partner)
                     .arg(nameOf(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", partner, u"NAZIV"));
-    d.file = QStringLiteral("ADOKUMENT");
     // The supplier's receipts of the kind in the warehouse, newest first; the store
     // keeps to them when another column's key sorts them.
     d.sortOrders = {
@@ -186,16 +187,9 @@ ListDeclaration browseNabavePartnerjaList(WindowContext& context, const QString&
         column(QStringLiteral("Izdelal(a)"), QStringLiteral("SFPRODAJ:IME"), QStringLiteral("@s30"), 30),
     };
     d.selectedColour = QColor(97, 121, 235);
-    d.buttons.select = QStringLiteral("&IZBERI");
-    d.buttons.insert = QString();
-    d.buttons.change = QString();
-    d.buttons.remove = QString();
-    d.buttons.close = QStringLiteral("ZAPRI");
 
-    // The lines of the highlighted receipt, with their count and sums.
-    ListDeclaration l;
-    l.procedure = d.procedure;
-    l.file = QStringLiteral("ADOKPROME");
+    // The lines of the highlighted receipt, with their count and sums; no buttons.
+    ListDeclaration l = shell::transferPickerList({.procedure = d.procedure, .file = QStringLiteral("ADOKPROME")});
     l.listControl = 2;
     l.keepsPosition = false;
     l.embedded = true;
@@ -226,11 +220,6 @@ ListDeclaration browseNabavePartnerjaList(WindowContext& context, const QString&
             .aligned(right),
     };
     l.selectedColour = QColor(191, 215, 179);
-    l.buttons.select = QString();
-    l.buttons.insert = QString();
-    l.buttons.change = QString();
-    l.buttons.remove = QString();
-    l.buttons.close = QString();
     l.panel.make = [](ListController&) {
         auto* widget = new QWidget;
         auto* row = new QHBoxLayout(widget);
@@ -465,25 +454,24 @@ void ReceiptTransferSettings::closing()
 
 // --- its window --------------------------------------------------------------------------------
 
-ReceiptTransferView::ReceiptTransferView(std::shared_ptr<ReceiptTransferSettings> settings, QWidget* parent)
-    : shell::TransferView(settings,
-                          {.objectName = receipttransfer::kProcedure,
-                           .title = receipttransfer::kTitle,
-                           .partnerPrompt = QStringLiteral("Poslovni partner:"),
-                           .kindTip = QStringLiteral("Izbor vrste prometa prevzema"),
-                           .modeTitle = QStringLiteral(" Način prenosa "),
-                           .newCaption = QStringLiteral(" Nov prevzem"),
-                           .existingCaption = QStringLiteral(" Obstoječ  prevzem"),
-                           .proceedCaption = QStringLiteral(" Prenesi"),
-                           .cancelCaption = QStringLiteral("Prekliči - izhod")},
-                          parent),
-      settings_(*settings)
-{
-    connect(modeGroup_, &QButtonGroup::idClicked, this, [this](int id) {
-        takeEntries();
-        settings_.setMode(static_cast<TransferMode>(id));
-    });
+namespace {
 
+// The window's texts; a click on a mode takes the typed dates and numbers first.
+// clang-format off
+const shell::TransferViewDeclaration kReceiptTransferView{
+    .objectName = receipttransfer::kProcedure, .title = receipttransfer::kTitle,
+    .partnerPrompt = QStringLiteral("Poslovni partner:"), .kindTip = QStringLiteral("Izbor vrste prometa prevzema"),
+    .modeTitle = QStringLiteral(" Način prenosa "),
+    .newCaption = QStringLiteral(" Nov prevzem"), .existingCaption = QStringLiteral(" Obstoječ  prevzem"),
+    .proceedCaption = QStringLiteral(" Prenesi"), .cancelCaption = QStringLiteral("Prekliči - izhod"),
+    .entriesBeforeMode = true};
+// clang-format on
+
+}  // namespace
+
+ReceiptTransferView::ReceiptTransferView(std::shared_ptr<ReceiptTransferSettings> settings, QWidget* parent)
+    : TransferViewOf(std::move(settings), kReceiptTransferView, parent)
+{
     auto* sourceGroup =
         addRadioRow(QStringLiteral(" Nabavne cene na prevzemu"),
                     {QStringLiteral(" Iz naročilnice"), QStringLiteral(" Zadnje nabavne"), QStringLiteral(" Povprečne nabavne")},
@@ -558,8 +546,7 @@ void ReceiptTransferView::refresh()
     const ReceiptTransfer& c = s.choices();
     showTop(s.partner(), s.partnerName(), c.kind ? QString::number(c.kind) : QString(), s.warehouse(),
             s.warehouseName());
-    modes_[0]->setChecked(c.mode == TransferMode::NewReceipt);
-    modes_[1]->setChecked(c.mode == TransferMode::ExistingReceipt);
+    showMode(c.mode);
     sources_[0]->setChecked(c.source == PriceSource::Order);
     sources_[1]->setChecked(c.source == PriceSource::Last);
     sources_[2]->setChecked(c.source == PriceSource::Average);

@@ -84,6 +84,7 @@ void BrowseNabavePartnerja(platform::ui::WindowContext& context, platform::ui::R
 class ReceiptTransferSettings : public shell::TransferWindowOf<ReceiptTransfer> {
 public:
     enum class Focus : std::uint8_t { Author, DeliveryDate, DeliveryNumber, Mode, Cancel };
+    using Mode = TransferMode;
 
     ReceiptTransferSettings(platform::ui::WindowContext& context, OrderCall order);
     ~ReceiptTransferSettings() override;
@@ -144,7 +145,7 @@ private:
     std::int32_t proposed_ = 0;
 };
 
-class ReceiptTransferView : public shell::TransferView {
+class ReceiptTransferView : public shell::TransferViewOf<ReceiptTransferSettings> {
 public:
     ReceiptTransferView(std::shared_ptr<ReceiptTransferSettings> settings, QWidget* parent = nullptr);
 
@@ -152,7 +153,6 @@ private:
     void refresh() override;
     void takeEntries() override;
 
-    ReceiptTransferSettings& settings_;
     QRadioButton* sources_[3] = {};
     QPushButton* calendars_[2] = {};
     QLabel* number_ = nullptr;

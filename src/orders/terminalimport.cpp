@@ -16,13 +16,7 @@
 
 namespace orders {
 
-using platform::MessageIcon;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::TerminalReading;
+using namespace platform::data;
 using namespace platform::ui;
 
 namespace {
@@ -198,22 +192,16 @@ OrderImportResult Importer::run(const QString& path)
                                             {u"ADOKUMENT", u"DOKPROME", u"ARTIKLI", u"SFDDV", u"SFEM", u"ZALOGA"});
     if (!files.ok())
         return result;  // the layer said why
-    delivery::terminal::CheckedFile file = delivery::terminal::readCheckedFile(path, window_);
-    if (file.check != delivery::terminal::FileCheck::Ok) {
-        const bool faults = file.check == delivery::terminal::FileCheck::Faults;
-        result.outcome = faults ? OrderImportResult::Outcome::FileFaults : OrderImportResult::Outcome::FileMissing;
-        if (faults)
-            result.faults = std::move(file.content.faults);
+    const auto readings = delivery::terminal::readingsFor(result, path, window_);
+    if (!readings)
         return result;
-    }
     header_ = shell::readAside(*data_.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
                                [this](Record& r) { call_.order.setInto(r); });
     if (!header_)
         return result;
     loadStoredLines();
-    const auto& readings = file.content.readings;
-    total_ = 2 * int(readings.size());
-    for (const TerminalReading& r : readings) {
+    total_ = 2 * int(readings->size());
+    for (const TerminalReading& r : *readings) {
         if (!step()) {
             result.outcome = OrderImportResult::Outcome::Cancelled;
             return result;

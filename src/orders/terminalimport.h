@@ -38,15 +38,13 @@ class DataContext;
 
 namespace orders {
 
+// The order's import is the note's import's kit (its window's title, the messages they
+// share, the file's check, the planned lines) with a procedure and a failure title of
+// its own.
 namespace terminal {
+using namespace delivery::terminal;
 inline const QString kProcedure = QStringLiteral("UvozPodatkovTerminalaNarocilo");
 inline const QString kFailedTitle = QStringLiteral(" OPOZORILO");
-// The window's title and the messages the note's import shares.
-using delivery::terminal::kDoneTitle;
-using delivery::terminal::kFileTitle;
-using delivery::terminal::kProductTitle;
-using delivery::terminal::kQuestionButtons;
-using delivery::terminal::kTitle;
 }  // namespace terminal
 
 struct OrderImportResult {

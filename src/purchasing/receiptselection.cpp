@@ -17,16 +17,16 @@ std::atomic<std::uint16_t> lastReceiptKind{0};
 }  // namespace
 
 ReceiptSelection::ReceiptSelection(platform::ui::WindowContext& context)
-    : StockKindSelection(context,
-                         {
-                             .mark = receipts::kMark,
-                             .accepted = receiptKindAccepted,
-                             .wrongKindText = kWrongKindText,
-                             .lastKind = lastKind,
-                             .remember = shell::keptIn(lastReceiptKind),
-                             .startList = startBrowseDOKUMENTNabave1,
-                         },
-                         codelists::IzborVRPROMEFilter, codelists::BrowseSFENOTE)
+    : SteppingStockKindSelection(context,
+                                 {
+                                     .mark = receipts::kMark,
+                                     .accepted = receiptKindAccepted,
+                                     .wrongKindText = kWrongKindText,
+                                     .lastKind = lastKind,
+                                     .remember = shell::keptIn(lastReceiptKind),
+                                     .startList = startBrowseDOKUMENTNabave1,
+                                 },
+                                 codelists::IzborVRPROMEFilter, codelists::BrowseSFENOTE)
 {
 }
 
@@ -44,11 +44,6 @@ QString ReceiptSelection::warehouseType() const
 std::uint16_t ReceiptSelection::lastKind()
 {
     return lastReceiptKind.load();
-}
-
-ReceiptSelectionView::ReceiptSelectionView(platform::ui::WindowContext& context, QWidget* parent)
-    : SelectionView(context, ReceiptSelection::kTitle, QStringLiteral("▼"), parent)
-{
 }
 
 QWidget* startIzborDokumSkladiscaNabave(platform::ui::WindowContext& context)

@@ -24,11 +24,10 @@
 
 #include "platform/ui/windowcontext.h"
 #include "shell/documentselection.h"
-#include "shell/selectionview.h"
 
 namespace purchasing {
 
-class ReceiptSelection : public shell::StockKindSelection {
+class ReceiptSelection : public shell::SteppingStockKindSelection {
 public:
     static inline const QString kProcedure = QStringLiteral("IzborDokumSkladiscaNabave");
     static inline const QString kTitle = QStringLiteral("  IZBOR SKLADIŠČA IN VRSTE DOKUMENTA NABAVE");
@@ -36,10 +35,6 @@ public:
         QStringLiteral("Izbrana je napačna vrsta prometa, ker ne povečuje zaloge ali pa gre za napačen izbor !");
 
     explicit ReceiptSelection(platform::ui::WindowContext& context);
-
-    // Up / Down on the codes: the neighbouring kind or warehouse.
-    using DocumentSelection::stepKind;
-    using DocumentSelection::stepWarehouse;
 
     // The warehouse type in words as the receipt windows show it, as every selection
     // window and list does ("V" "VELEPRODAJA").
@@ -50,10 +45,7 @@ public:
     static std::uint16_t lastKind();
 };
 
-class ReceiptSelectionView : public shell::SelectionView<ReceiptSelection> {
-public:
-    explicit ReceiptSelectionView(platform::ui::WindowContext& context, QWidget* parent = nullptr);
-};
+using ReceiptSelectionView = shell::StockSelectionView<ReceiptSelection>;
 
 QWidget* startIzborDokumSkladiscaNabave(platform::ui::WindowContext& context);
 

@@ -31,6 +31,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/procedures.h"
+#include "shell/selectionview.h"
 
 class QWidget;
 
@@ -177,6 +178,24 @@ private:
     bool kindAccepted() const;
 
     StockKindDeclaration declaration_;
+};
+
+// A StockKindSelection whose codes step with Up and Down (SelectionView steps them).
+class SteppingStockKindSelection : public StockKindSelection {
+public:
+    using StockKindSelection::StockKindSelection;
+    using DocumentSelection::stepKind;
+    using DocumentSelection::stepWarehouse;
+};
+
+// The window of a stock document family's selection: its title, "▼" on the lookup buttons.
+template <class Selection>
+class StockSelectionView : public SelectionView<Selection> {
+public:
+    explicit StockSelectionView(platform::ui::WindowContext& context, QWidget* parent = nullptr)
+        : SelectionView<Selection>(context, Selection::kTitle, QStringLiteral("▼"), parent)
+    {
+    }
 };
 
 // A family's memory of the kind used last: a kind taken is kept in `last`, a blank one

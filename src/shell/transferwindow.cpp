@@ -49,6 +49,20 @@ std::optional<Record> transferKind(DataContext& data, const QString& sales, cons
     });
 }
 
+ListDeclaration transferPickerList(const TransferPickerDeclaration& picker)
+{
+    ListDeclaration d;
+    d.procedure = picker.procedure;
+    d.title = picker.title;
+    d.file = picker.file;
+    d.buttons.select = picker.selectCaption;
+    d.buttons.insert = QString();
+    d.buttons.change = QString();
+    d.buttons.remove = QString();
+    d.buttons.close = picker.closeCaption;
+    return d;
+}
+
 void openTransferPicker(platform::ui::ListDeclaration declaration, platform::ui::WindowContext& context,
                         Request request, Continuation done)
 {

@@ -20,7 +20,9 @@
 #include <span>
 #include <vector>
 
+#include <QButtonGroup>
 #include <QDialog>
+#include <QRadioButton>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -29,13 +31,11 @@
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 
-class QButtonGroup;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 
 namespace platform {
 class Picture;
@@ -55,6 +55,16 @@ const platform::Picture& transferDatePicture();
 // The kind `kind` of sales type `sales` and document mark `mark` (SFVRPROM), read aside.
 std::optional<platform::data::Record> transferKind(platform::data::DataContext& data, const QString& sales,
                                                    const QString& mark, std::uint16_t kind);
+
+// What a transfer window's picker list declares first: a list of `file` with only its
+// select and close buttons (a caption left empty: no such button).
+struct TransferPickerDeclaration {
+    QString procedure;
+    QString title;
+    QString file;
+    QString selectCaption, closeCaption;
+};
+platform::ui::ListDeclaration transferPickerList(const TransferPickerDeclaration& picker);
 
 // A transfer window's picker (its list `declaration`, kept while it is open) as a window
 // procedure.
@@ -191,6 +201,7 @@ struct TransferViewDeclaration {
     QString modeTitle;
     QString newCaption, existingCaption;  // the two modes
     QString proceedCaption, cancelCaption;
+    bool entriesBeforeMode = false;  // a click on a mode takes the typed entries first
 };
 
 // The widgets of a TransferWindow: the partner, kind, document name and warehouse rows
@@ -245,6 +256,31 @@ private:
     std::shared_ptr<TransferWindow> keep_;  // alive while shown
     TransferWindow& window_;
     QString proceedCaption_, cancelCaption_;
+};
+
+// The view of the family's window `Window` (kept as `settings_`): the mode buttons set
+// its mode (`Window::Mode`, the new document 1, the existing one 2).
+template <typename Window>
+class TransferViewOf : public TransferView {
+protected:
+    TransferViewOf(std::shared_ptr<Window> window, const TransferViewDeclaration& declaration, QWidget* parent)
+        : TransferView(window, declaration, parent), settings_(*window)
+    {
+        connect(modeGroup_, &QButtonGroup::idClicked, this, [this, first = declaration.entriesBeforeMode](int id) {
+            if (first)
+                takeEntries();
+            settings_.setMode(static_cast<typename Window::Mode>(id));
+        });
+    }
+
+    // The mode buttons as the window's mode is.
+    void showMode(typename Window::Mode mode)
+    {
+        modes_[0]->setChecked(static_cast<int>(mode) == 1);
+        modes_[1]->setChecked(static_cast<int>(mode) == 2);
+    }
+
+    Window& settings_;
 };
 
 // The view of an opened transfer window over the context's window; headless, nothing
