@@ -72,6 +72,15 @@ bool ViewAccess::setConditions(const std::vector<Condition>& conditions)
     return true;
 }
 
+bool ViewAccess::orderByJoined(QStringView field)
+{
+    const int slot = joined_.record().slotOf(field);
+    if (slot < 0 || !joinedOnce_ || !isValid())
+        return false;
+    joinedOrder_ = slot;
+    return true;
+}
+
 Status ViewAccess::read(const Position& from, ReadDirection direction, int limit, std::vector<Row>& out, Report report)
 {
     out.clear();
@@ -98,6 +107,10 @@ Status ViewAccess::read(const Position& from, ReadDirection direction, int limit
     r.withinRow = from.withinRow;
     r.joinedValues = from.joinedValues;
     r.joinedRowId = from.joinedRowId;
+    r.joinedOrder = joinedOrder_;
+    if (joinedOrder_ >= 0)
+        for (const auto& [slot, value] : from.primary.where)
+            r.primary.where.emplace_back(slot, primary_.record().layout().toStored(slot, value));
     if (!primary_.store().seekView(primary_.table_, r, rows_))
         return primary_.storeError(report, FileMessage::RetrievalError);
     out.reserve(rows_.size());
