@@ -178,6 +178,11 @@ public:
     std::optional<Row> firstWith(int table, int column, const StoredValue& value) override;
     bool seek(int table, const SeekRequest& request, std::vector<Row>& out) override;
     bool seekView(int table, const ViewSeekRequest& request, std::vector<ViewRow>& out) override;
+    bool joins(int table, int joinedTable) const override
+    {
+        return table >= 0 && joinedTable >= 0 && table < int(tables_.size()) && joinedTable < int(tables_.size()) &&
+               tables_[std::size_t(table)].local < 0 && tables_[std::size_t(joinedTable)].local < 0;
+    }
     std::optional<std::int64_t> highest(int table, int index, int part,
                                         const std::vector<StoredValue>& prefix) override;
     std::optional<std::int64_t> count(int table) override;

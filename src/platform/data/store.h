@@ -295,6 +295,14 @@ public:
     // rows' storage reused; false on a store error, or with StoreFailure where the
     // store cannot join these tables.
     virtual bool seekView(int table, const ViewSeekRequest& request, std::vector<ViewRow>& out) = 0;
+    // Whether seekView can join these two tables (a store may keep work files apart from
+    // the data files it joins).
+    virtual bool joins(int table, int joinedTable) const
+    {
+        (void)table;
+        (void)joinedTable;
+        return true;
+    }
     // The highest value of part `part` of an index among the rows whose earlier
     // parts equal `prefix`; 0 when there is none.
     virtual std::optional<std::int64_t> highest(int table, int index, int part,

@@ -81,6 +81,12 @@ bool ViewAccess::orderByJoined(QStringView field)
     return true;
 }
 
+bool ViewAccess::joinable()
+{
+    return isValid() && primary_.isOpen() && joined_.isOpen() && primary_.table_ >= 0 && joined_.table_ >= 0 &&
+           primary_.store().joins(primary_.table_, joined_.table_);
+}
+
 Status ViewAccess::read(const Position& from, ReadDirection direction, int limit, std::vector<Row>& out, Report report)
 {
     out.clear();

@@ -53,6 +53,8 @@ public:
     // more than one joined record.
     bool orderByJoined(QStringView field);
     int joinedOrder() const { return joinedOrder_; }  // the joined file's slot; -1: none
+    // Both files are open and the store can join them (ViewSeekRequest).
+    bool joinable();
 
     struct Position {
         FileAccess::SavedPosition primary;  // a row of the file, or where to start

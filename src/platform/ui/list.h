@@ -197,9 +197,11 @@ struct ListColumn {
         sortsByValue = true;
         return std::move(*this);
     }
-    ListColumn&& sortedByRelated(RelatedField by) &&
+    // `on` false: the column does not sort so (a list that sorts only in some of its uses).
+    ListColumn&& sortedByRelated(RelatedField by, bool on = true) &&
     {
-        sortsByRelated = std::move(by);
+        if (on)
+            sortsByRelated = std::move(by);
         return std::move(*this);
     }
     ListColumn&& computedBy(std::function<data::Value(const data::Record&)> value) &&

@@ -439,8 +439,9 @@ bool ListController::sortsByRelated(int column) const
     if (column < 0 || column >= int(relatedViews_.size()) || !relatedViews_[std::size_t(column)] ||
         !decl_.columns[std::size_t(column)].sortKey.isEmpty())
         return false;
-    const data::FileAccess* related = &relatedViews_[std::size_t(column)]->joined();
-    return std::find(relatedOpened_.begin(), relatedOpened_.end(), related) != relatedOpened_.end();
+    data::ViewAccess& view = *relatedViews_[std::size_t(column)];
+    return std::find(relatedOpened_.begin(), relatedOpened_.end(), &view.joined()) != relatedOpened_.end() &&
+           view.joinable();
 }
 
 data::StoredValue ListController::relatedOrderValue(int column, const data::Record* related) const
