@@ -9,7 +9,11 @@
 // should cost about the same. A list sorted by a column that no key holds (opened on
 // its first row, then Page Down) is timed beside SQLite ordering the same column the
 // same way (ORDER BY the column and the row id, a keyset step past the page's last
-// row); neither has an index on the column, since the program makes none.
+// row); neither has an index on the column, since the program makes none. A list of
+// documents sorted by their owner's name, read from the owners' file (of a hundredth as
+// many owners, a few documents without one), is timed beside SQLite reading the same
+// LEFT JOIN in the same order (the name's sort key, a document without an owner as by a
+// blank name, then the row id) the same way, with the same indexes.
 //
 //   bench_list --benchmark_min_time=0.2
 // ZV_BENCH_PLAN=1 prints the floor's queries with their query plans.
@@ -66,7 +70,22 @@ const std::vector<data::FileDef>& files()
                     field("SCORE", FieldType::U32)};
         d.keys = {data::KeyDef{"NAM:CODEKEY", " PO ŠIFRI", true, true, true, {{"CODE"}}, 1},
                   data::KeyDef{"NAM:NAMEKEY", " PO NAZIVU", false, false, true, {{"NAME"}}}};
-        return std::vector<data::FileDef>{d};
+        data::FileDef docs;
+        docs.label = "DOCS";
+        docs.prefix = "DOC";
+        docs.defaultName = "DOCS.TPS";
+        docs.version = 1;
+        docs.fields = {field("NUMBER", FieldType::U32), field("OWNER", FieldType::U32)};
+        docs.keys = {data::KeyDef{"DOC:NUMBERKEY", " PO ŠTEVILKI", true, true, true, {{"NUMBER"}}}};
+        data::FileDef owners;
+        owners.label = "OWNERS";
+        owners.prefix = "OWN";
+        owners.defaultName = "OWNERS.TPS";
+        owners.version = 1;
+        owners.fields = {field("CODE", FieldType::U32), field("NAME", FieldType::Text, 40)};
+        owners.keys = {data::KeyDef{"OWN:CODEKEY", " PO ŠIFRI", true, true, true, {{"CODE"}}},
+                       data::KeyDef{"OWN:NAMEKEY", " PO NAZIVU", false, false, true, {{"NAME"}}}};
+        return std::vector<data::FileDef>{d, docs, owners};
     }();
     return defs;
 }
@@ -75,6 +94,7 @@ const std::vector<data::FileDef>& files()
 
 using bench::Blob;
 using bench::RawRow;
+using bench::RawValue;
 
 // Keyset reads of the table through its index by name, on a connection of its own
 // with the layer's page cache. The index's column (the name's sort key) is read from
@@ -223,13 +243,57 @@ private:
     std::size_t column_ = 0;
 };
 
+// Pages of documents in the order of their owner's name (its sort key, blank without an
+// owner) and the row id, as SQLite reads the LEFT JOIN by itself: the first page, then
+// the page past a row (its owner's sort key and its id bound).
+class RawRelatedOrder : public bench::SqliteFloor {
+public:
+    explicit RawRelatedOrder(const QString& databaseFile) : SqliteFloor(databaseFile, Access::ReadWrite)
+    {
+        exec((std::string("PRAGMA synchronous=") + platform::data::kSynchronous).c_str());
+        const QByteArray none = sortKeySlovenianNoCase(QString());
+        blank_ = Blob{none.toStdString()};
+        const std::string name = "COALESCE(\"o\".\"zv_sortnc_NAME\", X'" + none.toHex().toStdString() + "')";
+        const std::string from =
+            "SELECT \"d\".*, \"o\".* FROM \"docs\" AS \"d\" LEFT JOIN \"owners\" AS \"o\" ON \"o\".\"CODE\" = "
+            "\"d\".\"OWNER\" ";
+        const std::string order = " ORDER BY " + name + ", \"d\".rowid LIMIT ?";
+        first_ = prepare(from + order);
+        after_ = prepare(from + "WHERE (" + name + ", \"d\".rowid) > (?1, ?2)" + order);
+        sortKey_ = std::size_t(columnCount("docs") + columnOf("owners", "zv_sortnc_NAME"));
+    }
+    RawRelatedOrder(const RawRelatedOrder&) = delete;
+    RawRelatedOrder& operator=(const RawRelatedOrder&) = delete;
+
+    std::vector<RawRow> firstPage(int rows)
+    {
+        sqlite3_bind_int(first_, 1, rows);
+        return this->rows(first_);
+    }
+    std::vector<RawRow> after(const RawRow& row, int rows)
+    {
+        const RawValue& key = row[sortKey_];
+        bind(after_, 1, std::holds_alternative<Blob>(key) ? key : RawValue{blank_});
+        bind(after_, 2, row[0]);
+        sqlite3_bind_int(after_, 3, rows);
+        return this->rows(after_);
+    }
+
+private:
+    sqlite3_stmt *first_ = nullptr, *after_ = nullptr;
+    std::size_t sortKey_ = 0;  // the owner's name's sort key in a row of the join
+    RawValue blank_;
+};
+
 // --- the list's file -------------------------------------------------------------------
 
 // One data folder per size, filled once.
 struct Store {
     QTemporaryDir folder;
     data::Dictionary dictionary{files()};
-    data::DataEnvironment env{dictionary, [this](const data::FileDef&) { return folder.filePath("names.tps"); }};
+    data::DataEnvironment env{dictionary, [this](const data::FileDef& d) {
+                                  return folder.filePath(QString::fromLatin1(d.defaultName).toLower());
+                              }};
     WindowContext context{env, QStringLiteral("BrowseNAMES")};
     ListDeclaration declaration;
     ListDeclaration byScore;  // sorted by a column without a key
@@ -277,10 +341,81 @@ struct Store {
     }
 };
 
+// The message service the layer reports through, set up once for every store.
+void quietMessages()
+{
+    static ScriptedMessageService messages;
+}
+
+// Documents of owners, a hundredth as many (at least 100) owners as documents, every
+// name twice; one document in 50 names no owner. One data folder per size, filled once.
+struct RelatedStore {
+    QTemporaryDir folder;
+    data::Dictionary dictionary{files()};
+    data::DataEnvironment env{dictionary, [this](const data::FileDef& d) {
+                                  return folder.filePath(QString::fromLatin1(d.defaultName).toLower());
+                              }};
+    WindowContext context{env, QStringLiteral("BrowseDOCS")};
+    ListDeclaration byOwner;
+    std::unique_ptr<RawRelatedOrder> raw;
+
+    explicit RelatedStore(int rows)
+    {
+        const int owners = std::max(100, rows / 100);
+        data::FileAccess& o = *context.data().file(u"OWNERS");
+        bench::require(o.open(), "opening OWNERS");
+        {
+            data::DataContext::Transaction tx(context.data());
+            for (int i = 1; i <= owners; ++i) {
+                o.record().clear();
+                o.record().setInteger(u"CODE", i);
+                o.record().setText(u"NAME", bench::spreadName(1 + i / 2, owners));
+                bench::require(o.add(), "adding an owner");
+            }
+            (void)tx.commit();
+        }
+        data::FileAccess& d = *context.data().file(u"DOCS");
+        bench::require(d.open(), "opening DOCS");
+        for (int first = 1; first <= rows; first += 10000) {
+            data::DataContext::Transaction tx(context.data());
+            for (int i = first; i < first + 10000 && i <= rows; ++i) {
+                d.record().clear();
+                d.record().setInteger(u"NUMBER", i);
+                d.record().setInteger(u"OWNER", i % 50 == 0 ? 0 : 1 + (std::int64_t(i) * 7919) % owners);
+                bench::require(d.add(), "adding a document");
+            }
+            (void)tx.commit();
+        }
+        (void)d.close();
+        (void)o.close();
+        byOwner.procedure = QStringLiteral("BrowseDOCS");
+        byOwner.file = QStringLiteral("DOCS");
+        byOwner.sortOrders = {{QStringLiteral("ŠTEVILKA"), QStringLiteral("DOC:NUMBERKEY"), LocatorKind::None, {}}};
+        byOwner.columns = {column(QStringLiteral("ŠTEVILKA"), QStringLiteral("DOC:NUMBER"), QStringLiteral("@n7"), 7),
+                           column(QStringLiteral("LASTNIK"), {}, QStringLiteral("@s40"), 40)
+                               .sortedByRelated({QStringLiteral("OWNERS"),
+                                                 QStringLiteral("OWN:CODEKEY"),
+                                                 {QStringLiteral("DOC:OWNER")},
+                                                 QStringLiteral("OWN:NAME")})};
+        byOwner.defaultSortColumn = 2;
+        raw = std::make_unique<RawRelatedOrder>(folder.filePath(QString::fromLatin1(data::kDatabaseFileName)));
+    }
+};
+
+RelatedStore& relatedStore(int rows)
+{
+    static std::map<int, std::unique_ptr<RelatedStore>> stores;
+    quietMessages();
+    auto& s = stores[rows];
+    if (!s)
+        s = std::make_unique<RelatedStore>(rows);
+    return *s;
+}
+
 Store& store(int rows)
 {
     static std::map<int, std::unique_ptr<Store>> stores;
-    static ScriptedMessageService messages;
+    quietMessages();
     auto& s = stores[rows];
     if (!s)
         s = std::make_unique<Store>(rows);
@@ -439,8 +574,30 @@ void BM_SortedByValuePageDown(benchmark::State& state)
         });
 }
 
+// Sorted by a related file's column: opened on its first row, then Page Down. The floor
+// reads the same two pages of the same join in the same order.
+void BM_SortedByRelatedPageDown(benchmark::State& state)
+{
+    RelatedStore& s = relatedStore(int(state.range(0)));
+    paired(
+        state,
+        [&] {
+            auto list = std::make_unique<ListController>(s.context, s.byOwner);
+            list->setPageSize(kPage);
+            if (!list->open() || list->sortColumn() != 1)
+                state.SkipWithError("the list did not open sorted by the owner");
+            list->pageDown();
+            benchmark::DoNotOptimize(list->highlighted());
+        },
+        [&] {
+            const auto first = s.raw->firstPage(kPage);
+            benchmark::DoNotOptimize(s.raw->after(first.back(), kPage).size());
+        });
+}
+
 }  // namespace
 
+BENCHMARK(BM_SortedByRelatedPageDown)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedByValuePageDown)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAtFirstRow)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAtLastRow)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);

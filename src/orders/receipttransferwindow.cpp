@@ -184,7 +184,11 @@ ListDeclaration browseNabavePartnerjaList(WindowContext& context, const QString&
         column(QStringLiteral("Valuta"), QStringLiteral("ADOKUMENT:DATUMVALUTEPREJETEGARACUNA"),
                QStringLiteral("@D06.B"), 10)
             .sortedByValue(),
-        column(QStringLiteral("Izdelal(a)"), QStringLiteral("SFPRODAJ:IME"), QStringLiteral("@s30"), 30),
+        column(QStringLiteral("Izdelal(a)"), QStringLiteral("SFPRODAJ:IME"), QStringLiteral("@s30"), 30)
+            .sortedByRelated({QStringLiteral("SFPRODAJ"),
+                              QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
+                              {QStringLiteral("ADOKUMENT:REFERENT")},
+                              QStringLiteral("SFPRODAJ:IME")}),
     };
     d.selectedColour = QColor(97, 121, 235);
 

@@ -271,6 +271,10 @@ void ProformaList::declare()
     auto paint = [advance](ListColumn c, bool number = false) { return advance ? c : coloured(std::move(c), number); };
     auto sorted = [selection](ListColumn c, const char* key) { return shell::sortedBy(std::move(c), selection, key); };
     auto byValue = [selection](ListColumn c) { return shell::sortedByValue(std::move(c), selection); };
+    const platform::ui::RelatedField customer{QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                                              {QStringLiteral("DOK:PARTNER")}, QStringLiteral("SFPARTN:NAZIV")};
+    const platform::ui::RelatedField author{QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
+                                            {QStringLiteral("DOK:REFERENT")}, QStringLiteral("SFPRODAJ:IME")};
     std::vector<ListColumn>& cols = d.columns;
     const bool wide = !selection;
     cols.push_back(
@@ -279,13 +283,16 @@ void ProformaList::declare()
               true));
     cols.push_back(paint(sorted(col("Datum", "DOK:DATUMDOKUMENTA", "@d06.b", wide ? 51 : 44).aligned(Qt::AlignRight),
                                 "DOK:DATUMKLJUC")));
-    cols.push_back(paint(col("Kupec", nullptr, "@s40", wide ? 164 : 106).relatedBy(partnerValue("NAZIV"))));
+    cols.push_back(paint(col("Kupec", nullptr, "@s40", wide ? 164 : 106)
+                             .relatedBy(partnerValue("NAZIV"))
+                             .sortedByRelated(customer, selection)));
     if (selection)
         cols.push_back(col("Naslov", nullptr, "@s40", 80).relatedBy(partnerValue("NASLOV")));
     cols.push_back(col("Pošta - kraj", nullptr, "@s40", wide ? 118 : 79).relatedBy(town));
     cols.push_back(col("Telefon", nullptr, "@s30", wide ? 66 : 58).relatedBy(partnerValue("TELEFON")));
     cols.push_back(paint(col(selection ? "Predračun izdelal(a)" : "Izdelal(a)", nullptr, "@s30", 126)
-                             .relatedBy(shell::authorName(*related_))));
+                             .relatedBy(shell::authorName(*related_))
+                             .sortedByRelated(author, selection)));
     cols.push_back(paint(byValue(col("Prenos", "DOK:PRENOSNARACUN", "@n1", 28).aligned(Qt::AlignCenter))));
     cols.push_back(paint(col("Status", "DOK:STATUS", "@s1", 4).aligned(Qt::AlignCenter)));
     if (kind_ == ListKind::Toolbar) {

@@ -89,19 +89,22 @@ void ReceiptList::declare()
     using shell::unitColumn;
     auto sorted = [selection](ListColumn c, const char* key) { return shell::sortedBy(std::move(c), selection, key); };
     auto byValue = [selection](ListColumn c) { return shell::sortedByValue(std::move(c), selection); };
+    using platform::ui::RelatedField;
+    const RelatedField supplier{QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"), {QStringLiteral("DOK:PARTNER")}, QStringLiteral("SFPARTN:NAZIV")};
+    const RelatedField author{QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"), {QStringLiteral("DOK:REFERENT")}, QStringLiteral("SFPRODAJ:IME")};
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(sorted(unitColumn("Številka", "DOK:STEVILKADOKUMENTA", "@n_8", 36).aligned(Qt::AlignRight), "DOK:ENOTASTEVILKAKLJUC"));
     cols.push_back(sorted(unitColumn("Datum", "DOK:DATUMDOKUMENTA", date, 45), "DOK:DATUMKLJUC"));
     if (selection)
         cols.push_back(byValue(unitColumn("Status", "DOK:STATUS", "@s1", 20)));
-    cols.push_back(unitColumn(selection ? "Dobavitelj / skladišče" : "Dobavitelj", nullptr, "@s40", 160).relatedBy(shell::partnerName(related_)));
+    cols.push_back(unitColumn(selection ? "Dobavitelj / skladišče" : "Dobavitelj", nullptr, "@s40", 160).relatedBy(shell::partnerName(related_)).sortedByRelated(supplier, selection));
     cols.push_back(byValue(unitColumn(selection ? "Oznaka dok." : "Oznaka dobavn.", "DOK:STEVILKADOBAVNICE", "@s20", 70)));
     cols.push_back(byValue(unitColumn("Datum", "DOK:DATUMDOBAVNICE", date, 45)));
     cols.push_back(byValue(unitColumn("Prevzel", "DOK:PREVZEL", "@s20", 70)));
     cols.push_back(byValue(unitColumn(selection ? "Številka računa" : "Štev. računa", "DOK:STEVILKAPREJETEGARACUNA", "@s20", 70)));
     cols.push_back(byValue(unitColumn("Datum", "DOK:DATUMPREJETEGARACUNA", date, 45)));
     cols.push_back(byValue(unitColumn("Valuta", "DOK:DATUMVALUTEPREJETEGARACUNA", date, 45)));
-    cols.push_back(unitColumn("Izdelal(a)", nullptr, "@s30", 100).relatedBy(shell::authorName(related_)));
+    cols.push_back(unitColumn("Izdelal(a)", nullptr, "@s30", 100).relatedBy(shell::authorName(related_)).sortedByRelated(author, selection));
     cols.push_back(byValue(unitColumn("Opombe Dokumenta 2", "DOK:OPOMBEDOKUMENTA2", "@s80", 160)));
     cols.push_back(byValue(unitColumn("Opombe Dokumenta 3", "DOK:OPOMBEDOKUMENTA3", "@s80", 160)));
     cols.push_back(sorted(unitColumn("Partner", "DOK:PARTNER", "@N_8B", 36).aligned(Qt::AlignRight), "DOK:PARTNERKLJUC"));

@@ -368,7 +368,9 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
         name = turnoverColumn("in naziv posl. partnerja", u"PARTNER", "@s40", 40)
                    .relatedBy([partners](platform::data::DataContext& data, const Record& r) -> Value {
                        return Value{partners->name(data, turnoverPartnerCode(r)).value_or(QString())};
-                   });
+                   })
+                   .sortedByRelated({QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                                     {QStringLiteral("TEMPBLAG:PARTNER")}, QStringLiteral("SFPARTN:NAZIV")});
     }
     d.columns.push_back(turnoverColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight).sortedByValue());
     d.columns.push_back(std::move(code));

@@ -73,7 +73,12 @@ platform::ui::ListDeclaration browsePregledZalogList(DataContext&, std::uint16_t
         column(QStringLiteral("Koda izdelka (EAN)"), QStringLiteral("ZALOGA:EAN"), QStringLiteral("@S13B"), 13)
             .aligned(right, Qt::AlignCenter)
             .sortedBy(QStringLiteral("ZALOGA:SIFRAKLJUC")),
-        std::move(name).aligned(Qt::AlignLeft, Qt::AlignCenter),
+        std::move(name)
+            .aligned(Qt::AlignLeft, Qt::AlignCenter)
+            .sortedByRelated({QStringLiteral("ARTIKLI"),
+                              QStringLiteral("ARTIKLI:SIFRAKLJUC"),
+                              {QStringLiteral("ZALOGA:EAN")},
+                              QStringLiteral("ARTIKLI:KRATEKNAZIV")}),
         column(QStringLiteral("Kataloška oznaka"), QStringLiteral("ZALOGA:KATALOG"), QStringLiteral("@s30"), 18)
             .aligned(Qt::AlignLeft, Qt::AlignCenter)
             .sortedBy(QStringLiteral("ZALOGA:KATALOGENOTA")),

@@ -178,6 +178,11 @@ public:
     std::optional<Row> firstWith(int table, int column, const StoredValue& value) override;
     bool seek(int table, const SeekRequest& request, std::vector<Row>& out) override;
     bool seekView(int table, const ViewSeekRequest& request, std::vector<ViewRow>& out) override;
+    bool joins(int table, int joinedTable) const override
+    {
+        return table >= 0 && joinedTable >= 0 && table < int(tables_.size()) && joinedTable < int(tables_.size()) &&
+               tables_[std::size_t(table)].local < 0 && tables_[std::size_t(joinedTable)].local < 0;
+    }
     std::optional<std::int64_t> highest(int table, int index, int part,
                                         const std::vector<StoredValue>& prefix) override;
     std::optional<std::int64_t> count(int table) override;
@@ -237,6 +242,8 @@ private:
     bool convertColumn(const std::string& schema, const TableSpec& spec, int column, const ColumnFormat& from,
                        const std::set<QString>& columns);
     bool fillSortKeys(const std::string& table, const ColumnSpec& column, const QString& keyColumn, Collation c);
+    // seekView ordered by a joined column (ViewSeekRequest::joinedOrder).
+    bool seekJoinedOrder(const Table& p, const Table& j, const ViewSeekRequest& r, std::vector<ViewRow>& out);
 
     // Work files: a local SQLite connection of this one.
     bool isLocal(const QString& folder) const;
@@ -1383,6 +1390,8 @@ bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     if (!ready() || !readReady())
         return false;
     const Table& j = tables_[std::size_t(r.joinedTable)];
+    if (r.joinedOrder >= 0)
+        return seekJoinedOrder(p, j, r, out);
     std::vector<IndexPart> storage;
     const std::vector<IndexPart>& parts = requestParts(p.spec, r.primary.index, storage);
     const std::vector<IndexPart>& joinedParts = j.spec.indexes[std::size_t(r.joinedIndex)].parts;
@@ -1434,6 +1443,60 @@ bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     if (r.withinRow && r.primary.from == SeekFrom::AfterRow)
         ok = keysetSteps(within, joinedParts, [&](const KeysetStep& k) { return run(k, ViewStepPlace::WithinRow); });
     ok = ok && keysetSteps(r.primary, parts, [&](const KeysetStep& k) { return run(k, ViewStepPlace::PastRow); });
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
+bool ServerConnection::seekJoinedOrder(const Table& p, const Table& j, const ViewSeekRequest& r,
+                                       std::vector<ViewRow>& out)
+{
+    if (r.primary.index != -1 || r.primary.fixed != 0 ||
+        (r.primary.from != SeekFrom::Start && r.primary.values.empty())) {
+        error_ = makeFileError(StoreFailure, QStringLiteral("a joined order reads by row ids from a joined value"));
+        return false;
+    }
+    static const std::string capitals = QString::fromUtf16(platform::kFoldedCapitals).toStdString();
+    static const std::string small = QString::fromUtf16(platform::kFoldedSmall).toStdString();
+    static const ViewDialect dialect{[](int n) { return "$" + std::to_string(n); },
+                                     [](const std::string& haystack, const std::string& needle) {
+                                         return "strpos(translate(lower((" + haystack + ") COLLATE \"C\"), '" +
+                                                capitals + "', '" + small + "'), " + needle + ") > 0";
+                                     },
+                                     HeldConditions::Plain, false, byteaLiteral};
+    const IndexPart part = joinedOrderPart(j.spec, r.joinedOrder);
+    const std::vector<IndexPart> parts{IndexPart{part.column, false, part.collation}};
+    const std::vector<StoredValue> conditions = viewConditionValues(r);
+    const int primaryColumns = int(p.spec.columns.size()) + 2;
+    int remaining = r.primary.limit;
+    auto step = [&](const KeysetStep& k) -> bool {
+        if (remaining <= 0)
+            return true;
+        Params params;
+        for (const auto& [column, value] : r.primary.where)
+            params.add(value);
+        if (k.compared > 0)
+            params.addPart(part, r.primary.values.front());
+        if (k.rowId)
+            params.addInt(r.primary.rowId);
+        for (const StoredValue& v : conditions)
+            params.add(v);
+        params.addInt(remaining);
+        Result res = run(joinedOrderSql(p.spec, p.qualified, j.spec, j.qualified, r, k, dialect), params);
+        if (!res)
+            return false;
+        for (int i = 0; i < pq().PQntuples(res.get()); ++i) {
+            ViewRow row;
+            row.primary = rowFrom(res.get(), i, p);
+            row.hasJoined = toInt(res.get(), i, primaryColumns) != 0;  // row ids start at 1; NULL reads 0
+            if (row.hasJoined)
+                row.joined = rowFrom(res.get(), i, j, primaryColumns);
+            out.push_back(std::move(row));
+            --remaining;
+        }
+        return true;
+    };
+    const bool ok = keysetSteps(r.primary, parts, step);
     if (!ok)
         out.clear();
     return ok;

@@ -424,6 +424,7 @@ private:
         std::vector<int> link;
         std::vector<ViewConditionShape> conditions;
         bool keepsToKey = false;
+        int joinedOrder = -1;  // ViewSeekRequest::joinedOrder
         friend auto operator<=>(const ViewStatement&, const ViewStatement&) = default;
     };
     struct Table {
@@ -476,6 +477,8 @@ private:
     void bind(sqlite3_stmt* stmt, int at, const StoredValue& v);
     // A value compared with an index part: a text of a Slovenian part as its sort key.
     void bindPart(sqlite3_stmt* stmt, int at, const IndexPart& part, const StoredValue& v);
+    // seekView ordered by a joined column (ViewSeekRequest::joinedOrder).
+    bool seekJoinedOrder(Table& p, const Table& j, const ViewSeekRequest& r, std::vector<ViewRow>& out);
     // The sort keys of a row's values, after the values themselves.
     // Binds the sort keys of the table's text columns from `at` on (of those in `only`,
     // ascending, when given); the place after them.
@@ -1993,6 +1996,8 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
         return false;
     }
     const Table& j = tables_[r.joinedTable];
+    if (r.joinedOrder >= 0)
+        return seekJoinedOrder(p, j, r, out);
     std::vector<IndexPart> storage;
     const std::vector<IndexPart>& parts = requestParts(p.spec, r.primary.index, storage);
     const std::vector<IndexPart>& joinedParts = j.spec.indexes[r.joinedIndex].parts;
@@ -2052,6 +2057,67 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     if (r.withinRow && r.primary.from == SeekFrom::AfterRow)
         ok = keysetSteps(within, joinedParts, [&](const KeysetStep& k) { return run(k, ViewStepPlace::WithinRow); });
     ok = ok && keysetSteps(r.primary, parts, [&](const KeysetStep& k) { return run(k, ViewStepPlace::PastRow); });
+    out.resize(ok ? count : 0);
+    return ok;
+}
+
+bool SqliteConnection::seekJoinedOrder(Table& p, const Table& j, const ViewSeekRequest& r, std::vector<ViewRow>& out)
+{
+    if (r.primary.index != -1 || r.primary.fixed != 0 ||
+        (r.primary.from != SeekFrom::Start && r.primary.values.empty())) {
+        error_ = makeFileError(StoreFailure, QStringLiteral("a joined order reads by row ids from a joined value"));
+        return false;
+    }
+    static const ViewDialect dialect{[](int) { return std::string("?"); },
+                                     [](const std::string& haystack, const std::string& needle) {
+                                         return "instr(zv_fold(" + haystack + "), " + needle + ") > 0";
+                                     }};
+    const IndexPart part = joinedOrderPart(j.spec, r.joinedOrder);
+    const std::vector<IndexPart> parts{IndexPart{part.column, false, part.collation}};
+    const std::vector<StoredValue> conditions = viewConditionValues(r);
+    const int primaryColumns = int(p.spec.columns.size()) + 2;
+    std::size_t count = 0;
+    int remaining = r.primary.limit;
+    auto run = [&](const KeysetStep& k) -> bool {
+        if (remaining <= 0)
+            return true;
+        ViewStatement shape{
+            keysetStatement(r.primary, k), ViewStepPlace::PastRow, r.joinedTable, r.joinedIndex, r.linkColumns, {}};
+        for (const ViewCondition& c : r.conditions)
+            shape.conditions.push_back({c.joined, c.op, c.columns, c.widths, c.values.size()});
+        shape.joinedOrder = r.joinedOrder;
+        sqlite3_stmt*& stmt = p.views[shape];
+        if (!stmt)
+            stmt = prepare(joinedOrderSql(p.spec, p.qualified, j.spec, j.qualified, r, k, dialect));
+        if (!stmt)
+            return false;
+        Use use{stmt};
+        int at = 1;
+        for (const auto& [column, value] : r.primary.where)
+            bind(stmt, at++, value);
+        if (k.compared > 0)
+            bindPart(stmt, at++, part, r.primary.values.front());
+        if (k.rowId)
+            sqlite3_bind_int64(stmt, at++, r.primary.rowId);
+        for (const StoredValue& v : conditions)
+            bind(stmt, at++, v);
+        sqlite3_bind_int(stmt, at, remaining);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (count == out.size())
+                out.emplace_back();
+            ViewRow& row = out[count];
+            const ViewRow* before = count > 0 ? &out[count - 1] : nullptr;
+            readRow(stmt, p, row.primary, before ? &before->primary : nullptr);
+            row.hasJoined = sqlite3_column_type(stmt, primaryColumns) != SQLITE_NULL;
+            if (row.hasJoined)
+                readRow(stmt, j, row.joined, before && before->hasJoined ? &before->joined : nullptr, primaryColumns);
+            ++count;
+            --remaining;
+        }
+        return rc == SQLITE_DONE || fail(sqlite3_extended_errcode(db_));
+    };
+    const bool ok = keysetSteps(r.primary, parts, run);
     out.resize(ok ? count : 0);
     return ok;
 }

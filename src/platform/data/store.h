@@ -148,6 +148,15 @@ struct ViewSeekRequest {
     bool withinRow = false;
     std::vector<StoredValue> joinedValues;  // every part of the joined index
     std::int64_t joinedRowId = 0;
+    // A column of the joined table (into its columns; -1: none) that orders the rows
+    // before the primary row ids, as a column order does (columnOrder(): a text by a sort
+    // key its table keeps, a decimal kept as text by its value), a row without a joined
+    // row as by the column's blank value: a list sorted by a name read from another file.
+    // The primary request then orders by row ids (index -1) with no part held (fixed 0);
+    // its `values` hold the joined column's value, `rowId` the primary row's id, its
+    // `where` is tested. The joined index finds one joined row at the most (unique,
+    // binding every row, the link filling it whole); withinRow is not used.
+    int joinedOrder = -1;
 };
 
 struct ViewRow {
@@ -286,6 +295,14 @@ public:
     // rows' storage reused; false on a store error, or with StoreFailure where the
     // store cannot join these tables.
     virtual bool seekView(int table, const ViewSeekRequest& request, std::vector<ViewRow>& out) = 0;
+    // Whether seekView can join these two tables (a store may keep work files apart from
+    // the data files it joins).
+    virtual bool joins(int table, int joinedTable) const
+    {
+        (void)table;
+        (void)joinedTable;
+        return true;
+    }
     // The highest value of part `part` of an index among the rows whose earlier
     // parts equal `prefix`; 0 when there is none.
     virtual std::optional<std::int64_t> highest(int table, int index, int part,

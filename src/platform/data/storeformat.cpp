@@ -323,13 +323,9 @@ std::string conditionSql(const TableSpec& primary, const TableSpec& joined, cons
     return columnExpr(c.columns.front()) + ops[int(c.op)] + dialect.parameter(++n);
 }
 
-}  // namespace
-
-std::string viewSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
-                    const std::string& joinedTable, const ViewSeekRequest& r, const KeysetStep& step,
-                    ViewStepPlace place, const ViewDialect& dialect)
+// The view's join: the joined index's first parts equal to the primary link columns.
+std::string viewLink(const TableSpec& primary, const TableSpec& joined, const ViewSeekRequest& r)
 {
-    const bool within = place == ViewStepPlace::WithinRow;
     const IndexSpec& link = joined.indexes[std::size_t(r.joinedIndex)];
     // The link compares as the joined key does: a text part of the Slovenian order by
     // its sort key (so that the joined key's index serves the join), where the primary
@@ -347,6 +343,17 @@ std::string viewSql(const TableSpec& primary, const std::string& primaryTable, c
               (sorted ? partColumn(joined, part) : quoted(joined.columns[std::size_t(part.column)].name)) +
               " = \"p\"." + quoted(sorted ? sortKeyColumn(name, part.collation) : name);
     }
+    return on;
+}
+
+}  // namespace
+
+std::string viewSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
+                    const std::string& joinedTable, const ViewSeekRequest& r, const KeysetStep& step,
+                    ViewStepPlace place, const ViewDialect& dialect)
+{
+    const bool within = place == ViewStepPlace::WithinRow;
+    const std::string on = viewLink(primary, joined, r);
     int n = 0;
     std::string where;
     std::string order;
@@ -387,6 +394,55 @@ std::vector<StoredValue> viewConditionValues(const ViewSeekRequest& r)
         values.push_back(c.op == ConditionOp::Contains && text ? StoredValue(platform::foldedCase(*text)) : c.value);
     }
     return values;
+}
+
+IndexPart joinedOrderPart(const TableSpec& joined, int column)
+{
+    std::vector<IndexPart> storage;
+    const std::vector<IndexPart>& parts = requestParts(joined, columnOrder(column), storage);
+    return parts.empty() ? IndexPart{column, false, Collation::Binary} : parts.front();
+}
+
+std::string joinedOrderSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
+                           const std::string& joinedTable, const ViewSeekRequest& r, const KeysetStep& step,
+                           const ViewDialect& dialect)
+{
+    // The joined column as the order reads it, a row without a joined row as the blank.
+    const IndexPart part = joinedOrderPart(joined, r.joinedOrder);
+    const ColumnSpec& ordered = joined.columns[std::size_t(r.joinedOrder)];
+    const std::string column = "\"j\"." + partColumn(joined, part);
+    const bool number = ordered.kind == ColumnKind::Text && ordered.places >= 0 && part.collation == Collation::Binary;
+    std::string expr;
+    if (part.collation != Collation::Binary) {
+        const QByteArray blank = sortKeyOf(QString(), part.collation);
+        expr = "COALESCE(" + column + ", " +
+               (dialect.bytes ? dialect.bytes(blank) : "X'" + blank.toHex().toStdString() + "'") + ")";
+    } else if (number) {
+        expr = "COALESCE(" + asNumber(column) + ", 0)";
+    } else {
+        expr = "COALESCE(" + column + ", " + blankLiteral(ordered.kind) + ")";
+    }
+    int n = 0;
+    std::string where;
+    auto add = [&where](const std::string& cond) { where += (where.empty() ? "" : " AND ") + cond; };
+    for (const auto& [c, value] : r.primary.where)
+        add("\"p\"." + quoted(primary.columns[std::size_t(c)].name) + " = " + dialect.parameter(++n));
+    const bool backward = r.primary.backward;
+    if (step.compared > 0) {
+        const std::string op = std::string(backward ? "<" : ">") + (step.strict ? "" : "=");
+        const std::string value = number ? asNumber(dialect.parameter(++n)) : dialect.parameter(++n);
+        add(step.rowId ? "(" + expr + ", \"p\".\"zv_row\") " + op + " (" + value + ", " + dialect.parameter(++n) + ")"
+                       : expr + " " + op + " " + value);
+    } else if (step.rowId) {
+        add(std::string("\"p\".\"zv_row\" ") + (backward ? "<" : ">") + " " + dialect.parameter(++n));
+    }
+    for (const ViewCondition& c : r.conditions)
+        add(conditionSql(primary, joined, c, dialect, n));
+    const std::string direction = backward ? " DESC" : "";
+    return "SELECT " + aliasedColumns(primary, "p") + ", " + aliasedColumns(joined, "j") + " FROM " + primaryTable +
+           " AS \"p\" LEFT JOIN " + joinedTable + " AS \"j\" ON " + viewLink(primary, joined, r) +
+           (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + expr + direction + ", \"p\".\"zv_row\"" +
+           direction + " LIMIT " + dialect.parameter(++n);
 }
 
 KeysetStatement keysetStatement(const SeekRequest& r, const KeysetStep& step)

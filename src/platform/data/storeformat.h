@@ -109,6 +109,8 @@ struct ViewDialect {
     std::function<std::string(const std::string& haystack, const std::string& parameter)> contains;
     HeldConditions held = HeldConditions::Plain;  // the primary request's conditions
     bool indexHints = false;  // INDEXED BY keeps a statement to an index (ViewSeekRequest::keepsToKey)
+    // A byte string as an SQL literal (a blank text's sort key); empty: hexadecimal X'..'.
+    std::function<std::string(const QByteArray&)> bytes;
 };
 // The columns of a table under an alias: its row id, version and columns.
 std::string aliasedColumns(const TableSpec& spec, const std::string& alias);
@@ -129,6 +131,16 @@ std::string viewSql(const TableSpec& primary, const std::string& primaryTable, c
                     ViewStepPlace place, const ViewDialect& dialect);
 // The values that viewSql's conditions bind, in order (a Contains text case-folded).
 std::vector<StoredValue> viewConditionValues(const ViewSeekRequest& r);
+// The part by which a view request ordered by a joined column (ViewSeekRequest::
+// joinedOrder) orders: the column, under the collation of a sort key its table keeps.
+IndexPart joinedOrderPart(const TableSpec& joined, int column);
+// One step of a view request ordered by a joined column (ViewSeekRequest::joinedOrder),
+// `step` over the primary request with joinedOrderPart as its one part. Parameters: the
+// values of the primary request's `where`, the compared value, the row id, the
+// conditions' values, the limit.
+std::string joinedOrderSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
+                           const std::string& joinedTable, const ViewSeekRequest& r, const KeysetStep& step,
+                           const ViewDialect& dialect);
 
 // The steps of a keyset request past its position: first the rest of its own level,
 // with the deeper levels whose parts run one way as one comparison, then each

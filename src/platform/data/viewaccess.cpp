@@ -72,6 +72,21 @@ bool ViewAccess::setConditions(const std::vector<Condition>& conditions)
     return true;
 }
 
+bool ViewAccess::orderByJoined(QStringView field)
+{
+    const int slot = joined_.record().slotOf(field);
+    if (slot < 0 || !joinedOnce_ || !isValid())
+        return false;
+    joinedOrder_ = slot;
+    return true;
+}
+
+bool ViewAccess::joinable()
+{
+    return isValid() && primary_.isOpen() && joined_.isOpen() && primary_.table_ >= 0 && joined_.table_ >= 0 &&
+           primary_.store().joins(primary_.table_, joined_.table_);
+}
+
 Status ViewAccess::read(const Position& from, ReadDirection direction, int limit, std::vector<Row>& out, Report report)
 {
     out.clear();
@@ -98,6 +113,10 @@ Status ViewAccess::read(const Position& from, ReadDirection direction, int limit
     r.withinRow = from.withinRow;
     r.joinedValues = from.joinedValues;
     r.joinedRowId = from.joinedRowId;
+    r.joinedOrder = joinedOrder_;
+    if (joinedOrder_ >= 0)
+        for (const auto& [slot, value] : from.primary.where)
+            r.primary.where.emplace_back(slot, primary_.record().layout().toStored(slot, value));
     if (!primary_.store().seekView(primary_.table_, r, rows_))
         return primary_.storeError(report, FileMessage::RetrievalError);
     out.reserve(rows_.size());

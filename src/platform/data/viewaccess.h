@@ -45,6 +45,16 @@ public:
     // The file is read through its key whatever the conditions (ViewSeekRequest::
     // keepsToKey): for a pass over most of its rows.
     void setKeepsToKey(bool keeps) { keepsToKey_ = keeps; }
+    // The rows order by a field of the joined file (by its value as a column order of that
+    // file: ViewSeekRequest::joinedOrder, a row without a joined record as by a blank
+    // value), then by the file's row ids; positions then hold that field's value as the
+    // store keeps it (one value, key -1, no part held), and their `where` is tested. False
+    // (the order unchanged) for a field not of the joined file, or where a record may have
+    // more than one joined record.
+    bool orderByJoined(QStringView field);
+    int joinedOrder() const { return joinedOrder_; }  // the joined file's slot; -1: none
+    // Both files are open and the store can join them (ViewSeekRequest).
+    bool joinable();
 
     struct Position {
         FileAccess::SavedPosition primary;  // a row of the file, or where to start
@@ -77,6 +87,7 @@ private:
     bool joinedOnce_ = false;  // at most one joined row for a row of the file
     std::vector<ViewCondition> conditions_;
     bool keepsToKey_ = false;
+    int joinedOrder_ = -1;
     std::vector<ViewRow> rows_;  // storage reused from one read to the next
 };
 

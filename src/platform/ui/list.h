@@ -128,6 +128,15 @@ struct ListSortOrder {
     std::vector<QString> rangeFrom;
 };
 
+// A field of another file that a list's records relate to (a name beside a code): the
+// record of `file` whose key `key` the record's `link` fields fill whole, one at the most.
+struct RelatedField {
+    QString file;               // "SFPARTN"
+    QString key;                // "SFPARTN:SIFRAKLJUC", unique
+    std::vector<QString> link;  // fields of the list's file ("DOK:PARTNER")
+    QString field;              // "SFPARTN:NAZIV"
+};
+
 struct CellColours {
     QColor foreground;  // invalid: the list's default
     QColor background;
@@ -168,6 +177,10 @@ struct ListColumn {
     // record's row id after it, so that equal values page in a fixed order. A column
     // `computed` from a field names that field in `field` to sort by it.
     bool sortsByValue = false;
+    // Without a key: a click sorts by the store's order of a field of a related record (of
+    // a list that is not over a view), a record without one as by a blank value, the row
+    // id after it. The column shows that field (`related`, a lookup) as it likes.
+    std::optional<RelatedField> sortsByRelated;
 
     // Chained on column(), so that a declaration reads as a table:
     //     column("ŠIFRA", "SFENOTE:ENOTA", "@n3", 3).aligned(Qt::AlignCenter, Qt::AlignCenter)
@@ -182,6 +195,13 @@ struct ListColumn {
     ListColumn&& sortedByValue() &&
     {
         sortsByValue = true;
+        return std::move(*this);
+    }
+    // `on` false: the column does not sort so (a list that sorts only in some of its uses).
+    ListColumn&& sortedByRelated(RelatedField by, bool on = true) &&
+    {
+        if (on)
+            sortsByRelated = std::move(by);
         return std::move(*this);
     }
     ListColumn&& computedBy(std::function<data::Value(const data::Record&)> value) &&

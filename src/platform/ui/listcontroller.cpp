@@ -85,6 +85,18 @@ ListController::ListController(WindowContext& context, const ListDeclaration& de
     }
     for (const ListSortOrder& order : decl_.sortOrders)
         orderKeys_.push_back(file_ ? keyIndex(*file_, order.key) : -1);
+    // A column sorted by a related record's field reads the list's file joined to that
+    // record's file, in the order of the field.
+    for (const ListColumn& c : decl_.columns) {
+        relatedViews_.emplace_back();
+        data::FileAccess* related =
+            c.sortsByRelated && file_ && !decl_.join ? context.data().file(c.sortsByRelated->file) : nullptr;
+        if (!related)
+            continue;
+        auto view = std::make_unique<data::ViewAccess>(*file_, *related, c.sortsByRelated->key, c.sortsByRelated->link);
+        if (view->orderByJoined(c.sortsByRelated->field))
+            relatedViews_.back() = std::move(view);
+    }
     for (const ListColumn& c : decl_.columns) {
         pictures_.push_back(Picture::parse(c.picture));
         layout_.order.push_back(int(layout_.widths.size()));
@@ -122,6 +134,13 @@ bool ListController::open()
     for (data::FileAccess* f : lookupFiles_)
         if (opens && f && f->open() != data::Status::Ok)
             f = nullptr;  // its columns stay empty
+    for (const auto& view : relatedViews_) {
+        data::FileAccess* related = view ? &view->joined() : nullptr;
+        if (opens && related &&
+            std::find(relatedOpened_.begin(), relatedOpened_.end(), related) == relatedOpened_.end() &&
+            related->open(data::Report::Quiet) == data::Status::Ok)
+            relatedOpened_.push_back(related);  // else its column does not sort
+    }
     if (!opens) {
         response_ = Response::Cancelled;
         closed_ = true;
@@ -207,6 +226,8 @@ void ListController::close()
             (void)f->close();  // read only: nothing to complete
     if (view_)
         (void)view_->joined().close();  // read only here
+    for (data::FileAccess* f : std::exchange(relatedOpened_, {}))
+        (void)f->close();  // read only
     (void)file_->close();  // shows what the file could not complete; the list closes anyway
     closed_ = true;
     if (!parent_)
@@ -237,7 +258,7 @@ bool ListController::select()
 // The list reads through a key or the order on a field's value; else in the order of adding.
 bool ListController::hasOrder(const ActiveKey& k) const
 {
-    return file_->record().layout().keySlots(k.index) != nullptr;
+    return k.related >= 0 || file_->record().layout().keySlots(k.index) != nullptr;
 }
 
 QString ListController::activeKeyName() const
@@ -261,6 +282,13 @@ ListController::ActiveKey ListController::findActiveKey() const
     ActiveKey k;
     const data::FileLayout& layout = file_->record().layout();
     const QString name = activeKeyName();
+    if (sortColumn_ >= 0 && name.isEmpty() && sortsByRelated(sortColumn_)) {
+        // The range and the filter are tested by the store as further conditions.
+        data::ViewAccess& view = *relatedViews_[std::size_t(sortColumn_)];
+        k.related = sortColumn_;
+        k.noCase = view.joined().record().layout().orderIgnoresCase(view.joinedOrder());
+        return k;
+    }
     k.index = keyIndex(*file_, name);
     if (const int slot = sortColumn_ >= 0 && name.isEmpty() ? valueOrderSlot(sortColumn_) : -1; slot >= 0) {
         k.index = data::columnOrder(slot);
@@ -322,6 +350,8 @@ std::vector<StoredValue> ListController::keyValuesOf(const data::Record& record)
     const ActiveKey k = activeKey();
     if (!hasOrder(k))
         return values;
+    if (k.related >= 0)
+        return {relatedOrderValue(k.related, record)};
     const data::FileLayout& layout = record.layout();
     const auto& members = layout.keySlots(k.index)->members;
     const auto range = k.fixed > 0 ? rangeFields() : std::vector<std::pair<int, Value>>{};
@@ -340,6 +370,11 @@ ListController::Position ListController::positionAt(const QString& located) cons
     p.from = data::SeekFrom::AtValues;
     if (!hasOrder(k)) {
         p.from = data::SeekFrom::Start;
+        return at;
+    }
+    if (k.related >= 0) {
+        data::ViewAccess& view = *relatedViews_[std::size_t(k.related)];
+        p.values.push_back(view.joined().record().layout().toStored(view.joinedOrder(), Value(located)));
         return at;
     }
     const data::FileLayout& layout = file_->record().layout();
@@ -399,18 +434,51 @@ int ListController::valueOrderSlot(int column) const
     return file_->record().layout().ordersBy(slot) ? slot : -1;
 }
 
+bool ListController::sortsByRelated(int column) const
+{
+    if (column < 0 || column >= int(relatedViews_.size()) || !relatedViews_[std::size_t(column)] ||
+        !decl_.columns[std::size_t(column)].sortKey.isEmpty())
+        return false;
+    data::ViewAccess& view = *relatedViews_[std::size_t(column)];
+    return std::find(relatedOpened_.begin(), relatedOpened_.end(), &view.joined()) != relatedOpened_.end() &&
+           view.joinable();
+}
+
+data::StoredValue ListController::relatedOrderValue(int column, const data::Record* related) const
+{
+    data::ViewAccess& view = *relatedViews_[std::size_t(column)];
+    const data::FileLayout& layout = view.joined().record().layout();
+    const int slot = view.joinedOrder();
+    return layout.toStored(slot, related ? related->at(slot) : layout.blank(slot));
+}
+
+data::StoredValue ListController::relatedOrderValue(int column, const data::Record& record) const
+{
+    const RelatedField& by = *decl_.columns[std::size_t(column)].sortsByRelated;
+    data::FileAccess& related = relatedViews_[std::size_t(column)]->joined();
+    std::vector<Value> key;
+    for (const QString& field : by.link)
+        key.push_back(record.value(field));
+    std::vector<Value> found;
+    if (related.readFieldsAt(by.key, key, {QStringView(by.field)}, found, data::Report::Quiet) != data::Status::Ok ||
+        found.empty())
+        return relatedOrderValue(column, nullptr);
+    const int slot = relatedViews_[std::size_t(column)]->joinedOrder();
+    return related.record().layout().toStored(slot, found.front());
+}
+
 bool ListController::columnSorts(int column) const
 {
     if (column < 0 || column >= int(decl_.columns.size()))
         return false;
     const QString& key = decl_.columns[std::size_t(column)].sortKey;
-    return key.isEmpty() ? valueOrderSlot(column) >= 0 : keyIndex(*file_, key) >= 0;
+    return key.isEmpty() ? valueOrderSlot(column) >= 0 || sortsByRelated(column) : keyIndex(*file_, key) >= 0;
 }
 
 int ListController::locatorSlot() const
 {
     const ActiveKey k = activeKey();
-    if (!hasOrder(k))
+    if (!hasOrder(k) || k.related >= 0)
         return -1;
     const auto& members = file_->record().layout().keySlots(k.index)->members;
     return k.fixed < int(members.size()) ? members[std::size_t(k.fixed)] : -1;
@@ -418,6 +486,8 @@ int ListController::locatorSlot() const
 
 LocatorKind ListController::locatorKind() const
 {
+    if (activeKey().related >= 0)
+        return LocatorKind::Incremental;  // on the related field
     if (locatorSlot() < 0)
         return LocatorKind::None;
     if (sortColumn_ >= 0)
@@ -547,6 +617,8 @@ std::vector<ListController::PageRow> ListController::read(const Position& from, 
     rowReadsBegun.fetch_add(1, std::memory_order_relaxed);
     if (view_)
         return readView(from, forward, count);
+    if (activeKey().related >= 0)
+        return readRelated(from, forward, count);
     std::vector<PageRow> out;
     if (count <= 0)
         return out;
@@ -620,6 +692,45 @@ std::vector<ListController::PageRow> ListController::readView(const Position& fr
                 return out;
             page.lookups = lookUp(page.buffer.record, page.joined ? &page.joined->record : nullptr, lookups);
             if (accepts(rowOf(page), test)) {
+                readExtra(page);
+                out.push_back(std::move(page));
+            }
+        }
+        if (int(batch.size()) < wanted)
+            break;
+    }
+    return out;
+}
+
+std::vector<ListController::PageRow> ListController::readRelated(const Position& from, bool forward, int count)
+{
+    std::vector<PageRow> out;
+    if (count <= 0)
+        return out;
+    const RowTest test = rowTest();
+    const int column = test.key.related;
+    data::ViewAccess& view = *relatedViews_[std::size_t(column)];
+    const data::ReadDirection direction =
+        forward == ascending_ ? data::ReadDirection::Forward : data::ReadDirection::Backward;
+    Position at = from;
+    at.primary.where = test.where;
+    std::vector<data::ViewAccess::Row> batch;
+    LookupCache cache;
+    while (int(out.size()) < count) {
+        const int wanted = count - int(out.size());
+        if (view.read(at, direction, wanted, batch) != data::Status::Ok)
+            break;
+        for (data::ViewAccess::Row& row : batch) {
+            PageRow page{std::move(row.primary), {}, std::nullopt, {}};
+            FileAccess::SavedPosition& past = page.position.primary;
+            past.from = data::SeekFrom::AfterRow;
+            past.values = {relatedOrderValue(column, row.joined ? &row.joined->record : nullptr)};
+            past.rowId = page.buffer.rowId;
+            at = page.position;
+            at.primary.where = test.where;
+            if (!decl_.lookups.empty())
+                page.lookups = lookUp(page.buffer.record, nullptr, cache);
+            if (accepts(ListRow{page.buffer.record, nullptr, decl_.lookups.empty() ? nullptr : &page.lookups}, test)) {
                 readExtra(page);
                 out.push_back(std::move(page));
             }
@@ -1156,7 +1267,7 @@ bool ListController::locatorKey(QChar key)
 
 bool ListController::locateText(const QString& text)
 {
-    if (formOpen_ || locatorSlot() < 0)
+    if (formOpen_ || (locatorSlot() < 0 && activeKey().related < 0))
         return false;
     locator_ = text;
     locate(locator_);

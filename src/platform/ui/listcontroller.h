@@ -243,6 +243,7 @@ private:
         int index = -1;  // in the file's layout; -1: the order of adding
         int fixed = 0;   // leading components held by the range
         bool noCase = true;
+        int related = -1;  // a column sorted by a related record's field (ListColumn::sortsByRelated)
     };
 
     ActiveKey activeKey() const;
@@ -268,6 +269,15 @@ private:
     // The slot of the list's file whose value a column sorts by without a key; -1 when
     // it has a key or does not sort so.
     int valueOrderSlot(int column) const;
+    // Whether a column sorts by a related record's field (its view is there and open).
+    bool sortsByRelated(int column) const;
+    // The value that a column's related order holds for a record (its related record's
+    // field as the store keeps it, blank when there is none): read by the related key, or
+    // taken from the related record read with the row.
+    data::StoredValue relatedOrderValue(int column, const data::Record& record) const;
+    data::StoredValue relatedOrderValue(int column, const data::Record* related) const;
+    // Up to `count` accepted rows in a related order (as read()).
+    std::vector<PageRow> readRelated(const Position& from, bool forward, int count);
     LocatorKind locatorKind() const;
 
     int queryColumn() const;
@@ -359,6 +369,10 @@ private:
     std::optional<data::FileAccess::SavedBuffer> callerBuffer_;
     std::optional<data::FileAccess::SavedBuffer> callerJoined_;
     std::unique_ptr<data::ViewAccess> view_;  // a list over a view
+    // By column: the view that reads the list's file in the order of a related record's
+    // field (ListColumn::sortsByRelated); nullptr for the other columns.
+    std::vector<std::unique_ptr<data::ViewAccess>> relatedViews_;
+    std::vector<data::FileAccess*> relatedOpened_;  // the related files the list opened
     std::optional<data::Record> blankJoined_;
     mutable std::vector<FieldPlace> fieldPlaces_;  // by column
     bool queryPassesOften_ = false;  // the query's rows are read whole (read())
