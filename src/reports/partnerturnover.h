@@ -41,11 +41,6 @@
 #include "platform/ui/list.h"
 #include "reports/turnover.h"
 
-namespace platform::data {
-class DataContext;
-class Record;
-}  // namespace platform::data
-
 namespace reports {
 
 inline const QString kOknoPrometIzbraniPartner = QStringLiteral("OknoPrometIzbraniPartner");
