@@ -27,18 +27,13 @@
 namespace reports {
 
 using namespace platform::report;
-using platform::data::DataContext;
-using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Status;
 using platform::data::Value;
 using platform::ui::LookupField;
-using platform::ui::Request;
-using platform::ui::Response;
 
 namespace {
 
-std::optional<Record> partnerOf(DataContext& data, std::int64_t code)
+std::optional<Record> partnerOf(platform::data::DataContext& data, std::int64_t code)
 {
     return shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
                             [code](Record& r) { r.setInteger(u"SIFRA", code); });
@@ -348,7 +343,7 @@ void pregledPoKupcu(platform::ui::WindowContext& context, std::function<void(boo
         const auto partner = partnerOf(context.data(), code);
         context.values[kPartnerName] = partner ? platform::clipped(partner->text(u"NAZIV")) : QString();
         context.values[kTotal] = QString::fromStdString(totals->value.toString());
-        platform::ui::openList(browsePregledPoKupcuList(), context, Request::None, {});
+        platform::ui::openList(browsePregledPoKupcuList(), context, platform::ui::Request::None, {});
         if (ended)
             ended(true);
     };
