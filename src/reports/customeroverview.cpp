@@ -21,6 +21,7 @@
 #include "platform/report/listframe.h"
 #include "reports/salesreportkeys.h"
 #include "reports/salesrows.h"
+#include "reports/turnoverwindows.h"
 #include "shell/firmheader.h"
 #include "shell/recordlookup.h"
 
@@ -221,13 +222,6 @@ ReportProcedure izpisPregledPoPartnerju()
     return r;
 }
 
-ReportProcedure izpisPregledPoPartnerjuOfWindow()
-{
-    ReportProcedure r = izpisPregledPoPartnerju();
-    r.workFiles = RunWorkFiles::Window;
-    return r;
-}
-
 namespace {
 
 using platform::ui::ListController;
@@ -274,15 +268,11 @@ const ListDeclaration& browsePregledPoKupcuList()
             computedColumn("Količina", u"VREDNOST4", "@N-13.`3b", 13, false),
             computedColumn("Vrednost", u"VREDNOST3", "@N-12.`2B", 12, false),
         };
-        d.buttons.select.clear();
-        d.buttons.insert.clear();
-        d.buttons.change.clear();
-        d.buttons.remove.clear();
-        d.buttons.close = QStringLiteral("Zapri");
+        setTurnoverListButtons(d, QStringLiteral("Zapri"));
         d.extraButtons = {{.caption = QStringLiteral("Tiskaj [F5]"),
                            .action =
                                [](ListController& l) {
-                                   runReport(l.context(), {}, izpisPregledPoPartnerjuOfWindow(), {},
+                                   runReport(l.context(), {}, ofWindowRows(izpisPregledPoPartnerju()), {},
                                              l.context().settings);
                                },
                            .key = Qt::Key_F5}};
