@@ -21,8 +21,6 @@ class QWidget;
 
 namespace exchange {
 
-inline const QString kOknoPrenosBorvekDkDvv = QStringLiteral("OknoPrenosBorvekDkDvv");
-
 // The window's values, under the names of the old globals.
 namespace accountingkey {
 inline const QString VrstaPrometa = QStringLiteral("GLO:VrstaPrometa");
@@ -40,6 +38,7 @@ AccountingChoices openingChoices(const QVariantMap& values, int currentYear);
 void forgetAccountingChoices();
 
 // The declaration, for a window whose context's values hold its opening choices.
+inline const QString kOknoPrenosBorvekDkDvv = QStringLiteral("OknoPrenosBorvekDkDvv");
 platform::report::OptionWindowDeclaration oknoPrenosBorvekDkDvvOptions();
 
 // The window as the content of its MDI child (its context's values set to the opening

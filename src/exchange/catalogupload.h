@@ -46,8 +46,6 @@ class WindowContext;
 
 namespace exchange {
 
-inline const QString kPrenosPodatkovNaFTPInfo = QStringLiteral("PrenosPodatkovNaFTPInfo");
-
 namespace catalogtexts {
 inline const QString kTitle = QStringLiteral(" PRENOS PODATKOV IZDELKOV IN ZALOG PREKO FTP ...");
 inline const QString kPasswordTip = QStringLiteral("Geslo za prenos izdelkov na FTP strežnik iz centrale");
@@ -134,6 +132,7 @@ private:
 
 // The window started on its own: the content of its MDI child, or nullptr after the
 // settings message.
+inline const QString kPrenosPodatkovNaFTPInfo = QStringLiteral("PrenosPodatkovNaFTPInfo");
 QWidget* startPrenosPodatkovNaFTPInfo(platform::ui::WindowContext& context);
 
 void installCatalogUpload();

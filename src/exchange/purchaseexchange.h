@@ -23,15 +23,22 @@
 #include "exchange/filestep.h"
 #include "purchasing/transferfiles.h"
 
-namespace platform::data {
-class DataContext;
-}
-
 namespace exchange {
 
 inline const QString kPrenosPodatkovNabaveNaFTP = QStringLiteral("PrenosPodatkovNabaveNaFTP");
 inline const QString kPrenosPodatkovNabaveIzFTP = QStringLiteral("PrenosPodatkovNabaveIzFTP");
 
+// The message about a required setting that is blank, naming its key.
+QString missingSettingText(const QString& key);
+// The settings both exchange windows need (StreznikFTP, RacunFTP, GesloFTP and the local
+// transfer folder LokalniDir; a blank FTPdir is the folder where the login lands): the
+// message to show when one is blank (naming it) or holds a control character, else
+// empty.
+QString exchangeSettingsProblem(const FtpSettings& settings, const QString& transferFolder);
+// The message about the first setting that holds a control character, else empty.
+QString controlCharacterSettingText(const FtpSettings& settings);
+
+// The messages of the exchange windows.
 namespace exchangetexts {
 inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
 inline const QString kMissingSettings = QStringLiteral("Vse potrebne nastavitve prenosa podatkov niso določene. ");
@@ -48,16 +55,6 @@ inline const QString kReplace = QStringLiteral(
     " Če ga zamenjate, ga druga poslovalnica ne bo prejela.|| Ali ga želite zamenjati ?");
 inline const QString kNothingThere = QStringLiteral(" Na FTP strežniku ni dokumenta prenosa.");
 }  // namespace exchangetexts
-
-// The message about a required setting that is blank, naming its key.
-QString missingSettingText(const QString& key);
-// The settings both exchange windows need (StreznikFTP, RacunFTP, GesloFTP and the local
-// transfer folder LokalniDir; a blank FTPdir is the folder where the login lands): the
-// message to show when one is blank (naming it) or holds a control character, else
-// empty.
-QString exchangeSettingsProblem(const FtpSettings& settings, const QString& transferFolder);
-// The message about the first setting that holds a control character, else empty.
-QString controlCharacterSettingText(const FtpSettings& settings);
 
 // What the windows show while a pair moves; called on the thread that runs it.
 struct PairObserver {

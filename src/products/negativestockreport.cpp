@@ -10,14 +10,9 @@ namespace products {
 
 using namespace platform::report;
 using platform::Decimal;
-using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Status;
-using platform::data::Value;
-using platform::ui::Continuation;
-using platform::ui::Request;
 using platform::ui::WindowContext;
 namespace key = productreportkey;
 
@@ -30,16 +25,18 @@ constexpr int kNegativeTitleLength = 100;
 constexpr int kNamePiece = 20;
 
 // The codes of the first and the last group in the order of codes; 0 and 0 without groups.
-std::pair<std::uint16_t, std::uint16_t> groupCodeEnds(DataContext& data)
+std::pair<std::uint16_t, std::uint16_t> groupCodeEnds(platform::data::DataContext& data)
 {
     std::pair<std::uint16_t, std::uint16_t> ends{0, 0};
     FileAccess* groups = data.file(u"SFGRUPE");
     if (!groups)
         return ends;
     readKeepingPlace(*groups, [&] {
-        if (groups->setToStart(u"SFGRUPE:SIFRAKLJUC") == Status::Ok && groups->next(Report::Quiet) == Status::Ok)
+        if (groups->setToStart(u"SFGRUPE:SIFRAKLJUC") == Status::Ok &&
+            groups->next(platform::data::Report::Quiet) == Status::Ok)
             ends.first = std::uint16_t(groups->record().integer(u"SIFRA"));
-        if (groups->setToStart(u"SFGRUPE:SIFRAKLJUC") == Status::Ok && groups->previous(Report::Quiet) == Status::Ok)
+        if (groups->setToStart(u"SFGRUPE:SIFRAKLJUC") == Status::Ok &&
+            groups->previous(platform::data::Report::Quiet) == Status::Ok)
             ends.second = std::uint16_t(groups->record().integer(u"SIFRA"));
     });
     return ends;
@@ -78,12 +75,7 @@ OptionWindowDeclaration oknoIzpisNegativnihZalogOptions(WindowContext& context)
     };
 }
 
-OknoIzpisNegativnihZalogWindow::OknoIzpisNegativnihZalogWindow(WindowContext& context, QWidget* parent)
-    : OptionWindow(context, oknoIzpisNegativnihZalogOptions(context), parent)
-{
-}
-
-void OknoIzpisNegativnihZalog(WindowContext& context, Request, Continuation done)
+void OknoIzpisNegativnihZalog(WindowContext& context, platform::ui::Request, platform::ui::Continuation done)
 {
     openOptionWindowOf<OknoIzpisNegativnihZalogWindow>(context, std::move(done));
 }
@@ -137,7 +129,7 @@ private:
         const QVariantMap& values = control_.values();
         const std::uint16_t warehouse = codeOf(values.value(key::Enota));
         const GroupRange range = GroupRange::of(values);
-        DataContext::Transaction tx(control_.data());
+        platform::data::DataContext::Transaction tx(control_.data());
         if (!tx.ok()) {
             showError(tx.error());
             return PassOutcome::Failed;
@@ -242,7 +234,7 @@ namespace {
 
 ItemValue negativeTextOf(const QString& text)
 {
-    return [&text] { return Value(text); };
+    return [&text] { return platform::data::Value(text); };
 }
 
 // A4 across, 277 mm between the margins. `row` is the TmpWKF buffer, `unit` SFENOTE's.

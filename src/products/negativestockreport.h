@@ -35,7 +35,10 @@ class OknoIzpisNegativnihZalogWindow : public platform::report::OptionWindow {
     Q_OBJECT
 
 public:
-    explicit OknoIzpisNegativnihZalogWindow(platform::ui::WindowContext& context, QWidget* parent = nullptr);
+    explicit OknoIzpisNegativnihZalogWindow(platform::ui::WindowContext& context, QWidget* parent = nullptr)
+        : OptionWindow(context, oknoIzpisNegativnihZalogOptions(context), parent)
+    {
+    }
 };
 
 // The option window as a window procedure (the request is not used).

@@ -649,13 +649,6 @@ ReportProcedure izpisNabavaPoDobaviteljuObdobje()
     return r;
 }
 
-ReportProcedure izpisNabavaPoDobaviteljuObdobjeOfWindow()
-{
-    ReportProcedure r = izpisNabavaPoDobaviteljuObdobje();
-    r.workFiles = RunWorkFiles::Window;
-    return r;
-}
-
 // --- the option windows ----------------------------------------------------------------------
 
 namespace {
@@ -899,7 +892,7 @@ const ListDeclaration& browsePregledPoDobaviteljuList()
                            .action =
                                [](ListController& l) {
                                    WindowContext& context = l.context();
-                                   runReport(context, {}, izpisNabavaPoDobaviteljuObdobjeOfWindow(), {},
+                                   runReport(context, {}, ofWindowRows(izpisNabavaPoDobaviteljuObdobje()), {},
                                              context.settings);
                                    l.trigger(platform::ui::ListAction::Close);
                                },
@@ -968,26 +961,28 @@ const ListDeclaration& browsePregledPoDobaviteljuList()
 void pregledPoDobavitelju(WindowContext& context)
 {
     lastSupplier() = static_cast<std::uint32_t>(context.values.value(purchasekey::OdSifreStranke).toUInt());
-    const ProcessProcedure prep = procesPripravaPregledPoDobavitelju();
-    auto* pass =
-        new PassController(context.data(), prep.procedure, prep.progress, prep.run, context.values, context.window);
-    pass->setReads(prep.reads);
+    ProcessProcedure prep = procesPripravaPregledPoDobavitelju();
     QPointer<QWidget> window(context.window);
-    QObject::connect(pass, &PassController::finished, pass, [pass, window, &context] {
-        pass->deleteLater();
-        if (!window && context.window)
-            return;
-        if (pass->outcome() == PassOutcome::Cancelled)
-            platform::showMessage(kNoticeTitle.toString(), kCancelledReportText.toString(),
-                                  platform::MessageIcon::Warning, {QStringLiteral("OK")}, 1, context.window);
-        if (pass->outcome() != PassOutcome::Completed)
-            return;  // no list; a failure was shown by the file layer
-        const auto supplier = partnerOf(context.data(), context.values.value(purchasekey::OdSifreStranke).toLongLong());
-        context.values[kSupplierName] = supplier ? platform::clipped(supplier->text(u"NAZIV")) : QString();
-        platform::ui::openList(browsePregledPoDobaviteljuList(), context, Request::None, {});
-    });
-    ProgressDialog::open(*pass, context.window, context.settings);
-    pass->start();
+    runWithProgress(
+        context,
+        {.procedure = prep.procedure,
+         .texts = prep.progress,
+         .values = context.values,
+         .reads = prep.reads,
+         .endsWithWindow = false},
+        std::move(prep.run), [window, &context](PassOutcome outcome) {
+            if (!window && context.window)
+                return;
+            if (outcome == PassOutcome::Cancelled)
+                platform::showMessage(kNoticeTitle.toString(), kCancelledReportText.toString(),
+                                      platform::MessageIcon::Warning, {QStringLiteral("OK")}, 1, context.window);
+            if (outcome != PassOutcome::Completed)
+                return;  // no list; a failure was shown by the file layer
+            const auto supplier =
+                partnerOf(context.data(), context.values.value(purchasekey::OdSifreStranke).toLongLong());
+            context.values[kSupplierName] = supplier ? platform::clipped(supplier->text(u"NAZIV")) : QString();
+            platform::ui::openList(browsePregledPoDobaviteljuList(), context, Request::None, {});
+        });
 }
 
 // --- the menu ---------------------------------------------------------------------------------

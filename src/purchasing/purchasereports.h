@@ -93,10 +93,9 @@ platform::report::ReportProcedure izpisNabavaObdobje();
 platform::report::OptionWindowDeclaration oknoNabavaObdobjeOptions();
 
 platform::report::ProcessProcedure procesPripravaPregledPoDobavitelju();
-// Of the run's own rows (after its own preparation).
+// Of the run's own rows (after its own preparation); the list prints it over the rows of
+// the window's work files (platform::report::ofWindowRows).
 platform::report::ReportProcedure izpisNabavaPoDobaviteljuObdobje();
-// Of the rows of the window's work files (the list's).
-platform::report::ReportProcedure izpisNabavaPoDobaviteljuObdobjeOfWindow();
 platform::report::OptionWindowDeclaration oknoPregledPoDobaviteljuOptions();
 // The list over the window's work rows.
 const platform::ui::ListDeclaration& browsePregledPoDobaviteljuList();

@@ -21,24 +21,20 @@
 #include "platform/report/listframe.h"
 #include "reports/salesreportkeys.h"
 #include "reports/salesrows.h"
+#include "reports/turnoverwindows.h"
 #include "shell/firmheader.h"
 #include "shell/recordlookup.h"
 
 namespace reports {
 
 using namespace platform::report;
-using platform::data::DataContext;
-using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Status;
 using platform::data::Value;
 using platform::ui::LookupField;
-using platform::ui::Request;
-using platform::ui::Response;
 
 namespace {
 
-std::optional<Record> partnerOf(DataContext& data, std::int64_t code)
+std::optional<Record> partnerOf(platform::data::DataContext& data, std::int64_t code)
 {
     return shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
                             [code](Record& r) { r.setInteger(u"SIFRA", code); });
@@ -226,13 +222,6 @@ ReportProcedure izpisPregledPoPartnerju()
     return r;
 }
 
-ReportProcedure izpisPregledPoPartnerjuOfWindow()
-{
-    ReportProcedure r = izpisPregledPoPartnerju();
-    r.workFiles = RunWorkFiles::Window;
-    return r;
-}
-
 namespace {
 
 using platform::ui::ListController;
@@ -279,15 +268,11 @@ const ListDeclaration& browsePregledPoKupcuList()
             computedColumn("Količina", u"VREDNOST4", "@N-13.`3b", 13, false),
             computedColumn("Vrednost", u"VREDNOST3", "@N-12.`2B", 12, false),
         };
-        d.buttons.select.clear();
-        d.buttons.insert.clear();
-        d.buttons.change.clear();
-        d.buttons.remove.clear();
-        d.buttons.close = QStringLiteral("Zapri");
+        setTurnoverListButtons(d, QStringLiteral("Zapri"));
         d.extraButtons = {{.caption = QStringLiteral("Tiskaj [F5]"),
                            .action =
                                [](ListController& l) {
-                                   runReport(l.context(), {}, izpisPregledPoPartnerjuOfWindow(), {},
+                                   runReport(l.context(), {}, ofWindowRows(izpisPregledPoPartnerju()), {},
                                              l.context().settings);
                                },
                            .key = Qt::Key_F5}};
@@ -348,7 +333,7 @@ void pregledPoKupcu(platform::ui::WindowContext& context, std::function<void(boo
         const auto partner = partnerOf(context.data(), code);
         context.values[kPartnerName] = partner ? platform::clipped(partner->text(u"NAZIV")) : QString();
         context.values[kTotal] = QString::fromStdString(totals->value.toString());
-        platform::ui::openList(browsePregledPoKupcuList(), context, Request::None, {});
+        platform::ui::openList(browsePregledPoKupcuList(), context, platform::ui::Request::None, {});
         if (ended)
             ended(true);
     };

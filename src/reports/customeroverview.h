@@ -25,10 +25,9 @@
 namespace reports {
 
 platform::report::ProcessProcedure procesPripravaPregledPoKupcu();
-// Of the run's own rows (after its own preparation).
+// Of the run's own rows (after its own preparation); the list prints it over the rows of
+// the window's work files (platform::report::ofWindowRows).
 platform::report::ReportProcedure izpisPregledPoPartnerju();
-// Of the rows of the window's work files (the list's).
-platform::report::ReportProcedure izpisPregledPoPartnerjuOfWindow();
 
 // The list over the window's work rows; the partner and the total it shows are the
 // context's values kPartnerName and kTotal.

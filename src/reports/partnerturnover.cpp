@@ -41,16 +41,10 @@
 namespace reports {
 
 using namespace platform::report;
-using platform::Decimal;
 using platform::data::DataContext;
-using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Status;
 using platform::data::Value;
-using platform::ui::ListController;
-using platform::ui::ListDeclaration;
-using platform::ui::Request;
 using platform::ui::WindowContext;
 
 PartnerTurnoverOptions partnerOptionsOf(const QVariantMap& values, bool costCentreWindow, bool costCentresInUse,
@@ -151,7 +145,7 @@ private:
     // The partner's headers of the sales type, in the key's order.
     PassOutcome read()
     {
-        FileAccess& dokument = *data_.file(u"DOKUMENT");
+        platform::data::FileAccess& dokument = *data_.file(u"DOKUMENT");
         Record& h = dokument.record();
         h.clear();
         h.setInteger(u"PARTNER", options_.partner);
@@ -161,7 +155,7 @@ private:
         const qint64 total = dokument.records().value_or(0);
         qint64 read = 0;
         Status s = Status::Ok;
-        while ((s = dokument.next(Report::Quiet)) == Status::Ok) {
+        while ((s = dokument.next(platform::data::Report::Quiet)) == Status::Ok) {
             if (control_.cancelled())
                 return PassOutcome::Cancelled;
             control_.progress(++read, std::max(total, read));
@@ -188,7 +182,7 @@ PassOutcome preparePartnerTurnover(PassControl& control, const PartnerTurnoverOp
 PartnerIssueValues PartnerIssueValues::of(const Record& row)
 {
     PartnerIssueValues v;
-    const Decimal discount = row.decimal(u"POPUSTIRABATI");
+    const platform::Decimal discount = row.decimal(u"POPUSTIRABATI");
     v.salesPrice = invoices::netPurchasePrice(row.decimal(u"PRODAJNACENABREZDDV"), discount);
     invoices::AmountLine issued;
     issued.quantity = row.decimal(u"KOLICINAIZDAJE");
@@ -218,7 +212,7 @@ struct PartnerPrintState {
     QString criterion1, criterion2, criterion3;
 };
 
-ItemValue partnerDecimal(const Decimal& d)
+ItemValue partnerDecimal(const platform::Decimal& d)
 {
     return [&d] { return Value(d); };
 }
@@ -409,7 +403,7 @@ PassOutcome printPartner(ReportControl& control, const PartnerReportSpec& spec, 
         outcome != PassOutcome::Completed)
         return outcome;
     DataContext& data = control.data();
-    FileAccess& work = read.file();
+    platform::data::FileAccess& work = read.file();
     const bool byCostCentre = spec.issues && spec.which != PartnerIssuePrint::Partner;
     if (byCostCentre)
         std::stable_sort(rows.begin(), rows.end(), costCentreOrder);
@@ -489,9 +483,9 @@ QLabel* partnerLabel(const QString& name, const QString& tip, QWidget* parent)
 
 }  // namespace
 
-ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
+platform::ui::ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
 {
-    ListDeclaration d;
+    platform::ui::ListDeclaration d;
     d.procedure = kBrowseTMPBLAGPartner;
     d.title = partnerListTitle(options);
     d.file = kTurnoverFile;
@@ -535,7 +529,8 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
                        context.settings);
          }),
          .key = Qt::Key_F7});
-    d.extraButtons.push_back({.caption = QStringLiteral("Izvoz v &Excel"), .action = [](ListController& list) {
+    d.extraButtons.push_back({.caption = QStringLiteral("Izvoz v &Excel"),
+                              .action = [](platform::ui::ListController& list) {
                                   // The marks go with the call, as they stand now.
                                   turnoverListAction([&list](WindowContext& context, platform::ui::Continuation done) {
                                       IzvozIzdajeExcel(context, list.marks(), std::move(done));
@@ -547,7 +542,7 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
     const QString to = date.format(static_cast<long long>(options.range.to));
     const std::uint32_t partner = options.partner;
     d.panel = {
-        .make = [from, to, partner](ListController& l) -> QWidget* {
+        .make = [from, to, partner](platform::ui::ListController& l) -> QWidget* {
             auto* w = new QWidget;
             auto* rows = new QVBoxLayout(w);
             rows->setContentsMargins(0, 0, 0, 0);
@@ -722,7 +717,7 @@ void preparePartnerAndShow(WindowContext& context, const PartnerTurnoverOptions&
             if (outcome != PassOutcome::Completed)
                 return;  // no list; a failure was shown by the file layer
             auto* held = new PartnerListHolder(browseTMPBLAGPartner(options), window);
-            platform::ui::openList(held->declaration, context, Request::None, {});
+            platform::ui::openList(held->declaration, context, platform::ui::Request::None, {});
         });
 }
 

@@ -41,17 +41,7 @@
 #include "platform/ui/list.h"
 #include "reports/turnover.h"
 
-namespace platform::data {
-class DataContext;
-class Record;
-}  // namespace platform::data
-
 namespace reports {
-
-inline const QString kOknoPrometIzbraniPartner = QStringLiteral("OknoPrometIzbraniPartner");
-inline const QString kOknoPrometIzbraniSTRM = QStringLiteral("OknoPrometIzbraniSTRM");
-inline const QString kProcesPartnerPriprava = QStringLiteral("ProcesPartnerPriprava");
-inline const QString kBrowseTMPBLAGPartner = QStringLiteral("BrowseTMPBLAGPartner");
 
 namespace partnerkey {
 inline const QString Partner = QStringLiteral("GLO:OdSifreStranke");
@@ -94,6 +84,7 @@ void fillPartnerTurnoverRow(platform::data::Record& row, const platform::data::R
 
 // Empties the pass's TEMPBLAG and fills it in one transaction; `rows` gets the number
 // written.
+inline const QString kProcesPartnerPriprava = QStringLiteral("ProcesPartnerPriprava");
 platform::report::PassOutcome preparePartnerTurnover(platform::report::PassControl& control,
                                                      const PartnerTurnoverOptions& options,
                                                      std::int64_t* rows = nullptr);
@@ -112,9 +103,12 @@ platform::report::ReportProcedure izpisPartnerPromet(const PartnerTurnoverOption
 platform::report::ReportProcedure partnerIssueReport(PartnerIssuePrint which, const PartnerTurnoverOptions& options);
 
 // BrowseTMPBLAGPartner over the window's rows, with the press's options.
+inline const QString kBrowseTMPBLAGPartner = QStringLiteral("BrowseTMPBLAGPartner");
 platform::ui::ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options);
 
+inline const QString kOknoPrometIzbraniPartner = QStringLiteral("OknoPrometIzbraniPartner");
 platform::report::OptionWindowDeclaration oknoPrometIzbraniPartnerOptions();
+inline const QString kOknoPrometIzbraniSTRM = QStringLiteral("OknoPrometIzbraniSTRM");
 platform::report::OptionWindowDeclaration oknoPrometIzbraniSTRMOptions();
 
 // The preparation with the options of `context`'s values, then its list.

@@ -15,10 +15,6 @@
 namespace reports {
 
 using namespace platform::report;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Status;
 using platform::data::Value;
 
 namespace {
@@ -76,7 +72,7 @@ ReportLayout periodLayout(const shell::FirmHeader& firm, const QString& title, c
 
 PassOutcome printPeriod(ReportControl& control, const shell::FirmHeader& firm)
 {
-    DataContext& data = control.data();
+    platform::data::DataContext& data = control.data();
     const QVariantMap& values = control.values();
     PrintedRow r;
     InvoiceRowTotals totals;
@@ -92,8 +88,9 @@ PassOutcome printPeriod(ReportControl& control, const shell::FirmHeader& firm)
             r.row = row;
             auto [known, added] = names.try_emplace(r.row.partner);
             if (added)
-                if (const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
-                                                          [&r](Record& p) { p.setInteger(u"SIFRA", r.row.partner); }))
+                if (const auto partner =
+                        shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                                         [&r](platform::data::Record& p) { p.setInteger(u"SIFRA", r.row.partner); }))
                     known->second = platform::clipped(partner->text(u"NAZIV"));
             r.customer = known->second;
             totals.add(r.row.figures);

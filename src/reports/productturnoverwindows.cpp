@@ -18,6 +18,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/report/optionhost.h"
 #include "platform/report/progressdialog.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
@@ -54,10 +55,7 @@ ProductTurnoverOptions productTurnoverOptionsOf(const QVariantMap& v)
     o.byGroups = !v.value(productkey::OdGrupe).toString().trimmed().isEmpty();
     o.firstGroup = products::codeOf(v.value(productkey::OdSkupine));
     o.lastGroup = products::codeOf(v.value(productkey::DoSkupine));
-    o.firstCode = v.value(productkey::OdEan).toString().trimmed();
-    o.lastCode = v.value(productkey::DoEan).toString().trimmed();
-    o.from = static_cast<platform::DayNumber>(v.value(productkey::OdDatuma).toLongLong());
-    o.to = static_cast<platform::DayNumber>(v.value(productkey::DoDatuma).toLongLong());
+    takeCodesAndPeriod(v, o);
     return o;
 }
 
@@ -540,9 +538,8 @@ void prepareAndShowProductTurnover(WindowContext& context)
 
 void installProductTurnoverWindows()
 {
-    shell::installEntryProcedure(kOknoPrometArtikli, [](WindowContext& context) {
-        return turnoverHost(context, [&context](QWidget* host) { return new OknoPrometArtikliWindow(context, host); });
-    });
+    shell::installEntryProcedure(
+        kOknoPrometArtikli, [](WindowContext& context) { return hostOptionWindow<OknoPrometArtikliWindow>(context); });
 }
 
 }  // namespace reports

@@ -24,6 +24,7 @@
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 #include "reports/productturnover.h"
+#include "reports/turnoverwindows.h"
 
 namespace reports {
 
@@ -33,10 +34,11 @@ inline const QString OznakaDokumenta = QStringLiteral("GLO:OznakaDokumenta");
 inline const QString OdSkupine = QStringLiteral("GLO:OdSkupine");
 inline const QString DoSkupine = QStringLiteral("GLO:DoSkupine");
 inline const QString OdGrupe = QStringLiteral("LOC:ODGRUPE");  // the first group's name as typed
-inline const QString OdEan = QStringLiteral("GLO:ODEAN");
-inline const QString DoEan = QStringLiteral("GLO:DOEAN");
-inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
-inline const QString DoDatuma = QStringLiteral("GLO:DoDatuma");
+// The code range and the period under the names the other turnover windows use.
+inline const QString& OdEan = turnoverkey::OdEan;
+inline const QString& DoEan = turnoverkey::DoEan;
+inline const QString& OdDatuma = turnoverkey::OdDatuma;
+inline const QString& DoDatuma = turnoverkey::DoDatuma;
 }  // namespace productkey
 
 inline const QString kBrowseTMPBLAGArtikli = QStringLiteral("BrowseTMPBLAGArtikli");

@@ -9,9 +9,6 @@
 namespace reports {
 
 using namespace platform::report;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
 using platform::data::Status;
 using platform::data::Value;
 
@@ -35,8 +32,8 @@ RankingNames namesOf(RankingOf of)
 
 PassOutcome rank(PassControl& control, RankingOf of, Attribution attribution, RankingPrint& into)
 {
-    DataContext& data = control.data();
-    FileAccess& work = *data.file(kTurnoverFile);
+    platform::data::DataContext& data = control.data();
+    platform::data::FileAccess& work = *data.file(kTurnoverFile);
     if (work.open() != Status::Ok)
         return PassOutcome::Failed;
     TurnoverRanking ranking(of, attribution);
@@ -64,7 +61,7 @@ PassOutcome rank(PassControl& control, RankingOf of, Attribution attribution, Ra
     // The names by code: the one or two fields of the code's record, read while the file
     // stays open for them all (the pass's own buffer of the file takes the code).
     const bool representatives = of == RankingOf::Representatives;
-    FileAccess& names = *data.file(representatives ? u"SFPRODAJ" : u"SFPARTN");
+    platform::data::FileAccess& names = *data.file(representatives ? u"SFPRODAJ" : u"SFPARTN");
     const QStringView byCode = representatives ? u"SFPRODAJ:SIFRAKLJUC" : u"SFPARTN:SIFRAKLJUC";
     const std::vector<QStringView> nameFields =
         representatives ? std::vector<QStringView>{u"IME"} : std::vector<QStringView>{u"NAZIV", u"NAZIV2"};

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include <QApplication>
-#include <QDialog>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +20,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/report/optionhost.h"
 #include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
 #include "platform/ui/listcontroller.h"
@@ -34,28 +34,12 @@
 namespace reports {
 
 using namespace platform::report;
-using platform::data::FileAccess;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
 using platform::data::Value;
-using platform::ui::ListController;
 using platform::ui::ListDeclaration;
-using platform::ui::Request;
 using platform::ui::WindowContext;
-
-TurnoverOptions turnoverOptionsOf(const QVariantMap& v)
-{
-    TurnoverOptions o;
-    o.unit = static_cast<std::uint16_t>(v.value(turnoverkey::EnotaVnos).toUInt());
-    o.firstCode = v.value(turnoverkey::OdEan).toString().trimmed();
-    o.lastCode = v.value(turnoverkey::DoEan).toString().trimmed();
-    o.from = static_cast<platform::DayNumber>(v.value(turnoverkey::OdDatuma).toLongLong());
-    o.to = static_cast<platform::DayNumber>(v.value(turnoverkey::DoDatuma).toLongLong());
-    o.attribution = v.value(turnoverkey::Attribution).toInt() == 2 ? Attribution::MadeBy : Attribution::IssuedBy;
-    o.invoiced = v.value(turnoverkey::Invoiced).toInt() == 1;
-    return o;
-}
 
 namespace {
 
@@ -151,7 +135,7 @@ OptionField turnoverCodeField(const QString& key, const QString& prompt, const Q
             if (!self || self->property("picking").toBool())
                 return;
             WindowContext& context = self->context();
-            FileAccess* products = context.data().file(u"ARTIKLI");
+            platform::data::FileAccess* products = context.data().file(u"ARTIKLI");
             if (!products)
                 return;
             const QString code = platform::clipped(self->values().value(key).toString());
@@ -184,7 +168,7 @@ OptionField turnoverCodeField(const QString& key, const QString& prompt, const Q
                 if (QWidget* next = turnoverNextStop(button))
                     next->setFocus(Qt::TabFocusReason);
             };
-            products::SelectARTIKLI(context, Request::Select, std::move(picked));
+            products::SelectARTIKLI(context, platform::ui::Request::Select, std::move(picked));
         });
     };
     return f;
@@ -294,7 +278,7 @@ public:
         if (known != names_.end())
             return known->second;
         std::optional<QString> name;
-        if (FileAccess* f = data.file(file_))
+        if (platform::data::FileAccess* f = data.file(file_))
             products::readKeepingPlace(*f, [&] {
                 f->record().clear();
                 f->record().setInteger(codeField_, code);
@@ -395,7 +379,7 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
     const QString countCaption =
         byRepresentative ? QStringLiteral("Število zapisov:") : QStringLiteral("Štev. zapisov:");
     d.panel = {
-        .make = [byRepresentative, period, countCaption](ListController& l) -> QWidget* {
+        .make = [byRepresentative, period, countCaption](platform::ui::ListController& l) -> QWidget* {
             auto* w = new QWidget;
             auto* rows = new QVBoxLayout(w);
             rows->setContentsMargins(0, 0, 0, 0);
@@ -426,7 +410,7 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
             return w;
         },
         .refresh =
-            [byRepresentative, partners](QWidget* w, ListController& l) {
+            [byRepresentative, partners](QWidget* w, platform::ui::ListController& l) {
                 if (!byRepresentative)
                     return;
                 std::int64_t partner = 0;
@@ -487,6 +471,16 @@ ListDeclaration browseTurnoverList(TurnoverSource source, const TurnoverOptions&
     return turnoverList(source, options);
 }
 
+TurnoverOptions turnoverOptionsOf(const QVariantMap& v)
+{
+    TurnoverOptions o;
+    o.unit = static_cast<std::uint16_t>(v.value(turnoverkey::EnotaVnos).toUInt());
+    takeCodesAndPeriod(v, o);
+    o.attribution = v.value(turnoverkey::Attribution).toInt() == 2 ? Attribution::MadeBy : Attribution::IssuedBy;
+    o.invoiced = v.value(turnoverkey::Invoiced).toInt() == 1;
+    return o;
+}
+
 void prepareAndShowTurnover(WindowContext& context, TurnoverSource source)
 {
     const TurnoverOptions options = turnoverOptionsOf(context.values);  // the choices of this press
@@ -510,7 +504,7 @@ void prepareAndShowTurnover(WindowContext& context, TurnoverSource source)
             // The list's declaration carries this press's options; it lives as long as the
             // option window that shows it.
             auto* held = new TurnoverListHolder(browseTurnoverList(source, options), window);
-            platform::ui::openList(held->declaration, context, Request::None, {});
+            platform::ui::openList(held->declaration, context, platform::ui::Request::None, {});
         });
 }
 
@@ -522,24 +516,6 @@ std::vector<OptionField> turnoverRangeFields()
 bool turnoverWarehouseChosen(OptionWindow& window)
 {
     return turnoverWarehouseNamed(window);
-}
-
-QWidget* turnoverHost(WindowContext& context, const std::function<OptionWindow*(QWidget* host)>& make)
-{
-    auto* host = new QWidget;
-    if (!context.window)
-        context.window = host;
-    auto* layout = new QVBoxLayout(host);
-    OptionWindow* options = make(host);
-    host->setWindowTitle(options->declaration().title);
-    options->setWindowFlags(Qt::Widget);
-    layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
-    QObject::connect(options, &QDialog::finished, host, [host] {
-        QWidget* w =
-            host->parentWidget() && host->parentWidget()->inherits("QMdiSubWindow") ? host->parentWidget() : host;
-        QTimer::singleShot(0, w, [w] { w->close(); });
-    });
-    return host;
 }
 
 platform::ui::ListColumn turnoverColumn(const char* heading, const char16_t* field, const char* picture, int width,
@@ -585,7 +561,7 @@ void runTurnoverPreparation(WindowContext& context, const QString& procedure, co
 void installTurnoverWindow(const QString& procedure, OptionWindowDeclaration (*declaration)())
 {
     shell::installEntryProcedure(procedure, [declaration](WindowContext& context) {
-        return turnoverHost(
+        return new OptionHost(
             context, [&context, declaration](QWidget* host) { return new OptionWindow(context, declaration(), host); });
     });
 }

@@ -47,6 +47,17 @@ inline const QString kOknoPrometVsiPartnerji = QStringLiteral("OknoPrometVsiPart
 // The choices of a window's values, as its button takes them.
 TurnoverOptions turnoverOptionsOf(const QVariantMap& values);
 
+// The product-code range (trimmed) and the period of a turnover window's values, into the
+// options of any turnover window that has them.
+template <class Options>
+void takeCodesAndPeriod(const QVariantMap& values, Options& o)
+{
+    o.firstCode = values.value(turnoverkey::OdEan).toString().trimmed();
+    o.lastCode = values.value(turnoverkey::DoEan).toString().trimmed();
+    o.from = static_cast<platform::DayNumber>(values.value(turnoverkey::OdDatuma).toLongLong());
+    o.to = static_cast<platform::DayNumber>(values.value(turnoverkey::DoDatuma).toLongLong());
+}
+
 platform::report::OptionWindowDeclaration oknoPrometPoKomercialistihOptions();
 platform::report::OptionWindowDeclaration oknoPrometVsiPartnerjiOptions();
 
@@ -68,12 +79,9 @@ std::vector<platform::report::OptionField> turnoverRangeFields();
 // The warehouse shows a name; else a beep and the focus back on its name.
 bool turnoverWarehouseChosen(platform::report::OptionWindow& window);
 
-// What the turnover windows share besides their fields: an option window made by `make`
-// as the content of its MDI child, titled as its declaration (the child closes when the
-// window ends); a list's declaration kept by the window it is shown over; a column of
-// the work rows (TEMPBLAG), aligned as given, its heading too.
-QWidget* turnoverHost(platform::ui::WindowContext& context,
-                      const std::function<platform::report::OptionWindow*(QWidget* host)>& make);
+// What the turnover windows share besides their fields: a list's declaration kept by the
+// window it is shown over; a column of the work rows (TEMPBLAG), aligned as given, its
+// heading too.
 class TurnoverListHolder : public QObject {
 public:
     TurnoverListHolder(platform::ui::ListDeclaration d, QObject* owner) : QObject(owner), declaration(std::move(d)) {}
@@ -90,7 +98,8 @@ void setTurnoverListButtons(platform::ui::ListDeclaration& d, const QString& clo
 void runTurnoverPreparation(platform::ui::WindowContext& context, const QString& procedure, const QString& text,
                             platform::report::PassWork work,
                             std::function<void(QWidget* window, platform::report::PassOutcome)> ended);
-// Installs under `procedure` the option window of `declaration()`, in its host.
+// Installs under `procedure` the option window of `declaration()` as the content of its
+// MDI child (platform::report::OptionHost).
 void installTurnoverWindow(const QString& procedure, platform::report::OptionWindowDeclaration (*declaration)());
 
 void installTurnoverWindows();

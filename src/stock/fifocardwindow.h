@@ -19,15 +19,13 @@
 
 namespace stock {
 
-inline const QString kIzborEnoteFIFO = QStringLiteral("IzborEnoteFIFO");
-inline const QString kBrowseFifo = QStringLiteral("BrowseFifo");
-
 namespace fifowindowkey {
 inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
 inline const QString DoDatuma = QStringLiteral("GLO:DoDatuma");
 inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
 }  // namespace fifowindowkey
 
+inline const QString kIzborEnoteFIFO = QStringLiteral("IzborEnoteFIFO");
 platform::report::OptionWindowDeclaration izborEnoteFifoOptions(platform::ui::WindowContext& context);
 
 // "V redu" (confirm): without a warehouse the focus goes back to its name; the type shown
@@ -40,6 +38,7 @@ public:
 };
 
 // The card's list over the run's FifoTmp (`card`: the run's context), whose buttons print it.
+inline const QString kBrowseFifo = QStringLiteral("BrowseFifo");
 platform::ui::ListDeclaration browseFifoList(platform::ui::WindowContext& card, const FifoPrint& print);
 // The prints' options from the card window's values.
 FifoPrint printOf(const QVariantMap& values);

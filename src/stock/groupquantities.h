@@ -28,8 +28,6 @@ class QWidget;
 
 namespace stock {
 
-inline const QString kOknoZbirArtiklovPoSkupinah = QStringLiteral("OknoZbirArtiklovPoSkupinah");
-
 namespace groupkey {
 inline const QString OdSkupine = QStringLiteral("GLO:OdSkupine");
 inline const QString DoSkupine = QStringLiteral("GLO:DoSkupine");
@@ -41,6 +39,7 @@ inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
 
 enum : int { kWholesaleChoice = 1, kRetailChoice = 2 };
 
+inline const QString kOknoZbirArtiklovPoSkupinah = QStringLiteral("OknoZbirArtiklovPoSkupinah");
 platform::report::OptionWindowDeclaration oknoZbirArtiklovPoSkupinahOptions();
 
 class OknoZbirArtiklovPoSkupinahWindow : public platform::report::OptionWindow {

@@ -25,8 +25,6 @@
 
 namespace stock {
 
-inline const QString kOknoRekonstrukcijaZalogIzdelka = QStringLiteral("OknoRekonstrukcijaZalogIzdelka");
-
 namespace rebuildkey {
 inline const QString Enota = QStringLiteral("GLO:Enota");
 inline const QString Artikel = QStringLiteral("GLO:ARTIKEL");
@@ -34,6 +32,7 @@ inline const QString TudiStoritev = QStringLiteral("GLO:REKTUDISTORITEV");
 inline const QString TudiZakljMesec = QStringLiteral("GLO:TUDIZAZAKLJMESEC");
 }  // namespace rebuildkey
 
+inline const QString kOknoRekonstrukcijaZalogIzdelka = QStringLiteral("OknoRekonstrukcijaZalogIzdelka");
 platform::report::OptionWindowDeclaration oknoRekonstrukcijaOptions(platform::ui::WindowContext& context);
 
 class OknoRekonstrukcijaZalogIzdelkaWindow : public platform::report::OptionWindow {

@@ -19,9 +19,7 @@ namespace stock {
 using namespace platform::report;
 using platform::Decimal;
 using platform::data::FileAccess;
-using platform::data::Record;
 using platform::data::Status;
-using platform::data::Value;
 using platform::ui::WindowContext;
 
 namespace stockreport {
@@ -43,8 +41,8 @@ ReportLayout layout(const shell::FirmHeader& firm, const QString& title, const Q
     const ReportFont bold{.bold = true};
     const bool all = values.value(stockreportkey::Vrsta).toInt() == kPrintAll;
     const auto heading = [](bool shown, const char* text) { return shown ? QString::fromUtf8(text) : QString(); };
-    const auto value = [](const Decimal& d) { return [&d] { return Value(d); }; };
-    const auto textOf = [](const QString& t) { return [&t] { return Value(t); }; };
+    const auto value = [](const Decimal& d) { return [&d] { return platform::data::Value(d); }; };
+    const auto textOf = [](const QString& t) { return [&t] { return platform::data::Value(t); }; };
     ReportLayout l = products::listReportFrame(
         firm, title, PageOrientation::Portrait, 8,
         {
@@ -109,7 +107,7 @@ PassOutcome print(ReportControl& control, const shell::FirmHeader& firm)
         if (control.cancelled())
             return PassOutcome::Cancelled;
         control.progress(++done, total);
-        const Record& s = stock.record();
+        const platform::data::Record& s = stock.record();
         const QString v = platform::clipped(s.text(byCode ? u"EAN" : u"KATALOG"));
         if (range.pastEnd(v)) {
             read = Status::NotFound;  // the range ends here
@@ -119,10 +117,10 @@ PassOutcome print(ReportControl& control, const shell::FirmHeader& firm)
             continue;
         r.ean = s.text(u"EAN");
         const QString code = r.ean;
-        r.name =
-            shell::fetchOrClear(productFile, u"ARTIKLI:SIFRAKLJUC", [&code](Record& p) { p.setText(u"EAN", code); })
-                ? productFile.record().text(u"NAZIV")
-                : QString();
+        r.name = shell::fetchOrClear(productFile, u"ARTIKLI:SIFRAKLJUC",
+                                     [&code](platform::data::Record& p) { p.setText(u"EAN", code); })
+                     ? productFile.record().text(u"NAZIV")
+                     : QString();
         r.zaloga = quantity ? s.decimal(u"ZALOGA") : Decimal();
         r.naroceno = ordered ? s.decimal(u"ZALOGANAROC") : Decimal();
         r.cena = all ? s.decimal(u"ZADNJANABCENA") : Decimal();

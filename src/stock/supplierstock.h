@@ -45,11 +45,6 @@ class QLabel;
 
 namespace stock {
 
-inline const QString kOknoZalogaIzbraniDobavitelj = QStringLiteral("OknoZalogaIzbraniDobavitelj");
-inline const QString kBrowseZalogaPartner = QStringLiteral("BrowseZalogaPartner");
-inline const QString kProcesDobaviteljPriprava = QStringLiteral("ProcesDobaviteljPriprava");
-inline const QString kProcesDobaviteljMerkotnijaPriprava = QStringLiteral("ProcesDobaviteljMerkotnijaPriprava");
-
 namespace supplierkey {
 inline const QString EnotaVnos = QStringLiteral("GLO:EnotaVnos");
 inline const QString OdSifreStranke = QStringLiteral("GLO:OdSifreStranke");
@@ -68,9 +63,12 @@ using SupplierDocumentNumbers = QHash<QString, std::int64_t>;
 
 // The preparations over the warehouse, supplier and period in their values (supplierkey);
 // the documents' one fills `numbers` when given.
+inline const QString kProcesDobaviteljPriprava = QStringLiteral("ProcesDobaviteljPriprava");
 platform::report::ProcessProcedure procesDobaviteljPriprava(std::shared_ptr<SupplierDocumentNumbers> numbers = {});
+inline const QString kProcesDobaviteljMerkotnijaPriprava = QStringLiteral("ProcesDobaviteljMerkotnijaPriprava");
 platform::report::ProcessProcedure procesDobaviteljMerkotnijaPriprava();
 
+inline const QString kOknoZalogaIzbraniDobavitelj = QStringLiteral("OknoZalogaIzbraniDobavitelj");
 platform::report::OptionWindowDeclaration oknoZalogaIzbraniDobaviteljOptions(platform::ui::WindowContext& context);
 
 class OknoZalogaIzbraniDobaviteljWindow : public platform::report::OptionWindow {
@@ -91,6 +89,7 @@ private:
 
 // The list over the run's WZALOGA (`rows`: the run's context) with the run's document
 // numbers, printed with `print`.
+inline const QString kBrowseZalogaPartner = QStringLiteral("BrowseZalogaPartner");
 platform::ui::ListDeclaration browseZalogaPartnerList(platform::ui::WindowContext& rows, const SupplierPrint& print,
                                                       std::shared_ptr<const SupplierDocumentNumbers> numbers);
 

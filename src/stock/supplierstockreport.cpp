@@ -10,8 +10,6 @@ namespace stock {
 
 using namespace platform::report;
 using platform::Decimal;
-using platform::data::FileAccess;
-using platform::data::Record;
 using platform::data::Status;
 using platform::data::Value;
 
@@ -80,9 +78,9 @@ PassOutcome print(ReportControl& control, const shell::FirmHeader& firm, const S
     const products::PassFiles files(control.data(), {u"WZALOGA", u"ARTIKLI", u"SFGRUPE"});
     if (!files.ok())
         return PassOutcome::Failed;
-    FileAccess& rows = files[0];
-    FileAccess& productFile = files[1];
-    FileAccess& groups = files[2];
+    platform::data::FileAccess& rows = files[0];
+    platform::data::FileAccess& productFile = files[1];
+    platform::data::FileAccess& groups = files[2];
     const QString title =
         supplierStockTitle(p.supplierName, p.warehouse, products::unitNameOf(control.data(), p.warehouse));
     Line r;
@@ -90,10 +88,10 @@ PassOutcome print(ReportControl& control, const shell::FirmHeader& firm, const S
     ReportWriter& writer = control.begin(layout(firm, title, p.byGroups, r, sums));
     const auto closeGroup = [&] {
         const auto code = std::uint16_t(r.unit);
-        sums.groupName =
-            shell::fetchOrClear(groups, u"SFGRUPE:SIFRAKLJUC", [code](Record& g) { g.setInteger(u"SIFRA", code); })
-                ? groups.record().text(u"NAZIV")
-                : QString();
+        sums.groupName = shell::fetchOrClear(groups, u"SFGRUPE:SIFRAKLJUC",
+                                             [code](platform::data::Record& g) { g.setInteger(u"SIFRA", code); })
+                             ? groups.record().text(u"NAZIV")
+                             : QString();
         writer.print(u"Skupina");
         sums.group = Decimal();
     };
@@ -104,16 +102,16 @@ PassOutcome print(ReportControl& control, const shell::FirmHeader& firm, const S
         if (control.cancelled())
             return PassOutcome::Cancelled;
         control.progress(++done, total);
-        const Record& w = rows.record();
+        const platform::data::Record& w = rows.record();
         if (p.byGroups && done > 1 && w.integer(u"ENOTA") != r.unit)
             closeGroup();
         r.unit = w.integer(u"ENOTA");
         r.ean = w.text(u"EAN");
         const QString code = r.ean.left(13);
-        r.name =
-            shell::fetchOrClear(productFile, u"ARTIKLI:SIFRAKLJUC", [&code](Record& a) { a.setText(u"EAN", code); })
-                ? productFile.record().text(u"NAZIV")
-                : QString();
+        r.name = shell::fetchOrClear(productFile, u"ARTIKLI:SIFRAKLJUC",
+                                     [&code](platform::data::Record& a) { a.setText(u"EAN", code); })
+                     ? productFile.record().text(u"NAZIV")
+                     : QString();
         r.quantity = w.decimal(u"ZALOGA");
         r.price = w.decimal(u"ZADNJANABCENA");
         r.value = w.decimal(u"VREDNOSTZALOGE");

@@ -103,6 +103,14 @@ struct ReportProcedure {
     }
 };
 
+// `report` reading the work files of the window that starts it (a list's print of the
+// rows the window shows) in place of a scope of its own.
+inline ReportProcedure ofWindowRows(ReportProcedure report)
+{
+    report.workFiles = RunWorkFiles::Window;
+    return report;
+}
+
 struct ProcessProcedure {
     QString procedure;  // "ProcesPriodajaObdobje"
     ProgressTexts progress;
