@@ -18,7 +18,6 @@
 
 namespace proforma {
 
-using namespace platform::ui;
 using namespace lineform;
 using namespace shell::lineformnames;
 
