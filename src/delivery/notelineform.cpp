@@ -22,7 +22,7 @@
 
 namespace delivery {
 
-using namespace shell::lineformnames;
+using namespace shell::documentformnames;
 
 // --- the call ---------------------------------------------------------------------------
 

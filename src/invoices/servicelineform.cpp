@@ -20,7 +20,7 @@
 
 namespace invoices {
 
-using namespace shell::lineformnames;
+using namespace shell::documentformnames;
 
 // --- the call ---------------------------------------------------------------------------
 

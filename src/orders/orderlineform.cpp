@@ -17,7 +17,7 @@
 
 namespace orders {
 
-using namespace shell::lineformnames;
+using namespace shell::documentformnames;
 
 namespace {
 

@@ -19,7 +19,7 @@
 namespace proforma {
 
 using namespace lineform;
-using namespace shell::lineformnames;
+using namespace shell::documentformnames;
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 namespace purchasing {
 
-using namespace shell::lineformnames;
+using namespace shell::documentformnames;
 using platform::data::FileError;
 using platform::data::FileMessage;
 

@@ -23,6 +23,7 @@
 #include "platform/data/record.h"
 #include "platform/ui/form.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/documentformnames.h"
 
 namespace shell {
 
@@ -54,17 +55,6 @@ inline const QString kPogodba = QStringLiteral("LOC:POGODBA");
 // The title of a line form opened to delete its line (receipts, returns, orders).
 inline const QString kDeleteTitle = QStringLiteral(" BRISANJE POSTAVKE DOKUMENTA - potrdite z gumbom *V redu* ");
 }  // namespace lineform
-
-// The names a line form's source works with: `using namespace shell::lineformnames;`.
-namespace lineformnames {
-using platform::Decimal;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::DataContext;
-using platform::data::Status;
-using namespace platform::ui;
-}  // namespace lineformnames
 
 // --- the form ---------------------------------------------------------------------------
 
