@@ -22,11 +22,7 @@
 
 namespace delivery {
 
-using namespace platform::ui;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
+using namespace shell::documentformnames;
 
 namespace {
 
@@ -47,8 +43,6 @@ void warn(FormController& form, const QString& text, const QString& title = kWar
     platform::showMessage(title, text, platform::MessageIcon::Exclamation, buttons, 1, form.context().window);
 }
 
-Record& note(FormController& form) { return form.file().record(); }
-
 bool headerIsShrinkage(FormController& form)
 {
     return form.state().value(kShrinkage).toBool();
@@ -62,7 +56,8 @@ QString headerDayText(platform::DayNumber day)
 // The closed-to date of the note's own warehouse, read now.
 platform::DayNumber closedTo(FormController& form)
 {
-    return codelists::closedToDate(form.context().data(), static_cast<std::uint16_t>(note(form).integer(u"ENOTA")));
+    return codelists::closedToDate(form.context().data(),
+                                   static_cast<std::uint16_t>(shell::formHeader(form).integer(u"ENOTA")));
 }
 
 // --- the customer ------------------------------------------------------------------
@@ -85,7 +80,7 @@ void showVatPayer(FormController& form, bool setStatus)
     const QString vat = form.record(u"SFPARTN").text(u"DDV").trimmed();
     form.state()[kZavezanec] = vat == u"D" ? QStringLiteral("1") : QStringLiteral("0");
     if (setStatus)
-        note(form).setText(u"STATUSPARTNERJA", vat);
+        shell::formHeader(form).setText(u"STATUSPARTNERJA", vat);
 }
 
 bool salesRepAccepted(FormController& form);
@@ -99,7 +94,7 @@ bool customerAccepted(FormController& form)
     // The partner picker's form (SPREMENI) works on the seller's record buffer of this
     // context too: the seller of the note is read again, so that its name stays shown.
     salesRepAccepted(form);
-    const std::int64_t code = note(form).integer(u"PARTNER");
+    const std::int64_t code = shell::formHeader(form).integer(u"PARTNER");
     if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", code)) {
         // An emptied customer: town, code, address, VAT payer, e-invoice and budget code.
         form.record(u"SFPARRA").clear();
@@ -116,10 +111,10 @@ bool customerAccepted(FormController& form)
     contracts.record().setInteger(u"SIFRA", code);
     if (contracts.fetch(u"SFPARPOG:SIFRAKLJUC", Report::Quiet) == Status::Ok &&
         !contracts.record().text(u"POGODBABLAGO").trimmed().isEmpty()) {
-        note(form).setText(u"REGKAMIONA", contracts.record().text(u"POGODBABLAGO"));
+        shell::formHeader(form).setText(u"REGKAMIONA", contracts.record().text(u"POGODBABLAGO"));
         const platform::DayNumber date = contracts.record().day(u"DATUMPOGBLAGO");
-        note(form).setText(u"REGPRIKLOPNIKA", date > 0 ? QString::number(date) : QString());
-        note(form).setDecimal(u"POPUSTODSTOTEK", contracts.record().decimal(u"POPUSTBLAGO"));
+        shell::formHeader(form).setText(u"REGPRIKLOPNIKA", date > 0 ? QString::number(date) : QString());
+        shell::formHeader(form).setDecimal(u"POPUSTODSTOTEK", contracts.record().decimal(u"POPUSTBLAGO"));
     } else {
         contracts.record().clear();
     }
@@ -131,23 +126,24 @@ bool customerAccepted(FormController& form)
 
 bool salesRepAccepted(FormController& form)
 {
-    const bool found =
-        shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", note(form).integer(u"REFERENT"));
-    note(form).setText(u"DAVCNASTEVPRODAJALCA", found ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
+    const bool found = shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA",
+                                             shell::formHeader(form).integer(u"REFERENT"));
+    shell::formHeader(form).setText(u"DAVCNASTEVPRODAJALCA",
+                                    found ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
     return true;
 }
 
 bool costCentreAccepted(FormController& form)
 {
     shell::readCodeRecord(form, u"SFSTRM", u"SFSTRM:STRMKLJUC", u"STROSKOVNOMESTOSIFRA",
-                          note(form).integer(u"STROSKOVNOMESTOSIFRA"));
+                          shell::formHeader(form).integer(u"STROSKOVNOMESTOSIFRA"));
     return true;
 }
 
 bool readCurrency(FormController& form)
 {
     return shell::readCodeRecord(form, u"SFVALUTE", u"SFVALUTE:SIFRAKLJUC", u"SIFRAVALUTE",
-                                 note(form).integer(u"TUJAVALUTA"));
+                                 shell::formHeader(form).integer(u"TUJAVALUTA"));
 }
 
 // The currency picker from DOK:TUJAVALUTA; a chosen currency goes on to the rate.
@@ -156,7 +152,8 @@ void pickCurrency(FormController& form)
     shell::pickForField(form, QStringLiteral("DOK:TUJAVALUTA"), codelists::BrowseSFVALUTE,
                         {.take =
                              [](FormController& f) {
-                                 note(f).setInteger(u"TUJAVALUTA", f.record(u"SFVALUTE").integer(u"SIFRAVALUTE"));
+                                 shell::formHeader(f).setInteger(u"TUJAVALUTA",
+                                                                 f.record(u"SFVALUTE").integer(u"SIFRAVALUTE"));
                              },
                          .focusAfter = QStringLiteral("DOK:TECAJVALUTE")});
 }
@@ -164,34 +161,37 @@ void pickCurrency(FormController& form)
 bool currencyAccepted(FormController& form)
 {
     return shell::codeFieldAccepted(
-        form, note(form).integer(u"TUJAVALUTA"), [&form] { return readCurrency(form); },
+        form, shell::formHeader(form).integer(u"TUJAVALUTA"), [&form] { return readCurrency(form); },
         [&form] { form.record(u"SFVALUTE").clear(); }, [&form] { pickCurrency(form); });
 }
 
 void pickStandardText(FormController& form)
 {
-    shell::pickForField(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
-                        {.take = [](FormController& f) {
-                            note(f).setInteger(u"SIFRABESEDILA", f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
-                        }});
+    shell::pickForField(
+        form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE, {.take = [](FormController& f) {
+            shell::formHeader(f).setInteger(u"SIFRABESEDILA", f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
+        }});
 }
 
 bool standardTextAccepted(FormController& form)
 {
     return shell::codeFieldAccepted(
-        form, note(form).integer(u"SIFRABESEDILA"), [&form] { return shell::readHeaderText(form); },
+        form, shell::formHeader(form).integer(u"SIFRABESEDILA"), [&form] { return shell::readHeaderText(form); },
         [&form] { form.record(u"SFOPOMBE").clear(); }, [&form] { pickStandardText(form); });
 }
 
 // The export box: "1" ticked, blank clear; a cancelling note keeps the cancelled
 // note's number there.
-bool isCancellingNote(FormController& form) { return note(form).integer(u"DATUMDOBAVNICE") != 0; }
+bool isCancellingNote(FormController& form)
+{
+    return shell::formHeader(form).integer(u"DATUMDOBAVNICE") != 0;
+}
 
 bool exportAccepted(FormController& form)
 {
     if (!isCancellingNote(form))
-        note(form).setText(u"STEVILKADOBAVNICE",
-                           form.state().value(kIzvoz).toString() == u"1" ? QStringLiteral("1") : QString());
+        shell::formHeader(form).setText(
+            u"STEVILKADOBAVNICE", form.state().value(kIzvoz).toString() == u"1" ? QStringLiteral("1") : QString());
     return true;
 }
 
@@ -201,7 +201,7 @@ bool exportAccepted(FormController& form)
 // kind warnings only; otherwise the first that applies is shown and false returned.
 bool closedPeriodPasses(FormController& form, bool saving)
 {
-    const platform::DayNumber date = note(form).day(u"DATUMDOKUMENTA");
+    const platform::DayNumber date = shell::formHeader(form).day(u"DATUMDOKUMENTA");
     const platform::DayNumber closed = closedTo(form);
     if (date > 0 && closed >= date) {
         if (headerIsShrinkage(form)) {
@@ -235,7 +235,7 @@ bool dateAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;  // "V redu" runs its own test of the closed periods
-    const platform::DayNumber date = note(form).day(u"DATUMDOKUMENTA");
+    const platform::DayNumber date = shell::formHeader(form).day(u"DATUMDOKUMENTA");
     if (date > platform::today()) {
         QApplication::beep();
         warn(form, QStringLiteral(" Verjetna napaka pri vnosu datuma dokumenta !"));
@@ -250,7 +250,7 @@ bool dateAccepted(FormController& form)
 // note held when the form opened.
 void showNote(FormController& form)
 {
-    Record& n = note(form);
+    Record& n = shell::formHeader(form);
     const bool rep = shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", n.integer(u"REFERENT"));
     n.setText(u"DAVCNASTEVPRODAJALCA", rep ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
     const bool customer =
@@ -293,7 +293,7 @@ void proposeSeller(FormController& form)
     FileAccess& sellers = *form.file(u"SFPRODAJ");
     sellers.record().clear();
     if (sellers.setToStart(u"SFPRODAJ:SIFRAKLJUC") == Status::Ok && sellers.next(Report::Quiet) == Status::Ok)
-        note(form).setInteger(u"REFERENT", sellers.record().integer(u"SIFRA"));
+        shell::formHeader(form).setInteger(u"REFERENT", sellers.record().integer(u"SIFRA"));
     sellers.record().clear();
 }
 
@@ -327,7 +327,7 @@ void prime(FormController& form)
 void headerFieldSelected(FormController& form, int index)
 {
     const QString& use = form.field(index).use;
-    Record& n = note(form);
+    Record& n = shell::formHeader(form);
     if (use == u"DOK:STEVILKADOKUMENTA") {
         if (form.context().values.value(headerkey::CHECKBOX1).toInt() == 1) {
             form.context().values[headerkey::CHECKBOX1] = 0;
@@ -359,8 +359,8 @@ void headerOkSelected(FormController& form)
     if (!form.isEditing())
         return;
     // The closed periods are tested by the save itself (beforeWrite), once.
-    if (note(form).day(u"DATUMDOKUMENTA") == 0) {
-        note(form).setDay(u"DATUMDOKUMENTA", platform::today());
+    if (shell::formHeader(form).day(u"DATUMDOKUMENTA") == 0) {
+        shell::formHeader(form).setDay(u"DATUMDOKUMENTA", platform::today());
         form.setFocus(form.fieldIndex(u"DOK:DATUMDOKUMENTA"));
     }
 }
@@ -369,7 +369,7 @@ void headerOkSelected(FormController& form)
 
 bool beforeWrite(FormController& form)
 {
-    const Record& n = note(form);
+    const Record& n = shell::formHeader(form);
     if (!closedPeriodPasses(form, true)) {
         form.setFocus(form.fieldIndex(u"DOK:DATUMDOKUMENTA"));
         return false;
@@ -395,7 +395,7 @@ bool beforeWrite(FormController& form)
 
 // A moved date goes to the note's lines with the header.
 const shell::HeaderDateWrite kDateWrite{.carry = [](FormController& form, platform::DayNumber date) {
-    const NoteId id = NoteId::of(note(form));
+    const NoteId id = NoteId::of(shell::formHeader(form));
     return shell::carryDateToLines(
         *form.file(u"DOKPROME"), [&id](Record& r) { id.setInto(r); }, date);
 }};
@@ -404,22 +404,20 @@ void afterWrite(FormController& form)
 {
     if (form.request() != Request::Insert)
         return;
-    form.context().values[headerkey::StevilkaNoveDobavnice] = qlonglong{note(form).integer(u"STEVILKADOKUMENTA")};
-    form.context().values[headerkey::IdNoveDobavnice] = qlonglong{note(form).integer(u"ID")};
+    form.context().values[headerkey::StevilkaNoveDobavnice] =
+        qlonglong{shell::formHeader(form).integer(u"STEVILKADOKUMENTA")};
+    form.context().values[headerkey::IdNoveDobavnice] = qlonglong{shell::formHeader(form).integer(u"ID")};
 }
 
 std::vector<FormField> ownHeaderFields()
 {
     return {
         // "  &GLAVA DOKUMENTA  " after the strip
-        entryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30")
-            .withLookup(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
+        shell::headerAuthorField(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
         shownField("DOK:REFERENT", {}, "@n_5B").checkedBy(salesRepAccepted),
-        entryField("SFPARTN:NAZIV", "Kupec:", "@s40")
+        shell::headerPartnerField(QStringLiteral("Kupec:"), partners::BrowseSFPARTN)
             .withTip("Dobavitelj blaga (iz šifranta)")
-            .withMsg("Uporabite smerne puščice gor, dol, Alt_dol")
-            .asRequired("Naziv", "SFPARTN:Naziv")
-            .withLookup(shell::headerPartnerLookup(partners::BrowseSFPARTN)),
+            .withMsg("Uporabite smerne puščice gor, dol, Alt_dol"),
         shownField("DOK:PARTNER", {}, "@n_8B").withTip("Šifra partnerja").checkedBy(customerAccepted),
         checkField(kZavezanec, "Zavezanec").shownOnly(),
         checkField("SFPARTN:SIFRAKIS", "e-Račun").shownOnly(),

@@ -22,9 +22,7 @@
 
 namespace delivery {
 
-using namespace shell::lineformnames;
-using platform::data::DataContext;
-using namespace platform::ui;
+using namespace shell::documentformnames;
 
 // --- the call ---------------------------------------------------------------------------
 
@@ -172,14 +170,10 @@ Session& session(FormController& form)
 }
 const NoteContext& noteContext(FormController& form) { return session(form).call.context; }
 
+// The note's own figures beside the kit's.
 namespace var {
-const QString CenaBrezDDV = QStringLiteral("LOC:CENABREZDDV");
-const QString CenaZDDV = QStringLiteral("LOC:CENAZDDV");
-const QString NetoProdVrednost = QStringLiteral("LOC:NETOPRODVREDNOST");
-const QString Marza = QStringLiteral("LOC:MARZA");
 const QString PosebenPopust = QStringLiteral("LOC:POSEBENPOPUST");
 const QString LastnaPoraba = QStringLiteral("LOC:LASTNAPORABA");
-const QString Pogodba = QStringLiteral("LOC:POGODBA");
 }  // namespace var
 
 bool isOwnConsumption(FormController& form)
@@ -251,10 +245,10 @@ void recalculate(FormController& form)
     const invoices::LineFormAmounts a =
         invoices::lineFormAmounts(invoices::AmountLine::fromRecord(l), shell::formDecimal(form, shell::lineform::kZadnjaNabCena),
                                   lineIsShrinkage(form) ? invoices::PriceBasis::Shrinkage : invoices::PriceBasis::Sale);
-    form.setVariable(var::CenaBrezDDV, a.netUnitPrice);
-    form.setVariable(var::CenaZDDV, a.grossUnitPrice);
-    form.setVariable(var::NetoProdVrednost, a.grossValue);
-    form.setVariable(var::Marza, a.margin);
+    form.setVariable(lineform::kCenaBrezDDV, a.netUnitPrice);
+    form.setVariable(lineform::kCenaZDDV, a.grossUnitPrice);
+    form.setVariable(lineform::kNetoProdVrednost, a.grossValue);
+    form.setVariable(lineform::kMarza, a.margin);
     l.setDecimal(u"PRODAJNACENAZDDV", lineIsShrinkage(form) ? l.decimal(u"PRODAJNACENABREZDDV") : a.grossUnitPrice);
 }
 
@@ -518,7 +512,7 @@ bool discountAccepted(FormController& form)
 {
     recalculate(form);
     if (!form.acceptingAll())
-        warnBelowCost(form, BelowCostPlace::Discount, shell::formDecimal(form, var::CenaBrezDDV));
+        warnBelowCost(form, BelowCostPlace::Discount, shell::formDecimal(form, lineform::kCenaBrezDDV));
     return true;
 }
 
@@ -609,7 +603,7 @@ void lineOkSelected(FormController& form)
     if (l.text(u"BLAGOALISTORITEV").trimmed().isEmpty())
         l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
     recalculate(form);
-    warnBelowCost(form, BelowCostPlace::Ok, shell::formDecimal(form, var::CenaBrezDDV));
+    warnBelowCost(form, BelowCostPlace::Ok, shell::formDecimal(form, lineform::kCenaBrezDDV));
 }
 
 // --- serial numbers (F7) ------------------------------------------------------------------
@@ -629,7 +623,7 @@ void lineOpening(FormController& form)
     shell::readFormWarehouseAndKind(form);
     shell::zeroStockFigures(form);
     form.state()[var::LastnaPoraba] = QString();
-    form.state()[var::Pogodba] = QString();
+    form.state()[lineform::kPogodba] = QString();
 
     if (!shell::isNewLine(form)) {
         shell::readFormProduct(form, l.text(u"EAN"));

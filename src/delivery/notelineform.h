@@ -60,10 +60,8 @@ namespace delivery {
 namespace lineform {
 inline const QString kProcedure = QStringLiteral("UpdateDOKPROMEDobavnica");
 inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOBAVNICE");
-using shell::lineform::kProductPicker;
-using shell::lineform::kGroupPicker;
+using namespace shell::lineform;
 inline const QString kVatPicker = QStringLiteral("BrowseSFDDV");
-using shell::lineform::kSerialNumbers;
 inline const QString kSerialButton = QStringLiteral("Vnos  SN    [F7]");
 inline const QString kGroupButton = QStringLiteral("Izdeleki po skupini   [F9]");
 inline const QString kInvoiced = QStringLiteral("Ne moreš popravljati fakturirane dobavnice");

@@ -20,13 +20,7 @@
 
 namespace invoices {
 
-using platform::Decimal;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using namespace platform::ui;
+using namespace shell::documentformnames;
 
 // --- the call ---------------------------------------------------------------------------
 
@@ -63,14 +57,6 @@ const QString kContractNotice = QStringLiteral("KUPEC  IMA  POSEBNO POGODBO za s
 const QString kReverseChargeTitle = QStringLiteral(" OBRNJENA DAVČNA OBVEZNOST");
 const QString kReverseCharge =
     QStringLiteral(" Te davčne stopnje ne morete uporabiti, ker ne izdajate blaga za davčnega zavezanca.");
-
-namespace var {
-const QString CenaBrezDDV = QStringLiteral("LOC:CENABREZDDV");
-const QString CenaZDDV = QStringLiteral("LOC:CENAZDDV");
-const QString NetoProdVrednost = QStringLiteral("LOC:NETOPRODVREDNOST");
-const QString Pogodba = QStringLiteral("LOC:POGODBA");
-const QString TrenutnaZaloga = QStringLiteral("GLO:TRENUTNAZALOGAIZDELKA");
-}  // namespace var
 
 // What one open line form keeps beside its record.
 struct Session {
@@ -162,9 +148,9 @@ void recalculate(FormController& form)
         return;
     Record& l = lineRecord(form);
     const LineFormAmounts a = lineFormAmounts(AmountLine::fromRecord(l), Decimal());
-    form.setVariable(var::CenaBrezDDV, a.netUnitPrice);
-    form.setVariable(var::CenaZDDV, a.grossUnitPrice);
-    form.setVariable(var::NetoProdVrednost, a.grossValue);
+    form.setVariable(shell::lineform::kCenaBrezDDV, a.netUnitPrice);
+    form.setVariable(shell::lineform::kCenaZDDV, a.grossUnitPrice);
+    form.setVariable(shell::lineform::kNetoProdVrednost, a.grossValue);
     l.setDecimal(u"PRODAJNACENAZDDV", a.grossUnitPrice);
 }
 
@@ -173,7 +159,7 @@ void showStock(FormController& form)
 {
     Record& l = lineRecord(form);
     if (l.text(u"EAN").trimmed().isEmpty()) {
-        form.state()[var::TrenutnaZaloga] = QString();
+        form.state()[shell::lineform::kTrenutnaZaloga] = QString();
         return;
     }
     stock::PostingContext where;
@@ -182,7 +168,7 @@ void showStock(FormController& form)
     where.vrstaPrometa = static_cast<std::uint16_t>(l.integer(u"VRSTAPROMETA"));
     where.enota = static_cast<std::uint16_t>(l.integer(u"ENOTA"));
     where.window = window(form);
-    form.setVariable(var::TrenutnaZaloga, stock::BranjeZalogeIzdelka(form.context().data(), l, where).zaloga);
+    form.setVariable(shell::lineform::kTrenutnaZaloga, stock::BranjeZalogeIzdelka(form.context().data(), l, where).zaloga);
 }
 
 // The customer's contract: its discount on services into the line and its agreed code.

@@ -19,19 +19,11 @@
 
 namespace orders {
 
-using namespace platform::ui;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Status;
+using namespace shell::documentformnames;
 
 namespace {
 
 const QString kOpomba = QStringLiteral("LOC:OPOMBA");  // the chosen note's first line
-
-Record& order(FormController& form)
-{
-    return form.file().record();
-}
 
 void warn(FormController& form, const QString& text)
 {
@@ -41,7 +33,8 @@ void warn(FormController& form, const QString& text)
 
 bool supplierAccepted(FormController& form)
 {
-    if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", order(form).integer(u"PARTNER")))
+    if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA",
+                               shell::formHeader(form).integer(u"PARTNER")))
         form.state()[shell::headerform::kKraj] = QString();
     else
         shell::showPartnerTown(form);
@@ -50,7 +43,8 @@ bool supplierAccepted(FormController& form)
 
 bool authorAccepted(FormController& form)
 {
-    shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", order(form).integer(u"REFERENT"));
+    shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA",
+                          shell::formHeader(form).integer(u"REFERENT"));
     return true;
 }
 
@@ -67,7 +61,8 @@ void pickNote(FormController& form)
     shell::pickForField(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
                         {.take =
                              [](FormController& f) {
-                                 order(f).setInteger(u"SIFRABESEDILA", f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
+                                 shell::formHeader(f).setInteger(u"SIFRABESEDILA",
+                                                                 f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
                                  readNote(f);
                              },
                          .nextField = true,
@@ -77,15 +72,15 @@ void pickNote(FormController& form)
 bool noteAccepted(FormController& form)
 {
     return shell::codeFieldAccepted(
-        form, order(form).integer(u"SIFRABESEDILA"), [&form] { return readNote(form); }, [&form] { readNote(form); },
-        [&form] { pickNote(form); });
+        form, shell::formHeader(form).integer(u"SIFRABESEDILA"), [&form] { return readNote(form); },
+        [&form] { readNote(form); }, [&form] { pickNote(form); });
 }
 
 // --- the dates ---------------------------------------------------------------------------
 
 bool dateAccepted(FormController& form)
 {
-    const DateFault fault = orderDateFault(order(form).day(u"DATUMDOKUMENTA"), platform::today(),
+    const DateFault fault = orderDateFault(shell::formHeader(form).day(u"DATUMDOKUMENTA"), platform::today(),
                                            shell::globals().DatumZakljuceneMesecneObdelave);
     if (fault == DateFault::None)
         return true;
@@ -96,7 +91,7 @@ bool dateAccepted(FormController& form)
 
 bool deliveryDateAccepted(FormController& form)
 {
-    const DateFault fault = deliveryDateFault(order(form).day(u"DATUMDOBAVNICE"), platform::today());
+    const DateFault fault = deliveryDateFault(shell::formHeader(form).day(u"DATUMDOBAVNICE"), platform::today());
     if (fault == DateFault::None)
         return true;
     QApplication::beep();
@@ -138,7 +133,7 @@ void prime(FormController& form)
     const platform::ClockValue now = platform::clockNow();
     if (delivery::primeNoteHeader(dok, context, delivery::FiscalMarks::of(shell::globals()), now) != Status::Ok)
         return;  // the layer said why; OK then reports the missing record
-    Record& o = order(form);
+    Record& o = shell::formHeader(form);
     o.setInteger(u"URADOKUMENTA", now);
     o.setDay(u"DATUMDOBAVNICE", platform::today() + headerform::kDeliveryDays);
     for (const char16_t* label : {u"SFPRODAJ", u"SFPARTN"})
@@ -158,7 +153,7 @@ void headerFieldSelected(FormController& form, int index)
 // is the one a later change compares with.
 const shell::HeaderDateWrite kDateWrite{.carry =
                                             [](FormController& form, platform::DayNumber date) {
-                                                const OrderId id = OrderId::of(order(form));
+                                                const OrderId id = OrderId::of(shell::formHeader(form));
                                                 return shell::carryDateToLines(
                                                     *form.file(u"DOKPROME"), [&id](Record& r) { id.setInto(r); }, date);
                                             },
@@ -168,15 +163,12 @@ std::vector<FormField> ownHeaderFields()
 {
     return {
         // "  &GLAVA DOKUMENTA  " after the strip
-        entryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30")
-            .withTip("Kdo je vnesel podatke o dokumentu")
-            .withLookup(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
+        shell::headerAuthorField(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT")))
+            .withTip("Kdo je vnesel podatke o dokumentu"),
         shownField("DOK:REFERENT", {}, "@n_5B").checkedBy(authorAccepted),
-        entryField("SFPARTN:NAZIV", "Dobavitelj:", "@s40")
+        shell::headerPartnerField(QStringLiteral("Dobavitelj:"), partners::BrowseSFPARTN)
             .withTip("Dobavitelj blaga (iz šifranta)")
-            .withMsg("Uporabite smerne puščice gor, dol, Alt_dol")
-            .asRequired("Naziv", "SFPARTN:Naziv")
-            .withLookup(shell::headerPartnerLookup(partners::BrowseSFPARTN)),
+            .withMsg("Uporabite smerne puščice gor, dol, Alt_dol"),
         shownField("DOK:PARTNER", {}, "@n_8B").checkedBy(supplierAccepted),
         shownField("SFPARTN:SIFRA", "Šifra:", "@n_8B"),
         entryField("DOK:DATUMDOBAVNICE", "Predviden datum dobave:", "@d06.b").checkedBy(deliveryDateAccepted),

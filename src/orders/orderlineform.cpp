@@ -17,16 +17,13 @@
 
 namespace orders {
 
-using namespace platform::ui;
-using namespace shell::lineformnames;
-using platform::data::DataContext;
+using namespace shell::documentformnames;
 
 namespace {
 
 // What the form keeps of the order it works in.
 const QString kPartner = QStringLiteral("order.partner");
 const QString kHeaderDate = QStringLiteral("order.date");
-const QString kLineTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
 
 const WindowProcedure* procedure(const QString& name)
 {
@@ -64,7 +61,7 @@ void figures(FormController& form)
     form.setVariable(lineform::kNetoNabVrednost, (net * l.decimal(u"KOLICINA")).rounded(4));
     if (const auto margin = shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), net))
         form.setVariable(lineform::kNovaMarza, margin->rounded(2));
-    const QString type = form.state().value(kLineTipSkladisca).toString().trimmed();
+    const QString type = form.state().value(lineform::kTipSkladisca).toString().trimmed();
     const Record& product = form.record(u"ARTIKLI");
     const int margin = form.fieldIndex(lineform::kSedanjaMarza);
     if (type == u"M") {
@@ -346,7 +343,7 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
         d.fields = {
             shownField("DOKPROME:ENOTA", "Skladišče:", "@n3").asRequired("Skladišče", "DOKPROME:Enota"),
             shownField("SFENOTE:NAZIV", {}, "@s30").asRequired("Naziv", "SFENOTE:Naziv"),
-            shownField(kLineTipSkladisca, {}, "@s1"),
+            shownField(lineform::kTipSkladisca, {}, "@s1"),
             shownField("DOKPROME:VRSTAPROMETA", "Vrsta prometa:", "@n2")
                 .asRequired("Vrsta prometa", "DOKPROME:VrstaPrometa"),
             shownField("SFVRPROM:OPISPROMETA", {}, "@s40").asRequired("Opis prometa", "SFVRPROM:OpisPrometa"),

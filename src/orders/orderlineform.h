@@ -31,22 +31,15 @@ namespace orders {
 namespace lineform {
 inline const QString kProcedure = QStringLiteral("UpdateDOKPROMENarocPostavka");
 inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA NAROČILA");
-using shell::lineform::kDeleteTitle;
-using shell::lineform::kProductPicker;
-using shell::lineform::kGroupPicker;
-using shell::lineform::kSerialNumbers;
+using namespace shell::lineform;
 inline const QString kSerialButton = QStringLiteral("Vnos SN  [F7]");
 inline const QString kGroupButton = QStringLiteral("Izdelki po skupini  [F9]");
 inline const QString kStockError = QStringLiteral(" Napaka pri branju zaloge !|| ");
 inline const QString kFixedPriceFailed = QStringLiteral(" Stalna cena ni bila zapisana !|| Napaka: ");
-// The form's own figures.
+// The stock figures are the form's own, not those of the kit.
 inline const QString kZadnjaNabCena = QStringLiteral("LOC:ZADNJANABCENA");
 inline const QString kTrenutnaZaloga = QStringLiteral("LOC:TRENUTNAZALOGA");
 inline const QString kNarocenaZaloga = QStringLiteral("LOC:NAROCENAZALOGA");
-inline const QString kNetoNabavnaCena = QStringLiteral("LOC:NETONABAVNACENA");
-inline const QString kNetoNabVrednost = QStringLiteral("LOC:NETONABVREDNOST");
-inline const QString kNovaMarza = QStringLiteral("LOC:NOVAMARZA");
-inline const QString kSedanjaMarza = QStringLiteral("LOC:SEDANJAMARZA");
 }  // namespace lineform
 
 const platform::ui::FormDeclaration& updateDOKPROMENarocPostavkaForm();

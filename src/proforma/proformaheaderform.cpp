@@ -21,21 +21,13 @@
 
 namespace proforma {
 
-using namespace platform::ui;
+using namespace shell::documentformnames;
 using namespace headerform;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Status;
 
 namespace {
 
 // Form variables.
 const QString kNacinPlacila = QStringLiteral("LOC:NACINPLACILA");
-
-Record& header(FormController& form)
-{
-    return form.file().record();
-}
 
 bool isAdvance(const FormController& form)
 {
@@ -70,7 +62,7 @@ void showTown(FormController& form)
 // never written back.
 bool customerAccepted(FormController& form)
 {
-    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", header(form).integer(u"PARTNER"))) {
+    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", shell::formHeader(form).integer(u"PARTNER"))) {
         Record& p = form.record(u"SFPARTN");
         for (const char16_t* f : {u"KRAJ", u"NASLOV", u"TELEFON", u"EMAIL"})
             p.setText(QStringView(f), QString());
@@ -82,7 +74,7 @@ bool customerAccepted(FormController& form)
 
 bool salesRepAccepted(FormController& form)
 {
-    readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", header(form).integer(u"REFERENT"));
+    readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", shell::formHeader(form).integer(u"REFERENT"));
     return true;
 }
 
@@ -105,7 +97,7 @@ void pickDate(FormController& form, int index)
 // (also while the form confirms every field).
 bool dateAccepted(FormController& form)
 {
-    const platform::DayNumber date = header(form).day(u"DATUMDOKUMENTA");
+    const platform::DayNumber date = shell::formHeader(form).day(u"DATUMDOKUMENTA");
     const bool advance = isAdvance(form);
     const QString button = advance ? QStringLiteral("Zapri") : QStringLiteral("OK");
     const QString refusal =
@@ -120,7 +112,7 @@ bool dateAccepted(FormController& form)
 
 bool prepaymentDateAccepted(FormController& form)
 {
-    const Record& h = header(form);
+    const Record& h = shell::formHeader(form);
     const platform::DayNumber date = h.day(u"STEVILKADN");
     const platform::DayNumber document = h.day(u"DATUMDOKUMENTA");
     if (const QString refusal = prepaymentDateRefusal(date, platform::today()); !refusal.isEmpty()) {
@@ -145,12 +137,12 @@ bool orderDateAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;
-    const platform::DayNumber order = header(form).day(u"DATUMDOBAVNICE");
+    const platform::DayNumber order = shell::formHeader(form).day(u"DATUMDOBAVNICE");
     if (order > platform::today()) {
         say(form, kPossibleDateErrorTitle, kOrderDateFuture, QStringLiteral("Zapri"));
         return refuse(form, u"DOK:DATUMDOBAVNICE");
     }
-    if (header(form).day(u"DATUMDOKUMENTA") < order) {
+    if (shell::formHeader(form).day(u"DATUMDOKUMENTA") < order) {
         say(form, kPossibleDateErrorTitle, kOrderAfterDocument, QStringLiteral("Zapri"));
         return refuse(form, u"DOK:DATUMDOBAVNICE");
     }
@@ -160,7 +152,7 @@ bool orderDateAccepted(FormController& form)
 bool serviceDateAccepted(FormController& form)
 {
     if (!form.acceptingAll()) {
-        const platform::DayNumber date = header(form).day(u"DATUMSTORITVE");
+        const platform::DayNumber date = shell::formHeader(form).day(u"DATUMSTORITVE");
         if (date > 0 && date < platform::today())
             say(form, kPossibleDateErrorTitle, kServiceDatePast, QStringLiteral("Zapri"));
     }
@@ -171,7 +163,7 @@ bool serviceDateAccepted(FormController& form)
 
 void showHeader(FormController& form)
 {
-    Record& h = header(form);
+    Record& h = shell::formHeader(form);
     readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", h.integer(u"REFERENT"));
     customerAccepted(form);
     shell::showHeaderWarehouseAndKind(form);
@@ -202,7 +194,7 @@ void prime(FormController& form)
     marks.naprava = marks.naprava.left(10);
     if (delivery::primeNoteHeader(dok, context, marks, platform::clockNow()) != Status::Ok)
         return;  // the layer said why; OK then reports the missing record
-    Record& h = header(form);
+    Record& h = shell::formHeader(form);
     h.setText(u"NACINPLACILA", isAdvance(form) ? QStringLiteral("B") : QStringLiteral("N"));
     h.setInteger(u"STEVILKADN", 0);
     for (const char16_t* label : {u"SFPRODAJ", u"SFPARTN"})
@@ -215,7 +207,7 @@ void prime(FormController& form)
 void headerFieldSelected(FormController& form, int index)
 {
     const QString& use = form.field(index).use;
-    Record& h = header(form);
+    Record& h = shell::formHeader(form);
     if (use == u"DOK:DATUMDOKUMENTA") {
         shell::proposeHeaderDate(form, index);
     } else if (use == u"DOK:DATUMVALUTEPREJETEGARACUNA") {
@@ -228,7 +220,7 @@ void headerFieldSelected(FormController& form, int index)
 
 bool beforeWrite(FormController& form)
 {
-    Record& h = header(form);
+    Record& h = shell::formHeader(form);
     if (isAdvance(form)) {
         if (h.day(u"STEVILKADN") == 0) {
             say(form, kWarningTitle, kPrepaymentDateMissing, QStringLiteral("Zapri"));
@@ -252,12 +244,12 @@ bool beforeWrite(FormController& form)
 
 // A moved date goes to the lines with the header; the lines' buffer is kept.
 const shell::HeaderDateWrite kDateWrite{.carry = [](FormController& form, platform::DayNumber date) {
-    return carryDateToLines(*form.file(u"DOKPROME"), DocumentId::of(header(form)), date);
+    return carryDateToLines(*form.file(u"DOKPROME"), DocumentId::of(shell::formHeader(form)), date);
 }};
 
 void afterWrite(FormController& form)
 {
-    handDocument(form.context().values, DocumentId::of(header(form)));
+    handDocument(form.context().values, DocumentId::of(shell::formHeader(form)));
     shell::rememberHeaderDate(form);
 }
 

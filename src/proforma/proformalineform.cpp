@@ -18,9 +18,8 @@
 
 namespace proforma {
 
-using namespace platform::ui;
 using namespace lineform;
-using namespace shell::lineformnames;
+using namespace shell::documentformnames;
 
 namespace {
 

@@ -32,15 +32,7 @@ inline const QString kAdvanceProcedure = QStringLiteral("UpdateDOKPROMEavansni")
 inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE PREDRAČUNA");
 inline const QString kAdvanceTitle = QStringLiteral(" AŽURIRANJE POSTAVKE AVANSNEGA RAČUNA");
 inline const QString kSerialButton = QStringLiteral("Vnos SN [F7]");
-using shell::lineform::kProductPicker;
-using shell::lineform::kSerialNumbers;
-// Form variables (not the shared globals of the old names).
-inline const QString kZadnjaNabCena = QStringLiteral("GLO:ZADNJANABCENA");
-inline const QString kTrenutnaZaloga = QStringLiteral("GLO:TRENUTNAZALOGAIZDELKA");
-inline const QString kCenaBrezDDV = QStringLiteral("LOC:CENABREZDDV");
-inline const QString kCenaZDDV = QStringLiteral("LOC:CENAZDDV");
-inline const QString kNetoProdVrednost = QStringLiteral("LOC:NETOPRODVREDNOST");
-inline const QString kMarza = QStringLiteral("LOC:MARZA");
+using namespace shell::lineform;
 }  // namespace lineform
 
 const platform::ui::FormDeclaration& updateDOKPROMEpredracunForm();

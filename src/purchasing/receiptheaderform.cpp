@@ -19,21 +19,11 @@
 
 namespace purchasing {
 
-using namespace platform::ui;
-using platform::DayNumber;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Status;
+using namespace shell::documentformnames;
 
 namespace {
 
 const QString kWarningTitle = QStringLiteral(" OPOZORILO");
-
-Record& header(FormController& form)
-{
-    return form.file().record();
-}
 
 // The return header form UpdateDOKUMENTVracila.
 bool isReturnHeader(const FormController& form)
@@ -56,7 +46,8 @@ QString headerDayText(DayNumber day)
 // The closed-to date of the receipt's own warehouse, read now.
 DayNumber closedTo(FormController& form)
 {
-    return codelists::closedToDate(form.context().data(), static_cast<std::uint16_t>(header(form).integer(u"ENOTA")));
+    return codelists::closedToDate(form.context().data(),
+                                   static_cast<std::uint16_t>(shell::formHeader(form).integer(u"ENOTA")));
 }
 
 shell::DocumentContext listContext(FormController& form)
@@ -76,7 +67,8 @@ bool partnerAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;  // the partner was read when it was chosen
-    if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", header(form).integer(u"PARTNER")))
+    if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA",
+                               shell::formHeader(form).integer(u"PARTNER")))
         form.record(u"SFPARTN").clear();
     showTown(form);
     return true;
@@ -84,7 +76,8 @@ bool partnerAccepted(FormController& form)
 
 bool salesRepAccepted(FormController& form)
 {
-    shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", header(form).integer(u"REFERENT"));
+    shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA",
+                          shell::formHeader(form).integer(u"REFERENT"));
     return true;
 }
 
@@ -95,7 +88,8 @@ void pickNote(FormController& form, bool fromButton)
     shell::pickForField(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
                         {.take =
                              [](FormController& f) {
-                                 header(f).setInteger(u"SIFRABESEDILA", f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
+                                 shell::formHeader(f).setInteger(u"SIFRABESEDILA",
+                                                                 f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
                              },
                          .nextField = true,
                          .left = fromButton ? std::function<void(FormController&)>()
@@ -105,7 +99,7 @@ void pickNote(FormController& form, bool fromButton)
 bool noteAccepted(FormController& form)
 {
     return shell::codeFieldAccepted(
-        form, header(form).integer(u"SIFRABESEDILA"), [&form] { return shell::readHeaderText(form); },
+        form, shell::formHeader(form).integer(u"SIFRABESEDILA"), [&form] { return shell::readHeaderText(form); },
         [&form] { form.record(u"SFOPOMBE").clear(); }, [&form] { pickNote(form, false); });
 }
 
@@ -115,7 +109,7 @@ bool noteAccepted(FormController& form)
 // monthly closing; a date that fails both shows both messages.
 bool documentDateAccepted(FormController& form)
 {
-    const Record& h = header(form);
+    const Record& h = shell::formHeader(form);
     const DayNumber date = h.day(u"DATUMDOKUMENTA");
     bool ok = true;
     if (date < h.day(u"DATUMDOBAVNICE") || date > platform::today()) {
@@ -132,7 +126,7 @@ bool documentDateAccepted(FormController& form)
 
 bool deliveryDateAccepted(FormController& form)
 {
-    const Record& h = header(form);
+    const Record& h = shell::formHeader(form);
     const DayNumber date = h.day(u"DATUMDOBAVNICE");
     if (date > h.day(u"DATUMDOKUMENTA") || date > platform::today()) {
         headerWarn(form, receiptheader::kDatesWrong);
@@ -143,7 +137,7 @@ bool deliveryDateAccepted(FormController& form)
 
 bool invoiceDateAccepted(FormController& form)
 {
-    const Record& h = header(form);
+    const Record& h = shell::formHeader(form);
     const DayNumber date = h.day(u"DATUMPREJETEGARACUNA");
     if (date > 10 && (date < h.day(u"DATUMDOBAVNICE") || date > platform::today())) {
         headerWarn(form, receiptheader::kInvoiceDateWrong);
@@ -154,7 +148,7 @@ bool invoiceDateAccepted(FormController& form)
 
 bool dueDateAccepted(FormController& form)
 {
-    const Record& h = header(form);
+    const Record& h = shell::formHeader(form);
     if (h.day(u"DATUMVALUTEPREJETEGARACUNA") < h.day(u"DATUMPREJETEGARACUNA")) {
         headerWarn(form, receiptheader::kDueDateWrong);
         return false;
@@ -167,7 +161,7 @@ bool dueDateAccepted(FormController& form)
 // The warehouse, kind, names and note shown for the header in the buffer.
 void showHeader(FormController& form)
 {
-    Record& h = header(form);
+    Record& h = shell::formHeader(form);
     salesRepAccepted(form);
     if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", h.integer(u"PARTNER")))
         form.record(u"SFPARTN").clear();
@@ -202,10 +196,10 @@ void headerOpening(FormController& form)
         showHeader(form);
         shell::rememberHeaderDate(form);
         form.context().values[receiptheader::PopustOdstotekPrej] =
-            QString::fromStdString(header(form).decimal(u"POPUSTODSTOTEK").toString());
+            QString::fromStdString(shell::formHeader(form).decimal(u"POPUSTODSTOTEK").toString());
     }
     if (!isReturnHeader(form) && form.request() == Request::Change &&
-        inClosedPeriod(header(form).day(u"DATUMDOKUMENTA"), closedTo(form)))
+        inClosedPeriod(shell::formHeader(form).day(u"DATUMDOKUMENTA"), closedTo(form)))
         for (const char* f : kClosedFields)
             form.setDisabled(form.fieldIndex(f), true);
 }
@@ -230,7 +224,7 @@ namespace {
 
 void prime(FormController& form)
 {
-    Record& h = header(form);
+    Record& h = shell::formHeader(form);
     // The list primed the identity and the layer numbered and added the header.
     primeReceiptHeader(h, listContext(form));
     for (const char16_t* label : {u"SFPRODAJ", u"SFPARTN", u"SFOPOMBE"})
@@ -245,7 +239,7 @@ void prime(FormController& form)
 void headerFieldSelected(FormController& form, int index)
 {
     const QString& use = form.field(index).use;
-    Record& h = header(form);
+    Record& h = shell::formHeader(form);
     const bool insert = form.request() == Request::Insert;
     const auto next = [&] { form.setFocus(index + 1); };
     if (use == u"DOK:DATUMDOKUMENTA") {
@@ -294,7 +288,7 @@ void headerFieldSelected(FormController& form, int index)
 // being disabled).
 bool closedPeriodPasses(FormController& form)
 {
-    const DayNumber date = header(form).day(u"DATUMDOKUMENTA");
+    const DayNumber date = shell::formHeader(form).day(u"DATUMDOKUMENTA");
     const bool moved = form.request() == Request::Insert || date != shell::headerDateAtOpening(form);
     const DayNumber closed = closedTo(form);
     if (!moved || !inClosedPeriod(date, closed))
@@ -311,7 +305,7 @@ bool deliveryNoteFree(FormController& form)
 {
     if (form.request() != Request::Insert || isReturnHeader(form))
         return true;
-    const Record& h = header(form);
+    const Record& h = shell::formHeader(form);
     const QString mark = h.text(u"STEVILKADOBAVNICE");
     if (platform::clipped(mark).isEmpty())
         return true;
@@ -347,8 +341,8 @@ void searchDeliveryNote(FormController& form)
         const QVariant mark = values.take(returnheader::DobavnicaZaVracilo);
         const QVariant date = values.take(returnheader::DatumDobavniceZaVracilo);
         if (mark.isValid()) {
-            header(*f).setText(u"STEVILKADOBAVNICE", mark.toString());
-            header(*f).setDay(u"DATUMDOBAVNICE", static_cast<DayNumber>(date.toLongLong()));
+            shell::formHeader(*f).setText(u"STEVILKADOBAVNICE", mark.toString());
+            shell::formHeader(*f).setDay(u"DATUMDOBAVNICE", static_cast<DayNumber>(date.toLongLong()));
         }
         f->redisplay();
         f->setFocus(f->fieldIndex(u"DOK:IZDAL"));
@@ -369,7 +363,7 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
         DataContext::Transaction tx(data);
         if (!tx.ok())
             return write();
-        if (hasLines(data, receiptOf(header(form)))) {
+        if (hasLines(data, receiptOf(shell::formHeader(form)))) {
             // Kept as it was primed, not with what the user typed and cancelled.
             FileAccess& dok = form.file();
             if (dok.reget() != Status::Ok)
@@ -388,10 +382,12 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
     }
     // A moved date goes to the lines with the header or not at all: without a transaction
     // the header is not written either.
-    static const shell::HeaderDateWrite dates{
-        .carry = [](FormController& f,
-                    DayNumber date) { return carryDateToLines(f.context().data(), receiptOf(header(f)), date); },
-        .refusedWithoutTransaction = true};
+    static const shell::HeaderDateWrite dates{.carry =
+                                                  [](FormController& f, DayNumber date) {
+                                                      return carryDateToLines(f.context().data(),
+                                                                              receiptOf(shell::formHeader(f)), date);
+                                                  },
+                                              .refusedWithoutTransaction = true};
     return shell::writeHeaderWithLineDates(form, what, write, dates);
 }
 
@@ -399,7 +395,7 @@ void headerAfterWrite(FormController& form)
 {
     if (form.request() == Request::Insert)
         form.context().values[receiptheader::StevilkaNovegaPrevzema] =
-            qlonglong{header(form).integer(u"STEVILKADOKUMENTA")};
+            qlonglong{shell::formHeader(form).integer(u"STEVILKADOKUMENTA")};
 }
 
 // "  &OPOMBE DOKUMENTA  ": the notes in `picture`, the standard text's code and its lines.
@@ -440,13 +436,10 @@ std::vector<FormField> ownReceiptFields()
             .asRequired("Datum prometa", "DOK:DatumDokumenta")
             .checkedBy(documentDateAccepted)
             .withRecall(),
-        entryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30")
-            .asRequired("Ime (priimek)", "SFPRODAJ:Ime")
-            .withLookup(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
+        shell::headerAuthorField(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT")))
+            .asRequired("Ime (priimek)", "SFPRODAJ:Ime"),
         shownField("DOK:REFERENT", {}, "@n_5B").besidePrevious().checkedBy(salesRepAccepted),
-        entryField("SFPARTN:NAZIV", "Dobavitelj - skladišče:", "@s40")
-            .asRequired("Naziv", "SFPARTN:Naziv")
-            .withLookup(shell::headerPartnerLookup(partners::BrowseSFPARTN)),
+        shell::headerPartnerField(QStringLiteral("Dobavitelj - skladišče:"), partners::BrowseSFPARTN),
         shownField("DOK:PARTNER", {}, "@n_8B").besidePrevious().checkedBy(partnerAccepted),
         shownField("SFPARTN:SIFRA", "Šifra:", "@N_8B").asRequired("Šifra", "SFPARTN:Sifra"),
         shownField("SFPARTN:NASLOV", "Naslov:", "@s40").asRequired("Naslov", "SFPARTN:Naslov"),
@@ -499,14 +492,11 @@ std::vector<FormField> ownReturnFields()
             .checkedBy(documentDateAccepted)
             .withTip("Datum izdelave dokumenta - uporabite lahko smerne puščice  - [F6] koledar")
             .withRecall(),
-        entryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30")
-            .withLookup(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
+        shell::headerAuthorField(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
         shownField("DOK:REFERENT", {}, "@n_5B").besidePrevious().checkedBy(salesRepAccepted),
-        entryField("SFPARTN:NAZIV", "Dobavitelj:", "@s40")
-            .asRequired("Naziv", "SFPARTN:Naziv")
+        shell::headerPartnerField(QStringLiteral("Dobavitelj:"), partners::BrowseSFPARTN)
             .withMsg(QStringLiteral("Dobavitelj blaga (iz šifranta)"))
-            .withTip("Uporabite smerne puščice gor, dol, Alt_dol")
-            .withLookup(shell::headerPartnerLookup(partners::BrowseSFPARTN)),
+            .withTip("Uporabite smerne puščice gor, dol, Alt_dol"),
         shownField("DOK:PARTNER", {}, "@n_8B").besidePrevious().checkedBy(partnerAccepted),
         shownField(shell::headerform::kKraj, "Kraj:", "@s30"),
         entryField("DOK:STEVILKADOBAVNICE", "Oznaka prejete dobavnice:", "@s20").withRecall(),

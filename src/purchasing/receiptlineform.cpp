@@ -26,11 +26,9 @@
 
 namespace purchasing {
 
-using namespace shell::lineformnames;
-using platform::data::DataContext;
+using namespace shell::documentformnames;
 using platform::data::FileError;
 using platform::data::FileMessage;
-using namespace platform::ui;
 
 // --- the call ---------------------------------------------------------------------------
 
@@ -163,13 +161,9 @@ QWidget* window(FormController& form)
     return form.context().window;
 }
 
+// The receipt's own figures beside the kit's.
 namespace var {
-const QString TipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
-const QString NetoNabavnaCena = QStringLiteral("LOC:NETONABAVNACENA");
-const QString NetoNabVrednost = QStringLiteral("LOC:NETONABVREDNOST");
 const QString NapisMarze = QStringLiteral("LOC:NAPISMARZE");
-const QString SedanjaMarza = QStringLiteral("LOC:SEDANJAMARZA");
-const QString NovaMarza = QStringLiteral("LOC:NOVAMARZA");
 const QString BB = QStringLiteral("LOC:BB");
 const QString DatumVracilaBB = QStringLiteral("LOC:DATUMVRACILABB");
 }  // namespace var
@@ -186,7 +180,7 @@ std::int64_t wholeNumber(FormController& form, const QString& name)
 
 QString warehouseType(FormController& form)
 {
-    return form.state().value(var::TipSkladisca).toString().trimmed();
+    return form.state().value(receiptline::kTipSkladisca).toString().trimmed();
 }
 
 bool isReturnLine(FormController& form)
@@ -253,16 +247,16 @@ void recalculate(FormController& form)
     const Record& l = shell::formLine(form);
     const invoices::PurchaseLineValues values = invoices::lineValues(invoices::PurchaseLine::fromRecord(l));
     const Decimal c = values.netPrice;
-    form.setVariable(var::NetoNabavnaCena, c);
-    form.setVariable(var::NetoNabVrednost, values.net);
+    form.setVariable(receiptline::kNetoNabavnaCena, c);
+    form.setVariable(receiptline::kNetoNabVrednost, values.net);
     if (const auto m = shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), c, shell::MarginFigure::Cents))
-        form.setVariable(var::NovaMarza, *m);
+        form.setVariable(receiptline::kNovaMarza, *m);
     const Record& product = form.record(u"ARTIKLI");
     if (warehouseType(form) == u"M") {
-        form.setVariable(var::SedanjaMarza, product.decimal(u"MARZANADROBNO"));
+        form.setVariable(receiptline::kSedanjaMarza, product.decimal(u"MARZANADROBNO"));
         form.setVariable(var::NapisMarze, QStringLiteral("Zadnja MP marža:"));
     } else if (warehouseType(form) == u"V") {
-        form.setVariable(var::SedanjaMarza, product.decimal(u"MARZANADEBELO"));
+        form.setVariable(receiptline::kSedanjaMarza, product.decimal(u"MARZANADEBELO"));
         form.setVariable(var::NapisMarze, QStringLiteral("Zadnja VP marža:"));
     }
 }
@@ -405,7 +399,7 @@ bool quantityAccepted(FormController& form)
 void priceWarningsShown(FormController& form)
 {
     const Record& l = shell::formLine(form);
-    shell::warnPrices(form, shell::formDecimal(form, var::NovaMarza), shell::formDecimal(form, var::NetoNabavnaCena),
+    shell::warnPrices(form, shell::formDecimal(form, receiptline::kNovaMarza), shell::formDecimal(form, receiptline::kNetoNabavnaCena),
                       l.decimal(u"PRODAJNACENABREZDDV"),
                       isReturnLine(form) ? Decimal() : session(form).settings.mejnaMarza, shell::LineWarningLook{});
 }
@@ -568,9 +562,9 @@ void calculation(FormController& form)
         return;
     // The product's own VAT record, read for this request whatever another list read.
     PurchaseCalcRequest request = PurchaseCalcRequest::forProduct(form.context().data(), form.record(u"ARTIKLI"));
-    request.netoNabavnaCena = shell::formDecimal(form, var::NetoNabavnaCena);
+    request.netoNabavnaCena = shell::formDecimal(form, receiptline::kNetoNabavnaCena);
     request.zadnjaNabCena = s.zadnjaNabCena;
-    request.marza = shell::formDecimal(form, var::NovaMarza);
+    request.marza = shell::formDecimal(form, receiptline::kNovaMarza);
     const bool retail = type == u"M";
     runCalculation(form.context(), retail ? CalculationWindow::Retail : CalculationWindow::Wholesale, request,
                    toOpenForm<const PurchaseCalcAnswer&>(
@@ -586,7 +580,7 @@ void calculation(FormController& form)
                                Record& l = shell::formLine(f);
                                l.setDecimal(u"PRODAJNACENABREZDDV", a.cenaBrezDdv);
                                l.setDecimal(u"PRODAJNACENAZDDV", a.cenaZDdv);
-                               f.setVariable(var::NovaMarza, a.marza);
+                               f.setVariable(receiptline::kNovaMarza, a.marza);
                            } else if (a.cancelled) {
                                again.calculation.reset();  // a cancel drops an earlier calculation too
                            }
@@ -613,8 +607,8 @@ void lineOpening(FormController& form)
     Record& l = shell::formLine(form);
     shell::readFormWarehouseAndKind(form);
     shell::zeroStockFigures(form);
-    form.setVariable(var::NovaMarza, Decimal());
-    form.setVariable(var::SedanjaMarza, Decimal());
+    form.setVariable(receiptline::kNovaMarza, Decimal());
+    form.setVariable(receiptline::kSedanjaMarza, Decimal());
     form.setVariable(var::NapisMarze, s.vracilo ? returnline::kMarginPrompt : kMarginPrompt);
     if (!s.vracilo) {
         form.state()[var::BB] = QStringLiteral("0");

@@ -50,9 +50,7 @@ namespace purchasing {
 namespace receiptline {
 inline const QString kProcedure = QStringLiteral("UpdateDOKPROMENabave1");
 inline const QString kTitle = QStringLiteral("  AŽURIRANJE POSTAVKE DOKUMENTA NABAVE");
-using shell::lineform::kDeleteTitle;
-using shell::lineform::kProductPicker;
-using shell::lineform::kSerialNumbers;
+using namespace shell::lineform;
 inline const QString kCalculationButton = QStringLiteral("Kalkulacija  [F10]");
 inline const QString kSerialButton = QStringLiteral("Vnos SN  [F7]");
 
@@ -92,7 +90,7 @@ inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA VR
 inline const QString kCalculationButton = QStringLiteral("Kalkulacija  [F8]");
 inline const QString kCalculationTaken = QStringLiteral(" Kalkulacija bo upoštevana !");
 inline const QString kGroupButton = QStringLiteral("Izdelki po skupini   [F9]");
-using shell::lineform::kGroupPicker;
+using namespace shell::lineform;
 inline const QString kMarginPrompt = QStringLiteral("Zadnja marža:");
 }  // namespace returnline
 

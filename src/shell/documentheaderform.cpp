@@ -16,6 +16,11 @@ namespace data = platform::data;
 using data::FileAccess;
 using data::Record;
 
+Record& formHeader(FormController& form)
+{
+    return form.file().record();
+}
+
 namespace {
 const QString kTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
 const QString kDateAtOpening = QStringLiteral("dateAtOpening");  // the header's date as the form opened it
@@ -94,6 +99,19 @@ LookupDeclaration headerPartnerLookup(WindowProcedure picker)
             .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
             .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
             .picker = std::move(picker)};
+}
+
+FormField headerPartnerField(QString prompt, WindowProcedure picker)
+{
+    return entryField(QStringLiteral("SFPARTN:NAZIV"), std::move(prompt), QStringLiteral("@s40"))
+        .asRequired(QStringLiteral("Naziv"), QStringLiteral("SFPARTN:Naziv"))
+        .withLookup(headerPartnerLookup(std::move(picker)));
+}
+
+FormField headerAuthorField(LookupDeclaration salesReps)
+{
+    return entryField(QStringLiteral("SFPRODAJ:IME"), QStringLiteral("Dokument izdelal(a):"), QStringLiteral("@s30"))
+        .withLookup(std::move(salesReps));
 }
 
 // --- what a header shows ---------------------------------------------------------------

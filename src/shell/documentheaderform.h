@@ -26,7 +26,9 @@
 #include <QStringView>
 
 #include "platform/core/dates.h"
+#include "platform/data/record.h"
 #include "platform/ui/form.h"
+#include "shell/documentformnames.h"
 #include "shell/headerlinedates.h"
 
 class QWidget;
@@ -37,6 +39,9 @@ namespace headerform {
 inline const QString kKraj = QStringLiteral("LOC:KRAJ");                    // the partner's post, shown
 inline const QString kNotesPage = QStringLiteral("  &OPOMBE DOKUMENTA  ");  // a tab after the header's
 }  // namespace headerform
+
+// The header in the form's own buffer.
+platform::data::Record& formHeader(platform::ui::FormController& form);
 
 // --- the declaration -----------------------------------------------------------------
 
@@ -71,6 +76,10 @@ std::vector<platform::ui::FormField> withHeaderStrip(const HeaderStrip& strip,
 
 // The partner's name (SFPARTN:NAZIV) looked up by name or code into DOK:PARTNER.
 platform::ui::LookupDeclaration headerPartnerLookup(platform::ui::WindowProcedure picker);
+// SFPARTN:NAZIV after `prompt`, required, the partner looked up by `picker` (headerPartnerLookup).
+platform::ui::FormField headerPartnerField(QString prompt, platform::ui::WindowProcedure picker);
+// SFPRODAJ:IME "Dokument izdelal(a):", the header's author looked up by `salesReps`.
+platform::ui::FormField headerAuthorField(platform::ui::LookupDeclaration salesReps);
 
 // --- what a header shows ---------------------------------------------------------------
 

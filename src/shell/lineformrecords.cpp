@@ -68,7 +68,7 @@ void readFormWarehouseAndKind(FormController& form)
     unit.clear();
     unit.setInteger(u"ENOTA", l.integer(u"ENOTA"));
     (void)readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC");
-    form.state()[QStringLiteral("LOC:TIPSKLADISCA")] = unit.text(u"TIP");
+    form.state()[lineform::kTipSkladisca] = unit.text(u"TIP");
     Record& kind = form.record(u"SFVRPROM");
     kind.clear();
     kind.setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));

@@ -23,6 +23,7 @@
 #include "platform/data/record.h"
 #include "platform/ui/form.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/documentformnames.h"
 
 namespace shell {
 
@@ -37,18 +38,23 @@ inline const QString kGroupAnswer = QStringLiteral("GLO:ODEAN");
 inline const QString kZadnjaNabCena = QStringLiteral("GLO:ZADNJANABCENA");
 inline const QString kTrenutnaZaloga = QStringLiteral("GLO:TRENUTNAZALOGAIZDELKA");
 inline const QString kNarocenaZaloga = QStringLiteral("GLO:TRENUTNANAROCENAZALOGA");
+// The figures a line form shows beside its line, kept among its values: the warehouse's
+// type, the sale prices without and with VAT, the net sale value and the margin (a sale
+// line), the net purchase price and value and the margin before and after (a purchase
+// line), and the contract's notice.
+inline const QString kTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
+inline const QString kCenaBrezDDV = QStringLiteral("LOC:CENABREZDDV");
+inline const QString kCenaZDDV = QStringLiteral("LOC:CENAZDDV");
+inline const QString kNetoProdVrednost = QStringLiteral("LOC:NETOPRODVREDNOST");
+inline const QString kMarza = QStringLiteral("LOC:MARZA");
+inline const QString kNetoNabavnaCena = QStringLiteral("LOC:NETONABAVNACENA");
+inline const QString kNetoNabVrednost = QStringLiteral("LOC:NETONABVREDNOST");
+inline const QString kSedanjaMarza = QStringLiteral("LOC:SEDANJAMARZA");
+inline const QString kNovaMarza = QStringLiteral("LOC:NOVAMARZA");
+inline const QString kPogodba = QStringLiteral("LOC:POGODBA");
 // The title of a line form opened to delete its line (receipts, returns, orders).
 inline const QString kDeleteTitle = QStringLiteral(" BRISANJE POSTAVKE DOKUMENTA - potrdite z gumbom *V redu* ");
 }  // namespace lineform
-
-// The names a line form's source works with: `using namespace shell::lineformnames;`.
-namespace lineformnames {
-using platform::Decimal;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-}  // namespace lineformnames
 
 // --- the form ---------------------------------------------------------------------------
 
