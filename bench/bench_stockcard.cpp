@@ -14,12 +14,12 @@
 // columns formatted with the card's pictures, after every Page Up too, also at the top
 // where no row comes before); for the print also the report engine's own per-row floor
 // (the same number of detail bands of constant values through the writer), both floors'
-// work in one (the lines read, then their pages built), that work on a kept thread of
-// plain Qt's pool with the pages handed back through the event loop (the print runs on
-// a worker and hands its pages to the window: the fair floor of a short print), and
-// plain QPdfWriter drawing the same pages (texts in their rectangles, fonts, rules).
-// Page Up keeps a page's worth of rows as the list does. Printed: median times and
-// their ratios.
+// work in one (the lines read, then their pages built), that work with the product and
+// warehouse the heading names on a kept thread of plain Qt's pool, the pages handed back
+// through the event loop (the print runs on a worker and hands its pages to the window:
+// the fair floor of a short print), and plain QPdfWriter drawing the same pages (texts
+// in their rectangles, fonts, rules). Page Up keeps a page's worth of rows as the list
+// does. Printed: median times and their ratios.
 //
 //   bench_stockcard                      ZV_BENCH_MOVES=20000 (comma-separated sizes)
 //   ZV_BENCH_LARGE=1 bench_stockcard     also the large folder with 100,000 movements
@@ -168,6 +168,7 @@ public:
                          std::to_string(kWarehouse) + " LIMIT 1");
         sqlite3_bind_blob(stock_, 1, key_.data(), int(key_.size()), SQLITE_TRANSIENT);
         product_ = prepare("SELECT * FROM \"ARTIKLI\" WHERE \"" + sortKey + "\" = ?1 LIMIT 1");
+        warehouse_ = prepare("SELECT * FROM \"SFENOTE\" WHERE \"ENOTA\" = " + std::to_string(kWarehouse) + " LIMIT 1");
         sqlite3_bind_blob(product_, 1, key_.data(), int(key_.size()), SQLITE_TRANSIENT);
         dateColumn_ = columnOf("DOKPROME", "DATUMDOKUMENTA");
         kindColumn_ = columnOf("DOKPROME", "VRSTAPROMETA");
@@ -262,6 +263,12 @@ public:
                    << pictures_[12].format(static_cast<long long>(r.warehouse));
         }
     }
+    // What the print's title and heading name: the product and the warehouse.
+    void lookUpHeading()
+    {
+        lookUp(product_);
+        lookUp(warehouse_);
+    }
     // Every line with its header in the card's order, the balance summed as it goes.
     Decimal readAll()
     {
@@ -326,7 +333,7 @@ private:
 
     std::string key_;
     sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *before_ = nullptr, *all_ = nullptr, *sums_ = nullptr,
-                 *kind_ = nullptr, *partner_ = nullptr, *stock_ = nullptr, *product_ = nullptr;
+                 *kind_ = nullptr, *partner_ = nullptr, *stock_ = nullptr, *product_ = nullptr, *warehouse_ = nullptr;
     int dateColumn_ = 0, kindColumn_ = 0, signColumn_ = 0, quantityColumn_ = 0, partnerColumn_ = 0, headerSales_ = 0,
         headerMark_ = 0, headerKind_ = 0, numberColumn_ = 0, unitNameColumn_ = 0, purchaseColumn_ = 0,
         saleColumn_ = 0, discountColumn_ = 0, kindTextColumn_ = 0, headerSalesText_ = 0, headerMarkText_ = 0,
@@ -431,12 +438,14 @@ void measure(const QString& dataFolder, const char* name, const QString& product
             floorBalance = floor.readAll();
             (void)engineFloor(lines);
         }));
-        // The same on a kept thread of plain Qt's pool, the pages handed back to the
-        // window's thread through its event loop, as the print does.
+        // The same with the product and warehouse the heading names, on a kept thread of
+        // plain Qt's pool, the pages handed back to the window's thread through its event
+        // loop, as the print does.
         worker.program.push_back(print.program.back());
         worker.floor.push_back(micros([&] {
             bool done = false;
             QThreadPool::globalInstance()->start([&] {
+                floor.lookUpHeading();
                 floorBalance = floor.readAll();
                 auto built = std::make_shared<platform::report::PageModel>(engineFloor(lines));
                 QMetaObject::invokeMethod(
