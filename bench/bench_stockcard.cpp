@@ -14,9 +14,12 @@
 // columns formatted with the card's pictures, after every Page Up too, also at the top
 // where no row comes before); for the print also the report engine's own per-row floor
 // (the same number of detail bands of constant values through the writer), both floors'
-// work in one (the lines read, then their pages built), and plain QPdfWriter drawing the
-// same pages (texts in their rectangles, fonts, rules). Printed: median times and their
-// ratios.
+// work in one (the lines read, then their pages built), that work with the product and
+// warehouse the heading names on a kept thread of plain Qt's pool, the pages handed back
+// through the event loop (the print runs on a worker and hands its pages to the window:
+// the fair floor of a short print), and plain QPdfWriter drawing the same pages (texts
+// in their rectangles, fonts, rules). Page Up keeps a page's worth of rows as the list
+// does. Printed: median times and their ratios.
 //
 //   bench_stockcard                      ZV_BENCH_MOVES=20000 (comma-separated sizes)
 //   ZV_BENCH_LARGE=1 bench_stockcard     also the large folder with 100,000 movements
@@ -36,6 +39,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include "benchsupport.h"
 #include "largefolder.h"
@@ -164,6 +168,7 @@ public:
                          std::to_string(kWarehouse) + " LIMIT 1");
         sqlite3_bind_blob(stock_, 1, key_.data(), int(key_.size()), SQLITE_TRANSIENT);
         product_ = prepare("SELECT * FROM \"ARTIKLI\" WHERE \"" + sortKey + "\" = ?1 LIMIT 1");
+        warehouse_ = prepare("SELECT * FROM \"SFENOTE\" WHERE \"ENOTA\" = " + std::to_string(kWarehouse) + " LIMIT 1");
         sqlite3_bind_blob(product_, 1, key_.data(), int(key_.size()), SQLITE_TRANSIENT);
         dateColumn_ = columnOf("DOKPROME", "DATUMDOKUMENTA");
         kindColumn_ = columnOf("DOKPROME", "VRSTAPROMETA");
@@ -227,12 +232,15 @@ public:
         sqlite3_bind_int64(before_, 3, r.kind);
         sqlite3_bind_int64(before_, 4, r.id);
         sqlite3_bind_int(before_, 5, kPage);
+        // As the list: the rows before the page come first and the page keeps a page's
+        // worth (near the top, of the rows it showed), shown again also at the top.
         std::vector<Row> more = rows(before_);
-        if (!more.empty()) {
-            std::reverse(more.begin(), more.end());
-            page_ = std::move(more);
-        }
-        show();  // the window shows its page again, also at the top
+        std::reverse(more.begin(), more.end());
+        more.insert(more.end(), page_.begin(), page_.end());
+        if (more.size() > std::size_t(kPage))
+            more.resize(std::size_t(kPage));
+        page_ = std::move(more);
+        show();
     }
     // The page as the window shows it: the card's 13 columns of every row formatted with
     // their pictures, the received and issued quantities and prices by the line's sign.
@@ -254,6 +262,12 @@ public:
                    << pictures_[11].format(static_cast<long long>(r.kind))
                    << pictures_[12].format(static_cast<long long>(r.warehouse));
         }
+    }
+    // What the print's title and heading name: the product and the warehouse.
+    void lookUpHeading()
+    {
+        lookUp(product_);
+        lookUp(warehouse_);
     }
     // Every line with its header in the card's order, the balance summed as it goes.
     Decimal readAll()
@@ -319,7 +333,7 @@ private:
 
     std::string key_;
     sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *before_ = nullptr, *all_ = nullptr, *sums_ = nullptr,
-                 *kind_ = nullptr, *partner_ = nullptr, *stock_ = nullptr, *product_ = nullptr;
+                 *kind_ = nullptr, *partner_ = nullptr, *stock_ = nullptr, *product_ = nullptr, *warehouse_ = nullptr;
     int dateColumn_ = 0, kindColumn_ = 0, signColumn_ = 0, quantityColumn_ = 0, partnerColumn_ = 0, headerSales_ = 0,
         headerMark_ = 0, headerKind_ = 0, numberColumn_ = 0, unitNameColumn_ = 0, purchaseColumn_ = 0,
         saleColumn_ = 0, discountColumn_ = 0, kindTextColumn_ = 0, headerSalesText_ = 0, headerMarkText_ = 0,
@@ -367,7 +381,7 @@ void measure(const QString& dataFolder, const char* name, const QString& product
     QTemporaryDir out;
 
     std::printf("%-8s %-10s %-22s %12s %12s %8s\n", name, "product", "operation", "card_us", "floor_us", "ratio");
-    Figure open, end, pageUps, print, engine, both, pdf;
+    Figure open, end, pageUps, print, engine, both, worker, pdf;
     for (int r = 0; r < repeat; ++r) {
         WindowContext context(folder.data(), QStringLiteral("bench"));
         context.values.insert(stock::cardkey::ODEAN, product);
@@ -424,6 +438,22 @@ void measure(const QString& dataFolder, const char* name, const QString& product
             floorBalance = floor.readAll();
             (void)engineFloor(lines);
         }));
+        // The same with the product and warehouse the heading names, on a kept thread of
+        // plain Qt's pool, the pages handed back to the window's thread through its event
+        // loop, as the print does.
+        worker.program.push_back(print.program.back());
+        worker.floor.push_back(micros([&] {
+            bool done = false;
+            QThreadPool::globalInstance()->start([&] {
+                floor.lookUpHeading();
+                floorBalance = floor.readAll();
+                auto built = std::make_shared<platform::report::PageModel>(engineFloor(lines));
+                QMetaObject::invokeMethod(
+                    qApp, [&done, built] { done = built->pageCount() > 0; }, Qt::QueuedConnection);
+            });
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }));
         pdf.program.push_back(micros([&] {
             if (!platform::report::writePdf(pages, out.filePath(QStringLiteral("card.pdf"))))
                 throw std::runtime_error("the PDF cannot be written");
@@ -441,6 +471,7 @@ void measure(const QString& dataFolder, const char* name, const QString& product
     show("print (SQLite floor)", print);
     show("print (engine floor)", engine);
     show("print (SQLite + engine)", both);
+    show("print (worker floor)", worker);
     show("PDF (QPdfWriter)", pdf);
 }
 

@@ -90,25 +90,39 @@ Decimal decimalAt(const Record& line, int slot)
     return line.decimal(line.layout().slotList()[std::size_t(slot)].name);
 }
 
-CardRowValues rowValues(const Record& line, const LineSlots& s)
+// One of the row's values: a list column computes only its own.
+Decimal columnValue(const Record& line, const LineSlots& s, Decimal CardRowValues::*member)
 {
-    CardRowValues v;
     const QString* text = s.sign >= 0 ? std::get_if<QString>(&line.at(s.sign)) : nullptr;
     const QStringView sign = text ? QStringView(*text).trimmed() : QStringView();
     if (sign == u"+") {
-        v.kolicinaNabava = decimalAt(line, s.quantity);
-        v.nabavnaCena = netOfDiscount(decimalAt(line, s.purchasePrice), decimalAt(line, s.discount)).rounded(4);
+        if (member == &CardRowValues::kolicinaNabava)
+            return decimalAt(line, s.quantity);
+        if (member == &CardRowValues::nabavnaCena)
+            return netOfDiscount(decimalAt(line, s.purchasePrice), decimalAt(line, s.discount)).rounded(4);
     } else if (sign == u"-") {
-        v.kolicinaIzdaja = decimalAt(line, s.quantity);
-        v.razbremenitevSklCena = decimalAt(line, s.purchasePrice).rounded(4);
-        v.prodajnaCena = netOfDiscount(decimalAt(line, s.salePrice), decimalAt(line, s.discount)).rounded(4);
+        if (member == &CardRowValues::kolicinaIzdaja)
+            return decimalAt(line, s.quantity);
+        if (member == &CardRowValues::razbremenitevSklCena)
+            return decimalAt(line, s.purchasePrice).rounded(4);
+        if (member == &CardRowValues::prodajnaCena)
+            return netOfDiscount(decimalAt(line, s.salePrice), decimalAt(line, s.discount)).rounded(4);
     }
-    return v;
+    return {};
 }
 
 }  // namespace
 
-CardRowValues cardRowValues(const Record& line) { return rowValues(line, lineSlots(line)); }
+CardRowValues cardRowValues(const Record& line)
+{
+    const LineSlots s = lineSlots(line);
+    CardRowValues v;
+    for (Decimal CardRowValues::*member :
+         {&CardRowValues::kolicinaNabava, &CardRowValues::nabavnaCena, &CardRowValues::kolicinaIzdaja,
+          &CardRowValues::razbremenitevSklCena, &CardRowValues::prodajnaCena})
+        v.*member = columnValue(line, s, member);
+    return v;
+}
 
 // --- the card --------------------------------------------------------------------------------
 
@@ -153,7 +167,7 @@ StockCard::StockCard(WindowContext& context) : context_(context)
         return [member, found](const Record& line) {
             if (found->layout != &line.layout())
                 *found = lineSlots(line);
-            return Value(rowValues(line, *found).*member);
+            return Value(columnValue(line, *found, member));
         };
     };
     d.columns = {

@@ -12,6 +12,7 @@
 
 #include "platform/report/reportfixture.h"
 
+#include "platform/core/picture.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/listcontroller.h"
 #include "shell/procedures.h"
@@ -98,6 +99,33 @@ TEST_F(CardTest, ListsTheSignedLinesOfTheProductInTheWarehouseInDateAndKindOrder
     auto other = card(kProduct, 2);
     EXPECT_EQ(column(*other, 3), (std::vector<QString>{"2", "3"}));
     EXPECT_EQ(column(*other, 0), (std::vector<QString>{"V", "M"}));
+}
+
+TEST_F(CardTest, TheListsValueColumnsShowEachRowsValues)
+{
+    // Receipts and issues: each of the five value columns shows its own value of the
+    // row, blank where the row has none.
+    history();
+    auto c = card(kProduct, 1);
+    ASSERT_EQ(c->list().rowCount(), 4);
+    const std::pair<int, platform::Decimal stock::CardRowValues::*> columns[] = {
+        {6, &stock::CardRowValues::kolicinaNabava},
+        {7, &stock::CardRowValues::nabavnaCena},
+        {8, &stock::CardRowValues::kolicinaIzdaja},
+        {9, &stock::CardRowValues::razbremenitevSklCena},
+        {10, &stock::CardRowValues::prodajnaCena}};
+    for (int row = 0; row < 4; ++row) {
+        const stock::CardRowValues v = stock::cardRowValues(c->list().rowRecord(row));
+        for (const auto& [col, member] : columns) {
+            const platform::Picture picture =
+                platform::Picture::parse(c->declaration().columns[std::size_t(col)].picture);
+            EXPECT_EQ(c->list().cellText(row, col), picture.format(v.*member)) << row << "," << col;
+        }
+    }
+    // The first row, a receipt of 10 at 2.00: its quantity and price, nothing issued.
+    EXPECT_EQ(c->list().cellText(0, 6).trimmed(), QStringLiteral("10,000"));
+    EXPECT_EQ(c->list().cellText(0, 7).trimmed(), QStringLiteral("2,0000"));
+    EXPECT_TRUE(c->list().cellText(0, 8).trimmed().isEmpty());
 }
 
 TEST_F(CardTest, GroupHeadingsStandOverTheirColumns)

@@ -3,8 +3,10 @@
 // reading it) runs on a worker thread with a data context of its own, reports its
 // progress to a progress window and stops when the user cancels.
 //
-// PassController is the headless half: it starts the worker, holds the progress
-// and the outcome and signals changes; ProgressDialog (progressdialog.h) shows it.
+// PassController is the headless half: it hands the work to a worker, holds the
+// progress and the outcome and signals changes; ProgressDialog (progressdialog.h)
+// shows it. Workers are kept between passes: a pass takes one that waits, or starts a
+// new one when none does (a pass never waits for another).
 // The work sees its run through a PassControl.
 //
 // A pass can be paused: the work holds at its next look (PassControl::cancelled() or
@@ -133,7 +135,7 @@ public:
     // date or attached, so a pass that reads one state names every file it opens.
     void setOpens(QStringList labels) { opens_ = std::move(labels); }
 
-    // Starts the work on its worker (once).
+    // Starts the work on a worker (once).
     void start();
     // Asks the work to stop; it ends as cancelled when it next looks.
     void cancel();
@@ -177,7 +179,6 @@ private:
     PassReads reads_ = PassReads::Live;
     QStringList opens_;
 
-    std::thread worker_;
     bool started_ = false;
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> ended_{false};
@@ -186,6 +187,8 @@ private:
     std::condition_variable pauseEnded_;
     std::atomic<bool> paused_{false};  // changed under mutex_
     bool held_ = false;                // under mutex_
+    std::condition_variable released_;
+    bool workerDone_ = false;  // under mutex_: the worker touches this pass no more
     QString userText_;
     std::optional<PassOutcome> outcome_;
 };
