@@ -61,28 +61,20 @@ struct NoteRecords {
     std::vector<std::optional<Record>> products;  // per line
 };
 
-enum class ReadEnd : std::uint8_t { Read, NoNote, Cancelled, Failed };
-
 // Reads the note, its lines and every record the print shows.
 std::optional<NoteRecords> readNote(PassControl& control, const NotePrintOptions& options, NoteLayout layout,
                                     const NotePrintSettings& settings, ReadEnd& end)
 {
     DataContext& data = control.data();
     const NoteId& id = options.note;
-    const std::optional<Record> note = readDocument(data, [&id](Record& k) { id.setInto(k); });
-    end = ReadEnd::NoNote;
-    if (!note)
-        return std::nullopt;  // no note: nothing to print
-    end = ReadEnd::Failed;
+    std::optional<Record> note;
+    std::vector<Record> lines;
+    end = readPassDocument(
+        control, [&id](Record& k) { id.setInto(k); }, note, [&lines](const Record& line) { lines.push_back(line); });
+    if (end != ReadEnd::Read)
+        return std::nullopt;  // no note (nothing to print), cancelled or failed
     NoteRecords r(*note);
-
-    const LinesRead read = readPassLines(
-        control, [&id](Record& k) { id.setInto(k); }, [&r](const Record& line) { r.lines.push_back(line); });
-    if (read != LinesRead::Read) {
-        if (read == LinesRead::Cancelled)
-            end = ReadEnd::Cancelled;
-        return std::nullopt;
-    }
+    r.lines = std::move(lines);
 
     r.partner = readPartner(data, r.note.integer(u"PARTNER"));
     r.post = readPost(data, r.partner);
@@ -97,7 +89,6 @@ std::optional<NoteRecords> readNote(PassControl& control, const NotePrintOptions
     r.firm = readFirm(data, settings.sifraFirme);
     for (const Record& line : r.lines)
         r.products.push_back(readProduct(data, line.text(u"EAN")));
-    end = ReadEnd::Read;
     return r;
 }
 
@@ -376,12 +367,8 @@ PassOutcome printNote(ReportControl& control, const NotePrintOptions& o, const N
 {
     ReadEnd end = ReadEnd::Failed;
     const std::optional<NoteRecords> read = readNote(control, o, layout, s, end);
-    if (end == ReadEnd::Cancelled)
-        return PassOutcome::Cancelled;
-    if (end == ReadEnd::NoNote)
-        return PassOutcome::Completed;  // nothing to print
     if (!read)
-        return PassOutcome::Failed;
+        return passOutcome(end);
     const NoteRecords& r = *read;
     if (r.lines.empty())
         return PassOutcome::Completed;  // nothing to print

@@ -159,35 +159,28 @@ struct ProformaRecords {
     std::optional<Record> partner, post, unit, seller, remark, firm, account;
 };
 
-enum class ReadEnd : std::uint8_t { Read, NoDocument, Cancelled, Failed };
-
 std::optional<ProformaRecords> readProforma(PassControl& control, const ProformaPrintOptions& o,
                                             const ProformaPrintSettings& s, ReadEnd& end)
 {
     DataContext& data = control.data();
     const DocumentId& id = o.document;
-    const std::optional<Record> header = readDocument(data, [&id](Record& k) { id.setInto(k); });
-    end = ReadEnd::NoDocument;
-    if (!header)
-        return std::nullopt;
-    end = ReadEnd::Failed;
-    ProformaRecords r(*header);
-    const LinesRead read = readPassLines(
-        control, [&id](Record& k) { id.setInto(k); },
-        [&r](const Record& line) {
-            r.lines.push_back({line.value(u"POSTAVKADOKUMENTA"),
-                               line.value(u"EAN"),
-                               clipped(line.text(u"NAZIVEM")).left(5),
-                               invoices::AmountLine::fromRecord(line),
-                               {},
-                               {},
-                               {}});
+    std::optional<Record> header;
+    std::vector<PrintLine> lines;
+    end = readPassDocument(
+        control, [&id](Record& k) { id.setInto(k); }, header,
+        [&lines](const Record& line) {
+            lines.push_back({line.value(u"POSTAVKADOKUMENTA"),
+                             line.value(u"EAN"),
+                             clipped(line.text(u"NAZIVEM")).left(5),
+                             invoices::AmountLine::fromRecord(line),
+                             {},
+                             {},
+                             {}});
         });
-    if (read != LinesRead::Read) {
-        if (read == LinesRead::Cancelled)
-            end = ReadEnd::Cancelled;
+    if (end != ReadEnd::Read)
         return std::nullopt;
-    }
+    ProformaRecords r(*header);
+    r.lines = std::move(lines);
     r.partner = readPartner(data, r.header.integer(u"PARTNER"));
     r.post = readPost(data, r.partner);
     r.unit = readUnit(data, id.enota);
@@ -207,7 +200,6 @@ std::optional<ProformaRecords> readProforma(PassControl& control, const Proforma
         line.catalogue = o.catalogue ? clipped(product->text(u"KATALOG")) : QString();
         line.origin = o.origin ? clipped(product->text(u"POREKLOIZDELKA")) : QString();
     }
-    end = ReadEnd::Read;
     return r;
 }
 
@@ -394,12 +386,8 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
 {
     ReadEnd end = ReadEnd::Failed;
     const std::optional<ProformaRecords> read = readProforma(control, o, s, end);
-    if (end == ReadEnd::Cancelled)
-        return PassOutcome::Cancelled;
-    if (end == ReadEnd::NoDocument)
-        return PassOutcome::Completed;  // nothing to print: the empty notice
     if (!read)
-        return PassOutcome::Failed;
+        return passOutcome(end);  // no document: nothing to print, the empty notice
     const ProformaRecords& r = *read;
     if (r.lines.empty())
         return PassOutcome::Completed;
