@@ -182,35 +182,27 @@ ReportLayout noteLayout(Locals& l, const NotePrintOptions& o, const NotePrintSet
     const ReportFont bold{.bold = true};
     ReportLayout r = uprightA4();
 
-    // GLAVAIZPIS
-    std::vector<ReportItem> header = {
-        field(0, 0, 190, 6, shown(l.firm.name), "@s82").inFont({.points = 12, .bold = true}),
-        field(32, 7, 90, 4.5, shown(l.firm.address), "@s72"),
-        field(32, 11.5, 90, 4.5, shown(l.firm.phone), "@s52"),
-        field(32, 16, 90, 4.5, shown(l.firm.fax), "@s27"),
-        field(32, 20.5, 90, 4.5, shown(l.firm.mail), "@s82"),
-        field(32, 25, 90, 4.5, shown(l.firm.vat), "@s60"),
-        field(125, 7, 65, 4.5, shown(l.unitName), "@s60").inFont(bold),
-        field(125, 11.5, 65, 4.5, shown(l.unitAddress), "@s82"),
-        field(125, 16, 65, 4.5, shown(l.unitPhone), "@s29"),
-        field(125, 20.5, 65, 4.5, shown(l.unitFax), "@s26"),
-        field(125, 25, 65, 4.5, shown(l.unitMail), "@s40"),
-        line(0, 31, 190, 31),
-    };
+    // GLAVAIZPIS: the firm's name across the page, its block under it beside the logo, the
+    // issuing unit's at the right
+    // clang-format off
+    std::vector<ReportItem> header = textBlock(32, 7, 90, 4.5, {
+        {l.firm.address, "@s72"}, {l.firm.phone, "@s52"}, {l.firm.fax, "@s27"}, {l.firm.mail, "@s82"},
+        {l.firm.vat, "@s60"}});
+    header.insert(header.begin(), field(0, 0, 190, 6, shown(l.firm.name), "@s82").inFont({.points = 12, .bold = true}));
+    append(header, textBlock(125, 7, 65, 4.5, {
+        {l.unitName, "@s60"}, {l.unitAddress, "@s82"}, {l.unitPhone, "@s29"}, {l.unitFax, "@s26"},
+        {l.unitMail, "@s40"}}, true));
+    header.push_back(line(0, 31, 190, 31));
     if (!l.logo.isEmpty())
         header.push_back(image(0, 7, 30, 22, l.logo));
 
-    // LEVOOKNO
-    std::vector<ReportItem> customer = {
-        field(0, 0, 105, 4.5, shown(l.customer1), "@s60").inFont(bold),
-        field(0, 4.5, 105, 4.5, shown(l.customer2), "@s60"),
-        field(0, 9, 105, 4.5, shown(l.customer3), "@s60"),
-        field(0, 13.5, 105, 4.5, shown(l.customerStreet), "@s60"),
-        field(0, 18, 105, 4.5, shown(l.customerTown), "@s70"),
-        field(120, 0, 70, 6, shown(l.title), "@s40").inFont({.points = 12, .bold = true}),
-        field(120, 7, 70, 4.5, shown(l.number), "@s30"),
-        field(120, 11.5, 70, 4.5, shown(l.placeDate), "@s60"),
-    };
+    // LEVOOKNO: the customer at the left, the document at the right
+    std::vector<ReportItem> customer = textBlock(0, 0, 105, 4.5, {
+        {l.customer1, "@s60"}, {l.customer2, "@s60"}, {l.customer3, "@s60"}, {l.customerStreet, "@s60"},
+        {l.customerTown, "@s70"}}, true);
+    customer.push_back(field(120, 0, 70, 6, shown(l.title), "@s40").inFont({.points = 12, .bold = true}));
+    append(customer, textBlock(120, 7, 70, 4.5, {{l.number, "@s30"}, {l.placeDate, "@s60"}}));
+    // clang-format on
     if (!purchase) {
         customer.push_back(field(0, 22.5, 105, 4.5, shown(l.customerTax), "@s60"));
         customer.push_back(field(0, 27, 105, 4.5, shown(l.costCentre), "@s80"));

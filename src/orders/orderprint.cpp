@@ -119,8 +119,7 @@ ReportLayout orderLayout(const Locals& l)
         field(0, 0, 190, 4, shown(l.footer1), "@s120"),
         field(0, 4, 190, 4, shown(l.footer2), "@s120"),
     };
-    for (ReportItem& item : docprint::pageNumberItems(9))
-        footer.push_back(std::move(item));
+    docprint::append(footer, docprint::pageNumberItems(9));
     r.pageFooter = band(QStringLiteral("Noga"), 14, std::move(footer));
     return r;
 }

@@ -224,34 +224,27 @@ ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool 
     const ReportFont bold{.bold = true};
     ReportLayout r = uprightA4();
 
+    // The firm beside its logo.
     const double x0 = l.logo.isEmpty() ? 0 : 34;
-    std::vector<ReportItem> header = {
-        field(x0, 0, 190 - x0, 6, shown(l.firmName), "@s120").inFont({.points = 12, .bold = true}),
-        field(x0, 6.5, 190 - x0, 4.5, shown(l.glava1), "@s120"),
-        field(x0, 11, 190 - x0, 4.5, shown(l.glava2), "@s120"),
-        field(x0, 15.5, 190 - x0, 4.5, shown(l.glava3), "@s120"),
-        field(x0, 20, 190 - x0, 4.5, shown(l.glava4), "@s120"),
-        line(0, 26, 190, 26),
-    };
+    // clang-format off
+    std::vector<ReportItem> header = textBlock(x0, 6.5, 190 - x0, 4.5, {
+        {l.glava1, "@s120"}, {l.glava2, "@s120"}, {l.glava3, "@s120"}, {l.glava4, "@s120"}});
+    header.insert(header.begin(),
+                  field(x0, 0, 190 - x0, 6, shown(l.firmName), "@s120").inFont({.points = 12, .bold = true}));
+    header.push_back(line(0, 26, 190, 26));
     if (!l.logo.isEmpty())
         header.push_back(image(0, 0, 30, 24, l.logo));
 
-    std::vector<ReportItem> window = {
-        field(0, 4, 100, 4.5, shown(l.buyer1), "@s60").inFont(bold),
-        field(0, 8.5, 100, 4.5, shown(l.buyer2), "@s60"),
-        field(0, 13, 100, 4.5, shown(l.buyerStreet), "@s60"),
-        field(0, 17.5, 100, 4.5, shown(l.buyerTown), "@s60"),
-        field(0, 22, 100, 4.5, shown(l.buyerCountry), "@s30"),
-        field(110, 0, 80, 6, shown(l.title), "@s30").inFont({.points = 12, .bold = true}),
-        field(110, 6.5, 80, 4.5, shown(l.number), "@s30"),
-        field(110, 11, 80, 4.5, shown(l.pe), "@s40"),
-        field(110, 15.5, 80, 4.5, shown(l.peNaslov), "@s50"),
-        field(110, 20, 80, 4.5, shown(l.peTelEmail), "@s80"),
-        line(110, 25, 150, 25),
-        field(110, 26, 80, 4.5, shown(l.buyerCode), "@s40"),
-        field(110, 30.5, 80, 4.5, shown(l.buyerTax), "@s50"),
-        field(110, 35, 80, 4.5, shown(l.buyerPhone), "@s80"),
-    };
+    // The buyer at the left; the document, the issuing unit and the buyer's codes at the right.
+    std::vector<ReportItem> window = textBlock(0, 4, 100, 4.5, {
+        {l.buyer1, "@s60"}, {l.buyer2, "@s60"}, {l.buyerStreet, "@s60"}, {l.buyerTown, "@s60"},
+        {l.buyerCountry, "@s30"}}, true);
+    window.push_back(field(110, 0, 80, 6, shown(l.title), "@s30").inFont({.points = 12, .bold = true}));
+    append(window, textBlock(110, 6.5, 80, 4.5, {
+        {l.number, "@s30"}, {l.pe, "@s40"}, {l.peNaslov, "@s50"}, {l.peTelEmail, "@s80"}}));
+    window.push_back(line(110, 25, 150, 25));
+    append(window, textBlock(110, 26, 80, 4.5, {{l.buyerCode, "@s40"}, {l.buyerTax, "@s50"}, {l.buyerPhone, "@s80"}}));
+    // clang-format on
 
     auto priceHead = [prices](double x, double y, double w, const char* caption) {
         return text(x, y, w, 4.5, prices ? QString::fromUtf8(caption) : QString()).right().inFont({.bold = true});

@@ -320,6 +320,24 @@ std::vector<platform::report::ReportItem> pageNumberItems(double y)
     };
 }
 
+std::vector<platform::report::ReportItem> textBlock(double x, double top, double width, double step,
+                                                    std::initializer_list<BlockLine> lines, bool boldFirst)
+{
+    std::vector<platform::report::ReportItem> items;
+    for (const BlockLine& line : lines) {
+        items.push_back(
+            platform::report::field(x, top + step * double(items.size()), width, step, shown(line.text), line.picture));
+        if (boldFirst && items.size() == 1)
+            items.back().font = platform::report::ReportFont{.bold = true};
+    }
+    return items;
+}
+
+void append(std::vector<platform::report::ReportItem>& items, std::vector<platform::report::ReportItem> more)
+{
+    items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
 void openPreview(QWidget* window, const platform::report::PageModel& pages,
                  const platform::report::PreviewOptions& preview, platform::ui::Continuation done)
 {

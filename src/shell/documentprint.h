@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -263,6 +264,20 @@ platform::report::Band totalBand(const QString& caption, Column captionAt, const
 
 // A line across the page at `y` and "Stran:" with "n od m" under it at the right.
 std::vector<platform::report::ReportItem> pageNumberItems(double y);
+
+// A line of a block of texts: its text and its picture.
+struct BlockLine {
+    const QString& text;
+    QString picture;
+};
+
+// The fields of a block of texts one under another from `top`, each `step` below the one
+// before and as high, `width` wide at `x`; the first in bold with `boldFirst`.
+std::vector<platform::report::ReportItem> textBlock(double x, double top, double width, double step,
+                                                    std::initializer_list<BlockLine> lines, bool boldFirst = false);
+
+// `more` added at the end of `items`.
+void append(std::vector<platform::report::ReportItem>& items, std::vector<platform::report::ReportItem> more);
 
 // --- preview ----------------------------------------------------------------------------------
 
