@@ -24,17 +24,8 @@ namespace delivery {
 
 using namespace platform::report;
 using namespace shell::documentprint;
-using platform::Decimal;
-using platform::clipped;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
-using platform::ui::Continuation;
-using platform::ui::Response;
-using platform::ui::WindowContext;
+namespace db = platform::data;
+namespace ui = platform::ui;
 
 NotePrintSettings NotePrintSettings::fromGlobals()
 {
@@ -65,7 +56,7 @@ struct NoteRecords {
 std::optional<NoteRecords> readNote(PassControl& control, const NotePrintOptions& options, NoteLayout layout,
                                     const NotePrintSettings& settings, ReadEnd& end)
 {
-    DataContext& data = control.data();
+    db::DataContext& data = control.data();
     const NoteId& id = options.note;
     std::optional<Record> note;
     std::vector<Record> lines;
@@ -146,7 +137,7 @@ struct Locals {
     QString customer1, customer2, customer3, customerStreet, customerTown, customerTax, costCentre;
     QString title, number, placeDate;
     // line
-    Value position, ean, name, unitOfMeasure;
+    db::Value position, ean, name, unitOfMeasure;
     Decimal quantity, price, rate, vat, discount, netPrice, discountAmount, net, difference;
     QString obr, catalogue, origin;
     // totals
@@ -420,7 +411,7 @@ PassOutcome printNote(ReportControl& control, const NotePrintOptions& o, const N
         l.position = line.value(u"POSTAVKADOKUMENTA");
         l.ean = line.value(u"EAN");
         l.name = line.value(u"NAZIV");
-        l.unitOfMeasure = Value(clipped(line.text(u"NAZIVEM")).left(5));
+        l.unitOfMeasure = db::Value(clipped(line.text(u"NAZIVEM")).left(5));
         l.quantity = a.quantity;
         l.totalQuantity += a.quantity;
         l.obr = a.reverseRate.isZero() ? QString() : QStringLiteral("###");
@@ -521,8 +512,8 @@ bool outputPdf(const PageModel& pages, const QString& file, QWidget* parent)
     return outputDocumentPdf(pages, file, noteprint::kPdfText, parent);
 }
 
-void runNotePrint(WindowContext& context, const NotePrintOptions& options, NoteLayout layout, bool preview,
-                  const QString& procedure, Continuation done)
+void runNotePrint(ui::WindowContext& context, const NotePrintOptions& options, NoteLayout layout, bool preview,
+                  const QString& procedure, ui::Continuation done)
 {
     const NotePrintSettings settings = NotePrintSettings::fromGlobals();
     ReportProcedure report = notePrintReport(layout, options, settings);
@@ -611,7 +602,7 @@ bool writeNotePdf(const PageModel& pages, const QString& file, QString* error)
 
 Presenter notePresenter(QString pdfFile)
 {
-    return [pdfFile](const PageModel& pages, const ReportProcedure& report, QWidget* window, Continuation done) {
+    return [pdfFile](const PageModel& pages, const ReportProcedure& report, QWidget* window, ui::Continuation done) {
         if (report.destination == ReportDestination::Preview) {
             PreviewOptions preview{report.procedure, report.printerTitle, report.copies, report.previewZoom, {}};
             preview.title = report.title;
@@ -623,7 +614,7 @@ Presenter notePresenter(QString pdfFile)
             return;
         }
         if (!pdfFile.isEmpty()) {
-            done(outputPdf(pages, pdfFile, window) ? Response::Completed : Response::Cancelled);
+            done(outputPdf(pages, pdfFile, window) ? ui::Response::Completed : ui::Response::Cancelled);
             return;
         }
         QString error;
@@ -631,21 +622,21 @@ Presenter notePresenter(QString pdfFile)
         if (!printed)
             platform::showMessage(kNoticeTitle.toString(), u'|' + error + u'|', platform::MessageIcon::Warning,
                                   {QStringLiteral("OK")}, 1, window);
-        done(printed ? Response::Completed : Response::Cancelled);
+        done(printed ? ui::Response::Completed : ui::Response::Cancelled);
     };
 }
 
-void IzpisDobavnicaVele(WindowContext& context, const NotePrintOptions& options, Continuation done)
+void IzpisDobavnicaVele(ui::WindowContext& context, const NotePrintOptions& options, ui::Continuation done)
 {
     runNotePrint(context, options, NoteLayout::Wholesale, true, noteprint::kVele, std::move(done));
 }
 
-void IzpisDobavnicaVeleNePredogled(WindowContext& context, const NotePrintOptions& options, Continuation done)
+void IzpisDobavnicaVeleNePredogled(ui::WindowContext& context, const NotePrintOptions& options, ui::Continuation done)
 {
     runNotePrint(context, options, NoteLayout::Wholesale, false, noteprint::kVeleNePredogled, std::move(done));
 }
 
-void IzpisDobavnicaKALO(WindowContext& context, const NotePrintOptions& options, Continuation done)
+void IzpisDobavnicaKALO(ui::WindowContext& context, const NotePrintOptions& options, ui::Continuation done)
 {
     runNotePrint(context, options, NoteLayout::PurchasePrices, true, noteprint::kKalo, std::move(done));
 }

@@ -27,19 +27,9 @@ namespace proforma {
 
 using namespace platform::report;
 using namespace shell::documentprint;
-using platform::Decimal;
+namespace db = platform::data;
+namespace ui = platform::ui;
 using platform::Picture;
-using platform::clipped;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
-using platform::ui::Continuation;
-using platform::ui::Request;
-using platform::ui::Response;
-using platform::ui::WindowContext;
 
 ProformaPrintOptions ProformaPrintOptions::from(const QVariantMap& values)
 {
@@ -146,7 +136,7 @@ namespace {
 // What a line prints, taken from its record and its product's when the run starts: a
 // few fields instead of whole records, so that a long document costs little memory.
 struct PrintLine {
-    Value position, ean;
+    db::Value position, ean;
     QString unit;
     invoices::AmountLine amount;
     QString name, catalogue, origin;
@@ -162,7 +152,7 @@ struct ProformaRecords {
 std::optional<ProformaRecords> readProforma(PassControl& control, const ProformaPrintOptions& o,
                                             const ProformaPrintSettings& s, ReadEnd& end)
 {
-    DataContext& data = control.data();
+    db::DataContext& data = control.data();
     const DocumentId& id = o.document;
     std::optional<Record> header;
     std::vector<PrintLine> lines;
@@ -208,7 +198,7 @@ struct Locals {
     QString pe, peNaslov, peTelEmail;
     QString buyer1, buyer2, buyerStreet, buyerTown, buyerCountry, buyerCode, buyerTax, buyerPhone;
     QString title, number, placeDate, validity, instruction, seller, signature;
-    Value position, ean, name, unitOfMeasure;
+    db::Value position, ean, name, unitOfMeasure;
     Decimal quantity, price, rate, discount, net;
     QString catalogue, origin;
     Decimal sumBefore, sumDiscount, sumGross, izravnava, payable, groupRate, groupBase, groupVat;
@@ -480,8 +470,8 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
         const invoices::AmountLine& a = line.amount;
         l.position = line.position;
         l.ean = line.ean;
-        l.name = Value(line.name);
-        l.unitOfMeasure = Value(line.unit);
+        l.name = db::Value(line.name);
+        l.unitOfMeasure = db::Value(line.unit);
         l.quantity = a.quantity;
         l.price = prices ? a.price : Decimal();
         l.rate = prices ? a.rate : Decimal();
@@ -542,8 +532,8 @@ bool outputPdf(const PageModel& pages, const QString& file, QWidget* parent)
     return delivery::outputDocumentPdf(pages, file, printnames::kPdfText, parent);
 }
 
-void runProformaPrint(WindowContext& context, ProformaPrintOptions options, ProformaLayout layout, Continuation done,
-                      const QString& procedure, std::function<void(const QString&)> written = {})
+void runProformaPrint(ui::WindowContext& context, ProformaPrintOptions options, ProformaLayout layout,
+                      ui::Continuation done, const QString& procedure, std::function<void(const QString&)> written = {})
 {
     const ProformaPrintSettings settings = ProformaPrintSettings::fromGlobals();
     if (layout == ProformaLayout::Detailed && settings.pdfDefault)
@@ -595,7 +585,7 @@ ReportProcedure proformaPrintReport(ProformaLayout layout, ProformaPrintOptions 
 Presenter proformaPresenter(QString pdfFile, std::function<void(const QString& file)> written, QString pdfFolder)
 {
     return [pdfFile, written, pdfFolder](const PageModel& pages, const ReportProcedure& report, QWidget* window,
-                                         Continuation done) {
+                                         ui::Continuation done) {
         PreviewOptions preview{report.procedure, report.printerTitle, report.copies, report.previewZoom, {}};
         preview.title = report.title;
         // "Shrani kot PDF" starts in the PDF folder, proposing the PDF file's own name.
@@ -652,12 +642,12 @@ OptionWindowDeclaration oknoIzpisPredracunaOptions(const QVariantMap& values)
     };
 }
 
-void OknoIzpisPredracuna(WindowContext& context, Request, Continuation done)
+void OknoIzpisPredracuna(ui::WindowContext& context, ui::Request, ui::Continuation done)
 {
     // Prices are on at every opening, for this print only.
     context.values.insert(QStringLiteral("GLO:CHECKBOX1"), 1);
     OptionWindowDeclaration d = oknoIzpisPredracunaOptions(context.values);
-    d.instead = [](WindowContext& c) {
+    d.instead = [](ui::WindowContext& c) {
         const ProformaPrintOptions o = chosenOptions(c.values);
         if (ProformaPrintSettings::fromGlobals().detailed)
             IzpisPredracunDvojno(c, o);
@@ -667,17 +657,17 @@ void OknoIzpisPredracuna(WindowContext& context, Request, Continuation done)
     openOptionWindow(context, std::move(d), std::move(done));
 }
 
-void IzpisPredracunDvojno(WindowContext& context, const ProformaPrintOptions& options, Continuation done)
+void IzpisPredracunDvojno(ui::WindowContext& context, const ProformaPrintOptions& options, ui::Continuation done)
 {
     runProformaPrint(context, options, ProformaLayout::Detailed, std::move(done), printnames::kDetailed);
 }
 
-void IzpisPredracunEnojno(WindowContext& context, const ProformaPrintOptions& options, Continuation done)
+void IzpisPredracunEnojno(ui::WindowContext& context, const ProformaPrintOptions& options, ui::Continuation done)
 {
     runProformaPrint(context, options, ProformaLayout::Simple, std::move(done), printnames::kSimple);
 }
 
-void printProformaPdf(WindowContext& context, ProformaPrintOptions options,
+void printProformaPdf(ui::WindowContext& context, ProformaPrintOptions options,
                       std::function<void(const QString& written)> done)
 {
     options.pdf = true;
@@ -688,7 +678,7 @@ void printProformaPdf(WindowContext& context, ProformaPrintOptions options,
     auto wrote = std::make_shared<QString>();
     runProformaPrint(
         context, options, ProformaLayout::Detailed,
-        [wrote, done = std::move(done)](Response) {
+        [wrote, done = std::move(done)](ui::Response) {
             if (done)
                 done(!wrote->isEmpty() && QFileInfo::exists(*wrote) ? *wrote : QString());
         },
@@ -696,19 +686,19 @@ void printProformaPdf(WindowContext& context, ProformaPrintOptions options,
         [wrote](const QString& file) { *wrote = file; });
 }
 
-void IzpisAvansRacunDvojno(WindowContext& context, ProformaPrintOptions options, Continuation done)
+void IzpisAvansRacunDvojno(ui::WindowContext& context, ProformaPrintOptions options, ui::Continuation done)
 {
     options.advance = true;
     runProformaPrint(context, options, ProformaLayout::Detailed, std::move(done), printnames::kAdvanceDetailed);
 }
 
-void IzpisAvansRacunEnojno(WindowContext& context, ProformaPrintOptions options, Continuation done)
+void IzpisAvansRacunEnojno(ui::WindowContext& context, ProformaPrintOptions options, ui::Continuation done)
 {
     options.advance = true;
     runProformaPrint(context, options, ProformaLayout::Simple, std::move(done), printnames::kAdvanceSimple);
 }
 
-void OknoIzpisAvansnegaRacuna(WindowContext& context, Request, Continuation done)
+void OknoIzpisAvansnegaRacuna(ui::WindowContext& context, ui::Request, ui::Continuation done)
 {
     OptionWindowDeclaration d{
         .procedure = printnames::kAdvanceWindow,
@@ -718,7 +708,7 @@ void OknoIzpisAvansnegaRacuna(WindowContext& context, Request, Continuation done
         .cancelCaption = QStringLiteral(" Prekliči"),
         .report = [] { return ReportProcedure{}; },
     };
-    d.instead = [](WindowContext& c) {
+    d.instead = [](ui::WindowContext& c) {
         ProformaPrintOptions o = chosenOptions(c.values);
         o.advance = true;
         if (ProformaPrintSettings::fromGlobals().detailed)

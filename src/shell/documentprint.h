@@ -21,6 +21,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/record.h"
 #include "platform/report/layout.h"
@@ -30,6 +31,11 @@
 #include "platform/ui/windowcontext.h"
 
 namespace shell::documentprint {
+
+// The names a document print reads its records and writes its texts with.
+using platform::clipped;
+using platform::Decimal;
+using platform::data::Record;
 
 using KeySetter = std::function<void(platform::data::Record&)>;
 
