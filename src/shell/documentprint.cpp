@@ -333,6 +333,17 @@ std::vector<platform::report::ReportItem> textBlock(double x, double top, double
     return items;
 }
 
+platform::report::ReportItem headingField(double x, double width, const QString& text, const QString& picture)
+{
+    return platform::report::field(x, 0, width, 6, shown(text), picture).inFont({.points = 12, .bold = true});
+}
+
+void addLogo(std::vector<platform::report::ReportItem>& items, const Box& place, const QString& logo)
+{
+    if (!logo.isEmpty())
+        items.push_back(platform::report::image(place.x, place.y, place.width, place.height, logo));
+}
+
 void append(std::vector<platform::report::ReportItem>& items, std::vector<platform::report::ReportItem> more)
 {
     items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

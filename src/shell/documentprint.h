@@ -282,6 +282,13 @@ struct BlockLine {
 std::vector<platform::report::ReportItem> textBlock(double x, double top, double width, double step,
                                                     std::initializer_list<BlockLine> lines, bool boldFirst = false);
 
+// A heading text of a document print in 12 points bold, 6 high at the band's top: the
+// firm's name, the document's title.
+platform::report::ReportItem headingField(double x, double width, const QString& text, const QString& picture);
+
+// The logo at `place` added to `items` when there is one.
+void addLogo(std::vector<platform::report::ReportItem>& items, const Box& place, const QString& logo);
+
 // `more` added at the end of `items`.
 void append(std::vector<platform::report::ReportItem>& items, std::vector<platform::report::ReportItem> more);
 
