@@ -24,17 +24,8 @@ namespace delivery {
 
 using namespace platform::report;
 using namespace shell::documentprint;
-using platform::Decimal;
-using platform::clipped;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
-using platform::ui::Continuation;
-using platform::ui::Response;
-using platform::ui::WindowContext;
+namespace db = platform::data;
+namespace ui = platform::ui;
 
 NotePrintSettings NotePrintSettings::fromGlobals()
 {
@@ -61,28 +52,20 @@ struct NoteRecords {
     std::vector<std::optional<Record>> products;  // per line
 };
 
-enum class ReadEnd : std::uint8_t { Read, NoNote, Cancelled, Failed };
-
 // Reads the note, its lines and every record the print shows.
 std::optional<NoteRecords> readNote(PassControl& control, const NotePrintOptions& options, NoteLayout layout,
                                     const NotePrintSettings& settings, ReadEnd& end)
 {
-    DataContext& data = control.data();
+    db::DataContext& data = control.data();
     const NoteId& id = options.note;
-    const std::optional<Record> note = readDocument(data, [&id](Record& k) { id.setInto(k); });
-    end = ReadEnd::NoNote;
-    if (!note)
-        return std::nullopt;  // no note: nothing to print
-    end = ReadEnd::Failed;
+    std::optional<Record> note;
+    std::vector<Record> lines;
+    end = readPassDocument(
+        control, [&id](Record& k) { id.setInto(k); }, note, [&lines](const Record& line) { lines.push_back(line); });
+    if (end != ReadEnd::Read)
+        return std::nullopt;  // no note (nothing to print), cancelled or failed
     NoteRecords r(*note);
-
-    const LinesRead read = readPassLines(
-        control, [&id](Record& k) { id.setInto(k); }, [&r](const Record& line) { r.lines.push_back(line); });
-    if (read != LinesRead::Read) {
-        if (read == LinesRead::Cancelled)
-            end = ReadEnd::Cancelled;
-        return std::nullopt;
-    }
+    r.lines = std::move(lines);
 
     r.partner = readPartner(data, r.note.integer(u"PARTNER"));
     r.post = readPost(data, r.partner);
@@ -97,7 +80,6 @@ std::optional<NoteRecords> readNote(PassControl& control, const NotePrintOptions
     r.firm = readFirm(data, settings.sifraFirme);
     for (const Record& line : r.lines)
         r.products.push_back(readProduct(data, line.text(u"EAN")));
-    end = ReadEnd::Read;
     return r;
 }
 
@@ -155,7 +137,7 @@ struct Locals {
     QString customer1, customer2, customer3, customerStreet, customerTown, customerTax, costCentre;
     QString title, number, placeDate;
     // line
-    Value position, ean, name, unitOfMeasure;
+    db::Value position, ean, name, unitOfMeasure;
     Decimal quantity, price, rate, vat, discount, netPrice, discountAmount, net, difference;
     QString obr, catalogue, origin;
     // totals
@@ -191,35 +173,26 @@ ReportLayout noteLayout(Locals& l, const NotePrintOptions& o, const NotePrintSet
     const ReportFont bold{.bold = true};
     ReportLayout r = uprightA4();
 
-    // GLAVAIZPIS
-    std::vector<ReportItem> header = {
-        field(0, 0, 190, 6, shown(l.firm.name), "@s82").inFont({.points = 12, .bold = true}),
-        field(32, 7, 90, 4.5, shown(l.firm.address), "@s72"),
-        field(32, 11.5, 90, 4.5, shown(l.firm.phone), "@s52"),
-        field(32, 16, 90, 4.5, shown(l.firm.fax), "@s27"),
-        field(32, 20.5, 90, 4.5, shown(l.firm.mail), "@s82"),
-        field(32, 25, 90, 4.5, shown(l.firm.vat), "@s60"),
-        field(125, 7, 65, 4.5, shown(l.unitName), "@s60").inFont(bold),
-        field(125, 11.5, 65, 4.5, shown(l.unitAddress), "@s82"),
-        field(125, 16, 65, 4.5, shown(l.unitPhone), "@s29"),
-        field(125, 20.5, 65, 4.5, shown(l.unitFax), "@s26"),
-        field(125, 25, 65, 4.5, shown(l.unitMail), "@s40"),
-        line(0, 31, 190, 31),
-    };
-    if (!l.logo.isEmpty())
-        header.push_back(image(0, 7, 30, 22, l.logo));
+    // GLAVAIZPIS: the firm's name across the page, its block under it beside the logo, the
+    // issuing unit's at the right
+    // clang-format off
+    std::vector<ReportItem> header = textBlock(32, 7, 90, 4.5, {
+        {l.firm.address, "@s72"}, {l.firm.phone, "@s52"}, {l.firm.fax, "@s27"}, {l.firm.mail, "@s82"},
+        {l.firm.vat, "@s60"}});
+    header.insert(header.begin(), headingField(0, 190, l.firm.name, "@s82"));
+    append(header, textBlock(125, 7, 65, 4.5, {
+        {l.unitName, "@s60"}, {l.unitAddress, "@s82"}, {l.unitPhone, "@s29"}, {l.unitFax, "@s26"},
+        {l.unitMail, "@s40"}}, true));
+    header.push_back(line(0, 31, 190, 31));
+    addLogo(header, {0, 7, 30, 22}, l.logo);
 
-    // LEVOOKNO
-    std::vector<ReportItem> customer = {
-        field(0, 0, 105, 4.5, shown(l.customer1), "@s60").inFont(bold),
-        field(0, 4.5, 105, 4.5, shown(l.customer2), "@s60"),
-        field(0, 9, 105, 4.5, shown(l.customer3), "@s60"),
-        field(0, 13.5, 105, 4.5, shown(l.customerStreet), "@s60"),
-        field(0, 18, 105, 4.5, shown(l.customerTown), "@s70"),
-        field(120, 0, 70, 6, shown(l.title), "@s40").inFont({.points = 12, .bold = true}),
-        field(120, 7, 70, 4.5, shown(l.number), "@s30"),
-        field(120, 11.5, 70, 4.5, shown(l.placeDate), "@s60"),
-    };
+    // LEVOOKNO: the customer at the left, the document at the right
+    std::vector<ReportItem> customer = textBlock(0, 0, 105, 4.5, {
+        {l.customer1, "@s60"}, {l.customer2, "@s60"}, {l.customer3, "@s60"}, {l.customerStreet, "@s60"},
+        {l.customerTown, "@s70"}}, true);
+    customer.push_back(headingField(120, 70, l.title, "@s40"));
+    append(customer, textBlock(120, 7, 70, 4.5, {{l.number, "@s30"}, {l.placeDate, "@s60"}}));
+    // clang-format on
     if (!purchase) {
         customer.push_back(field(0, 22.5, 105, 4.5, shown(l.customerTax), "@s60"));
         customer.push_back(field(0, 27, 105, 4.5, shown(l.costCentre), "@s80"));
@@ -376,12 +349,8 @@ PassOutcome printNote(ReportControl& control, const NotePrintOptions& o, const N
 {
     ReadEnd end = ReadEnd::Failed;
     const std::optional<NoteRecords> read = readNote(control, o, layout, s, end);
-    if (end == ReadEnd::Cancelled)
-        return PassOutcome::Cancelled;
-    if (end == ReadEnd::NoNote)
-        return PassOutcome::Completed;  // nothing to print
     if (!read)
-        return PassOutcome::Failed;
+        return passOutcome(end);
     const NoteRecords& r = *read;
     if (r.lines.empty())
         return PassOutcome::Completed;  // nothing to print
@@ -441,7 +410,7 @@ PassOutcome printNote(ReportControl& control, const NotePrintOptions& o, const N
         l.position = line.value(u"POSTAVKADOKUMENTA");
         l.ean = line.value(u"EAN");
         l.name = line.value(u"NAZIV");
-        l.unitOfMeasure = Value(clipped(line.text(u"NAZIVEM")).left(5));
+        l.unitOfMeasure = db::Value(clipped(line.text(u"NAZIVEM")).left(5));
         l.quantity = a.quantity;
         l.totalQuantity += a.quantity;
         l.obr = a.reverseRate.isZero() ? QString() : QStringLiteral("###");
@@ -542,8 +511,8 @@ bool outputPdf(const PageModel& pages, const QString& file, QWidget* parent)
     return outputDocumentPdf(pages, file, noteprint::kPdfText, parent);
 }
 
-void runNotePrint(WindowContext& context, const NotePrintOptions& options, NoteLayout layout, bool preview,
-                  const QString& procedure, Continuation done)
+void runNotePrint(ui::WindowContext& context, const NotePrintOptions& options, NoteLayout layout, bool preview,
+                  const QString& procedure, ui::Continuation done)
 {
     const NotePrintSettings settings = NotePrintSettings::fromGlobals();
     ReportProcedure report = notePrintReport(layout, options, settings);
@@ -632,7 +601,7 @@ bool writeNotePdf(const PageModel& pages, const QString& file, QString* error)
 
 Presenter notePresenter(QString pdfFile)
 {
-    return [pdfFile](const PageModel& pages, const ReportProcedure& report, QWidget* window, Continuation done) {
+    return [pdfFile](const PageModel& pages, const ReportProcedure& report, QWidget* window, ui::Continuation done) {
         if (report.destination == ReportDestination::Preview) {
             PreviewOptions preview{report.procedure, report.printerTitle, report.copies, report.previewZoom, {}};
             preview.title = report.title;
@@ -644,7 +613,7 @@ Presenter notePresenter(QString pdfFile)
             return;
         }
         if (!pdfFile.isEmpty()) {
-            done(outputPdf(pages, pdfFile, window) ? Response::Completed : Response::Cancelled);
+            done(outputPdf(pages, pdfFile, window) ? ui::Response::Completed : ui::Response::Cancelled);
             return;
         }
         QString error;
@@ -652,21 +621,21 @@ Presenter notePresenter(QString pdfFile)
         if (!printed)
             platform::showMessage(kNoticeTitle.toString(), u'|' + error + u'|', platform::MessageIcon::Warning,
                                   {QStringLiteral("OK")}, 1, window);
-        done(printed ? Response::Completed : Response::Cancelled);
+        done(printed ? ui::Response::Completed : ui::Response::Cancelled);
     };
 }
 
-void IzpisDobavnicaVele(WindowContext& context, const NotePrintOptions& options, Continuation done)
+void IzpisDobavnicaVele(ui::WindowContext& context, const NotePrintOptions& options, ui::Continuation done)
 {
     runNotePrint(context, options, NoteLayout::Wholesale, true, noteprint::kVele, std::move(done));
 }
 
-void IzpisDobavnicaVeleNePredogled(WindowContext& context, const NotePrintOptions& options, Continuation done)
+void IzpisDobavnicaVeleNePredogled(ui::WindowContext& context, const NotePrintOptions& options, ui::Continuation done)
 {
     runNotePrint(context, options, NoteLayout::Wholesale, false, noteprint::kVeleNePredogled, std::move(done));
 }
 
-void IzpisDobavnicaKALO(WindowContext& context, const NotePrintOptions& options, Continuation done)
+void IzpisDobavnicaKALO(ui::WindowContext& context, const NotePrintOptions& options, ui::Continuation done)
 {
     runNotePrint(context, options, NoteLayout::PurchasePrices, true, noteprint::kKalo, std::move(done));
 }

@@ -27,19 +27,9 @@ namespace proforma {
 
 using namespace platform::report;
 using namespace shell::documentprint;
-using platform::Decimal;
+namespace db = platform::data;
+namespace ui = platform::ui;
 using platform::Picture;
-using platform::clipped;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
-using platform::ui::Continuation;
-using platform::ui::Request;
-using platform::ui::Response;
-using platform::ui::WindowContext;
 
 ProformaPrintOptions ProformaPrintOptions::from(const QVariantMap& values)
 {
@@ -146,7 +136,7 @@ namespace {
 // What a line prints, taken from its record and its product's when the run starts: a
 // few fields instead of whole records, so that a long document costs little memory.
 struct PrintLine {
-    Value position, ean;
+    db::Value position, ean;
     QString unit;
     invoices::AmountLine amount;
     QString name, catalogue, origin;
@@ -159,35 +149,28 @@ struct ProformaRecords {
     std::optional<Record> partner, post, unit, seller, remark, firm, account;
 };
 
-enum class ReadEnd : std::uint8_t { Read, NoDocument, Cancelled, Failed };
-
 std::optional<ProformaRecords> readProforma(PassControl& control, const ProformaPrintOptions& o,
                                             const ProformaPrintSettings& s, ReadEnd& end)
 {
-    DataContext& data = control.data();
+    db::DataContext& data = control.data();
     const DocumentId& id = o.document;
-    const std::optional<Record> header = readDocument(data, [&id](Record& k) { id.setInto(k); });
-    end = ReadEnd::NoDocument;
-    if (!header)
-        return std::nullopt;
-    end = ReadEnd::Failed;
-    ProformaRecords r(*header);
-    const LinesRead read = readPassLines(
-        control, [&id](Record& k) { id.setInto(k); },
-        [&r](const Record& line) {
-            r.lines.push_back({line.value(u"POSTAVKADOKUMENTA"),
-                               line.value(u"EAN"),
-                               clipped(line.text(u"NAZIVEM")).left(5),
-                               invoices::AmountLine::fromRecord(line),
-                               {},
-                               {},
-                               {}});
+    std::optional<Record> header;
+    std::vector<PrintLine> lines;
+    end = readPassDocument(
+        control, [&id](Record& k) { id.setInto(k); }, header,
+        [&lines](const Record& line) {
+            lines.push_back({line.value(u"POSTAVKADOKUMENTA"),
+                             line.value(u"EAN"),
+                             clipped(line.text(u"NAZIVEM")).left(5),
+                             invoices::AmountLine::fromRecord(line),
+                             {},
+                             {},
+                             {}});
         });
-    if (read != LinesRead::Read) {
-        if (read == LinesRead::Cancelled)
-            end = ReadEnd::Cancelled;
+    if (end != ReadEnd::Read)
         return std::nullopt;
-    }
+    ProformaRecords r(*header);
+    r.lines = std::move(lines);
     r.partner = readPartner(data, r.header.integer(u"PARTNER"));
     r.post = readPost(data, r.partner);
     r.unit = readUnit(data, id.enota);
@@ -207,7 +190,6 @@ std::optional<ProformaRecords> readProforma(PassControl& control, const Proforma
         line.catalogue = o.catalogue ? clipped(product->text(u"KATALOG")) : QString();
         line.origin = o.origin ? clipped(product->text(u"POREKLOIZDELKA")) : QString();
     }
-    end = ReadEnd::Read;
     return r;
 }
 
@@ -216,7 +198,7 @@ struct Locals {
     QString pe, peNaslov, peTelEmail;
     QString buyer1, buyer2, buyerStreet, buyerTown, buyerCountry, buyerCode, buyerTax, buyerPhone;
     QString title, number, placeDate, validity, instruction, seller, signature;
-    Value position, ean, name, unitOfMeasure;
+    db::Value position, ean, name, unitOfMeasure;
     Decimal quantity, price, rate, discount, net;
     QString catalogue, origin;
     Decimal sumBefore, sumDiscount, sumGross, izravnava, payable, groupRate, groupBase, groupVat;
@@ -232,34 +214,25 @@ ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool 
     const ReportFont bold{.bold = true};
     ReportLayout r = uprightA4();
 
+    // The firm beside its logo.
     const double x0 = l.logo.isEmpty() ? 0 : 34;
-    std::vector<ReportItem> header = {
-        field(x0, 0, 190 - x0, 6, shown(l.firmName), "@s120").inFont({.points = 12, .bold = true}),
-        field(x0, 6.5, 190 - x0, 4.5, shown(l.glava1), "@s120"),
-        field(x0, 11, 190 - x0, 4.5, shown(l.glava2), "@s120"),
-        field(x0, 15.5, 190 - x0, 4.5, shown(l.glava3), "@s120"),
-        field(x0, 20, 190 - x0, 4.5, shown(l.glava4), "@s120"),
-        line(0, 26, 190, 26),
-    };
-    if (!l.logo.isEmpty())
-        header.push_back(image(0, 0, 30, 24, l.logo));
+    // clang-format off
+    std::vector<ReportItem> header = textBlock(x0, 6.5, 190 - x0, 4.5, {
+        {l.glava1, "@s120"}, {l.glava2, "@s120"}, {l.glava3, "@s120"}, {l.glava4, "@s120"}});
+    header.insert(header.begin(), headingField(x0, 190 - x0, l.firmName, "@s120"));
+    header.push_back(line(0, 26, 190, 26));
+    addLogo(header, {0, 0, 30, 24}, l.logo);
 
-    std::vector<ReportItem> window = {
-        field(0, 4, 100, 4.5, shown(l.buyer1), "@s60").inFont(bold),
-        field(0, 8.5, 100, 4.5, shown(l.buyer2), "@s60"),
-        field(0, 13, 100, 4.5, shown(l.buyerStreet), "@s60"),
-        field(0, 17.5, 100, 4.5, shown(l.buyerTown), "@s60"),
-        field(0, 22, 100, 4.5, shown(l.buyerCountry), "@s30"),
-        field(110, 0, 80, 6, shown(l.title), "@s30").inFont({.points = 12, .bold = true}),
-        field(110, 6.5, 80, 4.5, shown(l.number), "@s30"),
-        field(110, 11, 80, 4.5, shown(l.pe), "@s40"),
-        field(110, 15.5, 80, 4.5, shown(l.peNaslov), "@s50"),
-        field(110, 20, 80, 4.5, shown(l.peTelEmail), "@s80"),
-        line(110, 25, 150, 25),
-        field(110, 26, 80, 4.5, shown(l.buyerCode), "@s40"),
-        field(110, 30.5, 80, 4.5, shown(l.buyerTax), "@s50"),
-        field(110, 35, 80, 4.5, shown(l.buyerPhone), "@s80"),
-    };
+    // The buyer at the left; the document, the issuing unit and the buyer's codes at the right.
+    std::vector<ReportItem> window = textBlock(0, 4, 100, 4.5, {
+        {l.buyer1, "@s60"}, {l.buyer2, "@s60"}, {l.buyerStreet, "@s60"}, {l.buyerTown, "@s60"},
+        {l.buyerCountry, "@s30"}}, true);
+    window.push_back(headingField(110, 80, l.title, "@s30"));
+    append(window, textBlock(110, 6.5, 80, 4.5, {
+        {l.number, "@s30"}, {l.pe, "@s40"}, {l.peNaslov, "@s50"}, {l.peTelEmail, "@s80"}}));
+    window.push_back(line(110, 25, 150, 25));
+    append(window, textBlock(110, 26, 80, 4.5, {{l.buyerCode, "@s40"}, {l.buyerTax, "@s50"}, {l.buyerPhone, "@s80"}}));
+    // clang-format on
 
     auto priceHead = [prices](double x, double y, double w, const char* caption) {
         return text(x, y, w, 4.5, prices ? QString::fromUtf8(caption) : QString()).right().inFont({.bold = true});
@@ -394,12 +367,8 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
 {
     ReadEnd end = ReadEnd::Failed;
     const std::optional<ProformaRecords> read = readProforma(control, o, s, end);
-    if (end == ReadEnd::Cancelled)
-        return PassOutcome::Cancelled;
-    if (end == ReadEnd::NoDocument)
-        return PassOutcome::Completed;  // nothing to print: the empty notice
     if (!read)
-        return PassOutcome::Failed;
+        return passOutcome(end);  // no document: nothing to print, the empty notice
     const ProformaRecords& r = *read;
     if (r.lines.empty())
         return PassOutcome::Completed;
@@ -499,8 +468,8 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
         const invoices::AmountLine& a = line.amount;
         l.position = line.position;
         l.ean = line.ean;
-        l.name = Value(line.name);
-        l.unitOfMeasure = Value(line.unit);
+        l.name = db::Value(line.name);
+        l.unitOfMeasure = db::Value(line.unit);
         l.quantity = a.quantity;
         l.price = prices ? a.price : Decimal();
         l.rate = prices ? a.rate : Decimal();
@@ -561,8 +530,8 @@ bool outputPdf(const PageModel& pages, const QString& file, QWidget* parent)
     return delivery::outputDocumentPdf(pages, file, printnames::kPdfText, parent);
 }
 
-void runProformaPrint(WindowContext& context, ProformaPrintOptions options, ProformaLayout layout, Continuation done,
-                      const QString& procedure, std::function<void(const QString&)> written = {})
+void runProformaPrint(ui::WindowContext& context, ProformaPrintOptions options, ProformaLayout layout,
+                      ui::Continuation done, const QString& procedure, std::function<void(const QString&)> written = {})
 {
     const ProformaPrintSettings settings = ProformaPrintSettings::fromGlobals();
     if (layout == ProformaLayout::Detailed && settings.pdfDefault)
@@ -614,7 +583,7 @@ ReportProcedure proformaPrintReport(ProformaLayout layout, ProformaPrintOptions 
 Presenter proformaPresenter(QString pdfFile, std::function<void(const QString& file)> written, QString pdfFolder)
 {
     return [pdfFile, written, pdfFolder](const PageModel& pages, const ReportProcedure& report, QWidget* window,
-                                         Continuation done) {
+                                         ui::Continuation done) {
         PreviewOptions preview{report.procedure, report.printerTitle, report.copies, report.previewZoom, {}};
         preview.title = report.title;
         // "Shrani kot PDF" starts in the PDF folder, proposing the PDF file's own name.
@@ -671,12 +640,12 @@ OptionWindowDeclaration oknoIzpisPredracunaOptions(const QVariantMap& values)
     };
 }
 
-void OknoIzpisPredracuna(WindowContext& context, Request, Continuation done)
+void OknoIzpisPredracuna(ui::WindowContext& context, ui::Request, ui::Continuation done)
 {
     // Prices are on at every opening, for this print only.
     context.values.insert(QStringLiteral("GLO:CHECKBOX1"), 1);
     OptionWindowDeclaration d = oknoIzpisPredracunaOptions(context.values);
-    d.instead = [](WindowContext& c) {
+    d.instead = [](ui::WindowContext& c) {
         const ProformaPrintOptions o = chosenOptions(c.values);
         if (ProformaPrintSettings::fromGlobals().detailed)
             IzpisPredracunDvojno(c, o);
@@ -686,17 +655,17 @@ void OknoIzpisPredracuna(WindowContext& context, Request, Continuation done)
     openOptionWindow(context, std::move(d), std::move(done));
 }
 
-void IzpisPredracunDvojno(WindowContext& context, const ProformaPrintOptions& options, Continuation done)
+void IzpisPredracunDvojno(ui::WindowContext& context, const ProformaPrintOptions& options, ui::Continuation done)
 {
     runProformaPrint(context, options, ProformaLayout::Detailed, std::move(done), printnames::kDetailed);
 }
 
-void IzpisPredracunEnojno(WindowContext& context, const ProformaPrintOptions& options, Continuation done)
+void IzpisPredracunEnojno(ui::WindowContext& context, const ProformaPrintOptions& options, ui::Continuation done)
 {
     runProformaPrint(context, options, ProformaLayout::Simple, std::move(done), printnames::kSimple);
 }
 
-void printProformaPdf(WindowContext& context, ProformaPrintOptions options,
+void printProformaPdf(ui::WindowContext& context, ProformaPrintOptions options,
                       std::function<void(const QString& written)> done)
 {
     options.pdf = true;
@@ -707,7 +676,7 @@ void printProformaPdf(WindowContext& context, ProformaPrintOptions options,
     auto wrote = std::make_shared<QString>();
     runProformaPrint(
         context, options, ProformaLayout::Detailed,
-        [wrote, done = std::move(done)](Response) {
+        [wrote, done = std::move(done)](ui::Response) {
             if (done)
                 done(!wrote->isEmpty() && QFileInfo::exists(*wrote) ? *wrote : QString());
         },
@@ -715,19 +684,19 @@ void printProformaPdf(WindowContext& context, ProformaPrintOptions options,
         [wrote](const QString& file) { *wrote = file; });
 }
 
-void IzpisAvansRacunDvojno(WindowContext& context, ProformaPrintOptions options, Continuation done)
+void IzpisAvansRacunDvojno(ui::WindowContext& context, ProformaPrintOptions options, ui::Continuation done)
 {
     options.advance = true;
     runProformaPrint(context, options, ProformaLayout::Detailed, std::move(done), printnames::kAdvanceDetailed);
 }
 
-void IzpisAvansRacunEnojno(WindowContext& context, ProformaPrintOptions options, Continuation done)
+void IzpisAvansRacunEnojno(ui::WindowContext& context, ProformaPrintOptions options, ui::Continuation done)
 {
     options.advance = true;
     runProformaPrint(context, options, ProformaLayout::Simple, std::move(done), printnames::kAdvanceSimple);
 }
 
-void OknoIzpisAvansnegaRacuna(WindowContext& context, Request, Continuation done)
+void OknoIzpisAvansnegaRacuna(ui::WindowContext& context, ui::Request, ui::Continuation done)
 {
     OptionWindowDeclaration d{
         .procedure = printnames::kAdvanceWindow,
@@ -737,7 +706,7 @@ void OknoIzpisAvansnegaRacuna(WindowContext& context, Request, Continuation done
         .cancelCaption = QStringLiteral(" Prekliči"),
         .report = [] { return ReportProcedure{}; },
     };
-    d.instead = [](WindowContext& c) {
+    d.instead = [](ui::WindowContext& c) {
         ProformaPrintOptions o = chosenOptions(c.values);
         o.advance = true;
         if (ProformaPrintSettings::fromGlobals().detailed)

@@ -114,23 +114,49 @@ DocumentRead readDocumentAndLines(db::DataContext& data, const KeySetter& setKey
     return read;
 }
 
-LinesRead readPassLines(platform::report::PassControl& control, const KeySetter& setKey,
-                        const std::function<void(const Record&)>& each)
+platform::report::PassOutcome passOutcome(ReadEnd end)
 {
+    using platform::report::PassOutcome;
+    switch (end) {
+    case ReadEnd::Read:
+    case ReadEnd::NoDocument: return PassOutcome::Completed;  // nothing to print
+    case ReadEnd::Cancelled: return PassOutcome::Cancelled;
+    case ReadEnd::Failed: break;
+    }
+    return PassOutcome::Failed;
+}
+
+ReadEnd readPassDocument(platform::report::PassControl& control, const KeySetter& setKey, std::optional<Record>& header,
+                         const std::function<void(const Record&)>& each)
+{
+    header = readDocument(control.data(), setKey);
+    if (!header)
+        return ReadEnd::NoDocument;
     db::FileAccess& lines = *control.data().file(u"DOKPROME");
     if (lines.open() != db::Status::Ok)
-        return LinesRead::Failed;
+        return ReadEnd::Failed;
     lines.record().clear();
     setKey(lines.record());
     if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != db::Status::Ok)
-        return LinesRead::Failed;
+        return ReadEnd::Failed;
     Status s = db::Status::NotFound;
     while ((s = lines.next(db::Report::Quiet)) == db::Status::Ok) {
         if (control.cancelled())
-            return LinesRead::Cancelled;
+            return ReadEnd::Cancelled;
         each(lines.record());
     }
-    return s == db::Status::NotFound ? LinesRead::Read : LinesRead::Failed;
+    return s == db::Status::NotFound ? ReadEnd::Read : ReadEnd::Failed;
+}
+
+bool printLines(platform::report::PassControl& control, std::size_t count, const std::function<void(std::size_t)>& each)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (control.cancelled())
+            return false;
+        each(i);
+        control.progress(qint64(i) + 1, qint64(count));
+    }
+    return true;
 }
 
 // --- texts -------------------------------------------------------------------------------------
@@ -219,6 +245,108 @@ platform::report::ReportLayout uprightA4(double points)
     r.page = platform::report::PageSetup::a4();
     r.font = {.points = points};
     return r;
+}
+
+// --- the page of a document to a supplier --------------------------------------------------
+
+std::vector<platform::report::ReportItem> supplierPageHeader(const SupplierPage& p, const SupplierPagePlaces& at)
+{
+    using platform::report::field;
+    const platform::report::ReportFont bold{.bold = true};
+    const auto placed = [](const Box& b, const QString& value, const QString& picture) {
+        return field(b.x, b.y, b.width, b.height, shown(value), picture);
+    };
+    platform::report::ReportItem unitName = placed(at.unitName, p.unitName, QStringLiteral("@s60"));
+    if (at.boldUnit)
+        unitName.font = bold;
+    const QString firmPicture = QStringLiteral("@s120");
+    const QString supplierPicture = QStringLiteral("@s40");
+    return {
+        field(0, 0, 120, 5, shown(p.heading.name), firmPicture).inFont({.points = 11, .bold = true}),
+        unitName,
+        placed(at.address, p.heading.address, firmPicture),
+        placed(at.phones, p.heading.phones, firmPicture),
+        placed(at.web, p.heading.web, firmPicture),
+        placed(at.vat, p.vat, QStringLiteral("@s40")),
+        placed(at.unitPhone, p.unitPhone, QStringLiteral("@s30")),
+        placed(at.unitFax, p.unitFax, QStringLiteral("@s30")),
+        platform::report::line(0, at.rule, 190, at.rule),
+        placed(at.unitAddress, p.unitAddress, at.unitAddressPicture),
+        field(0, at.document, 90, 6, shown(p.title), QStringLiteral("@s30")).inFont({.points = 12, .bold = true}),
+        field(0, at.document + 6, 90, 5, shown(p.number), at.numberPicture).inFont(bold),
+        field(0, at.document + 11, 90, at.dateHeight, shown(p.date), QStringLiteral("@s30")),
+        field(100, at.supplier, 90, 5, shown(p.supplier1), supplierPicture).inFont(bold),
+        field(100, at.supplier + 5, 90, 4, shown(p.supplier2), supplierPicture),
+        field(100, at.supplier + 9, 90, 4, shown(p.supplierStreet), supplierPicture),
+        field(100, at.supplier + 13, 90, 4, shown(p.supplierTown), at.townPicture),
+    };
+}
+
+std::vector<platform::report::ReportItem> supplierLineFields(const SupplierLine& line, const std::array<Column, 6>& c,
+                                                             const QString& pricePicture)
+{
+    using platform::report::field;
+    const double h = 5;
+    return {
+        field(c[0].x, 0, c[0].width, h, shown(line.position), QStringLiteral("@s8")),
+        field(c[1].x, 0, c[1].width, h, shown(line.name), QStringLiteral("@s60")),
+        field(c[2].x, 0, c[2].width, h, shown(line.ean), QStringLiteral("@s13")),
+        field(c[3].x, 0, c[3].width, h, shown(line.quantity), QStringLiteral("@n-12`3B")).right(),
+        field(c[4].x, 0, c[4].width, h, shown(line.unit), QStringLiteral("@s20")),
+        field(c[5].x, 0, c[5].width, h, shown(line.price), pricePicture).right(),
+    };
+}
+
+platform::report::Band totalBand(const QString& caption, Column captionAt, const Decimal& total, Column totalAt,
+                                 const QString& picture)
+{
+    using namespace platform::report;
+    const ReportFont bold{.bold = true};
+    return band(QStringLiteral("Skupaj"), 8,
+                {
+                    line(0, 1, 190, 1),
+                    text(captionAt.x, 2, captionAt.width, 5, caption).inFont(bold),
+                    field(totalAt.x, 2, totalAt.width, 5, shown(total), picture).right().inFont(bold),
+                });
+}
+
+std::vector<platform::report::ReportItem> pageNumberItems(double y)
+{
+    using namespace platform::report;
+    return {
+        line(0, y, 190, y),
+        text(150, y + 1, 12, 4, QStringLiteral("Stran:")),
+        pageNumber(162, y + 1, 28, 4),
+    };
+}
+
+std::vector<platform::report::ReportItem> textBlock(double x, double top, double width, double step,
+                                                    std::initializer_list<BlockLine> lines, bool boldFirst)
+{
+    std::vector<platform::report::ReportItem> items;
+    for (const BlockLine& line : lines) {
+        items.push_back(
+            platform::report::field(x, top + step * double(items.size()), width, step, shown(line.text), line.picture));
+        if (boldFirst && items.size() == 1)
+            items.back().font = platform::report::ReportFont{.bold = true};
+    }
+    return items;
+}
+
+platform::report::ReportItem headingField(double x, double width, const QString& text, const QString& picture)
+{
+    return platform::report::field(x, 0, width, 6, shown(text), picture).inFont({.points = 12, .bold = true});
+}
+
+void addLogo(std::vector<platform::report::ReportItem>& items, const Box& place, const QString& logo)
+{
+    if (!logo.isEmpty())
+        items.push_back(platform::report::image(place.x, place.y, place.width, place.height, logo));
+}
+
+void append(std::vector<platform::report::ReportItem>& items, std::vector<platform::report::ReportItem> more)
+{
+    items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 void openPreview(QWidget* window, const platform::report::PageModel& pages,

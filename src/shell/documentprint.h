@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/record.h"
 #include "platform/report/layout.h"
@@ -29,6 +31,11 @@
 #include "platform/ui/windowcontext.h"
 
 namespace shell::documentprint {
+
+// The names a document print reads its records and writes its texts with.
+using platform::clipped;
+using platform::Decimal;
+using platform::data::Record;
 
 using KeySetter = std::function<void(platform::data::Record&)>;
 
@@ -67,13 +74,6 @@ std::optional<std::vector<platform::data::Record>> readDocumentLines(platform::d
 
 // The header and the lines of a document: no header when there is no such document
 // (its lines then not read), `failed` when its lines could not be read.
-struct DocumentRead {
-    std::optional<platform::data::Record> header;
-    std::vector<platform::data::Record> lines;
-    bool failed = false;
-};
-DocumentRead readDocumentAndLines(platform::data::DataContext& data, const KeySetter& setKey);
-
 // What the order and the supplier return read beside their header: the warehouse, the
 // transaction kind, the partner, the salesman (REFERENT) and the standard note `noteCode`
 // of the kind. `Id` is the document's key (enota, vrstaProdaje, oznakaDokumenta,
@@ -94,12 +94,52 @@ DocumentSurroundings readSurroundings(platform::data::DataContext& data, const I
     return around;
 }
 
-// The lines of the document of a print's pass, in line order, each handed to `each` as
-// it is read. A cancel of the pass stops the read; a range that cannot be set or a read
-// that fails fails it. The file stays open for the rest of the pass.
-enum class LinesRead : std::uint8_t { Read, Cancelled, Failed };
-LinesRead readPassLines(platform::report::PassControl& control, const KeySetter& setKey,
-                        const std::function<void(const platform::data::Record&)>& each);
+struct DocumentRead {
+    std::optional<platform::data::Record> header;
+    std::vector<platform::data::Record> lines;
+    bool failed = false;
+    DocumentSurroundings around;  // read by readWholeDocument only
+
+    // Whether the print has a document to print (a header and its lines).
+    bool found() const { return header && !failed; }
+    // The end of a pass that has none: failed, or nothing to print (the engine's notice).
+    platform::report::PassOutcome nothingToPrint() const
+    {
+        return failed ? platform::report::PassOutcome::Failed : platform::report::PassOutcome::Completed;
+    }
+};
+DocumentRead readDocumentAndLines(platform::data::DataContext& data, const KeySetter& setKey);
+
+// The header and the lines of the document `id` names and, when both are read, what the
+// order and the supplier return read beside them (readSurroundings).
+template <class Id>
+DocumentRead readWholeDocument(platform::data::DataContext& data, const Id& id, std::int64_t noteCode)
+{
+    DocumentRead read = readDocumentAndLines(data, [&id](platform::data::Record& k) { id.setInto(k); });
+    if (read.found())
+        read.around = readSurroundings(data, id, *read.header, noteCode);
+    return read;
+}
+
+// How the read of a print's document ended: read, no such document (nothing to print),
+// cancelled, or failed.
+enum class ReadEnd : std::uint8_t { Read, NoDocument, Cancelled, Failed };
+
+// The pass's end for a read that did not end with the document read.
+platform::report::PassOutcome passOutcome(ReadEnd end);
+
+// The header of the document of a print's pass, into `header`, then its lines in line
+// order, each handed to `each` as it is read. A cancel of the pass stops the read; a
+// range that cannot be set or a read that fails fails it. The lines' file stays open for
+// the rest of the pass.
+ReadEnd readPassDocument(platform::report::PassControl& control, const KeySetter& setKey,
+                         std::optional<platform::data::Record>& header,
+                         const std::function<void(const platform::data::Record&)>& each);
+
+// Each of `count` lines of a print by its index, the progress told after each; false
+// when the pass is cancelled before a line.
+bool printLines(platform::report::PassControl& control, std::size_t count,
+                const std::function<void(std::size_t)>& each);
 
 // --- texts -------------------------------------------------------------------------------------
 
@@ -173,6 +213,84 @@ std::vector<platform::report::ReportItem> lineFields(double x, double top, doubl
         items.push_back(platform::report::field(x, top + step * double(i), width, height, shown(texts[i]), picture));
     return items;
 }
+
+// --- the page of a document to a supplier --------------------------------------------------
+// The order and the supplier return print a document to a supplier on the same page: the
+// firm's heading beside the warehouse, the document's name, number and date and the
+// supplier's name and address above the lines, the first six fields of a line, the total
+// and the page number. Each print places them and adds its own.
+
+// A place in a band, in mm.
+struct Box {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+// A column of a line band: its left edge and its width, in mm.
+struct Column {
+    double x = 0, width = 0;
+};
+
+// The texts of the page header.
+struct SupplierPage {
+    FirmHeading heading;
+    QString unitName, vat, unitAddress, unitPhone, unitFax;
+    QString title, number, date;
+    QString supplier1, supplier2, supplierStreet, supplierTown;
+};
+
+// Where a print places them. The firm's name stands at the top left, the document's name,
+// number and date at the left one under another, the supplier's lines at the right.
+struct SupplierPagePlaces {
+    Box unitName, address, phones, web, vat, unitPhone, unitFax, unitAddress;
+    double rule = 0;      // the line across the page under the firm's block
+    double document = 0;  // the top of the document's name
+    double supplier = 0;  // the top of the supplier's name
+    // How the two prints differ in showing them.
+    bool boldUnit = false;
+    double dateHeight = 5;
+    QString unitAddressPicture, numberPicture, townPicture;
+};
+
+std::vector<platform::report::ReportItem> supplierPageHeader(const SupplierPage& page, const SupplierPagePlaces& at);
+
+// A line's first fields: its position, name, EAN code, quantity, unit and price.
+struct SupplierLine {
+    QString position, name, ean, unit;
+    platform::Decimal quantity, price;
+};
+
+// The fields in the columns of the line band (5 high), in the order above.
+std::vector<platform::report::ReportItem> supplierLineFields(const SupplierLine& line,
+                                                             const std::array<Column, 6>& columns,
+                                                             const QString& pricePicture);
+
+// The band "Skupaj": a line across, the caption and the total in bold.
+platform::report::Band totalBand(const QString& caption, Column captionAt, const platform::Decimal& total,
+                                 Column totalAt, const QString& picture);
+
+// A line across the page at `y` and "Stran:" with "n od m" under it at the right.
+std::vector<platform::report::ReportItem> pageNumberItems(double y);
+
+// A line of a block of texts: its text and its picture.
+struct BlockLine {
+    const QString& text;
+    QString picture;
+};
+
+// The fields of a block of texts one under another from `top`, each `step` below the one
+// before and as high, `width` wide at `x`; the first in bold with `boldFirst`.
+std::vector<platform::report::ReportItem> textBlock(double x, double top, double width, double step,
+                                                    std::initializer_list<BlockLine> lines, bool boldFirst = false);
+
+// A heading text of a document print in 12 points bold, 6 high at the band's top: the
+// firm's name, the document's title.
+platform::report::ReportItem headingField(double x, double width, const QString& text, const QString& picture);
+
+// The logo at `place` added to `items` when there is one.
+void addLogo(std::vector<platform::report::ReportItem>& items, const Box& place, const QString& logo);
+
+// `more` added at the end of `items`.
+void append(std::vector<platform::report::ReportItem>& items, std::vector<platform::report::ReportItem> more);
 
 // --- preview ----------------------------------------------------------------------------------
 
