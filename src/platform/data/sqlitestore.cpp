@@ -26,13 +26,10 @@
 
 #include <cassert>
 #include <cerrno>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -292,136 +289,6 @@ void install()
 }
 
 }  // namespace directorysync
-
-// SQLite's memory. Small blocks come from the C library's allocator, as SQLite's own
-// methods take them. A large one (a database's page cache, a sort's buffer) is a mapping
-// of its own, given back to the system when it is freed: in the C library's heap it would
-// stay with the process while any small block allocated after it lives, and each window's
-// connection leaves a few small blocks of SQLite's behind (the records of the database
-// files it had open). Each block begins with its size, a multiple of 8, whose lowest bit
-// says that the block is a mapping.
-namespace storememory {
-
-constexpr std::size_t kHeader = sizeof(std::uint64_t);
-constexpr std::size_t kMappedFrom = std::size_t{128} << 10;
-constexpr std::uint64_t kMapped = 1;
-
-std::uint64_t* headerOf(void* p)
-{
-    return reinterpret_cast<std::uint64_t*>(static_cast<char*>(p) - kHeader);
-}
-std::size_t sizeOf(void* p)
-{
-    return std::size_t(*headerOf(p) & ~kMapped);
-}
-bool mapped(void* p)
-{
-    return (*headerOf(p) & kMapped) != 0;
-}
-int roundUp(int n)
-{
-    return (n + 7) & ~7;
-}
-
-void* allocate(int n)
-{
-    const std::size_t size = std::size_t(roundUp(n));
-    std::uint64_t* header = nullptr;
-    if (size >= kMappedFrom) {
-        void* map = mmap(nullptr, size + kHeader, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (map == MAP_FAILED)
-            return nullptr;
-        header = static_cast<std::uint64_t*>(map);
-        *header = size | kMapped;
-    } else {
-        header = static_cast<std::uint64_t*>(std::malloc(size + kHeader));
-        if (!header)
-            return nullptr;
-        *header = size;
-    }
-    return header + 1;
-}
-
-void release(void* p)
-{
-    if (!p)
-        return;
-    if (mapped(p))
-        munmap(headerOf(p), sizeOf(p) + kHeader);
-    else
-        std::free(headerOf(p));
-}
-
-void* reallocate(void* p, int n)
-{
-    const std::size_t size = std::size_t(roundUp(n));
-    const std::size_t old = sizeOf(p);
-    if (!mapped(p) && size < kMappedFrom) {
-        auto* header = static_cast<std::uint64_t*>(std::realloc(headerOf(p), size + kHeader));
-        if (!header)
-            return nullptr;
-        *header = size;
-        return header + 1;
-    }
-    if (mapped(p) && size >= kMappedFrom) {
-        void* map = mremap(headerOf(p), old + kHeader, size + kHeader, MREMAP_MAYMOVE);
-        if (map == MAP_FAILED)
-            return nullptr;
-        auto* header = static_cast<std::uint64_t*>(map);
-        *header = size | kMapped;
-        return header + 1;
-    }
-    void* moved = allocate(n);
-    if (!moved)
-        return nullptr;
-    std::memcpy(moved, p, std::min(old, size));
-    release(p);
-    return moved;
-}
-
-int size(void* p)
-{
-    return p ? int(sizeOf(p)) : 0;
-}
-int init(void*)
-{
-    return SQLITE_OK;
-}
-void shutdown(void*) {}
-
-// Each database of a connection takes its page cache's memory in one block, as much as
-// the cache holds (kPageCacheKiB), when it reads its first page: a mapping, so that what
-// a window's connection read goes back whole when it closes. False when SQLite was
-// already in use and keeps its own methods.
-bool install()
-{
-    static const sqlite3_mem_methods methods{&allocate, &release, &reallocate, &size,
-                                             &roundUp,  &init,    &shutdown,   nullptr};
-    return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) == SQLITE_OK &&
-           sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, -kPageCacheKiB) == SQLITE_OK;
-}
-
-}  // namespace storememory
-
-// Once for the program, before SQLite is first used: its memory, the file-handle limit and
-// the folder syncs (directorysync).
-void setUpSqlite()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        storememory::install();
-        sqlite3_soft_heap_limit64(std::int64_t{kStoreMemoryMiB} << 20);
-        directorysync::install();
-        // Each window's connection holds a few files open (databases, logs): allow
-        // several hundred windows, not the small default, as far as the system lets.
-        constexpr rlim_t kFiles = 8192;
-        rlimit files{};
-        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < kFiles) {
-            files.rlim_cur = std::min(kFiles, files.rlim_max);
-            setrlimit(RLIMIT_NOFILE, &files);
-        }
-    });
-}
 
 // The connections of ended contexts, kept for the next contexts of the same program: a
 // window that opens finds its databases attached, its tables known and its statements
@@ -2312,7 +2179,6 @@ int databaseFolderPathLimit()
     // SQLite keeps a database's journal beside it under the database's name followed
     // by "-journal" (its longest addition; "-wal" is shorter), and the whole name must
     // fit the system's longest path that SQLite takes, with its terminating zero.
-    setUpSqlite();
     const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     const int longest = vfs ? vfs->mxPathname : 512;
     return longest - 1 - int(std::strlen("-journal")) - 1 - int(std::strlen(kDatabaseFileName));
@@ -2348,7 +2214,19 @@ ConnectionFactory pooledSqliteConnections()
 
 std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error)
 {
-    setUpSqlite();
+    static std::once_flag limits;
+    std::call_once(limits, [] {
+        sqlite3_soft_heap_limit64(std::int64_t{kStoreMemoryMiB} << 20);
+        directorysync::install();
+        // Each window's connection holds a few files open (databases, logs): allow
+        // several hundred windows, not the small default, as far as the system lets.
+        constexpr rlim_t kFiles = 8192;
+        rlimit files{};
+        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < kFiles) {
+            files.rlim_cur = std::min(kFiles, files.rlim_max);
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
+    });
     sqlite3* db = nullptr;
     // A connection is used by one thread at a time (store.h): no lock around each call.
     int rc =

@@ -19,8 +19,7 @@ inline constexpr int kBusyWaitMs = 2000;
 inline constexpr const char* kSynchronous = "FULL";
 // Page cache per attached database of a connection (each window has its own
 // connection: a hundred windows on a large file must not hold a hundred large caches).
-// The system's file cache holds the rest of what a window reads.
-inline constexpr int kPageCacheKiB = 512;
+inline constexpr int kPageCacheKiB = 2048;
 // SQLite's memory over all connections of the program, past which the page caches
 // reuse their pages instead of growing.
 inline constexpr int kStoreMemoryMiB = 160;

@@ -2,8 +2,7 @@
 // into one database only, new databases are readable by their owner only, a look at a
 // folder's database tells what stands there without creating or changing it, and the
 // folder of a write-ahead log is synced once after the log was made, not at every
-// connection's first commit, and a large block of SQLite's memory (a database's page cache)
-// goes back to the system as soon as it is freed.
+// connection's first commit.
 
 #include "platform/data/sqlitestore.h"
 #include "platform/data/context.h"
@@ -16,12 +15,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <map>
-#include <string>
 
 #include <gtest/gtest.h>
 
@@ -312,76 +306,6 @@ TEST(DatabaseLook, TellsWhatStandsWhereTheDatabaseShouldBe)
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before) << c.name;
         if (c.records) {
             EXPECT_EQ(look.mark(QStringLiteral("setup.complete")), QStringLiteral("1"));
-        }
-    }
-}
-
-// The address range of the mapping of this process that holds `p` (0, 0: none).
-std::pair<std::uintptr_t, std::uintptr_t> mappingOf(const void* p)
-{
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        const std::uintptr_t start = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
-        const std::uintptr_t end = std::stoull(line.substr(line.find('-') + 1), nullptr, 16);
-        if (start <= at && at < end)
-            return {start, end};
-    }
-    return {0, 0};
-}
-
-// Whether `p` lies in a mapping that holds a block of `size` bytes and little more.
-bool inMappingOfItsOwn(const void* p, std::size_t size)
-{
-    const auto [start, end] = mappingOf(p);
-    return start != 0 && end - start <= size + 2 * 4096;
-}
-
-void* volatile kept = nullptr;
-
-TEST(StoreMemory, ALargeBlockIsAMappingOfItsOwnThatGoesBackWhenFreed)
-{
-    ASSERT_TRUE(openSqliteConnection());  // the store has set SQLite up
-    // The C library maps a large block only while its threshold, raised by each mapped
-    // block freed, lies below it: after a large one, a smaller would stay in its heap.
-    kept = std::malloc(std::size_t{16} << 20);
-    std::memset(kept, 1, 4096);
-    std::free(kept);
-
-    struct Case {
-        int size, grown, shrunk;
-    };
-    for (const Case c : {Case{256 << 10, 1 << 20, 100}, Case{1 << 20, 3 << 20, 200 << 10}, Case{200, 300 << 10, 64}}) {
-        SCOPED_TRACE(c.size);
-        auto* block = static_cast<unsigned char*>(sqlite3_malloc(c.size));
-        ASSERT_TRUE(block);
-        EXPECT_GE(sqlite3_msize(block), sqlite3_uint64(c.size));
-        for (int i = 0; i < c.size; ++i)
-            block[i] = static_cast<unsigned char>(i * 7);
-        const bool large = c.size >= (128 << 10);
-        EXPECT_EQ(inMappingOfItsOwn(block, std::size_t(c.size)), large);
-
-        block = static_cast<unsigned char*>(sqlite3_realloc(block, c.grown));
-        ASSERT_TRUE(block);
-        EXPECT_GE(sqlite3_msize(block), sqlite3_uint64(c.grown));
-        EXPECT_TRUE(inMappingOfItsOwn(block, std::size_t(c.grown)));
-        for (int i = 0; i < c.size; i += 997)
-            ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7)) << i;
-        EXPECT_EQ(block[c.size - 1], static_cast<unsigned char>((c.size - 1) * 7));
-
-        block = static_cast<unsigned char*>(sqlite3_realloc(block, c.shrunk));
-        ASSERT_TRUE(block);
-        EXPECT_GE(sqlite3_msize(block), sqlite3_uint64(c.shrunk));
-        for (int i = 0; i < c.shrunk; ++i)
-            ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7)) << i;
-        EXPECT_EQ(inMappingOfItsOwn(block, std::size_t(c.shrunk)), c.shrunk >= (128 << 10));
-
-        const bool mappedBeforeFree = inMappingOfItsOwn(block, std::size_t(c.shrunk));
-        const void* at = block;
-        sqlite3_free(block);
-        if (mappedBeforeFree) {
-            EXPECT_EQ(mappingOf(at).first, 0u);  // given back
         }
     }
 }
