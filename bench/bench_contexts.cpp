@@ -103,7 +103,10 @@ int measure(const QString& data, int windows, int rounds)
     for (int r = 0; r < rounds; ++r) {
         const double before = statusMiB("VmRSS");
         const int filesBefore = openFiles();
+        // Made before the first window: a list grown among the windows' memory would
+        // hold the heap's top after they close.
         std::vector<Window> open;
+        open.reserve(std::size_t(windows));
         for (int w = 0; w < windows; ++w)
             open.push_back(openWindow(folder, w));
         for (Window& window : open) {
