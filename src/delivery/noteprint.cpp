@@ -176,22 +176,20 @@ ReportLayout noteLayout(Locals& l, const NotePrintOptions& o, const NotePrintSet
     // GLAVAIZPIS: the firm's name across the page, its block under it beside the logo, the
     // issuing unit's at the right
     // clang-format off
-    std::vector<ReportItem> header = textBlock(32, 7, 90, 4.5, {
+    std::vector<ReportItem> header = titledBlock({0, 190}, l.firm.name, "@s82", {32, 7, 90, 4.5}, {
         {l.firm.address, "@s72"}, {l.firm.phone, "@s52"}, {l.firm.fax, "@s27"}, {l.firm.mail, "@s82"},
         {l.firm.vat, "@s60"}});
-    header.insert(header.begin(), headingField(0, 190, l.firm.name, "@s82"));
     append(header, textBlock(125, 7, 65, 4.5, {
         {l.unitName, "@s60"}, {l.unitAddress, "@s82"}, {l.unitPhone, "@s29"}, {l.unitFax, "@s26"},
         {l.unitMail, "@s40"}}, true));
-    header.push_back(line(0, 31, 190, 31));
-    addLogo(header, {0, 7, 30, 22}, l.logo);
+    closeHeading(header, 31, {0, 7, 30, 22}, l.logo);
 
     // LEVOOKNO: the customer at the left, the document at the right
     std::vector<ReportItem> customer = textBlock(0, 0, 105, 4.5, {
         {l.customer1, "@s60"}, {l.customer2, "@s60"}, {l.customer3, "@s60"}, {l.customerStreet, "@s60"},
         {l.customerTown, "@s70"}}, true);
-    customer.push_back(headingField(120, 70, l.title, "@s40"));
-    append(customer, textBlock(120, 7, 70, 4.5, {{l.number, "@s30"}, {l.placeDate, "@s60"}}));
+    append(customer, titledBlock({120, 70}, l.title, "@s40", {120, 7, 70, 4.5},
+                                 {{l.number, "@s30"}, {l.placeDate, "@s60"}}));
     // clang-format on
     if (!purchase) {
         customer.push_back(field(0, 22.5, 105, 4.5, shown(l.customerTax), "@s60"));

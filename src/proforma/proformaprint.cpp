@@ -217,18 +217,15 @@ ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool 
     // The firm beside its logo.
     const double x0 = l.logo.isEmpty() ? 0 : 34;
     // clang-format off
-    std::vector<ReportItem> header = textBlock(x0, 6.5, 190 - x0, 4.5, {
+    std::vector<ReportItem> header = titledBlock({x0, 190 - x0}, l.firmName, "@s120", {x0, 6.5, 190 - x0, 4.5}, {
         {l.glava1, "@s120"}, {l.glava2, "@s120"}, {l.glava3, "@s120"}, {l.glava4, "@s120"}});
-    header.insert(header.begin(), headingField(x0, 190 - x0, l.firmName, "@s120"));
-    header.push_back(line(0, 26, 190, 26));
-    addLogo(header, {0, 0, 30, 24}, l.logo);
+    closeHeading(header, 26, {0, 0, 30, 24}, l.logo);
 
     // The buyer at the left; the document, the issuing unit and the buyer's codes at the right.
     std::vector<ReportItem> window = textBlock(0, 4, 100, 4.5, {
         {l.buyer1, "@s60"}, {l.buyer2, "@s60"}, {l.buyerStreet, "@s60"}, {l.buyerTown, "@s60"},
         {l.buyerCountry, "@s30"}}, true);
-    window.push_back(headingField(110, 80, l.title, "@s30"));
-    append(window, textBlock(110, 6.5, 80, 4.5, {
+    append(window, titledBlock({110, 80}, l.title, "@s30", {110, 6.5, 80, 4.5}, {
         {l.number, "@s30"}, {l.pe, "@s40"}, {l.peNaslov, "@s50"}, {l.peTelEmail, "@s80"}}));
     window.push_back(line(110, 25, 150, 25));
     append(window, textBlock(110, 26, 80, 4.5, {{l.buyerCode, "@s40"}, {l.buyerTax, "@s50"}, {l.buyerPhone, "@s80"}}));

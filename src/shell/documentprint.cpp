@@ -349,6 +349,21 @@ void append(std::vector<platform::report::ReportItem>& items, std::vector<platfo
     items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
+std::vector<platform::report::ReportItem> titledBlock(Column titleAt, const QString& title, const QString& picture,
+                                                      const Box& block, std::initializer_list<BlockLine> lines)
+{
+    std::vector<platform::report::ReportItem> items{headingField(titleAt.x, titleAt.width, title, picture)};
+    append(items, textBlock(block.x, block.y, block.width, block.height, lines));
+    return items;
+}
+
+void closeHeading(std::vector<platform::report::ReportItem>& items, double rule, const Box& place,
+                  const QString& logo)
+{
+    items.push_back(platform::report::line(0, rule, 190, rule));
+    addLogo(items, place, logo);
+}
+
 void openPreview(QWidget* window, const platform::report::PageModel& pages,
                  const platform::report::PreviewOptions& preview, platform::ui::Continuation done)
 {

@@ -289,6 +289,17 @@ platform::report::ReportItem headingField(double x, double width, const QString&
 // The logo at `place` added to `items` when there is one.
 void addLogo(std::vector<platform::report::ReportItem>& items, const Box& place, const QString& logo);
 
+// A heading text (headingField) at `titleAt` over a block of texts (textBlock) at `block`,
+// whose height is the step of its lines: the firm's name over its address, a document's
+// title over its number and date.
+std::vector<platform::report::ReportItem> titledBlock(Column titleAt, const QString& title, const QString& picture,
+                                                      const Box& block, std::initializer_list<BlockLine> lines);
+
+// The end of a print's heading band: a line across the page at `rule`, then the logo at
+// `place` when there is one.
+void closeHeading(std::vector<platform::report::ReportItem>& items, double rule, const Box& place,
+                  const QString& logo);
+
 // `more` added at the end of `items`.
 void append(std::vector<platform::report::ReportItem>& items, std::vector<platform::report::ReportItem> more);
 
