@@ -197,61 +197,45 @@ ReportLayout noteLayout(Locals& l, const NotePrintOptions& o, const NotePrintSet
     }
 
     // OPISPOZICIJ and DETAIL: the price columns of the second row
-    struct Column {
-        double x, w;
-    };
     const Column cObr{0, 7}, cQty{7, 20}, cEm{28, 10}, cPrice{38, 24}, cRate{62, 13}, cVat{75, 17}, cDisc{92, 15},
         cNetPrice{107, 24}, cDiscAmount{131, 24}, cNet{155, 35};
-    auto head = [](const Column& c, const char* caption, double y) {
-        return text(c.x, y, c.w, 4.5, QString::fromUtf8(caption)).right().inFont({.bold = true});
-    };
-    std::vector<ReportItem> headings = {
-        text(0, 0, 8, 4.5, QStringLiteral("Poz.")).inFont(bold),
-        text(9, 0, 26, 4.5, QStringLiteral("EAN koda")).inFont(bold),
-        text(36, 0, 80, 4.5, QStringLiteral("Naziv izdelka")).inFont(bold),
-        text(cQty.x, 4.5, cQty.w, 4.5, QStringLiteral("Količina")).right().inFont(bold),
-        text(cEm.x + 1, 4.5, cEm.w, 4.5, QStringLiteral("Em")).inFont(bold),
-        line(0, 10, 190, 10),
-    };
-    std::vector<ReportItem> detail = {
-        field(0, 0, 8, 4.5, shown(l.position), "@n3").right(),
-        field(9, 0, 26, 4.5, shown(l.ean), "@s13"),
-        field(36, 0, 118, 4.5, shown(l.name), "@s60"),
-        field(cObr.x, 4.5, cObr.w, 4.5, shown(l.obr), "@s3"),
-        field(cQty.x, 4.5, cQty.w, 4.5, shown(l.quantity), kQuantity).right(),
-        field(cEm.x + 1, 4.5, cEm.w, 4.5, shown(l.unitOfMeasure), "@s5"),
-    };
-    if (purchase) {
-        headings.push_back(head(cPrice, prices ? "Nabavna cena" : "", 4.5));
-        headings.push_back(head(cRate, "DDV", 4.5));
-        headings.push_back(head(cDisc, prices ? "Popust" : "", 4.5));
-        headings.push_back(head(cNetPrice, "Neto prod.cena", 4.5));
-        headings.push_back(head(cNet, prices ? "Nabavna vrednost" : "", 4.5));
-        detail.push_back(field(cPrice.x, 4.5, cPrice.w, 4.5, shown(l.price), kMoney4).right());
-        detail.push_back(field(cRate.x, 4.5, cRate.w, 4.5, shown(l.rate), kRateBlank).right());
-        detail.push_back(field(cDisc.x, 4.5, cDisc.w, 4.5, shown(l.discount), kPercent).right());
-        detail.push_back(field(cNetPrice.x, 4.5, cNetPrice.w, 4.5, shown(l.netPrice), kMoney4).right());
-        detail.push_back(field(cNet.x, 4.5, cNet.w, 4.5, shown(l.net), kMoney4).right());
-    } else {
-        headings.push_back(text(cRate.x, 0, cRate.w + cVat.w, 4.5, QStringLiteral("DDV")).centred().inFont(bold));
-        if (o.priceDifference)
-            headings.push_back(head(cNet, "Razlika v ceni", 0));
-        headings.push_back(head(cPrice, prices ? "Cena brez DDV" : "", 4.5));
-        headings.push_back(head(cRate, prices ? "  %  " : "", 4.5));
-        headings.push_back(head(cVat, "znesek", 4.5));
-        headings.push_back(head(cDisc, prices ? "Pop. %" : "", 4.5));
-        headings.push_back(head(cNetPrice, "Neto prod.cena", 4.5));
-        headings.push_back(head(cDiscAmount, "Znes.popusta", 4.5));
-        headings.push_back(head(cNet, prices ? "Vred. brez DDV" : "", 4.5));
-        detail.push_back(field(cNet.x, 0, cNet.w, 4.5, shown(l.difference), kPlain2).right());
-        detail.push_back(field(cPrice.x, 4.5, cPrice.w, 4.5, shown(l.price), kMoney4).right());
-        detail.push_back(field(cRate.x, 4.5, cRate.w, 4.5, shown(l.rate), kRate).right());
-        detail.push_back(field(cVat.x, 4.5, cVat.w, 4.5, shown(l.vat), kPlain2Zero).right());
-        detail.push_back(field(cDisc.x, 4.5, cDisc.w, 4.5, shown(l.discount), kPercent).right());
-        detail.push_back(field(cNetPrice.x, 4.5, cNetPrice.w, 4.5, shown(l.netPrice), kMoney4).right());
-        detail.push_back(field(cDiscAmount.x, 4.5, cDiscAmount.w, 4.5, shown(l.discountAmount), kMoney4).right());
-        detail.push_back(field(cNet.x, 4.5, cNet.w, 4.5, shown(l.net), kMoney4Zero).right());
-    }
+    // A price's caption prints only on a print with prices.
+    auto priced = [prices](const char* caption) { return prices ? QString::fromUtf8(caption) : QString(); };
+    std::vector<ReportItem> headings;
+    std::vector<ReportItem> detail;
+    // clang-format off
+    addColumns(headings, detail, {
+        {0, 0, 8, QStringLiteral("Poz."), shown(l.position), "@n3", Align::Right, 0, true},
+        {9, 0, 26, QStringLiteral("EAN koda"), shown(l.ean), "@s13"},
+        {36, 0, 118, QStringLiteral("Naziv izdelka"), shown(l.name), "@s60", Align::Left, 80},
+        {cObr.x, 4.5, cObr.width, {}, shown(l.obr), "@s3"},
+        {cQty.x, 4.5, cQty.width, QStringLiteral("Količina"), shown(l.quantity), kQuantity, Align::Right},
+        {cEm.x + 1, 4.5, cEm.width, QStringLiteral("Em"), shown(l.unitOfMeasure), "@s5"}});
+    headings.push_back(line(0, 10, 190, 10));
+    if (purchase)
+        addColumns(headings, detail, {
+            {cPrice.x, 4.5, cPrice.width, priced("Nabavna cena"), shown(l.price), kMoney4, Align::Right},
+            {cRate.x, 4.5, cRate.width, QStringLiteral("DDV"), shown(l.rate), kRateBlank, Align::Right},
+            {cDisc.x, 4.5, cDisc.width, priced("Popust"), shown(l.discount), kPercent, Align::Right},
+            {cNetPrice.x, 4.5, cNetPrice.width, QStringLiteral("Neto prod.cena"), shown(l.netPrice), kMoney4,
+             Align::Right},
+            {cNet.x, 4.5, cNet.width, priced("Nabavna vrednost"), shown(l.net), kMoney4, Align::Right}});
+    else
+        addColumns(headings, detail, {
+            {cRate.x, 0, cRate.width + cVat.width, QStringLiteral("DDV"), {}, {}, Align::Centre},
+            {cNet.x, 0, cNet.width,
+             o.priceDifference ? std::optional(QStringLiteral("Razlika v ceni")) : std::nullopt,
+             shown(l.difference), kPlain2, Align::Right},
+            {cPrice.x, 4.5, cPrice.width, priced("Cena brez DDV"), shown(l.price), kMoney4, Align::Right},
+            {cRate.x, 4.5, cRate.width, priced("  %  "), shown(l.rate), kRate, Align::Right},
+            {cVat.x, 4.5, cVat.width, QStringLiteral("znesek"), shown(l.vat), kPlain2Zero, Align::Right},
+            {cDisc.x, 4.5, cDisc.width, priced("Pop. %"), shown(l.discount), kPercent, Align::Right},
+            {cNetPrice.x, 4.5, cNetPrice.width, QStringLiteral("Neto prod.cena"), shown(l.netPrice), kMoney4,
+             Align::Right},
+            {cDiscAmount.x, 4.5, cDiscAmount.width, QStringLiteral("Znes.popusta"), shown(l.discountAmount), kMoney4,
+             Align::Right},
+            {cNet.x, 4.5, cNet.width, priced("Vred. brez DDV"), shown(l.net), kMoney4Zero, Align::Right}});
+    // clang-format on
 
     // VSOTA1
     std::vector<ReportItem> sums = {

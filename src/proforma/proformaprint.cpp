@@ -231,67 +231,42 @@ ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool 
     append(window, textBlock(110, 26, 80, 4.5, {{l.buyerCode, "@s40"}, {l.buyerTax, "@s50"}, {l.buyerPhone, "@s80"}}));
     // clang-format on
 
-    auto priceHead = [prices](double x, double y, double w, const char* caption) {
-        return text(x, y, w, 4.5, prices ? QString::fromUtf8(caption) : QString()).right().inFont({.bold = true});
-    };
+    // A price's caption prints only on a print with prices.
+    auto priced = [prices](const char* caption) { return prices ? QString::fromUtf8(caption) : QString(); };
     std::vector<ReportItem> headings;
     std::vector<ReportItem> detail;
-    double headingHeight = 0;
+    const double headingHeight = 11;
     double detailHeight = 0;
+    // clang-format off
     if (detailed) {
-        headings = {
-            text(0, 0, 12, 4.5, QStringLiteral("Poz.")).inFont(bold),
-            text(14, 0, 30, 4.5, QStringLiteral("Koda izdelka")).inFont(bold),
-            text(46, 0, 120, 4.5, QStringLiteral("Naziv izdelka")).inFont(bold),
-            text(0, 4.5, 26, 4.5, QStringLiteral("Količina")).right().inFont(bold),
-            text(28, 4.5, 12, 4.5, QStringLiteral("Em")).inFont(bold),
-            priceHead(40, 4.5, 34, "Cena brez DDV"),
-            priceHead(74, 4.5, 22, "DDV"),
-            priceHead(96, 4.5, 22, "Popust"),
-            priceHead(150, 4.5, 40, "Vred.brez DDV"),
-            line(0, 10, 190, 10),
-        };
-        headingHeight = 11;
-        detail = {
-            field(0, 0, 12, 4.5, shown(l.position), "@n_8~ .~"),
-            field(14, 0, 30, 4.5, shown(l.ean), "@s20"),
-            field(46, 0, 144, 4.5, shown(l.name), "@s60"),
-            field(0, 4.5, 26, 4.5, shown(l.quantity), "@n-12`3B").right(),
-            field(28, 4.5, 12, 4.5, shown(l.unitOfMeasure), "@s5"),
-            field(40, 4.5, 34, 4.5, shown(l.price), "@n-15.`4B").right(),
-            field(74, 4.5, 22, 4.5, shown(l.rate), "@n8.`2~ %~B").right(),
-            field(96, 4.5, 22, 4.5, shown(l.discount), "@n-8.`2~ %~B").right(),
-            field(150, 4.5, 40, 4.5, shown(l.net), "@n-15.`4B").right(),
-        };
+        addColumns(headings, detail, {
+            {0, 0, 12, QStringLiteral("Poz."), shown(l.position), "@n_8~ .~"},
+            {14, 0, 30, QStringLiteral("Koda izdelka"), shown(l.ean), "@s20"},
+            {46, 0, 144, QStringLiteral("Naziv izdelka"), shown(l.name), "@s60", Align::Left, 120},
+            {0, 4.5, 26, QStringLiteral("Količina"), shown(l.quantity), "@n-12`3B", Align::Right},
+            {28, 4.5, 12, QStringLiteral("Em"), shown(l.unitOfMeasure), "@s5"},
+            {40, 4.5, 34, priced("Cena brez DDV"), shown(l.price), "@n-15.`4B", Align::Right},
+            {74, 4.5, 22, priced("DDV"), shown(l.rate), "@n8.`2~ %~B", Align::Right},
+            {96, 4.5, 22, priced("Popust"), shown(l.discount), "@n-8.`2~ %~B", Align::Right},
+            {150, 4.5, 40, priced("Vred.brez DDV"), shown(l.net), "@n-15.`4B", Align::Right}});
         detailHeight = 9.5;
     } else {
-        headings = {
-            text(0, 0, 10, 4.5, QStringLiteral("Poz.")).inFont(bold),
-            text(11, 0, 70, 4.5, QStringLiteral("Koda in naziv izdelka")).inFont(bold),
-            text(80, 0, 18, 4.5, QStringLiteral("Količina")).right().inFont(bold),
-            text(99, 0, 9, 4.5, QStringLiteral("Em")).inFont(bold),
-            priceHead(108, 0, 24, "Cena brez DDV"),
-            priceHead(132, 0, 14, "DDV %"),
-            priceHead(146, 0, 14, "Pop. %"),
-            priceHead(160, 0, 30, "Vred.brez DDV"),
-            text(11, 4.5, 40, 4.5, catalogue ? QStringLiteral("Kataloška številka") : QString()),
-            text(52, 4.5, 40, 4.5, origin ? QStringLiteral("Poreklo izdelka") : QString()),
-            line(0, 10, 190, 10),
-        };
-        headingHeight = 11;
-        detail = {
-            field(0, 0, 10, 4.5, shown(l.position), "@n_6"),
-            field(11, 0, 22, 4.5, shown(l.ean), "@s20"),
-            field(34, 0, 46, 4.5, shown(l.name), "@s60"),
-            field(80, 0, 18, 4.5, shown(l.quantity), "@n-12`3B").right(),
-            field(99, 0, 9, 4.5, shown(l.unitOfMeasure), "@s5"),
-            field(108, 0, 24, 4.5, shown(l.price), "@n-15.`4B").right(),
-            field(132, 0, 14, 4.5, shown(l.rate), "@n8.`2B").right(),
-            field(146, 0, 14, 4.5, shown(l.discount), "@n-8.`2B").right(),
-            field(160, 0, 30, 4.5, shown(l.net), "@n-15.`4B").right(),
-        };
+        addColumns(headings, detail, {
+            {0, 0, 10, QStringLiteral("Poz."), shown(l.position), "@n_6"},
+            {11, 0, 22, QStringLiteral("Koda in naziv izdelka"), shown(l.ean), "@s20", Align::Left, 70},
+            {34, 0, 46, {}, shown(l.name), "@s60"},
+            {80, 0, 18, QStringLiteral("Količina"), shown(l.quantity), "@n-12`3B", Align::Right},
+            {99, 0, 9, QStringLiteral("Em"), shown(l.unitOfMeasure), "@s5"},
+            {108, 0, 24, priced("Cena brez DDV"), shown(l.price), "@n-15.`4B", Align::Right},
+            {132, 0, 14, priced("DDV %"), shown(l.rate), "@n8.`2B", Align::Right},
+            {146, 0, 14, priced("Pop. %"), shown(l.discount), "@n-8.`2B", Align::Right},
+            {160, 0, 30, priced("Vred.brez DDV"), shown(l.net), "@n-15.`4B", Align::Right}});
+        headings.push_back(text(11, 4.5, 40, 4.5, catalogue ? QStringLiteral("Kataloška številka") : QString()));
+        headings.push_back(text(52, 4.5, 40, 4.5, origin ? QStringLiteral("Poreklo izdelka") : QString()));
         detailHeight = 5;
     }
+    // clang-format on
+    headings.push_back(line(0, 10, 190, 10));
 
     const char* money = "@n-15`2B";
     // The advance invoice's remarks show 100 characters a line, the pro-forma's 140.

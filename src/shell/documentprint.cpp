@@ -357,11 +357,39 @@ std::vector<platform::report::ReportItem> titledBlock(Column titleAt, const QStr
     return items;
 }
 
-void closeHeading(std::vector<platform::report::ReportItem>& items, double rule, const Box& place,
-                  const QString& logo)
+void closeHeading(std::vector<platform::report::ReportItem>& items, double rule, const Box& place, const QString& logo)
 {
     items.push_back(platform::report::line(0, rule, 190, rule));
     addLogo(items, place, logo);
+}
+
+namespace {
+
+platform::report::ReportItem aligned(platform::report::ReportItem item, Align align)
+{
+    switch (align) {
+    case Align::Left: break;
+    case Align::Right: return std::move(item).right();
+    case Align::Centre: return std::move(item).centred();
+    }
+    return item;
+}
+
+}  // namespace
+
+void addColumns(std::vector<platform::report::ReportItem>& headings, std::vector<platform::report::ReportItem>& fields,
+                std::initializer_list<LineColumn> columns)
+{
+    for (const LineColumn& c : columns) {
+        if (c.caption) {
+            const double width = c.captionWidth > 0 ? c.captionWidth : c.width;
+            headings.push_back(
+                aligned(platform::report::text(c.x, c.y, width, 4.5, *c.caption), c.captionLeft ? Align::Left : c.align)
+                    .inFont({.bold = true}));
+        }
+        if (c.value)
+            fields.push_back(aligned(platform::report::field(c.x, c.y, c.width, 4.5, c.value, c.picture), c.align));
+    }
 }
 
 void openPreview(QWidget* window, const platform::report::PageModel& pages,

@@ -297,8 +297,27 @@ std::vector<platform::report::ReportItem> titledBlock(Column titleAt, const QStr
 
 // The end of a print's heading band: a line across the page at `rule`, then the logo at
 // `place` when there is one.
-void closeHeading(std::vector<platform::report::ReportItem>& items, double rule, const Box& place,
-                  const QString& logo);
+void closeHeading(std::vector<platform::report::ReportItem>& items, double rule, const Box& place, const QString& logo);
+
+// How a line column's heading and field stand in their place.
+enum class Align : std::uint8_t { Left, Right, Centre };
+
+// A column of a print's line band with its heading in the band above, both 4.5 high at
+// the same place: the heading's caption in bold (none without a heading; an empty one
+// prints nothing) and the line's field (none for a heading alone).
+struct LineColumn {
+    double x = 0, y = 0, width = 0;
+    std::optional<QString> caption;
+    platform::report::ItemValue value;
+    QString picture;
+    Align align = Align::Left;
+    double captionWidth = 0;   // the heading's width where it differs from the field's
+    bool captionLeft = false;  // the heading at the left over a field at the right
+};
+
+// The headings of `columns` added to `headings` and their fields to `fields`, in order.
+void addColumns(std::vector<platform::report::ReportItem>& headings, std::vector<platform::report::ReportItem>& fields,
+                std::initializer_list<LineColumn> columns);
 
 // `more` added at the end of `items`.
 void append(std::vector<platform::report::ReportItem>& items, std::vector<platform::report::ReportItem> more);
