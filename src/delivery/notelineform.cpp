@@ -24,6 +24,15 @@ namespace delivery {
 
 using namespace shell::documentformnames;
 
+// The form's own texts.
+namespace lineform {
+const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOBAVNICE");
+const QString kVatPicker = QStringLiteral("BrowseSFDDV");
+const QString kOwnUseNotice = QStringLiteral(" IZDAJA ZA LASTNO PORABO ! ");
+const QString kContractNotice = QStringLiteral(" KUPEC IMA POSEBNO POGODBO ");
+const QString kNoZeroRate = QStringLiteral(" V šifrant DDV morate najprej vnesti šifro s stopnjo 0% !");
+}  // namespace lineform
+
 // --- the call ---------------------------------------------------------------------------
 
 namespace {
@@ -787,9 +796,7 @@ const FormDeclaration& updateDOKPROMEDobavnicaForm()
         d.fieldSelected = lineFieldSelected;
         d.okSelected = lineOkSelected;
         d.writeStep = writeLine;
-        d.writing = stock::writeWithLineSerials;
-        d.closing = [](FormController& f) { noteLineSessions.close(f); };
-        return d;
+        return shell::lineFormWithSessions(std::move(d), noteLineSessions, stock::writeWithLineSerials);
     }();
     return form;
 }

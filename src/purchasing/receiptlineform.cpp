@@ -1068,9 +1068,7 @@ FormDeclaration lineFormDeclaration(bool vracilo)
         d.beforeWrite = lineBeforeWrite;
         d.writeStep = writeLine;
         d.afterWrite = lineAfterWrite;
-        d.writing = stock::writeWithLineSerials;
-        d.closing = [](FormController& f) { receiptLineSessions.close(f); };
-        return d;
+        return shell::lineFormWithSessions(std::move(d), receiptLineSessions, stock::writeWithLineSerials);
     }
 }
 
