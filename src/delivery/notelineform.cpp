@@ -24,12 +24,9 @@ namespace delivery {
 
 using namespace shell::documentformnames;
 
-// The form's own texts.
+// The VAT code picker and what the form says when the code list has no 0 % rate.
 namespace lineform {
-const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOBAVNICE");
 const QString kVatPicker = QStringLiteral("BrowseSFDDV");
-const QString kOwnUseNotice = QStringLiteral(" IZDAJA ZA LASTNO PORABO ! ");
-const QString kContractNotice = QStringLiteral(" KUPEC IMA POSEBNO POGODBO ");
 const QString kNoZeroRate = QStringLiteral(" V šifrant DDV morate najprej vnesti šifro s stopnjo 0% !");
 }  // namespace lineform
 
@@ -697,6 +694,12 @@ FieldCheck check(bool (*f)(FormController&)) { return [f](FormController& form) 
 }  // namespace
 
 // --- the declaration ---------------------------------------------------------------------
+
+namespace lineform {
+const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOBAVNICE");
+const QString kOwnUseNotice = QStringLiteral(" IZDAJA ZA LASTNO PORABO ! ");
+const QString kContractNotice = QStringLiteral(" KUPEC IMA POSEBNO POGODBO ");
+}  // namespace lineform
 
 const FormDeclaration& updateDOKPROMEDobavnicaForm()
 {
