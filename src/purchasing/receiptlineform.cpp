@@ -30,6 +30,18 @@ using namespace shell::documentformnames;
 using platform::data::FileError;
 using platform::data::FileMessage;
 
+namespace receiptline {
+const QString kStockReadTitle = QStringLiteral(" ZADNJA NAB. CENA");
+}  // namespace receiptline
+
+// What the return form says and shows otherwise than the receipt form.
+namespace returnline {
+const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA VRAČILA DOBAVITELJU");
+const QString kCalculationButton = QStringLiteral("Kalkulacija  [F8]");
+const QString kCalculationTaken = QStringLiteral(" Kalkulacija bo upoštevana !");
+const QString kMarginPrompt = QStringLiteral("Zadnja marža:");
+}  // namespace returnline
+
 // --- the call ---------------------------------------------------------------------------
 
 namespace {
