@@ -60,15 +60,15 @@ namespace delivery {
 namespace lineform {
 inline const QString kProcedure = QStringLiteral("UpdateDOKPROMEDobavnica");
 using namespace shell::lineform;
-// The group picker's answer.
-inline const QString kODEAN = shell::lineform::kGroupAnswer;
 inline const QString kSerialButton = QStringLiteral("Vnos  SN    [F7]");
 inline const QString kGroupButton = QStringLiteral("Izdeleki po skupini   [F9]");
-inline const QString kInvoiced = QStringLiteral("Ne moreš popravljati fakturirane dobavnice");
-inline const QString kNoZeroRateTitle = QStringLiteral(" OPOZORILO");
 inline const QString kReverseChargeTitle = QStringLiteral(" OBRNJENA DAVČNA OBVEZNOST");
 inline const QString kReverseCharge =
     QStringLiteral(" Te davčne stopnje ne morete uporabiti, ker ne izdajate blaga za davčnega zavezanca.");
+inline const QString kInvoiced = QStringLiteral("Ne moreš popravljati fakturirane dobavnice");
+inline const QString kNoZeroRateTitle = QStringLiteral(" OPOZORILO");
+// The group picker's answer.
+inline const QString kODEAN = shell::lineform::kGroupAnswer;
 }  // namespace lineform
 
 // What the caller hands the form (see above).

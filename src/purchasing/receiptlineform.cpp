@@ -39,7 +39,6 @@ namespace returnline {
 const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA VRAČILA DOBAVITELJU");
 const QString kCalculationButton = QStringLiteral("Kalkulacija  [F8]");
 const QString kCalculationTaken = QStringLiteral(" Kalkulacija bo upoštevana !");
-const QString kMarginPrompt = QStringLiteral("Zadnja marža:");
 }  // namespace returnline
 
 // --- the call ---------------------------------------------------------------------------
@@ -180,7 +179,9 @@ const QString BB = QStringLiteral("LOC:BB");
 const QString DatumVracilaBB = QStringLiteral("LOC:DATUMVRACILABB");
 }  // namespace var
 
+// The margin's prompt on a receipt and on a return.
 const QString kMarginPrompt = QStringLiteral("Prejšnja in nova marža :");
+const QString kReturnMarginPrompt = QStringLiteral("Zadnja marža:");
 
 std::int64_t wholeNumber(FormController& form, const QString& name)
 {
@@ -621,7 +622,7 @@ void lineOpening(FormController& form)
     shell::zeroStockFigures(form);
     form.setVariable(receiptline::kNovaMarza, Decimal());
     form.setVariable(receiptline::kSedanjaMarza, Decimal());
-    form.setVariable(var::NapisMarze, s.vracilo ? returnline::kMarginPrompt : kMarginPrompt);
+    form.setVariable(var::NapisMarze, s.vracilo ? kReturnMarginPrompt : kMarginPrompt);
     if (!s.vracilo) {
         form.state()[var::BB] = QStringLiteral("0");
         form.setVariable(var::DatumVracilaBB, std::int64_t{0});
