@@ -146,9 +146,10 @@ bool readCurrency(FormController& form)
 // The currency picker from DOK:TUJAVALUTA; a chosen currency goes on to the rate.
 void pickCurrency(FormController& form)
 {
-    shell::pickForField(form, QStringLiteral("DOK:TUJAVALUTA"), codelists::BrowseSFVALUTE,
-                        {.take = [](FormController& f) { shell::takeChosenCode(f, u"TUJAVALUTA", u"SFVALUTE", u"SIFRAVALUTE"); },
-                         .focusAfter = QStringLiteral("DOK:TECAJVALUTE")});
+    shell::pickForField(
+        form, QStringLiteral("DOK:TUJAVALUTA"), codelists::BrowseSFVALUTE,
+        {.take = [](FormController& f) { shell::takeChosenCode(f, u"TUJAVALUTA", u"SFVALUTE", u"SIFRAVALUTE"); },
+         .focusAfter = QStringLiteral("DOK:TECAJVALUTE")});
 }
 
 bool currencyAccepted(FormController& form)

@@ -205,7 +205,10 @@ void takeChosenCode(FormController& form, QStringView headerField, QStringView l
     formHeader(form).setInteger(headerField, form.record(label).integer(codeField));
 }
 
-void takeChosenText(FormController& form) { takeChosenCode(form, u"SIFRABESEDILA", u"SFOPOMBE", u"SIFRAOPOMBE"); }
+void takeChosenText(FormController& form)
+{
+    takeChosenCode(form, u"SIFRABESEDILA", u"SFOPOMBE", u"SIFRAOPOMBE");
+}
 
 void pickForField(FormController& form, const QString& field, const WindowProcedure& picker, FieldPick pick)
 {
