@@ -95,7 +95,7 @@ bool customerAccepted(FormController& form)
     // context too: the seller of the note is read again, so that its name stays shown.
     salesRepAccepted(form);
     const std::int64_t code = shell::formHeader(form).integer(u"PARTNER");
-    if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", code)) {
+    if (!shell::readHeaderPartner(form)) {
         // An emptied customer: town, code, address, VAT payer, e-invoice and budget code.
         form.record(u"SFPARRA").clear();
         form.state()[shell::headerform::kKraj] = QString();
@@ -126,8 +126,7 @@ bool customerAccepted(FormController& form)
 
 bool salesRepAccepted(FormController& form)
 {
-    const bool found = shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA",
-                                             shell::formHeader(form).integer(u"REFERENT"));
+    const bool found = shell::readHeaderAuthor(form);
     shell::formHeader(form).setText(u"DAVCNASTEVPRODAJALCA",
                                     found ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
     return true;
@@ -135,27 +134,22 @@ bool salesRepAccepted(FormController& form)
 
 bool costCentreAccepted(FormController& form)
 {
-    shell::readCodeRecord(form, u"SFSTRM", u"SFSTRM:STRMKLJUC", u"STROSKOVNOMESTOSIFRA",
-                          shell::formHeader(form).integer(u"STROSKOVNOMESTOSIFRA"));
+    shell::readHeaderCode(form, u"SFSTRM", u"SFSTRM:STRMKLJUC", u"STROSKOVNOMESTOSIFRA", u"STROSKOVNOMESTOSIFRA");
     return true;
 }
 
 bool readCurrency(FormController& form)
 {
-    return shell::readCodeRecord(form, u"SFVALUTE", u"SFVALUTE:SIFRAKLJUC", u"SIFRAVALUTE",
-                                 shell::formHeader(form).integer(u"TUJAVALUTA"));
+    return shell::readHeaderCode(form, u"SFVALUTE", u"SFVALUTE:SIFRAKLJUC", u"SIFRAVALUTE", u"TUJAVALUTA");
 }
 
 // The currency picker from DOK:TUJAVALUTA; a chosen currency goes on to the rate.
 void pickCurrency(FormController& form)
 {
-    shell::pickForField(form, QStringLiteral("DOK:TUJAVALUTA"), codelists::BrowseSFVALUTE,
-                        {.take =
-                             [](FormController& f) {
-                                 shell::formHeader(f).setInteger(u"TUJAVALUTA",
-                                                                 f.record(u"SFVALUTE").integer(u"SIFRAVALUTE"));
-                             },
-                         .focusAfter = QStringLiteral("DOK:TECAJVALUTE")});
+    shell::pickForField(
+        form, QStringLiteral("DOK:TUJAVALUTA"), codelists::BrowseSFVALUTE,
+        {.take = [](FormController& f) { shell::takeChosenCode(f, u"TUJAVALUTA", u"SFVALUTE", u"SIFRAVALUTE"); },
+         .focusAfter = QStringLiteral("DOK:TECAJVALUTE")});
 }
 
 bool currencyAccepted(FormController& form)
@@ -167,10 +161,8 @@ bool currencyAccepted(FormController& form)
 
 void pickStandardText(FormController& form)
 {
-    shell::pickForField(
-        form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE, {.take = [](FormController& f) {
-            shell::formHeader(f).setInteger(u"SIFRABESEDILA", f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
-        }});
+    shell::pickForField(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
+                        {.take = shell::takeChosenText});
 }
 
 bool standardTextAccepted(FormController& form)
@@ -251,10 +243,9 @@ bool dateAccepted(FormController& form)
 void showNote(FormController& form)
 {
     Record& n = shell::formHeader(form);
-    const bool rep = shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", n.integer(u"REFERENT"));
+    const bool rep = shell::readHeaderAuthor(form);
     n.setText(u"DAVCNASTEVPRODAJALCA", rep ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
-    const bool customer =
-        shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", n.integer(u"PARTNER"));
+    const bool customer = shell::readHeaderPartner(form);
     readFirstAccount(form);
     costCentreAccepted(form);
     shell::readHeaderText(form);

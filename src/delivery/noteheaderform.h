@@ -46,14 +46,6 @@
 
 namespace delivery {
 
-namespace headerkey {
-inline const QString CHECKBOX1 = QStringLiteral("GLO:CHECKBOX1");
-inline const QString PopustOdstotekPrej = QStringLiteral("GLO:PopustOdstotekPrej");
-inline const QString StevilkaDokumenta = QStringLiteral("DOK:STEVILKADOKUMENTA");
-inline const QString StevilkaNoveDobavnice = QStringLiteral("GLO:StevilkaNoveDobavnice");
-inline const QString IdNoveDobavnice = QStringLiteral("GLO:IdNoveDobavnice");
-}  // namespace headerkey
-
 // The declaration the engine runs once the request passed the checks before the window
 // (invoiced, closed, delete).
 const platform::ui::FormDeclaration& updateDOKUMENTDobavnicaForm();
@@ -63,5 +55,14 @@ void UpdateDOKUMENTDobavnica(platform::ui::WindowContext& context, platform::ui:
 
 // Installs the form under its name for the delivery-note lists.
 void installNoteHeaderForm();
+
+// The values the form works with.
+namespace headerkey {
+inline const QString CHECKBOX1 = QStringLiteral("GLO:CHECKBOX1");
+inline const QString PopustOdstotekPrej = QStringLiteral("GLO:PopustOdstotekPrej");
+inline const QString StevilkaDokumenta = QStringLiteral("DOK:STEVILKADOKUMENTA");
+inline const QString StevilkaNoveDobavnice = QStringLiteral("GLO:StevilkaNoveDobavnice");
+inline const QString IdNoveDobavnice = QStringLiteral("GLO:IdNoveDobavnice");
+}  // namespace headerkey
 
 }  // namespace delivery

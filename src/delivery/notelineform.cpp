@@ -24,6 +24,12 @@ namespace delivery {
 
 using namespace shell::documentformnames;
 
+// The VAT code picker and what the form says when the code list has no 0 % rate.
+namespace lineform {
+const QString kVatPicker = QStringLiteral("BrowseSFDDV");
+const QString kNoZeroRate = QStringLiteral(" V šifrant DDV morate najprej vnesti šifro s stopnjo 0% !");
+}  // namespace lineform
+
 // --- the call ---------------------------------------------------------------------------
 
 namespace {
@@ -689,6 +695,12 @@ FieldCheck check(bool (*f)(FormController&)) { return [f](FormController& form) 
 
 // --- the declaration ---------------------------------------------------------------------
 
+namespace lineform {
+const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOBAVNICE");
+const QString kOwnUseNotice = QStringLiteral(" IZDAJA ZA LASTNO PORABO ! ");
+const QString kContractNotice = QStringLiteral(" KUPEC IMA POSEBNO POGODBO ");
+}  // namespace lineform
+
 const FormDeclaration& updateDOKPROMEDobavnicaForm()
 {
     using platform::ui::entryField;
@@ -787,9 +799,7 @@ const FormDeclaration& updateDOKPROMEDobavnicaForm()
         d.fieldSelected = lineFieldSelected;
         d.okSelected = lineOkSelected;
         d.writeStep = writeLine;
-        d.writing = stock::writeWithLineSerials;
-        d.closing = [](FormController& f) { noteLineSessions.close(f); };
-        return d;
+        return shell::lineFormWithSessions(std::move(d), noteLineSessions, stock::writeWithLineSerials);
     }();
     return form;
 }

@@ -59,19 +59,14 @@ namespace delivery {
 
 namespace lineform {
 inline const QString kProcedure = QStringLiteral("UpdateDOKPROMEDobavnica");
-inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOBAVNICE");
 using namespace shell::lineform;
-inline const QString kVatPicker = QStringLiteral("BrowseSFDDV");
 inline const QString kSerialButton = QStringLiteral("Vnos  SN    [F7]");
 inline const QString kGroupButton = QStringLiteral("Izdeleki po skupini   [F9]");
-inline const QString kInvoiced = QStringLiteral("Ne moreš popravljati fakturirane dobavnice");
-inline const QString kOwnUseNotice = QStringLiteral(" IZDAJA ZA LASTNO PORABO ! ");
-inline const QString kContractNotice = QStringLiteral(" KUPEC IMA POSEBNO POGODBO ");
-inline const QString kNoZeroRateTitle = QStringLiteral(" OPOZORILO");
-inline const QString kNoZeroRate = QStringLiteral(" V šifrant DDV morate najprej vnesti šifro s stopnjo 0% !");
 inline const QString kReverseChargeTitle = QStringLiteral(" OBRNJENA DAVČNA OBVEZNOST");
 inline const QString kReverseCharge =
     QStringLiteral(" Te davčne stopnje ne morete uporabiti, ker ne izdajate blaga za davčnega zavezanca.");
+inline const QString kInvoiced = QStringLiteral("Ne moreš popravljati fakturirane dobavnice");
+inline const QString kNoZeroRateTitle = QStringLiteral(" OPOZORILO");
 // The group picker's answer.
 inline const QString kODEAN = shell::lineform::kGroupAnswer;
 }  // namespace lineform

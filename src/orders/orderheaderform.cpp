@@ -33,18 +33,10 @@ void warn(FormController& form, const QString& text)
 
 bool supplierAccepted(FormController& form)
 {
-    if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA",
-                               shell::formHeader(form).integer(u"PARTNER")))
+    if (!shell::readHeaderPartner(form))
         form.state()[shell::headerform::kKraj] = QString();
     else
         shell::showPartnerTown(form);
-    return true;
-}
-
-bool authorAccepted(FormController& form)
-{
-    shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA",
-                          shell::formHeader(form).integer(u"REFERENT"));
     return true;
 }
 
@@ -61,8 +53,7 @@ void pickNote(FormController& form)
     shell::pickForField(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
                         {.take =
                              [](FormController& f) {
-                                 shell::formHeader(f).setInteger(u"SIFRABESEDILA",
-                                                                 f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
+                                 shell::takeChosenText(f);
                                  readNote(f);
                              },
                          .nextField = true,
@@ -103,7 +94,7 @@ bool deliveryDateAccepted(FormController& form)
 
 void showOrder(FormController& form)
 {
-    authorAccepted(form);
+    (void)shell::readHeaderAuthor(form);
     supplierAccepted(form);
     readNote(form);
     shell::showHeaderWarehouseAndKind(form);
@@ -165,7 +156,7 @@ std::vector<FormField> ownHeaderFields()
         // "  &GLAVA DOKUMENTA  " after the strip
         shell::headerAuthorField(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT")))
             .withTip("Kdo je vnesel podatke o dokumentu"),
-        shownField("DOK:REFERENT", {}, "@n_5B").checkedBy(authorAccepted),
+        shownField("DOK:REFERENT", {}, "@n_5B").checkedBy(shell::headerAuthorAccepted),
         shell::headerPartnerField(QStringLiteral("Dobavitelj:"), partners::BrowseSFPARTN)
             .withTip("Dobavitelj blaga (iz šifranta)")
             .withMsg("Uporabite smerne puščice gor, dol, Alt_dol"),
@@ -213,6 +204,14 @@ bool readHeaderOrder(WindowContext& context, FileAccess& dok)
 
 }  // namespace
 
+// Orders are never deleted through this form.
+void UpdateDOKUMENTNarocilo(WindowContext& context, Request request, Continuation done)
+{
+    static const shell::HeaderFormCall call{
+        .declaration = updateDOKUMENTNarociloForm, .read = readHeaderOrder, .refusesDelete = true};
+    shell::runHeaderForm(call, context, request, std::move(done));
+}
+
 const FormDeclaration& updateDOKUMENTNarociloForm()
 {
     static const FormDeclaration form = shell::headerForm({
@@ -227,14 +226,6 @@ const FormDeclaration& updateDOKUMENTNarociloForm()
         .writing = shell::headerDateWriting(kDateWrite),
     });
     return form;
-}
-
-// Orders are never deleted through this form.
-void UpdateDOKUMENTNarocilo(WindowContext& context, Request request, Continuation done)
-{
-    static const shell::HeaderFormCall call{
-        .declaration = updateDOKUMENTNarociloForm, .read = readHeaderOrder, .refusesDelete = true};
-    shell::runHeaderForm(call, context, request, std::move(done));
 }
 
 void installOrderHeaderForm()

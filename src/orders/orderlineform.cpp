@@ -91,6 +91,12 @@ void priceWarnings(FormController& form)
 
 // --- the product routine: last discount, stock, proposed price --------------------------------
 
+// The stock figures the form shows are its own, not those of the kit.
+const QString kZadnjaNabCena = QStringLiteral("LOC:ZADNJANABCENA");
+const QString kTrenutnaZaloga = QStringLiteral("LOC:TRENUTNAZALOGA");
+const QString kNarocenaZaloga = QStringLiteral("LOC:NAROCENAZALOGA");
+const QString kStockError = QStringLiteral(" Napaka pri branju zaloge !|| ");
+
 void productRoutine(FormController& form)
 {
     Record& l = shell::formLine(form);
@@ -111,13 +117,13 @@ void productRoutine(FormController& form)
         figuresOfStock = delivery::StockFigures::of(stock.record());
     } else {
         if (s != Status::NotFound)
-            message(form, QString(), lineform::kStockError + delivery::fileErrorCodeAndText(stock.lastError()),
+            message(form, QString(), kStockError + delivery::fileErrorCodeAndText(stock.lastError()),
                     platform::MessageIcon::Exclamation);
         stock.record().clear();
     }
-    form.setVariable(lineform::kZadnjaNabCena, stock.record().decimal(u"ZADNJANABCENA").rounded(4));
-    form.setVariable(lineform::kNarocenaZaloga, stock.record().decimal(u"ZALOGANAROC"));
-    form.setVariable(lineform::kTrenutnaZaloga, stock.record().decimal(u"ZALOGA"));
+    form.setVariable(kZadnjaNabCena, stock.record().decimal(u"ZADNJANABCENA").rounded(4));
+    form.setVariable(kNarocenaZaloga, stock.record().decimal(u"ZALOGANAROC"));
+    form.setVariable(kTrenutnaZaloga, stock.record().decimal(u"ZALOGA"));
     if (l.decimal(u"NABAVNACENA").isZero())
         l.setDecimal(u"NABAVNACENA", proposedPrice(figuresOfStock));
 }
@@ -191,7 +197,7 @@ bool quantityAccepted(FormController& form)
     l.setText(u"PROMETNAZALOGO", form.record(u"SFVRPROM").text(u"PROMETNAZALOGO"));
     if (form.acceptingAll())
         return true;
-    (void)shell::warnQuantity(form, l.decimal(u"KOLICINA"), variable(form, lineform::kTrenutnaZaloga), kWarningLook);
+    (void)shell::warnQuantity(form, l.decimal(u"KOLICINA"), variable(form, kTrenutnaZaloga), kWarningLook);
     if (!l.decimal(u"KOLICINA").isZero())
         figures(form);
     return true;
@@ -277,7 +283,7 @@ void lineFieldSelected(FormController& form, int index)
         if (l.decimal(u"NABAVNACENA").isZero())
             form.propose(index, QString(shell::globals().NabavnaEnakaProdajni).trimmed() == u"D"
                                     ? form.record(u"ARTIKLI").decimal(u"CENABREZDDV")
-                                    : variable(form, lineform::kZadnjaNabCena));
+                                    : variable(form, kZadnjaNabCena));
     }
 }
 
@@ -289,7 +295,7 @@ void lineOpening(FormController& form)
     form.state()[kHeaderDate] = form.context().values.take(kHeaderDate);
     shell::readFormWarehouseAndKind(form);
     for (const QString* v :
-         {&lineform::kZadnjaNabCena, &lineform::kTrenutnaZaloga, &lineform::kNarocenaZaloga,
+         {&kZadnjaNabCena, &kTrenutnaZaloga, &kNarocenaZaloga,
           &lineform::kNetoNabavnaCena, &lineform::kNetoNabVrednost, &lineform::kNovaMarza, &lineform::kSedanjaMarza})
         form.setVariable(*v, Decimal());
     l.setText(u"OZNAKADOKUMENTA", kOrderMark);
@@ -319,6 +325,10 @@ void okSelected(FormController& form)
         shell::formLine(form).setInteger(u"ZAKLJUCENANABAVA", 0);
 }
 
+const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA NAROČILA");
+const QString kSerialButton = QStringLiteral("Vnos SN  [F7]");
+const QString kGroupButton = QStringLiteral("Izdelki po skupini  [F9]");
+
 }  // namespace
 
 const FormDeclaration& updateDOKPROMENarocPostavkaForm()
@@ -330,9 +340,9 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
         d.otherFiles = {QStringLiteral("ARTIKLI"),   QStringLiteral("SFDDV"),    QStringLiteral("SFEM"),
                         QStringLiteral("ZALOGA"),    QStringLiteral("SFENOTE"),  QStringLiteral("SFVRPROM"),
                         QStringLiteral("ADOKUMENT"), QStringLiteral("ADOKPROME")};
-        d.title = lineform::kTitle;
+        d.title = kTitle;
         d.caption = [](const FormController& f) {
-            return f.request() == Request::Delete ? lineform::kDeleteTitle : lineform::kTitle;
+            return f.request() == Request::Delete ? lineform::kDeleteTitle : kTitle;
         };
         d.tab = QStringLiteral(" PODATKI ");
         d.modes.insert = QStringLiteral("Dodajanje zapisa");
@@ -362,7 +372,7 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
             shownField("DOKPROME:PRODAJNACENAZDDV", "Prodajna cena z DDV:", "@n-15.4"),
             shownField("DOKPROME:SIFRADDV", "Šifra DDV:", "@n3").asRequired("Šifra DDV", "DOKPROME:SifraDDV"),
             shownField("DOKPROME:STOPNJADDV", {}, "@n6.2~ %~"),
-            shownField(lineform::kZadnjaNabCena, "Zadnja nab. cena:", "@n-15.4")
+            shownField(kZadnjaNabCena, "Zadnja nab. cena:", "@n-15.4")
                 .withTip("Zadnja nabavna cena tega izdelka"),
             shownField(lineform::kNovaMarza, "Nova marža:", "@n-10.2")
                 .withTip("Izračunana vrednost marže (Prodajna cena / Nabavna cena)"),
@@ -370,8 +380,8 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
             entryField("ARTIKLI:STALNACENASIT", "Stalna cena:", "@n-15.4")
                 .withTip("Stalna cena v SIT")
                 .checkedBy(fixedPriceAccepted),
-            shownField(lineform::kTrenutnaZaloga, "Trenutna zaloga:", "@n-12.3"),
-            shownField(lineform::kNarocenaZaloga, "Naročena zaloga:", "@n-12.3"),
+            shownField(kTrenutnaZaloga, "Trenutna zaloga:", "@n-12.3"),
+            shownField(kNarocenaZaloga, "Naročena zaloga:", "@n-12.3"),
             entryField("DOKPROME:KOLICINA", "Količina:", "@n-12.3")
                 .asRequired("Količina", "DOKPROME:Kolicina")
                 .checkedBy(quantityAccepted),
@@ -385,7 +395,7 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
             if (d.fields[std::size_t(i)].use == u"DOKPROME:EAN")
                 d.firstField = i;
         d.buttons = {
-            FormButton{.caption = lineform::kSerialButton,
+            FormButton{.caption = kSerialButton,
                        .tip = QStringLiteral("Vnos serijskih številk izdelka"),
                        .key = Qt::Key_F7,
                        .action = serialNumbers,
@@ -395,7 +405,7 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
                                       shell::hasSerialNumbers(const_cast<FormController&>(f));
                            }},
             FormButton{
-                .caption = lineform::kGroupButton,
+                .caption = kGroupButton,
                 .key = Qt::Key_F9,
                 .action = groupPick,
                 .enabled = [](const FormController& f) { return f.isEditing() && procedure(lineform::kGroupPicker); }},

@@ -29,17 +29,9 @@
 namespace orders {
 
 namespace lineform {
-inline const QString kProcedure = QStringLiteral("UpdateDOKPROMENarocPostavka");
-inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA NAROČILA");
 using namespace shell::lineform;
-inline const QString kSerialButton = QStringLiteral("Vnos SN  [F7]");
-inline const QString kGroupButton = QStringLiteral("Izdelki po skupini  [F9]");
-inline const QString kStockError = QStringLiteral(" Napaka pri branju zaloge !|| ");
+inline const QString kProcedure = QStringLiteral("UpdateDOKPROMENarocPostavka");
 inline const QString kFixedPriceFailed = QStringLiteral(" Stalna cena ni bila zapisana !|| Napaka: ");
-// The stock figures are the form's own, not those of the kit.
-inline const QString kZadnjaNabCena = QStringLiteral("LOC:ZADNJANABCENA");
-inline const QString kTrenutnaZaloga = QStringLiteral("LOC:TRENUTNAZALOGA");
-inline const QString kNarocenaZaloga = QStringLiteral("LOC:NAROCENAZALOGA");
 }  // namespace lineform
 
 const platform::ui::FormDeclaration& updateDOKPROMENarocPostavkaForm();

@@ -67,17 +67,9 @@ bool partnerAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;  // the partner was read when it was chosen
-    if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA",
-                               shell::formHeader(form).integer(u"PARTNER")))
+    if (!shell::readHeaderPartner(form))
         form.record(u"SFPARTN").clear();
     showTown(form);
-    return true;
-}
-
-bool salesRepAccepted(FormController& form)
-{
-    shell::readCodeRecord(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA",
-                          shell::formHeader(form).integer(u"REFERENT"));
     return true;
 }
 
@@ -86,11 +78,7 @@ bool salesRepAccepted(FormController& form)
 void pickNote(FormController& form, bool fromButton)
 {
     shell::pickForField(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
-                        {.take =
-                             [](FormController& f) {
-                                 shell::formHeader(f).setInteger(u"SIFRABESEDILA",
-                                                                 f.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
-                             },
+                        {.take = shell::takeChosenText,
                          .nextField = true,
                          .left = fromButton ? std::function<void(FormController&)>()
                                             : [](FormController& f) { f.record(u"SFOPOMBE").clear(); }});
@@ -161,9 +149,8 @@ bool dueDateAccepted(FormController& form)
 // The warehouse, kind, names and note shown for the header in the buffer.
 void showHeader(FormController& form)
 {
-    Record& h = shell::formHeader(form);
-    salesRepAccepted(form);
-    if (!shell::readCodeRecord(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", h.integer(u"PARTNER")))
+    (void)shell::readHeaderAuthor(form);
+    if (!shell::readHeaderPartner(form))
         form.record(u"SFPARTN").clear();
     showTown(form);
     shell::readHeaderText(form);
@@ -438,7 +425,7 @@ std::vector<FormField> ownReceiptFields()
             .withRecall(),
         shell::headerAuthorField(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT")))
             .asRequired("Ime (priimek)", "SFPRODAJ:Ime"),
-        shownField("DOK:REFERENT", {}, "@n_5B").besidePrevious().checkedBy(salesRepAccepted),
+        shownField("DOK:REFERENT", {}, "@n_5B").besidePrevious().checkedBy(shell::headerAuthorAccepted),
         shell::headerPartnerField(QStringLiteral("Dobavitelj - skladišče:"), partners::BrowseSFPARTN),
         shownField("DOK:PARTNER", {}, "@n_8B").besidePrevious().checkedBy(partnerAccepted),
         shownField("SFPARTN:SIFRA", "Šifra:", "@N_8B").asRequired("Šifra", "SFPARTN:Sifra"),
@@ -493,7 +480,7 @@ std::vector<FormField> ownReturnFields()
             .withTip("Datum izdelave dokumenta - uporabite lahko smerne puščice  - [F6] koledar")
             .withRecall(),
         shell::headerAuthorField(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
-        shownField("DOK:REFERENT", {}, "@n_5B").besidePrevious().checkedBy(salesRepAccepted),
+        shownField("DOK:REFERENT", {}, "@n_5B").besidePrevious().checkedBy(shell::headerAuthorAccepted),
         shell::headerPartnerField(QStringLiteral("Dobavitelj:"), partners::BrowseSFPARTN)
             .withMsg(QStringLiteral("Dobavitelj blaga (iz šifranta)"))
             .withTip("Uporabite smerne puščice gor, dol, Alt_dol"),

@@ -30,6 +30,17 @@ using namespace shell::documentformnames;
 using platform::data::FileError;
 using platform::data::FileMessage;
 
+namespace receiptline {
+const QString kStockReadTitle = QStringLiteral(" ZADNJA NAB. CENA");
+}  // namespace receiptline
+
+// What the return form says and shows otherwise than the receipt form.
+namespace returnline {
+const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA VRAČILA DOBAVITELJU");
+const QString kCalculationButton = QStringLiteral("Kalkulacija  [F8]");
+const QString kCalculationTaken = QStringLiteral(" Kalkulacija bo upoštevana !");
+}  // namespace returnline
+
 // --- the call ---------------------------------------------------------------------------
 
 namespace {
@@ -168,7 +179,9 @@ const QString BB = QStringLiteral("LOC:BB");
 const QString DatumVracilaBB = QStringLiteral("LOC:DATUMVRACILABB");
 }  // namespace var
 
+// The margin's prompt on a receipt and on a return.
 const QString kMarginPrompt = QStringLiteral("Prejšnja in nova marža :");
+const QString kReturnMarginPrompt = QStringLiteral("Zadnja marža:");
 
 std::int64_t wholeNumber(FormController& form, const QString& name)
 {
@@ -609,7 +622,7 @@ void lineOpening(FormController& form)
     shell::zeroStockFigures(form);
     form.setVariable(receiptline::kNovaMarza, Decimal());
     form.setVariable(receiptline::kSedanjaMarza, Decimal());
-    form.setVariable(var::NapisMarze, s.vracilo ? returnline::kMarginPrompt : kMarginPrompt);
+    form.setVariable(var::NapisMarze, s.vracilo ? kReturnMarginPrompt : kMarginPrompt);
     if (!s.vracilo) {
         form.state()[var::BB] = QStringLiteral("0");
         form.setVariable(var::DatumVracilaBB, std::int64_t{0});
@@ -1068,9 +1081,7 @@ FormDeclaration lineFormDeclaration(bool vracilo)
         d.beforeWrite = lineBeforeWrite;
         d.writeStep = writeLine;
         d.afterWrite = lineAfterWrite;
-        d.writing = stock::writeWithLineSerials;
-        d.closing = [](FormController& f) { receiptLineSessions.close(f); };
-        return d;
+        return shell::lineFormWithSessions(std::move(d), receiptLineSessions, stock::writeWithLineSerials);
     }
 }
 

@@ -65,7 +65,6 @@ inline const QString kReturnDate = QStringLiteral(" Ali ste prepričani, da je d
 inline const QString kRetailWithStock = QStringLiteral(
     " Kalkulacije za izračun cen v prodaji na drobno| ne morete uporabiti, ker ima ta izdelek zalogo !|| "
     "Cene lahko spreminjate samo z zapisnikom o spremembi cen !");
-inline const QString kStockReadTitle = QStringLiteral(" ZADNJA NAB. CENA");
 inline const QString kBuyBackDuplicate = QStringLiteral(" Izdelek tega dokumenta že obstaja v evidenci BB !");
 inline const QString kInfoTitle = QStringLiteral(" INFORMACIJA");
 inline const QString kSeriousTitle = QStringLiteral(" UHH ... - RESNA NAPAKA");
@@ -85,13 +84,9 @@ inline const QString kSeriousTitle = QStringLiteral(" UHH ... - RESNA NAPAKA");
 // - no margin limit warning; serial numbers (F7) get the returned amounts, positive;
 // - a return within its warehouse's closed period opens for viewing.
 namespace returnline {
-inline const QString kProcedure = QStringLiteral("UpdateDOKPROMEVracilo");
-inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA VRAČILA DOBAVITELJU");
-inline const QString kCalculationButton = QStringLiteral("Kalkulacija  [F8]");
-inline const QString kCalculationTaken = QStringLiteral(" Kalkulacija bo upoštevana !");
-inline const QString kGroupButton = QStringLiteral("Izdelki po skupini   [F9]");
 using namespace shell::lineform;
-inline const QString kMarginPrompt = QStringLiteral("Zadnja marža:");
+inline const QString kProcedure = QStringLiteral("UpdateDOKPROMEVracilo");
+inline const QString kGroupButton = QStringLiteral("Izdelki po skupini   [F9]");
 }  // namespace returnline
 
 // What the receipt list hands the form (see above).

@@ -127,6 +127,28 @@ bool readCodeRecord(FormController& form, const char16_t* label, QStringView key
     return fetchOrClear(f, key, [&](Record& r) { r.setInteger(codeField, code); });
 }
 
+bool readHeaderCode(FormController& form, const char16_t* label, QStringView key, const char16_t* codeField,
+                    const char16_t* headerField)
+{
+    return readCodeRecord(form, label, key, codeField, formHeader(form).integer(headerField));
+}
+
+bool readHeaderPartner(FormController& form)
+{
+    return readHeaderCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", u"PARTNER");
+}
+
+bool readHeaderAuthor(FormController& form)
+{
+    return readHeaderCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", u"REFERENT");
+}
+
+bool headerAuthorAccepted(FormController& form)
+{
+    (void)readHeaderAuthor(form);
+    return true;
+}
+
 void showHeaderWarehouseAndKind(FormController& form)
 {
     const Record& h = form.file().record();
@@ -177,6 +199,16 @@ void proposeHeaderDate(FormController& form, int index)
 }
 
 // --- pickers -------------------------------------------------------------------------
+
+void takeChosenCode(FormController& form, QStringView headerField, QStringView label, QStringView codeField)
+{
+    formHeader(form).setInteger(headerField, form.record(label).integer(codeField));
+}
+
+void takeChosenText(FormController& form)
+{
+    takeChosenCode(form, u"SIFRABESEDILA", u"SFOPOMBE", u"SIFRAOPOMBE");
+}
 
 void pickForField(FormController& form, const QString& field, const WindowProcedure& picker, FieldPick pick)
 {

@@ -87,6 +87,15 @@ platform::ui::FormField headerAuthorField(platform::ui::LookupDeclaration salesR
 // buffer; false, the buffer cleared, for code 0 or a code that is not there.
 bool readCodeRecord(platform::ui::FormController& form, const char16_t* label, QStringView key,
                     const char16_t* codeField, std::int64_t code);
+// readCodeRecord for the code in the header's field `headerField`.
+bool readHeaderCode(platform::ui::FormController& form, const char16_t* label, QStringView key,
+                    const char16_t* codeField, const char16_t* headerField);
+// The header's partner (DOK:PARTNER) read into the SFPARTN buffer, its author
+// (DOK:REFERENT) into SFPRODAJ; false, the buffer cleared, when there is none.
+bool readHeaderPartner(platform::ui::FormController& form);
+bool readHeaderAuthor(platform::ui::FormController& form);
+// The author's field check: the author read, the field always accepted.
+bool headerAuthorAccepted(platform::ui::FormController& form);
 
 // The header's warehouse (SFENOTE, its type in LOC:TIPSKLADISCA) and kind (SFVRPROM).
 void showHeaderWarehouseAndKind(platform::ui::FormController& form);
@@ -122,6 +131,12 @@ struct FieldPick {
 // Calls `picker` for the field `field`; the form shows its values again afterwards.
 void pickForField(platform::ui::FormController& form, const QString& field, const platform::ui::WindowProcedure& picker,
                   FieldPick pick);
+// A pick's choice taken: the code `codeField` of the record in the buffer `label` into the
+// header's field `headerField`.
+void takeChosenCode(platform::ui::FormController& form, QStringView headerField, QStringView label,
+                    QStringView codeField);
+// The standard text chosen (SFOPOMBE) into DOK:SIFRABESEDILA.
+void takeChosenText(platform::ui::FormController& form);
 
 // A code typed into a field: code 0 `clear`s its record, a code `read` finds is taken,
 // an unknown one calls `pick` (while OK accepts every field it stays on the field).

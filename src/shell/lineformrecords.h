@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 #include <QString>
 #include <QVariantMap>
@@ -200,6 +201,18 @@ auto& startLineSession(Sessions& sessions, const platform::ui::WindowContext& co
     s.call = call;
     s.header = header;
     return s;
+}
+
+// A line form's declaration `d` finished: `write` writes the line (with what goes with
+// it, as its serial numbers) and the form's session in `sessions` (a static of the
+// form's source, begun by startLineSession) ends with the form.
+template <class Sessions>
+platform::ui::FormDeclaration lineFormWithSessions(platform::ui::FormDeclaration d, Sessions& sessions,
+                                                   decltype(platform::ui::FormDeclaration::writing) write)
+{
+    d.writing = std::move(write);
+    d.closing = [&sessions](platform::ui::FormController& f) { sessions.close(f); };
+    return d;
 }
 
 // The line a caller reserved in `lines` given back (a new line whose form does not open).
