@@ -244,6 +244,10 @@ private:
     bool fillSortKeys(const std::string& table, const ColumnSpec& column, const QString& keyColumn, Collation c);
     // seekView ordered by a joined column (ViewSeekRequest::joinedOrder).
     bool seekJoinedOrder(const Table& p, const Table& j, const ViewSeekRequest& r, std::vector<ViewRow>& out);
+    // The rows of a view statement's result: each row of the file and its joined row (NULL
+    // row id: none).
+    void appendViewRows(const PGresult* res, const Table& p, const Table& j, std::vector<ViewRow>& out,
+                        int& remaining) const;
 
     // Work files: a local SQLite connection of this one.
     bool isLocal(const QString& folder) const;
@@ -1407,7 +1411,6 @@ bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector
                                      }};
     const std::vector<StoredValue> conditions = viewConditionValues(r);
     const SeekRequest within = joinedWithin(r);
-    const int primaryColumns = int(p.spec.columns.size()) + 2;
     int remaining = r.primary.limit;
     auto run = [&](const KeysetStep& k, ViewStepPlace place) -> bool {
         const bool inRow = place == ViewStepPlace::WithinRow;
@@ -1428,15 +1431,7 @@ bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector
         Result res = this->run(viewSql(p.spec, p.qualified, j.spec, j.qualified, r, k, place, dialect), params);
         if (!res)
             return false;
-        for (int i = 0; i < pq().PQntuples(res.get()); ++i) {
-            ViewRow row;
-            row.primary = rowFrom(res.get(), i, p);
-            row.hasJoined = toInt(res.get(), i, primaryColumns) != 0;  // row ids start at 1; NULL reads 0
-            if (row.hasJoined)
-                row.joined = rowFrom(res.get(), i, j, primaryColumns);
-            out.push_back(std::move(row));
-            --remaining;
-        }
+        appendViewRows(res.get(), p, j, out, remaining);
         return true;
     };
     bool ok = true;
@@ -1446,6 +1441,21 @@ bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     if (!ok)
         out.clear();
     return ok;
+}
+
+void ServerConnection::appendViewRows(const PGresult* res, const Table& p, const Table& j, std::vector<ViewRow>& out,
+                                      int& remaining) const
+{
+    const int primaryColumns = int(p.spec.columns.size()) + 2;
+    for (int i = 0; i < pq().PQntuples(res); ++i) {
+        ViewRow row;
+        row.primary = rowFrom(res, i, p);
+        row.hasJoined = toInt(res, i, primaryColumns) != 0;  // row ids start at 1; NULL reads 0
+        if (row.hasJoined)
+            row.joined = rowFrom(res, i, j, primaryColumns);
+        out.push_back(std::move(row));
+        --remaining;
+    }
 }
 
 bool ServerConnection::seekJoinedOrder(const Table& p, const Table& j, const ViewSeekRequest& r,
@@ -1467,7 +1477,6 @@ bool ServerConnection::seekJoinedOrder(const Table& p, const Table& j, const Vie
     const IndexPart part = joinedOrderPart(j.spec, r.joinedOrder);
     const std::vector<IndexPart> parts{IndexPart{part.column, false, part.collation}};
     const std::vector<StoredValue> conditions = viewConditionValues(r);
-    const int primaryColumns = int(p.spec.columns.size()) + 2;
     int remaining = r.primary.limit;
     auto step = [&](const KeysetStep& k) -> bool {
         if (remaining <= 0)
@@ -1485,15 +1494,7 @@ bool ServerConnection::seekJoinedOrder(const Table& p, const Table& j, const Vie
         Result res = run(joinedOrderSql(p.spec, p.qualified, j.spec, j.qualified, r, k, dialect), params);
         if (!res)
             return false;
-        for (int i = 0; i < pq().PQntuples(res.get()); ++i) {
-            ViewRow row;
-            row.primary = rowFrom(res.get(), i, p);
-            row.hasJoined = toInt(res.get(), i, primaryColumns) != 0;  // row ids start at 1; NULL reads 0
-            if (row.hasJoined)
-                row.joined = rowFrom(res.get(), i, j, primaryColumns);
-            out.push_back(std::move(row));
-            --remaining;
-        }
+        appendViewRows(res.get(), p, j, out, remaining);
         return true;
     };
     const bool ok = keysetSteps(r.primary, parts, step);

@@ -479,6 +479,10 @@ private:
     void bindPart(sqlite3_stmt* stmt, int at, const IndexPart& part, const StoredValue& v);
     // seekView ordered by a joined column (ViewSeekRequest::joinedOrder).
     bool seekJoinedOrder(Table& p, const Table& j, const ViewSeekRequest& r, std::vector<ViewRow>& out);
+    // Steps a view statement, reading each row of the file and its joined row (NULL row id:
+    // none) into out[count...], the buffers of rows read before reused.
+    bool stepViewRows(sqlite3_stmt* stmt, const Table& p, const Table& j, std::vector<ViewRow>& out,
+                      std::size_t& count, int& remaining);
     // The sort keys of a row's values, after the values themselves.
     // Binds the sort keys of the table's text columns from `at` on (of those in `only`,
     // ascending, when given); the place after them.
@@ -2008,7 +2012,6 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
                                      HeldConditions::TestedInIndex, true};
     const std::vector<StoredValue> conditions = viewConditionValues(r);
     const SeekRequest within = joinedWithin(r);
-    const int primaryColumns = int(p.spec.columns.size()) + 2;
     std::size_t count = 0;
     int remaining = r.primary.limit;
     auto run = [&](const KeysetStep& k, ViewStepPlace place) -> bool {
@@ -2038,20 +2041,7 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
         for (const StoredValue& v : conditions)
             bind(stmt, at++, v);
         sqlite3_bind_int(stmt, at, remaining);
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            if (count == out.size())
-                out.emplace_back();
-            ViewRow& row = out[count];
-            const ViewRow* before = count > 0 ? &out[count - 1] : nullptr;
-            readRow(stmt, p, row.primary, before ? &before->primary : nullptr);
-            row.hasJoined = sqlite3_column_type(stmt, primaryColumns) != SQLITE_NULL;
-            if (row.hasJoined)
-                readRow(stmt, j, row.joined, before && before->hasJoined ? &before->joined : nullptr, primaryColumns);
-            ++count;
-            --remaining;
-        }
-        return rc == SQLITE_DONE || fail(sqlite3_extended_errcode(db_));
+        return stepViewRows(stmt, p, j, out, count, remaining);
     };
     bool ok = true;
     if (r.withinRow && r.primary.from == SeekFrom::AfterRow)
@@ -2059,6 +2049,26 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     ok = ok && keysetSteps(r.primary, parts, [&](const KeysetStep& k) { return run(k, ViewStepPlace::PastRow); });
     out.resize(ok ? count : 0);
     return ok;
+}
+
+bool SqliteConnection::stepViewRows(sqlite3_stmt* stmt, const Table& p, const Table& j, std::vector<ViewRow>& out,
+                                    std::size_t& count, int& remaining)
+{
+    const int primaryColumns = int(p.spec.columns.size()) + 2;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (count == out.size())
+            out.emplace_back();
+        ViewRow& row = out[count];
+        const ViewRow* before = count > 0 ? &out[count - 1] : nullptr;
+        readRow(stmt, p, row.primary, before ? &before->primary : nullptr);
+        row.hasJoined = sqlite3_column_type(stmt, primaryColumns) != SQLITE_NULL;
+        if (row.hasJoined)
+            readRow(stmt, j, row.joined, before && before->hasJoined ? &before->joined : nullptr, primaryColumns);
+        ++count;
+        --remaining;
+    }
+    return rc == SQLITE_DONE || fail(sqlite3_extended_errcode(db_));
 }
 
 bool SqliteConnection::seekJoinedOrder(Table& p, const Table& j, const ViewSeekRequest& r, std::vector<ViewRow>& out)
@@ -2075,7 +2085,6 @@ bool SqliteConnection::seekJoinedOrder(Table& p, const Table& j, const ViewSeekR
     const IndexPart part = joinedOrderPart(j.spec, r.joinedOrder);
     const std::vector<IndexPart> parts{IndexPart{part.column, false, part.collation}};
     const std::vector<StoredValue> conditions = viewConditionValues(r);
-    const int primaryColumns = int(p.spec.columns.size()) + 2;
     std::size_t count = 0;
     int remaining = r.primary.limit;
     auto run = [&](const KeysetStep& k) -> bool {
@@ -2102,20 +2111,7 @@ bool SqliteConnection::seekJoinedOrder(Table& p, const Table& j, const ViewSeekR
         for (const StoredValue& v : conditions)
             bind(stmt, at++, v);
         sqlite3_bind_int(stmt, at, remaining);
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            if (count == out.size())
-                out.emplace_back();
-            ViewRow& row = out[count];
-            const ViewRow* before = count > 0 ? &out[count - 1] : nullptr;
-            readRow(stmt, p, row.primary, before ? &before->primary : nullptr);
-            row.hasJoined = sqlite3_column_type(stmt, primaryColumns) != SQLITE_NULL;
-            if (row.hasJoined)
-                readRow(stmt, j, row.joined, before && before->hasJoined ? &before->joined : nullptr, primaryColumns);
-            ++count;
-            --remaining;
-        }
-        return rc == SQLITE_DONE || fail(sqlite3_extended_errcode(db_));
+        return stepViewRows(stmt, p, j, out, count, remaining);
     };
     const bool ok = keysetSteps(r.primary, parts, run);
     out.resize(ok ? count : 0);
