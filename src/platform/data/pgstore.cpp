@@ -88,6 +88,17 @@ private:
     }
 };
 
+// Whether the column `haystack` holds `needle` with the case folded as the program folds
+// it (foldedCase): A-Z by lower() under the "C" collation (which touches nothing else),
+// the capitals of Windows-1250 by the same table, whatever locale the server has.
+std::string foldedContains(const std::string& haystack, const std::string& needle)
+{
+    static const std::string capitals = QString::fromUtf16(platform::kFoldedCapitals).toStdString();
+    static const std::string small = QString::fromUtf16(platform::kFoldedSmall).toStdString();
+    return "strpos(translate(lower((" + haystack + ") COLLATE \"C\"), '" + capitals + "', '" + small + "'), " +
+           needle + ") > 0";
+}
+
 std::int64_t toInt(const PGresult* r, int row, int column)
 {
     return std::int64_t{
@@ -1399,16 +1410,7 @@ bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     std::vector<IndexPart> storage;
     const std::vector<IndexPart>& parts = requestParts(p.spec, r.primary.index, storage);
     const std::vector<IndexPart>& joinedParts = j.spec.indexes[std::size_t(r.joinedIndex)].parts;
-    // The column folded as the program folds (foldedCase): A-Z by lower() under the
-    // "C" collation (which touches nothing else), the capitals of Windows-1250 by the
-    // same table, whatever locale the server has.
-    static const std::string capitals = QString::fromUtf16(platform::kFoldedCapitals).toStdString();
-    static const std::string small = QString::fromUtf16(platform::kFoldedSmall).toStdString();
-    static const ViewDialect dialect{[](int n) { return "$" + std::to_string(n); },
-                                     [](const std::string& haystack, const std::string& needle) {
-                                         return "strpos(translate(lower((" + haystack + ") COLLATE \"C\"), '" +
-                                                capitals + "', '" + small + "'), " + needle + ") > 0";
-                                     }};
+    static const ViewDialect dialect{[](int n) { return "$" + std::to_string(n); }, foldedContains};
     const std::vector<StoredValue> conditions = viewConditionValues(r);
     const SeekRequest within = joinedWithin(r);
     int remaining = r.primary.limit;
@@ -1466,13 +1468,7 @@ bool ServerConnection::seekJoinedOrder(const Table& p, const Table& j, const Vie
         error_ = makeFileError(StoreFailure, QStringLiteral("a joined order reads by row ids from a joined value"));
         return false;
     }
-    static const std::string capitals = QString::fromUtf16(platform::kFoldedCapitals).toStdString();
-    static const std::string small = QString::fromUtf16(platform::kFoldedSmall).toStdString();
-    static const ViewDialect dialect{[](int n) { return "$" + std::to_string(n); },
-                                     [](const std::string& haystack, const std::string& needle) {
-                                         return "strpos(translate(lower((" + haystack + ") COLLATE \"C\"), '" +
-                                                capitals + "', '" + small + "'), " + needle + ") > 0";
-                                     },
+    static const ViewDialect dialect{[](int n) { return "$" + std::to_string(n); }, foldedContains,
                                      HeldConditions::Plain, false, byteaLiteral};
     const IndexPart part = joinedOrderPart(j.spec, r.joinedOrder);
     const std::vector<IndexPart> parts{IndexPart{part.column, false, part.collation}};
