@@ -579,6 +579,10 @@ private:
     // At its end a reusable connection hands what it holds to a new one in the pool
     // (while the pool has room); true when it did.
     bool handedOn();
+    // What a connection waiting in the pool gives back: its page caches, and its
+    // prepared statements when there are more than a window's usual share.
+    void trimForPool();
+    static constexpr std::size_t kKeptStatements = 256;
 
     ConsistentRead read_;  // its unit of work-table writes is a savepoint
     std::minstd_rand random_;
@@ -780,8 +784,27 @@ bool SqliteConnection::handedOn()
         return false;
     auto kept = std::make_unique<SqliteConnection>(nullptr);
     kept->takeOver(*this);
+    kept->trimForPool();
     pool->idle.push_back(std::move(kept));
     return true;
+}
+
+void SqliteConnection::trimForPool()
+{
+    // The pages read come back from the file (or the system's cache) when the next
+    // window asks; a waiting connection keeps only what spares a window the work of
+    // opening: its databases attached, its tables known and a bounded set of statements.
+    sqlite3_db_release_memory(db_);
+    if (statements_.size() <= kKeptStatements)
+        return;
+    for (Table& t : tables_) {
+        t.seeks.clear();
+        t.views.clear();
+        t.highests.clear();
+    }
+    for (auto& [sql, stmt] : statements_)
+        sqlite3_finalize(stmt);
+    statements_.clear();
 }
 
 bool SqliteConnection::reusable() const

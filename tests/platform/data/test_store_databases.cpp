@@ -190,6 +190,57 @@ TEST_F(TwoFolders, AConnectionThatLookedAtADatabaseBeforeWorkingInItIsGivenAgain
     EXPECT_TRUE(marker && marker->handle != 0);
 }
 
+// A connection waiting in the pool holds no pages it read and, past a window's usual
+// share, no prepared statements: a hundred windows opened and closed leave a few small
+// connections, not a few large caches. Given again, it reads and writes every table as
+// before (the statements it dropped are prepared anew).
+TEST_F(TwoFolders, APooledConnectionGivesBackItsPagesAndBoundsItsStatements)
+{
+    const auto connections = pooledSqliteConnections();
+    constexpr int kTables = 300;  // a statement or two each: more than a pooled connection keeps
+    const auto spec = [](int i) {
+        TableSpec t = table(QStringLiteral("t%1").arg(i));
+        t.indexes = {{QStringLiteral("t%1_code").arg(i), {{0}}, false}};
+        return t;
+    };
+    const auto firstRow = [](StoreConnection& c, int handle) {
+        SeekRequest r;
+        r.index = 0;
+        std::vector<Row> rows;
+        return c.seek(handle, r, rows) && rows.size() == 1 ? std::get<std::int64_t>(rows[0].values[0]) : -1;
+    };
+    auto first = connections(nullptr);
+    ASSERT_TRUE(first);
+    std::vector<int> handles;
+    for (int i = 0; i < kTables; ++i) {
+        const auto opened = first->openTable(a.path(), spec(i));
+        ASSERT_TRUE(opened);
+        handles.push_back(opened->handle);
+    }
+    ASSERT_TRUE(first->begin());
+    for (int i = 0; i < kTables; ++i)
+        for (std::int64_t code = 1; code <= (i == 0 ? 5000 : 1); ++code)
+            ASSERT_TRUE(first->insert(handles[std::size_t(i)], {code, QString(200, u'x')}, nullptr));
+    ASSERT_TRUE(first->commit());
+    for (int handle : handles)
+        ASSERT_EQ(firstRow(*first, handle), 1);
+    ASSERT_EQ(first->count(handles[0]), 5000);  // its pages read into the cache
+    const std::int64_t inUse = sqlite3_memory_used();
+    first.reset();
+    const std::int64_t given = inUse - sqlite3_memory_used();
+    EXPECT_GT(given, 1'000'000) << "of " << inUse << " bytes";  // 5000 rows of 200 characters
+
+    auto again = connections(nullptr);
+    for (int i = 0; i < kTables; ++i) {
+        const auto opened = again->openTable(a.path(), spec(i));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->handle, handles[std::size_t(i)]);  // given again, tables known
+        EXPECT_EQ(firstRow(*again, opened->handle), 1);
+        EXPECT_TRUE(again->insert(opened->handle, row(0), nullptr));
+        EXPECT_EQ(firstRow(*again, opened->handle), 0);
+    }
+}
+
 // A layer over the store's "openDirectory" of SQLite's file system: the syncs of a log's
 // folder that went through, by folder.
 namespace foldersyncs {
