@@ -10,17 +10,22 @@
 // building counts: the resident memory before the first window (the folder opened as the
 // program opens it), the peak while they were open, and the resident memory after they
 // closed, with its ratio to before (the goal: within 1.5); the open file handles before
-// and after. As a probe only, the resident memory after the allocator gave its free memory
-// back (malloc_trim): what stays above that is held, not merely kept by the allocator.
+// and after. The program's allocator gives back what stayed unused for a second (see
+// src/app/allocator.cpp), so "after" is read once two seconds have passed, as a user
+// would see it. As a probe only, the resident memory after the allocator was told to give
+// all its free memory back: what stays above that is held, not merely kept by the
+// allocator.
 //
 //   bench_contexts                 ZV_BENCH_WINDOWS=100 windows
 //   ZV_BENCH_REPEAT=3              rounds of opening and closing them in one process
 //   ZV_BENCH_CONTEXTS_FOLDER=...   where the folder is kept for later runs (default: built
 //                                  anew in a scratch folder)
 
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -56,6 +61,17 @@ double statusMiB(const char* name)
         if (line.rfind(prefix, 0) == 0)
             return double(std::stol(line.substr(prefix.size()))) / 1024;
     return 0;
+}
+
+// Every free page back to the system: the program's allocator is told to purge all its
+// arenas; under glibc's, the heap is trimmed.
+void giveBackFreeMemory()
+{
+    using Control = int (*)(const char*, void*, std::size_t*, void*, std::size_t);
+    if (const auto control = reinterpret_cast<Control>(dlsym(RTLD_DEFAULT, "mallctl")))
+        control("arena.4096.purge", nullptr, nullptr, nullptr, 0);  // 4096: every arena
+    else
+        malloc_trim(0);
 }
 
 int openFiles()
@@ -115,10 +131,12 @@ int measure(const QString& data, int windows, int rounds)
             window.context.reset();
         }
         open.clear();
-        QCoreApplication::processEvents();
+        const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < settled)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const double after = statusMiB("VmRSS");
         const int filesAfter = openFiles();
-        malloc_trim(0);
+        giveBackFreeMemory();
         std::printf("%.1f %.1f %.1f %.1f %d %d\n", before, statusMiB("VmHWM"), after, statusMiB("VmRSS"), filesBefore,
                     filesAfter);
         std::fflush(stdout);

@@ -8,7 +8,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 packages=(
   build-essential cmake ninja-build pkg-config lld ccache
   qt6-base-dev libgl-dev qt6-translations-l10n qt6-l10n-tools
-  libsqlite3-dev sqlite3 libcurl4-openssl-dev libzint-dev libshp-dev libxlsxwriter-dev libfontconfig-dev
+  libjemalloc-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev libzint-dev libshp-dev libxlsxwriter-dev libfontconfig-dev
   postgresql libpq-dev
   googletest libgtest-dev libbenchmark-dev
   poppler-utils libxml2-utils python3 python3-dbfread python3-pyftpdlib python3-openpyxl openssl
