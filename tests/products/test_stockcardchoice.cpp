@@ -3,7 +3,9 @@
 
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include "productlisttest.h"
@@ -223,6 +225,24 @@ TEST_F(StockCardChoiceTest, MenuAndToolbarStartTheChoiceOnTheMainWarehouse)
         child->close();
         QApplication::processEvents();
     }
+}
+
+// Esc in a field of the window cancels it, as "Prekliči - izhod" does.
+TEST_F(StockCardChoiceTest, EscCancelsTheChoice)
+{
+    installProductWindows();
+    shell::installWindowStarter({});
+    shell::MainFrame frame(testsupport::frameSetup(env_, shell::globals(), folder_.path()));
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    QPointer<QMdiSubWindow> child = testsupport::startFromFrame(frame, QStringLiteral("KARTICA"));
+    ASSERT_TRUE(child);
+    auto* name = child->findChild<QLineEdit*>(QStringLiteral("SFENOTE:NAZIV"));
+    ASSERT_TRUE(name);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!child || !child->isVisible());
 }
 
 }  // namespace test_stockcardchoice

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "platform/services/qtmessageservice.h"
@@ -39,6 +40,15 @@ ConfirmButtons addConfirmButtons(QWidget& window, QBoxLayout& column, const QStr
         row->addWidget(button);
     }
     column.addLayout(row);
+    // Esc cancels, as in a dialog (which does it itself), while the focus is in the window.
+    if (!qobject_cast<QDialog*>(&window)) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(escape, &QShortcut::activated, buttons.cancel, [cancel = buttons.cancel] {
+            if (cancel->isEnabled() && cancel->isVisible())
+                cancel->click();
+        });
+    }
     return buttons;
 }
 

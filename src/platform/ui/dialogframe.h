@@ -41,7 +41,7 @@ struct ConfirmButtons {
     QPushButton* cancel = nullptr;
 };
 // The confirming and the cancelling button of `window` (a dialog or an option window),
-// right-aligned under its column.
+// right-aligned under its column. Esc presses the cancelling button.
 ConfirmButtons addConfirmButtons(QWidget& window, QBoxLayout& column, const QString& confirm, const QString& cancel);
 
 // Opens the dialog `make` builds for `context`'s window at its kept place and returns at
