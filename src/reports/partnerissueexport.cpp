@@ -7,14 +7,11 @@
 #include "reports/markedrowsexport.h"
 #include "reports/partnerturnover.h"
 #include "reports/turnover.h"
+#include "shell/reportnames.h"
 
 namespace reports {
 
-using platform::Decimal;
-using platform::data::Record;
-using platform::ui::Continuation;
-using platform::ui::ListController;
-using platform::ui::WindowContext;
+using namespace shell::reportnames;
 
 const std::vector<QString>& issueExportHeadings()
 {

@@ -7,18 +7,11 @@
 #include "reports/markedrowsexport.h"
 #include "reports/productturnover.h"
 #include "reports/turnover.h"
+#include "shell/reportnames.h"
 
 namespace reports {
 
-using platform::Decimal;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::ui::Continuation;
-using platform::ui::ListController;
-using platform::ui::WindowContext;
+using namespace shell::reportnames;
 
 const std::vector<QString>& productExportHeadings()
 {

@@ -7,18 +7,13 @@
 #include "platform/report/reportrun.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
+#include "shell/reportnames.h"
 #include "stock/fifocard.h"
 #include "stock/fiforeport.h"
 
 namespace stock {
 
-using platform::data::DataContext;
-using platform::data::Record;
-using platform::report::OptionField;
-using platform::report::OptionHost;
-using platform::report::OptionOpening;
-using platform::report::OptionWindowDeclaration;
-using platform::ui::WindowContext;
+using namespace shell::reportnames;
 
 FifoRun* startFifoCard(WindowContext& caller)
 {

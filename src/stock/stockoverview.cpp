@@ -11,17 +11,13 @@
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
+#include "shell/reportnames.h"
 #include "stock/fifocardwindow.h"
 #include "stock/valuewithoutquantity.h"
 
 namespace stock {
 
-using platform::data::DataContext;
-using platform::data::Record;
-using platform::report::OptionField;
-using platform::report::OptionHost;
-using platform::report::OptionWindowDeclaration;
-using platform::ui::WindowContext;
+using namespace shell::reportnames;
 
 // --- the choice ----------------------------------------------------------------------------
 

@@ -24,24 +24,13 @@
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
+#include "shell/reportnames.h"
 #include "stock/warehousechoice.h"
 #include "stock/workfile.h"
 
 namespace stock {
 
-using platform::Decimal;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
-using platform::report::OptionField;
-using platform::report::OptionOpening;
-using platform::report::OptionWindowDeclaration;
-using platform::report::PassControl;
-using platform::report::PassOutcome;
-using platform::ui::WindowContext;
+using namespace shell::reportnames;
 
 namespace supplierstock {
 
