@@ -24,15 +24,9 @@ const std::vector<QString>& issueExportHeadings()
 
 namespace {
 
-constexpr double kIssueWidths[] = {15, 40, 15, 15, 10, 15, 12, 12, 30};
-
 class IssueExportPass final : public MarkedRowsExportPass {
 public:
-    IssueExportPass(ListController::Marks marks, QString path)
-        : MarkedRowsExportPass(std::move(marks), std::move(path), QStringLiteral("IZDAJA"), issueExportHeadings(),
-                               kIssueWidths, QStringLiteral("TEMPBLAG:POEANKODI"))
-    {
-    }
+    using MarkedRowsExportPass::MarkedRowsExportPass;
 
 private:
     void writeRow(platform::report::XlsxSheet& sheet, int row, const Record& r) override
@@ -56,16 +50,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MarkedRowsExportPass> issueExportPass(const ListController::Marks& marks, const QString& path)
-{
-    return std::make_unique<IssueExportPass>(marks, path);
-}
-
 void IzvozIzdajeExcel(WindowContext& context, ListController::Marks marks, Continuation done)
 {
-    openMarkedRowsExport(
-        context, std::move(marks), std::move(done),
-        {.fileName = issueexport::kFileName, .noneMarked = issueexport::kNoneMarked, .pass = issueExportPass});
+    openMarkedRowsExport(context, std::move(marks), std::move(done),
+                         {.fileName = issueexport::kFileName,
+                          .noneMarked = issueexport::kNoneMarked,
+                          .sheet = {.name = QStringLiteral("IZDAJA"),
+                                    .headings = issueExportHeadings(),
+                                    .widths = {15, 40, 15, 15, 10, 15, 12, 12, 30},
+                                    .orderKey = QStringLiteral("TEMPBLAG:POEANKODI")},
+                          .pass = markedRowsPass<IssueExportPass>});
 }
 
 }  // namespace reports

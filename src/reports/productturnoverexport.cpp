@@ -29,15 +29,9 @@ const std::vector<QString>& productExportHeadings()
 
 namespace {
 
-constexpr double kProductWidths[] = {12, 40, 15, 22, 14, 14, 14, 14, 8};
-
 class ProductExportPass final : public MarkedRowsExportPass {
 public:
-    ProductExportPass(ListController::Marks marks, QString path)
-        : MarkedRowsExportPass(std::move(marks), std::move(path), QStringLiteral("PROMETS"), productExportHeadings(),
-                               kProductWidths, {})
-    {
-    }
+    using MarkedRowsExportPass::MarkedRowsExportPass;
 
     ~ProductExportPass() override
     {
@@ -97,11 +91,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MarkedRowsExportPass> productExportPass(const ListController::Marks& marks, const QString& path)
-{
-    return std::make_unique<ProductExportPass>(marks, path);
-}
-
 void IzvozPrometaExcel(WindowContext& context, ListController::Marks marks, Continuation done)
 {
     openMarkedRowsExport(context, std::move(marks), std::move(done),
@@ -109,7 +98,11 @@ void IzvozPrometaExcel(WindowContext& context, ListController::Marks marks, Cont
                           .noneMarked = productexport::kNoneMarked,
                           .noneMarkedIcon = platform::MessageIcon::Exclamation,
                           .start = platform::report::ExportWindow::StartButton::StartsOnly,
-                          .pass = productExportPass});
+                          .sheet = {.name = QStringLiteral("PROMETS"),
+                                    .headings = productExportHeadings(),
+                                    .widths = {12, 40, 15, 22, 14, 14, 14, 14, 8},
+                                    .orderKey = {}},
+                          .pass = markedRowsPass<ProductExportPass>});
 }
 
 }  // namespace reports

@@ -43,9 +43,6 @@ inline const QString kNoneMarked = QStringLiteral("No records are selected, clic
 const std::vector<QString>& issueExportHeadings();
 void IzvozIzdajeExcel(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
                       platform::ui::Continuation done);
-// Its pass over the marked rows into the workbook at `path` (the window runs it).
-std::unique_ptr<MarkedRowsExportPass> issueExportPass(const platform::ui::ListController::Marks& marks,
-                                                      const QString& path);
 
 namespace productexport {
 inline const QString kFileName = QStringLiteral("PROMETS.xlsx");
@@ -56,7 +53,5 @@ inline const QString kNoneMarked = QStringLiteral("No records are selected, clic
 const std::vector<QString>& productExportHeadings();
 void IzvozPrometaExcel(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
                        platform::ui::Continuation done);
-std::unique_ptr<MarkedRowsExportPass> productExportPass(const platform::ui::ListController::Marks& marks,
-                                                        const QString& path);
 
 }  // namespace reports
