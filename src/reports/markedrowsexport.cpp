@@ -111,8 +111,9 @@ void openMarkedRowsExport(platform::ui::WindowContext& context, platform::ui::Li
     const QString path = QDir(platform::currentPathMap()->dataFolder()).filePath(which.fileName);
     platform::report::ExportWindow::open(std::make_shared<platform::report::ExportWindow>(
         context, markedRowsExportText(which.fileName), path,
-        [marks = std::move(marks), path, sheet = which.sheet,
-         make = which.pass]() -> std::unique_ptr<platform::report::ExportPass> { return make(marks, path, sheet); },
+        [marks = std::move(marks), path, which]() -> std::unique_ptr<platform::report::ExportPass> {
+            return which.passOver(marks, path);
+        },
         std::move(done), which.start));
 }
 

@@ -85,6 +85,13 @@ struct MarkedRowsExport {
     platform::report::ExportWindow::StartButton start = platform::report::ExportWindow::StartButton::Pauses;
     MarkedRowsSheet sheet;
     Pass pass;
+
+    // Its pass over `marks` into the workbook at `path`.
+    std::unique_ptr<MarkedRowsExportPass> passOver(const platform::ui::ListController::Marks& marks,
+                                                   const QString& path) const
+    {
+        return pass(marks, path, sheet);
+    }
 };
 
 // The pass of an export whose pass is a `Pass` (a MarkedRowsExportPass with its constructor).

@@ -50,16 +50,21 @@ private:
 
 }  // namespace
 
+const MarkedRowsExport& issueExport()
+{
+    static const MarkedRowsExport which{.fileName = issueexport::kFileName,
+                                        .noneMarked = issueexport::kNoneMarked,
+                                        .sheet = {.name = QStringLiteral("IZDAJA"),
+                                                  .headings = issueExportHeadings(),
+                                                  .widths = {15, 40, 15, 15, 10, 15, 12, 12, 30},
+                                                  .orderKey = QStringLiteral("TEMPBLAG:POEANKODI")},
+                                        .pass = markedRowsPass<IssueExportPass>};
+    return which;
+}
+
 void IzvozIzdajeExcel(WindowContext& context, ListController::Marks marks, Continuation done)
 {
-    openMarkedRowsExport(context, std::move(marks), std::move(done),
-                         {.fileName = issueexport::kFileName,
-                          .noneMarked = issueexport::kNoneMarked,
-                          .sheet = {.name = QStringLiteral("IZDAJA"),
-                                    .headings = issueExportHeadings(),
-                                    .widths = {15, 40, 15, 15, 10, 15, 12, 12, 30},
-                                    .orderKey = QStringLiteral("TEMPBLAG:POEANKODI")},
-                          .pass = markedRowsPass<IssueExportPass>});
+    openMarkedRowsExport(context, std::move(marks), std::move(done), issueExport());
 }
 
 }  // namespace reports

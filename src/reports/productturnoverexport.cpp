@@ -91,18 +91,23 @@ private:
 
 }  // namespace
 
+const MarkedRowsExport& productExport()
+{
+    static const MarkedRowsExport which{.fileName = productexport::kFileName,
+                                        .noneMarked = productexport::kNoneMarked,
+                                        .noneMarkedIcon = platform::MessageIcon::Exclamation,
+                                        .start = platform::report::ExportWindow::StartButton::StartsOnly,
+                                        .sheet = {.name = QStringLiteral("PROMETS"),
+                                                  .headings = productExportHeadings(),
+                                                  .widths = {12, 40, 15, 22, 14, 14, 14, 14, 8},
+                                                  .orderKey = {}},
+                                        .pass = markedRowsPass<ProductExportPass>};
+    return which;
+}
+
 void IzvozPrometaExcel(WindowContext& context, ListController::Marks marks, Continuation done)
 {
-    openMarkedRowsExport(context, std::move(marks), std::move(done),
-                         {.fileName = productexport::kFileName,
-                          .noneMarked = productexport::kNoneMarked,
-                          .noneMarkedIcon = platform::MessageIcon::Exclamation,
-                          .start = platform::report::ExportWindow::StartButton::StartsOnly,
-                          .sheet = {.name = QStringLiteral("PROMETS"),
-                                    .headings = productExportHeadings(),
-                                    .widths = {12, 40, 15, 22, 14, 14, 14, 14, 8},
-                                    .orderKey = {}},
-                          .pass = markedRowsPass<ProductExportPass>});
+    openMarkedRowsExport(context, std::move(marks), std::move(done), productExport());
 }
 
 }  // namespace reports

@@ -41,6 +41,8 @@ inline const QString kNoneMarked = QStringLiteral("No records are selected, clic
 
 // Its header texts, in order.
 const std::vector<QString>& issueExportHeadings();
+// The export itself: its workbook, message, sheet and pass.
+const MarkedRowsExport& issueExport();
 void IzvozIzdajeExcel(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
                       platform::ui::Continuation done);
 
@@ -51,6 +53,8 @@ inline const QString kNoneMarked = QStringLiteral("No records are selected, clic
 
 // Its header texts, in order.
 const std::vector<QString>& productExportHeadings();
+// The export itself: its workbook, message, sheet and pass.
+const MarkedRowsExport& productExport();
 void IzvozPrometaExcel(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
                        platform::ui::Continuation done);
 
