@@ -331,7 +331,7 @@ int exportAll(platform::ui::WindowContext& context, const QString& path)
 {
     platform::ui::ListController::Marks all;
     all.all = true;
-    const auto pass = reports::issueExportPass(all, path);
+    const auto pass = reports::issueExport().passOver(all, path);
     while (pass->step(context.data(), 500)) {
     }
     if (!pass->result() || !pass->result()->ok)

@@ -27,17 +27,16 @@ QString markedRowsExportText(const QString& fileName)
 }
 
 MarkedRowsExportPass::MarkedRowsExportPass(platform::ui::ListController::Marks marks, QString path,
-                                           const QString& sheetName, const std::vector<QString>& headings,
-                                           std::span<const double> widths, QString orderKey)
+                                           const MarkedRowsSheet& sheet)
     : marks_(std::move(marks)),
       path_(std::move(path)),
-      orderKey_(std::move(orderKey)),
-      sheet_(std::make_unique<platform::report::XlsxSheet>(sheetName))
+      orderKey_(sheet.orderKey),
+      sheet_(std::make_unique<platform::report::XlsxSheet>(sheet.name))
 {
-    for (int c = 0; c < int(headings.size()); ++c) {
-        sheet_->heading(0, c, headings[std::size_t(c)]);
-        if (std::size_t(c) < widths.size())
-            sheet_->setColumnWidth(c, widths[std::size_t(c)]);
+    for (int c = 0; c < int(sheet.headings.size()); ++c) {
+        sheet_->heading(0, c, sheet.headings[std::size_t(c)]);
+        if (std::size_t(c) < sheet.widths.size())
+            sheet_->setColumnWidth(c, sheet.widths[std::size_t(c)]);
     }
 }
 
@@ -112,8 +111,8 @@ void openMarkedRowsExport(platform::ui::WindowContext& context, platform::ui::Li
     const QString path = QDir(platform::currentPathMap()->dataFolder()).filePath(which.fileName);
     platform::report::ExportWindow::open(std::make_shared<platform::report::ExportWindow>(
         context, markedRowsExportText(which.fileName), path,
-        [marks = std::move(marks), path, make = which.pass]() -> std::unique_ptr<platform::report::ExportPass> {
-            return make(marks, path);
+        [marks = std::move(marks), path, which]() -> std::unique_ptr<platform::report::ExportPass> {
+            return which.passOver(marks, path);
         },
         std::move(done), which.start));
 }

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include <QString>
@@ -30,8 +29,19 @@ namespace reports {
 // The information text of an export window, naming its file.
 QString markedRowsExportText(const QString& fileName);
 
+// The sheet of an export: its name, its header texts and column widths, and the key
+// whose order the work rows are read in (empty: the file's own order).
+struct MarkedRowsSheet {
+    QString name;
+    std::vector<QString> headings;
+    std::vector<double> widths;
+    QString orderKey;
+};
+
 class MarkedRowsExportPass : public platform::report::ExportPass {
 public:
+    // The marked rows into `sheet` of the workbook at `path`.
+    MarkedRowsExportPass(platform::ui::ListController::Marks marks, QString path, const MarkedRowsSheet& sheet);
     ~MarkedRowsExportPass() override;
     MarkedRowsExportPass(const MarkedRowsExportPass&) = delete;
     MarkedRowsExportPass& operator=(const MarkedRowsExportPass&) = delete;
@@ -41,11 +51,6 @@ public:
     const std::optional<platform::report::ExportResult>& result() const final { return result_; }
 
 protected:
-    // The sheet's name, its header texts and column widths; the work rows read in the
-    // order of `orderKey` (empty: the file's own order).
-    MarkedRowsExportPass(platform::ui::ListController::Marks marks, QString path, const QString& sheetName,
-                         const std::vector<QString>& headings, std::span<const double> widths, QString orderKey);
-
     // Opens what the rows need beside the work rows, in the pass's own context; the
     // error text, or empty.
     virtual QString openMore(platform::data::DataContext&) { return {}; }
@@ -68,17 +73,34 @@ private:
 };
 
 // What sets one list's export apart: its workbook (in the data folder), the message
-// when no row is marked, the export window's start button, and its pass over the marks
-// writing into the workbook's path.
+// when no row is marked, the export window's start button, its sheet, and its pass
+// over the marks writing into the workbook's path (markedRowsPass<ThePass>).
 struct MarkedRowsExport {
+    using Pass = std::function<std::unique_ptr<MarkedRowsExportPass>(
+        const platform::ui::ListController::Marks& marks, const QString& path, const MarkedRowsSheet& sheet)>;
+
     QString fileName;
     QString noneMarked;
     platform::MessageIcon noneMarkedIcon = platform::MessageIcon::Information;
     platform::report::ExportWindow::StartButton start = platform::report::ExportWindow::StartButton::Pauses;
-    std::function<std::unique_ptr<MarkedRowsExportPass>(const platform::ui::ListController::Marks& marks,
-                                                        const QString& path)>
-        pass;
+    MarkedRowsSheet sheet;
+    Pass pass;
+
+    // Its pass over `marks` into the workbook at `path`.
+    std::unique_ptr<MarkedRowsExportPass> passOver(const platform::ui::ListController::Marks& marks,
+                                                   const QString& path) const
+    {
+        return pass(marks, path, sheet);
+    }
 };
+
+// The pass of an export whose pass is a `Pass` (a MarkedRowsExportPass with its constructor).
+template <class Pass>
+std::unique_ptr<MarkedRowsExportPass> markedRowsPass(const platform::ui::ListController::Marks& marks,
+                                                     const QString& path, const MarkedRowsSheet& sheet)
+{
+    return std::make_unique<Pass>(marks, path, sheet);
+}
 
 // The export window over the marked rows of `context`'s work rows; nothing marked: the
 // export's message and no window (Cancelled).

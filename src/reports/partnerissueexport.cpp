@@ -7,14 +7,11 @@
 #include "reports/markedrowsexport.h"
 #include "reports/partnerturnover.h"
 #include "reports/turnover.h"
+#include "shell/reportnames.h"
 
 namespace reports {
 
-using platform::Decimal;
-using platform::data::Record;
-using platform::ui::Continuation;
-using platform::ui::ListController;
-using platform::ui::WindowContext;
+using namespace shell::reportnames;
 
 const std::vector<QString>& issueExportHeadings()
 {
@@ -27,15 +24,9 @@ const std::vector<QString>& issueExportHeadings()
 
 namespace {
 
-constexpr double kIssueWidths[] = {15, 40, 15, 15, 10, 15, 12, 12, 30};
-
 class IssueExportPass final : public MarkedRowsExportPass {
 public:
-    IssueExportPass(ListController::Marks marks, QString path)
-        : MarkedRowsExportPass(std::move(marks), std::move(path), QStringLiteral("IZDAJA"), issueExportHeadings(),
-                               kIssueWidths, QStringLiteral("TEMPBLAG:POEANKODI"))
-    {
-    }
+    using MarkedRowsExportPass::MarkedRowsExportPass;
 
 private:
     void writeRow(platform::report::XlsxSheet& sheet, int row, const Record& r) override
@@ -59,16 +50,21 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MarkedRowsExportPass> issueExportPass(const ListController::Marks& marks, const QString& path)
+const MarkedRowsExport& issueExport()
 {
-    return std::make_unique<IssueExportPass>(marks, path);
+    static const MarkedRowsExport which{.fileName = issueexport::kFileName,
+                                        .noneMarked = issueexport::kNoneMarked,
+                                        .sheet = {.name = QStringLiteral("IZDAJA"),
+                                                  .headings = issueExportHeadings(),
+                                                  .widths = {15, 40, 15, 15, 10, 15, 12, 12, 30},
+                                                  .orderKey = QStringLiteral("TEMPBLAG:POEANKODI")},
+                                        .pass = markedRowsPass<IssueExportPass>};
+    return which;
 }
 
 void IzvozIzdajeExcel(WindowContext& context, ListController::Marks marks, Continuation done)
 {
-    openMarkedRowsExport(
-        context, std::move(marks), std::move(done),
-        {.fileName = issueexport::kFileName, .noneMarked = issueexport::kNoneMarked, .pass = issueExportPass});
+    openMarkedRowsExport(context, std::move(marks), std::move(done), issueExport());
 }
 
 }  // namespace reports

@@ -37,15 +37,12 @@
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
+#include "shell/reportnames.h"
 
 namespace reports {
 
 using namespace platform::report;
-using platform::data::DataContext;
-using platform::data::Record;
-using platform::data::Status;
-using platform::data::Value;
-using platform::ui::WindowContext;
+using namespace shell::reportnames;
 
 PartnerTurnoverOptions partnerOptionsOf(const QVariantMap& values, bool costCentreWindow, bool costCentresInUse,
                                         const QString& salesType)

@@ -12,18 +12,11 @@
 #include "reports/turnover.h"
 #include "shell/firmheader.h"
 #include "shell/recordlookup.h"
+#include "shell/reportnames.h"
 
 namespace reports {
 
-using platform::Decimal;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
-using platform::report::PassControl;
-using platform::report::PassOutcome;
+using namespace shell::reportnames;
 
 bool ProductTurnoverOptions::takesDate(platform::DayNumber date) const
 {

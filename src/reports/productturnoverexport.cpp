@@ -7,18 +7,11 @@
 #include "reports/markedrowsexport.h"
 #include "reports/productturnover.h"
 #include "reports/turnover.h"
+#include "shell/reportnames.h"
 
 namespace reports {
 
-using platform::Decimal;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::ui::Continuation;
-using platform::ui::ListController;
-using platform::ui::WindowContext;
+using namespace shell::reportnames;
 
 const std::vector<QString>& productExportHeadings()
 {
@@ -36,15 +29,9 @@ const std::vector<QString>& productExportHeadings()
 
 namespace {
 
-constexpr double kProductWidths[] = {12, 40, 15, 22, 14, 14, 14, 14, 8};
-
 class ProductExportPass final : public MarkedRowsExportPass {
 public:
-    ProductExportPass(ListController::Marks marks, QString path)
-        : MarkedRowsExportPass(std::move(marks), std::move(path), QStringLiteral("PROMETS"), productExportHeadings(),
-                               kProductWidths, {})
-    {
-    }
+    using MarkedRowsExportPass::MarkedRowsExportPass;
 
     ~ProductExportPass() override
     {
@@ -104,19 +91,23 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MarkedRowsExportPass> productExportPass(const ListController::Marks& marks, const QString& path)
+const MarkedRowsExport& productExport()
 {
-    return std::make_unique<ProductExportPass>(marks, path);
+    static const MarkedRowsExport which{.fileName = productexport::kFileName,
+                                        .noneMarked = productexport::kNoneMarked,
+                                        .noneMarkedIcon = platform::MessageIcon::Exclamation,
+                                        .start = platform::report::ExportWindow::StartButton::StartsOnly,
+                                        .sheet = {.name = QStringLiteral("PROMETS"),
+                                                  .headings = productExportHeadings(),
+                                                  .widths = {12, 40, 15, 22, 14, 14, 14, 14, 8},
+                                                  .orderKey = {}},
+                                        .pass = markedRowsPass<ProductExportPass>};
+    return which;
 }
 
 void IzvozPrometaExcel(WindowContext& context, ListController::Marks marks, Continuation done)
 {
-    openMarkedRowsExport(context, std::move(marks), std::move(done),
-                         {.fileName = productexport::kFileName,
-                          .noneMarked = productexport::kNoneMarked,
-                          .noneMarkedIcon = platform::MessageIcon::Exclamation,
-                          .start = platform::report::ExportWindow::StartButton::StartsOnly,
-                          .pass = productExportPass});
+    openMarkedRowsExport(context, std::move(marks), std::move(done), productExport());
 }
 
 }  // namespace reports

@@ -10,19 +10,12 @@
 #include "platform/data/filemessages.h"
 #include "platform/data/viewaccess.h"
 #include "shell/recordlookup.h"
+#include "shell/reportnames.h"
 
 namespace reports {
 
-using platform::Decimal;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
+using namespace shell::reportnames;
 using platform::data::ViewAccess;
-using platform::report::PassControl;
-using platform::report::PassOutcome;
 
 std::int64_t codeNumber(const QString& code)
 {

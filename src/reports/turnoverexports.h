@@ -41,11 +41,10 @@ inline const QString kNoneMarked = QStringLiteral("No records are selected, clic
 
 // Its header texts, in order.
 const std::vector<QString>& issueExportHeadings();
+// The export itself: its workbook, message, sheet and pass.
+const MarkedRowsExport& issueExport();
 void IzvozIzdajeExcel(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
                       platform::ui::Continuation done);
-// Its pass over the marked rows into the workbook at `path` (the window runs it).
-std::unique_ptr<MarkedRowsExportPass> issueExportPass(const platform::ui::ListController::Marks& marks,
-                                                      const QString& path);
 
 namespace productexport {
 inline const QString kFileName = QStringLiteral("PROMETS.xlsx");
@@ -54,9 +53,9 @@ inline const QString kNoneMarked = QStringLiteral("No records are selected, clic
 
 // Its header texts, in order.
 const std::vector<QString>& productExportHeadings();
+// The export itself: its workbook, message, sheet and pass.
+const MarkedRowsExport& productExport();
 void IzvozPrometaExcel(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
                        platform::ui::Continuation done);
-std::unique_ptr<MarkedRowsExportPass> productExportPass(const platform::ui::ListController::Marks& marks,
-                                                        const QString& path);
 
 }  // namespace reports

@@ -17,16 +17,12 @@
 #include "reports/turnoverrankingprint.h"
 #include "shell/firmheader.h"
 #include "shell/recordlookup.h"
+#include "shell/reportnames.h"
 
 namespace reports {
 
 using namespace platform::report;
-using platform::Decimal;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Status;
-using platform::data::Value;
+using namespace shell::reportnames;
 
 TurnoverPrintValues TurnoverPrintValues::of(const Record& row)
 {

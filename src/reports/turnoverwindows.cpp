@@ -30,16 +30,12 @@
 #include "products/productselect.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
+#include "shell/reportnames.h"
 
 namespace reports {
 
 using namespace platform::report;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
-using platform::ui::ListDeclaration;
-using platform::ui::WindowContext;
+using namespace shell::reportnames;
 
 namespace {
 

@@ -7,18 +7,13 @@
 #include "platform/report/reportrun.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
+#include "shell/reportnames.h"
 #include "stock/fifocard.h"
 #include "stock/fiforeport.h"
 
 namespace stock {
 
-using platform::data::DataContext;
-using platform::data::Record;
-using platform::report::OptionField;
-using platform::report::OptionHost;
-using platform::report::OptionOpening;
-using platform::report::OptionWindowDeclaration;
-using platform::ui::WindowContext;
+using namespace shell::reportnames;
 
 FifoRun* startFifoCard(WindowContext& caller)
 {
@@ -66,24 +61,18 @@ platform::ui::ListDeclaration browseFifoList(WindowContext& card, const FifoPrin
 {
     using platform::ui::CellColours;
     using platform::ui::column;
-    using platform::ui::ListExtraButton;
-    platform::ui::ListDeclaration d;
-    d.procedure = kBrowseFifo;
-    d.title = QStringLiteral(" Pregled kartice FIFO");
-    d.file = QStringLiteral("FifoTmp");
-    d.sortOrders = {
-        {QStringLiteral(" Podatki"), QStringLiteral("FIF:KLJUCRAZKNJIZBA"), platform::ui::LocatorKind::Step, {}}};
+    platform::ui::ListDeclaration d = shownRowsList(
+        kBrowseFifo, QStringLiteral(" Pregled kartice FIFO"), QStringLiteral("FifoTmp"),
+        {QStringLiteral(" Podatki"), QStringLiteral("FIF:KLJUCRAZKNJIZBA"), platform::ui::LocatorKind::Step, {}},
+        QStringLiteral("Izhod - prekliči"));
     const auto right = Qt::AlignRight;
-    platform::ui::ListColumn name = column(QStringLiteral("Naziv izdelka"), {}, QStringLiteral("@s60"), 36);
-    name.related = [](DataContext& data, const Record& row) {
-        return platform::data::Value(productText(data, row.text(u"EAN"), u"NAZIV"));
-    };
     d.columns = {
         column(QStringLiteral("Skladišče"), QStringLiteral("FIF:ENOTA"), QStringLiteral("@n_3"), 8)
             .aligned(right, Qt::AlignCenter),
         column(QStringLiteral("Koda izdelka"), QStringLiteral("FIF:EAN"), QStringLiteral("@S13B"), 13)
             .aligned(right, Qt::AlignCenter),
-        std::move(name).aligned(Qt::AlignLeft, Qt::AlignCenter),
+        productColumn(QStringLiteral("Naziv izdelka"), QStringLiteral("@s60"), 36, u"NAZIV")
+            .aligned(Qt::AlignLeft, Qt::AlignCenter),
         column(QStringLiteral("Datum"), QStringLiteral("FIF:DATUM"), QStringLiteral("@D06.B"), 10)
             .aligned(right, Qt::AlignCenter),
         column(QStringLiteral("Količina"), QStringLiteral("FIF:KOLICINAPREJEM"), QStringLiteral("@n-12`3B"), 12)
@@ -109,15 +98,10 @@ platform::ui::ListDeclaration browseFifoList(WindowContext& card, const FifoPrin
             return colours;
         };
     d.columnGroups = {{QStringLiteral("PREJEM"), 4, 2}};
-    d.buttons.select = QString();
-    d.buttons.insert = QString();
-    d.buttons.change = QString();
-    d.buttons.remove = QString();
-    d.buttons.close = QStringLiteral("Izhod - prekliči");
     // Each print a run of its own over this card, the list usable meanwhile.
     const auto button = [&card, print](QString caption, int key,
                                        platform::report::ReportProcedure (*report)(const FifoPrint&)) {
-        ListExtraButton b;
+        platform::ui::ListExtraButton b;
         b.caption = std::move(caption);
         b.key = key;
         b.action = [&card, print, report](platform::ui::ListController&) {

@@ -50,7 +50,6 @@ class FifoRun : public WorkRun {
 
 public:
     FifoRun(platform::ui::WindowContext& caller, const QVariantMap& values);
-    platform::ui::WindowContext& card() { return *work_; }
 
 private:
     void passEnded() override;

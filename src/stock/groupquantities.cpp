@@ -13,16 +13,13 @@
 #include "products/reportframe.h"
 #include "shell/firmheader.h"
 #include "shell/procedures.h"
+#include "shell/reportnames.h"
 #include "stock/workfile.h"
 
 namespace stock {
 
 using namespace platform::report;
-using platform::Decimal;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Status;
-using platform::ui::WindowContext;
+using namespace shell::reportnames;
 
 namespace {
 

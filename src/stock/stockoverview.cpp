@@ -11,17 +11,13 @@
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
+#include "shell/reportnames.h"
 #include "stock/fifocardwindow.h"
 #include "stock/valuewithoutquantity.h"
 
 namespace stock {
 
-using platform::data::DataContext;
-using platform::data::Record;
-using platform::report::OptionField;
-using platform::report::OptionHost;
-using platform::report::OptionWindowDeclaration;
-using platform::ui::WindowContext;
+using namespace shell::reportnames;
 
 // --- the choice ----------------------------------------------------------------------------
 
@@ -59,21 +55,15 @@ platform::ui::ListDeclaration browsePregledZalogList(DataContext&, std::uint16_t
 {
     using platform::ui::column;
     using platform::ui::ListExtraButton;
-    platform::ui::ListDeclaration d;
-    d.procedure = kBrowsePregledZalog;
-    d.title = QStringLiteral(" PREGLED ZALOGE IZDELKOV");
-    d.file = QStringLiteral("ZALOGA");
-    d.sortOrders = {{{}, QStringLiteral("ZALOGA:SIFRAKLJUC"), platform::ui::LocatorKind::Incremental, {}}};
+    platform::ui::ListDeclaration d = shownRowsList(
+        kBrowsePregledZalog, QStringLiteral(" PREGLED ZALOGE IZDELKOV"), QStringLiteral("ZALOGA"),
+        {{}, QStringLiteral("ZALOGA:SIFRAKLJUC"), platform::ui::LocatorKind::Incremental, {}}, QStringLiteral("ZAPRI"));
     const auto right = Qt::AlignRight;
-    platform::ui::ListColumn name = column(QStringLiteral("Kratek naziv"), {}, QStringLiteral("@s20"), 20);
-    name.related = [](DataContext& data, const Record& row) {
-        return platform::data::Value(productText(data, row.text(u"EAN"), u"KRATEKNAZIV"));
-    };
     d.columns = {
         column(QStringLiteral("Koda izdelka (EAN)"), QStringLiteral("ZALOGA:EAN"), QStringLiteral("@S13B"), 13)
             .aligned(right, Qt::AlignCenter)
             .sortedBy(QStringLiteral("ZALOGA:SIFRAKLJUC")),
-        std::move(name)
+        productColumn(QStringLiteral("Kratek naziv"), QStringLiteral("@s20"), 20, u"KRATEKNAZIV")
             .aligned(Qt::AlignLeft, Qt::AlignCenter)
             .sortedByRelated({QStringLiteral("ARTIKLI"),
                               QStringLiteral("ARTIKLI:SIFRAKLJUC"),
@@ -100,11 +90,6 @@ platform::ui::ListDeclaration browsePregledZalogList(DataContext&, std::uint16_t
             .aligned(right, Qt::AlignCenter)
             .sortedByValue(),
     };
-    d.buttons.select = QString();
-    d.buttons.insert = QString();
-    d.buttons.change = QString();
-    d.buttons.remove = QString();
-    d.buttons.close = QStringLiteral("ZAPRI");
     d.keepsPosition = true;
     // Each print window a window of its own, handed this list's warehouse.
     ListExtraButton print;

@@ -24,24 +24,13 @@
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
+#include "shell/reportnames.h"
 #include "stock/warehousechoice.h"
 #include "stock/workfile.h"
 
 namespace stock {
 
-using platform::Decimal;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
-using platform::report::OptionField;
-using platform::report::OptionOpening;
-using platform::report::OptionWindowDeclaration;
-using platform::report::PassControl;
-using platform::report::PassOutcome;
-using platform::ui::WindowContext;
+using namespace shell::reportnames;
 
 namespace supplierstock {
 
@@ -403,20 +392,15 @@ platform::ui::ListDeclaration browseZalogaPartnerList(WindowContext& rows, const
     using platform::ui::column;
     using platform::ui::ListController;
     using platform::ui::ListExtraButton;
-    platform::ui::ListDeclaration d;
-    d.procedure = kBrowseZalogaPartner;
-    d.title = QStringLiteral("PROMET ZA IZBRANEGA PARTNERJA");
-    d.file = QStringLiteral("WZALOGA");
-    d.sortOrders = {{{}, QStringLiteral("WZALOGA:SIFRAKLJUC"), platform::ui::LocatorKind::Incremental, {}}};
+    platform::ui::ListDeclaration d =
+        shownRowsList(kBrowseZalogaPartner, QStringLiteral("PROMET ZA IZBRANEGA PARTNERJA"), QStringLiteral("WZALOGA"),
+                      {{}, QStringLiteral("WZALOGA:SIFRAKLJUC"), platform::ui::LocatorKind::Incremental, {}},
+                      QStringLiteral("&ZAPRI"));
     const auto right = Qt::AlignRight;
-    platform::ui::ListColumn name = column(QStringLiteral("NAZIV IZDELKA"), {}, QStringLiteral("@s60"), 40);
-    name.related = [](DataContext& data, const Record& row) {
-        return Value(productText(data, row.text(u"EAN").left(13), u"NAZIV"));
-    };
     d.columns = {
         column(QStringLiteral("IZDELEK (EAN)"), QStringLiteral("WZALOGA:EAN"), QStringLiteral("@S13B"), 13)
             .sortedBy(QStringLiteral("WZALOGA:SIFRAKLJUC")),
-        std::move(name),
+        productColumn(QStringLiteral("NAZIV IZDELKA"), QStringLiteral("@s60"), 40, u"NAZIV", 13),
         column(QStringLiteral("ZALOGA"), QStringLiteral("WZALOGA:ZALOGA"), QStringLiteral("@n-12`3B"), 12)
             .aligned(right, right),
         column(QStringLiteral("VREDNOST"), QStringLiteral("WZALOGA:VREDNOSTZALOGE"), QStringLiteral("@n-15`2B"), 15)
@@ -436,11 +420,6 @@ platform::ui::ListDeclaration browseZalogaPartnerList(WindowContext& rows, const
                                  : std::int64_t(row.decimal(u"ZALOGAOTVORITEV").toInt64()));
             }),
     };
-    d.buttons.select = QString();
-    d.buttons.insert = QString();
-    d.buttons.change = QString();
-    d.buttons.remove = QString();
-    d.buttons.close = QStringLiteral("&ZAPRI");
     const QVariantMap& values = rows.values;
     const supplierstock::Choice c = supplierstock::Choice::of(values);
     const platform::Picture date = platform::Picture::parse(u"@D06.B");

@@ -100,7 +100,6 @@ class SupplierStockRun : public WorkRun {
 
 public:
     SupplierStockRun(platform::ui::WindowContext& caller, const QVariantMap& values);
-    platform::ui::WindowContext& rows() { return *work_; }
 
 private:
     void passEnded() override;

@@ -34,6 +34,24 @@ QString productText(platform::data::DataContext& data, const QString& ean, const
     return found ? found->text(field) : QString();
 }
 
+platform::ui::ListColumn productColumn(QString heading, QString picture, int width, const char16_t* field,
+                                       qsizetype codeChars)
+{
+    return platform::ui::column(std::move(heading), {}, std::move(picture), width)
+        .relatedBy([field, codeChars](platform::data::DataContext& data, const Record& row) {
+            return platform::data::Value(productText(data, row.text(u"EAN").left(codeChars), field));
+        });
+}
+
+platform::ui::ListDeclaration shownRowsList(QString procedure, QString title, QString file,
+                                            platform::ui::ListSortOrder order, QString close)
+{
+    platform::ui::ListDeclaration d{
+        .procedure = std::move(procedure), .title = std::move(title), .file = std::move(file), .sortOrders = {order}};
+    d.buttons = {.select = {}, .insert = {}, .change = {}, .remove = {}, .close = std::move(close)};
+    return d;
+}
+
 platform::report::OptionField warehouseField(const QString& key, int initial)
 {
     platform::report::OptionField f =

@@ -1,6 +1,7 @@
 #pragma once
 // The warehouse of a stock window's choice: its field (by the warehouse's name or the
-// picker) and its record, and the product's name a stock list shows beside a code. WarehouseChoiceWindow is an option
+// picker) and its record, the product's name a stock list shows beside a code, and the
+// frame of a stock list that only shows its rows. WarehouseChoiceWindow is an option
 // window whose start button asks for a warehouse: without one it beeps and puts the focus back on the warehouse's
 // entry; with one it starts. It shows the chosen warehouse's type under the fields
 // ("Tip skladišča:"), worded as every other window words it.
@@ -10,6 +11,7 @@
 
 #include "platform/data/context.h"
 #include "platform/report/optionwindow.h"
+#include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 
 class QLabel;
@@ -21,6 +23,16 @@ std::optional<platform::data::Record> warehouseRecord(platform::data::DataContex
 
 // A field of the product's record (by its code), read aside; blank when no product has it.
 QString productText(platform::data::DataContext& data, const QString& ean, const char16_t* field);
+
+// The column `heading` of the product's `field` beside its code: the product of the row's
+// EAN (its first `codeChars` characters; all of it when negative), read aside.
+platform::ui::ListColumn productColumn(QString heading, QString picture, int width, const char16_t* field,
+                                       qsizetype codeChars = -1);
+
+// A stock list that only shows its rows: in one sort order, without the select, insert,
+// change and delete buttons, `close` on its close button.
+platform::ui::ListDeclaration shownRowsList(QString procedure, QString title, QString file,
+                                            platform::ui::ListSortOrder order, QString close);
 
 // The field "Skladišče:" of `key`, typed by name, that opens on `initial`.
 platform::report::OptionField warehouseField(const QString& key, int initial);
