@@ -329,6 +329,9 @@ public:
     // no private work database) and every database it attached is still the file that
     // stands in its folder.
     bool reusable() const;
+    // The page cache of every attached database (SQLite drops the least recently used
+    // pages past a smaller size at once).
+    void setPageCaches(int kib);
     void setPool(std::weak_ptr<ConnectionPool> pool) { pool_ = std::move(pool); }
     void dropPool() { pool_.reset(); }
     // Takes over another connection's database connection and all it knows.
@@ -473,6 +476,19 @@ private:
         const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
         return rc == SQLITE_OK || fail(rc);
     }
+    // A statement of fixed text that the connection runs again and again (a transaction's
+    // BEGIN and COMMIT, a snapshot's first read, a cache size), prepared once.
+    bool run(const std::string& sql)
+    {
+        sqlite3_stmt* stmt = prepare(sql);
+        if (!stmt)
+            return false;
+        Use use{stmt};
+        int rc = SQLITE_ROW;
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(stmt);
+        return rc == SQLITE_DONE || fail(rc);
+    }
     sqlite3_stmt* prepare(const std::string& sql);
     void bind(sqlite3_stmt* stmt, int at, const StoredValue& v);
     // A value compared with an index part: a text of a Slovenian part as its sort key.
@@ -583,6 +599,7 @@ private:
     // prepared statements when there are more than a window's usual share.
     void trimForPool();
     static constexpr std::size_t kKeptStatements = 256;
+    static constexpr int kPooledPageCacheKiB = 256;
 
     ConsistentRead read_;  // its unit of work-table writes is a savepoint
     std::minstd_rand random_;
@@ -725,10 +742,21 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
         error_ = makeFileError(PathNotFound, folder);
         return nullptr;
     }
+    // Mostly named as it was attached (the file layer names a folder by its canonical
+    // path): then its links need not be followed again.
+    const auto attached = [this](const QString& canonical) -> const Database* {
+        for (Database& d : databases_)
+            if (d.folder == canonical)
+                return d.prepared || prepareDatabase(d) ? &d : nullptr;
+        return nullptr;
+    };
+    for (const Database& d : databases_)
+        if (d.folder == folder)
+            return attached(folder);
     const QString canonical = info.canonicalFilePath();
-    for (Database& d : databases_)
+    for (const Database& d : databases_)
         if (d.folder == canonical)
-            return d.prepared || prepareDatabase(d) ? &d : nullptr;
+            return attached(canonical);
 
     Database d{canonical, "f" + std::to_string(databases_.size() + 1), false};
     d.privateWork = isPrivateWorkFolder(canonical);
@@ -789,12 +817,19 @@ bool SqliteConnection::handedOn()
     return true;
 }
 
+void SqliteConnection::setPageCaches(int kib)
+{
+    for (const Database& d : databases_)
+        run("PRAGMA " + d.schema + ".cache_size=-" + std::to_string(kib));
+}
+
 void SqliteConnection::trimForPool()
 {
-    // The pages read come back from the file (or the system's cache) when the next
-    // window asks; a waiting connection keeps only what spares a window the work of
-    // opening: its databases attached, its tables known and a bounded set of statements.
-    sqlite3_db_release_memory(db_);
+    // A waiting connection keeps what spares a window the work of opening: its databases
+    // attached, its tables known, a bounded set of statements and the pages it read last
+    // (a short run done again, such as a print, finds them); the rest come back from the
+    // file when a window asks.
+    setPageCaches(kPooledPageCacheKiB);
     if (statements_.size() <= kKeptStatements)
         return;
     for (Table& t : tables_) {
@@ -1618,7 +1653,7 @@ bool SqliteConnection::begin()
         return true;
     }
     writing_.clear();
-    return takeStations() && exec("BEGIN IMMEDIATE");
+    return takeStations() && run("BEGIN IMMEDIATE");
 }
 
 bool SqliteConnection::commit()
@@ -1635,7 +1670,7 @@ bool SqliteConnection::commit()
         return false;
     }
     writing_.clear();
-    if (exec("COMMIT"))
+    if (run("COMMIT"))
         return true;
     const FileError failed = error_;
     rollback();
@@ -1673,12 +1708,12 @@ bool SqliteConnection::readReady()
         if (d.privateWork && d.prepared && !d.readOnly && d.station == 0 && !takeStation(d))
             return false;
     writing_.clear();
-    if (!exec("BEGIN DEFERRED"))
+    if (!run("BEGIN DEFERRED"))
         return false;
     // SQLite takes a database's snapshot at its first read: take every one now, so that
     // all of them stand as at this moment.
     for (const Database& d : databases_)
-        if (!exec("SELECT 1 FROM " + d.schema + ".sqlite_master LIMIT 1")) {
+        if (!run("SELECT 1 FROM " + d.schema + ".sqlite_master LIMIT 1")) {
             const FileError failed = error_;
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             error_ = failed;
@@ -1696,7 +1731,7 @@ bool SqliteConnection::endRead()
         return true;
     if (unit)  // a unit left open is not kept
         sqlite3_exec(db_, "ROLLBACK TO zv_unit; RELEASE zv_unit", nullptr, nullptr, nullptr);
-    const bool kept = exec("COMMIT");
+    const bool kept = run("COMMIT");
     if (!kept) {
         const FileError failed = error_;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -2218,6 +2253,7 @@ ConnectionFactory pooledSqliteConnections()
             }
             // A database file replaced while the connection waited: it closes.
             if (kept->reusable()) {
+                kept->setPageCaches(kPageCacheKiB);
                 if (error)
                     *error = {};
                 return kept;
