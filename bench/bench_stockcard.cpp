@@ -24,6 +24,7 @@
 //   bench_stockcard                      ZV_BENCH_MOVES=20000 (comma-separated sizes)
 //   ZV_BENCH_LARGE=1 bench_stockcard     also the large folder with 100,000 movements
 //   ZV_BENCH_REPEAT=3                    runs per figure (the median is printed)
+//   ZV_BENCH_SHORT_ONLY=1                only the product of 25 lines
 
 #include <sqlite3.h>
 
@@ -495,7 +496,8 @@ int main(int argc, char** argv)
             },
             [&](const QString& data, int moves) {
                 const QString name = QString::number(moves);
-                measure(data, qPrintable(name), kCard, signedLines(moves), repeat);
+                if (qEnvironmentVariableIntValue("ZV_BENCH_SHORT_ONLY") != 1)
+                    measure(data, qPrintable(name), kCard, signedLines(moves), repeat);
                 measure(data, qPrintable(name), kSmall, signedLines(kSmallLines), repeat);
             });
         if (!measured)

@@ -1,7 +1,9 @@
 #include "platform/core/dates.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <ctime>
 
 #include <QDate>
 #include <QTime>
@@ -90,7 +92,21 @@ DayNumber firstDayOfMonth(DayNumber day)
     return d ? day - (d->day - 1) : kNoDate;
 }
 
-DayNumber today() { return dayFromQDate(QDate::currentDate()); }
+DayNumber today()
+{
+    // Asking the system for the local date reads its time zone each time, and files are
+    // opened by the dozen a second, each wanting the day: the day is kept for the second
+    // it was asked in.
+    static std::atomic<std::uint64_t> kept{0};  // second << 24 | day number
+    const auto second = std::uint64_t(std::time(nullptr));
+    const std::uint64_t k = kept.load(std::memory_order_relaxed);
+    if (k != 0 && k >> 24 == second)
+        return DayNumber(k & 0xFFFFFF);
+    const DayNumber day = dayFromQDate(QDate::currentDate());
+    if (day > 0 && day < 0xFFFFFF)
+        kept.store(second << 24 | std::uint64_t(day), std::memory_order_relaxed);
+    return day;
+}
 
 ClockValue clockNow() { return clockFromQTime(QTime::currentTime()); }
 
