@@ -418,16 +418,12 @@ void OrderList::readAgain()
 
 // --- the window -----------------------------------------------------------------------------------
 
-OrderListView::OrderListView(WindowContext& context, OrderListKind kind, QWidget* parent)
-    : ListWindow(context, parent), list_(adopt(std::make_unique<OrderList>(context, kind)))
+shell::DocumentListWindow OrderList::listWindow() const
 {
-    OrderList& l = *list_;
-    build(shell::documentListWindow(l,
-                                    {.title = orderlist::kTitle,
-                                     .strip = shell::wordedStrip(24, 20),
-                                     .namePrompt = QStringLiteral("Naziv dokumenta:"),
-                                     .nameWidth = 16},
-                                    [&l]() -> ListController& { return l.orders(); }));
+    return {.title = orderlist::kTitle,
+            .strip = shell::wordedStrip(24, 20),
+            .namePrompt = QStringLiteral("Naziv dokumenta:"),
+            .nameWidth = 16};
 }
 
 namespace {

@@ -39,6 +39,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
 #include "shell/documentlist.h"
+#include "shell/documentlistview.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -100,6 +101,8 @@ public:
     platform::ui::ListController& lines() { return *orders_->children().front(); }
     const platform::ui::ListDeclaration& declaration() const { return decl_; }
     bool oneOrder() const { return oneOrder_.has_value(); }
+    // The window's title and strip.
+    shell::DocumentListWindow listWindow() const;
 
     QString warehouseName() const { return strip_.warehouseName; }
     QString warehouseType() const { return strip_.warehouseType; }
@@ -146,14 +149,7 @@ private:
     std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 
-class OrderListView : public platform::ui::ListWindow {
-public:
-    OrderListView(platform::ui::WindowContext& context, OrderListKind kind, QWidget* parent = nullptr);
-    OrderList& list() { return *list_; }
-
-private:
-    OrderList* list_;
-};
+using OrderListView = shell::DocumentListView<OrderList, &OrderList::orders>;
 
 // Starts BrowseDOKUMENTNarocilo as a window of its own with these values (the selection
 // window's choice); false when none started.

@@ -41,6 +41,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
 #include "purchasing/purchaselist.h"
+#include "shell/documentlistview.h"
 
 namespace purchasing {
 
@@ -102,6 +103,8 @@ public:
     bool oneReceipt() const { return oneReceipt_.has_value(); }
     // The closed-to date of the list's warehouse as stored now.
     platform::DayNumber closedTo();
+    // The window's title and strip; the transfer buttons only for the transfer kind.
+    shell::DocumentListWindow listWindow() const;
 
     // --- actions ----------------------------------------------------------------------
     // The waste bin: the highlighted receipt's header deleted when it has no line.
@@ -120,15 +123,7 @@ private:
     std::optional<std::int32_t> oneReceipt_;
 };
 
-class ReceiptListView : public platform::ui::ListWindow {
-public:
-    ReceiptListView(platform::ui::WindowContext& context, ReceiptListKind kind, QWidget* parent = nullptr);
-
-    ReceiptList& list() { return *list_; }
-
-private:
-    ReceiptList* list_;
-};
+using ReceiptListView = shell::DocumentListView<ReceiptList, &ReceiptList::receipts>;
 
 // Starts BrowseDOKUMENTNabave1 as a window of its own with these values.
 bool startBrowseDOKUMENTNabave1(const QVariantMap& values);

@@ -43,6 +43,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
 #include "purchasing/purchaselist.h"
+#include "shell/documentlistview.h"
 
 namespace purchasing {
 
@@ -78,6 +79,8 @@ public:
     const platform::ui::ListDeclaration& declaration() const { return decl_; }
 
     QString warehouseType() const { return strip_.warehouseType; }
+    // The window's title and strip.
+    shell::DocumentListWindow listWindow() const;
 
 private:
     void declare();
@@ -86,15 +89,7 @@ private:
     ReturnListKind kind_;
 };
 
-class ReturnListView : public platform::ui::ListWindow {
-public:
-    ReturnListView(platform::ui::WindowContext& context, ReturnListKind kind, QWidget* parent = nullptr);
-
-    ReturnList& list() { return *list_; }
-
-private:
-    ReturnList* list_;
-};
+using ReturnListView = shell::DocumentListView<ReturnList, &ReturnList::returns>;
 
 // Starts BrowseDOKUMENTVracila as a window of its own with these values.
 bool startBrowseDOKUMENTVracila(const QVariantMap& values);

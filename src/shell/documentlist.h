@@ -230,12 +230,15 @@ DocumentStripLayout shortStrip(int nameWidth = 30, int descriptionWidth = 25);
 DocumentStripLayout wordedStrip(int nameWidth = 30, int descriptionWidth = 25);
 
 // The window of a document list: its title, the strip over it (documentStrip, then the
-// kind's document name after `namePrompt` unless that is empty).
+// kind's document name after `namePrompt` unless that is empty) and, for a window that
+// hides some of the header list's extra buttons (DocumentListView), whether a button
+// shows (empty: every one).
 struct DocumentListWindow {
     QString title;
     DocumentStripLayout strip;
     QString namePrompt;
     int nameWidth = 20;
+    std::function<bool(const platform::ui::ListExtraButton&)> showsButton;
 };
 // What a list window (ListWindow::build) shows of `list`, whose headers `headers` gives:
 // it opens and closes with the window.
