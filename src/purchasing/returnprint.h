@@ -29,29 +29,27 @@
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/documentprint.h"
 #include "stock/stockposting.h"
 
 namespace purchasing {
 
 namespace returnprint {
-inline const QString kWindow = QStringLiteral("OknoIzpisVracila");
-inline const QString kTitle = QStringLiteral(" NAČIN IZPISA");
-inline const QString kReport = QStringLiteral("IzpisVracilaDobaviteljuVele");
-// The preview's title (and its PDF's proposed name): the print's own, not the window's.
-inline const QString kPreviewTitle = QStringLiteral("Vračilo dobavitelju");
-inline const QString kCatalogue = QStringLiteral("GLO:CHECKBOX3");
-inline const QString kOrigin = QStringLiteral("GLO:CHECKBOX4");
-inline const QString kSupplierNote = QStringLiteral("GLO:CHECKBOX5");
-inline const QString kNoteCode = QStringLiteral("GLO:SIFRAOPOMBE");
+// The preview's title (and its PDF's proposed name) is the print's own, not the window's.
+inline const shell::documentprint::PrintNames kPrint{
+    .window = QStringLiteral("OknoIzpisVracila"),
+    .title = QStringLiteral(" NAČIN IZPISA"),
+    .report = QStringLiteral("IzpisVracilaDobaviteljuVele"),
+    .previewTitle = QStringLiteral("Vračilo dobavitelju"),
+};
+// The window's values: those it shares with the order, then "Kopije:".
+using namespace shell::documentprint::supplieroptions;
 inline const QString kCopies = QStringLiteral("GLO:STEVKOPIJ");
 inline const QString kTotalText = QStringLiteral("Skupaj nabavna vrednost z odštetim rabatom:");
 }  // namespace returnprint
 
-struct ReturnPrintOptions {
+struct ReturnPrintOptions : shell::documentprint::SupplierLineOptions {
     stock::DocumentId document;
-    bool catalogue = false;
-    bool origin = false;
-    int noteCode = 0;
     int copies = 2;
 
     // The return handed by the list and the options in `values`.
