@@ -45,11 +45,6 @@
 
 namespace orders {
 
-enum class OrderListKind : std::uint8_t {
-    Selection,  // BrowseDOKUMENTNarocilo
-    Toolbar,    // BrowseDOKUMENTNarociloBrezHANDY
-};
-
 namespace orderlist {
 inline const QString kTitle = QStringLiteral(" PREGLED DOKUMENTOV NAROČILA");
 inline const QString kSelectionProcedure = QStringLiteral("BrowseDOKUMENTNarocilo");
@@ -58,7 +53,6 @@ inline const QString kHeaderForm = QStringLiteral("UpdateDOKUMENTNarocilo");
 inline const QString kLineForm = QStringLiteral("UpdateDOKPROMENarocPostavka");
 inline const QString kPrint = QStringLiteral("OknoIzpisNarocila");
 inline const QString kTerminal = QStringLiteral("UvozPodatkovTerminalaNarocilo");
-inline const QString kStockCard = QStringLiteral("BrowseKarticaArtikla");
 inline const QString kTransfer = QStringLiteral("NastavZaPrenosvPrevzem");
 inline const QString kLegend = QStringLiteral("Preneseno v prevzem");
 // "Ročno ..."
@@ -82,6 +76,9 @@ struct OrderTotals {
 };
 // Of the order as stored in `data` (its lines read once in key order).
 OrderTotals storedOrderTotals(platform::data::DataContext& data, const OrderId& order);
+
+// Selection: BrowseDOKUMENTNarocilo; Toolbar: BrowseDOKUMENTNarociloBrezHANDY.
+using OrderListKind = shell::TwinListKind;
 
 class OrderList {
 public:

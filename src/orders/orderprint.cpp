@@ -34,6 +34,12 @@ OrderPrintOptions OrderPrintOptions::from(const QVariantMap& values)
 
 namespace {
 
+const docprint::PrintNames kPrint{
+    .window = QStringLiteral("OknoIzpisNarocila"),
+    .title = QStringLiteral(" IZPIS NAROČILA"),
+    .report = QStringLiteral("IzpisNarocilaVele"),
+};
+
 // What the bands print, set before each band prints.
 struct Locals {
     docprint::SupplierPage page;
@@ -227,8 +233,6 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
     return PassOutcome::Completed;
 }
 
-}  // namespace
-
 OptionWindowDeclaration oknoIzpisNarocilaOptions()
 {
     using platform::report::checkField;  // the option window's, not the form's
@@ -236,28 +240,22 @@ OptionWindowDeclaration oknoIzpisNarocilaOptions()
     prices.opening = OptionOpening::Initial;  // prices on at every opening
     std::vector<OptionField> fields = docprint::supplierLineFields(codelists::BrowseSFOPOMBE);
     fields.insert(fields.begin(), prices);
-    return docprint::printOptionWindow(orderprint::kPrint, std::move(fields));
+    return docprint::printOptionWindow(kPrint, std::move(fields));
 }
+
+}  // namespace
 
 ReportProcedure izpisNarocilaVele(const OrderPrintOptions& options)
 {
-    return docprint::printReport(orderprint::kPrint,
+    return docprint::printReport(kPrint,
                                  [options, settings = docprint::FirmPrintTexts::fromGlobals()](ReportControl& control) {
                                      return printOrder(control, options, settings);
                                  });
 }
 
-void OknoIzpisNarocila(platform::ui::WindowContext& context, platform::ui::Request, platform::ui::Continuation done)
-{
-    OptionWindowDeclaration d = oknoIzpisNarocilaOptions();
-    // The order and the options as the window leaves them in the context's values.
-    d.report = [&context] { return izpisNarocilaVele(OrderPrintOptions::from(context.values)); };
-    openOptionWindow(context, std::move(d), std::move(done));
-}
-
 void installOrderPrint()
 {
-    shell::installWindowProcedure(orderprint::kPrint.window, OknoIzpisNarocila);
+    docprint::installPrintWindow(kPrint, oknoIzpisNarocilaOptions, &izpisNarocilaVele);
 }
 
 }  // namespace orders

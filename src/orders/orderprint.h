@@ -28,11 +28,6 @@
 namespace orders {
 
 namespace orderprint {
-inline const shell::documentprint::PrintNames kPrint{
-    .window = QStringLiteral("OknoIzpisNarocila"),
-    .title = QStringLiteral(" IZPIS NAROČILA"),
-    .report = QStringLiteral("IzpisNarocilaVele"),
-};
 // The window's values: "  Izpis z nabavnimi cenami", then those it shares with the return.
 inline const QString kPrices = QStringLiteral("GLO:CHECKBOX1");
 using namespace shell::documentprint::supplieroptions;
@@ -47,14 +42,10 @@ struct OrderPrintOptions : shell::documentprint::SupplierLineOptions {
     static OrderPrintOptions from(const QVariantMap& values);
 };
 
-platform::report::OptionWindowDeclaration oknoIzpisNarocilaOptions();
-
 // The report of one order with its options.
 platform::report::ReportProcedure izpisNarocilaVele(const OrderPrintOptions& options);
 
-void OknoIzpisNarocila(platform::ui::WindowContext& context, platform::ui::Request request,
-                       platform::ui::Continuation done);
-
+// OknoIzpisNarocila by its name.
 void installOrderPrint();
 
 }  // namespace orders

@@ -16,9 +16,10 @@ using namespace platform::ui;
 using platform::Decimal;
 using platform::Picture;
 
-PurchaseList::PurchaseList(WindowContext& context, PurchaseFamily family)
+PurchaseList::PurchaseList(WindowContext& context, PurchaseFamily family, shell::TwinListKind kind)
     : ctx_(context),
       family_(std::move(family)),
+      kind_(kind),
       headers_(context, {QStringLiteral("SFPARTN"), QStringLiteral("SFPRODAJ"), QStringLiteral("ARTIKLI"),
                          QStringLiteral("SFEM"), QStringLiteral("SFDDV"), QStringLiteral("SFENOTE"),
                          QStringLiteral("SFVRPROM"), QStringLiteral("ADOKUMENT"), QStringLiteral("ADOKPROME")})

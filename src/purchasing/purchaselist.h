@@ -49,13 +49,15 @@ public:
     static inline const QString kStDokumZaPrenos = QStringLiteral("GLO:STDOKUMZAPRENOS");
     static inline const QString kVrsPromZaPrenos = QStringLiteral("GLO:VrsPromZaPrenos");
 
-    PurchaseList(platform::ui::WindowContext& context, PurchaseFamily family);
+    PurchaseList(platform::ui::WindowContext& context, PurchaseFamily family, shell::TwinListKind kind);
     ~PurchaseList();
     PurchaseList(const PurchaseList&) = delete;
     PurchaseList& operator=(const PurchaseList&) = delete;
 
     void close();
 
+    shell::TwinListKind kind() const { return kind_; }
+    const platform::ui::ListDeclaration& declaration() const { return decl_; }
     const shell::DocumentContext& context() const { return context_; }
     platform::ui::ListController& lines() { return *headers_->children().front(); }
 
@@ -113,6 +115,7 @@ protected:
 
     platform::ui::WindowContext& ctx_;
     PurchaseFamily family_;
+    shell::TwinListKind kind_;
     shell::DocumentContext context_;
     platform::ui::ListDeclaration decl_;
     shell::KeptList headers_;

@@ -13,6 +13,7 @@
 #include "purchasing/receiptselection.h"
 #include "shell/documentstrip.h"
 #include "shell/frameicons.h"
+#include "stock/stockcard.h"
 
 namespace purchasing {
 
@@ -41,8 +42,7 @@ LineColours lineColours(ReceiptListKind kind)
 }  // namespace
 
 ReceiptList::ReceiptList(WindowContext& context, ReceiptListKind kind)
-    : PurchaseList(context, {receiptlist::kHeaderForm, receiptline::kProcedure, stock::PostingVariant::Receipt}),
-      kind_(kind)
+    : PurchaseList(context, {receiptlist::kHeaderForm, receiptline::kProcedure, stock::PostingVariant::Receipt}, kind)
 {
     // A receipt of the closed period takes no new line.
     lineFormAllowed = [this](Request request, const ReceiptLineCall& call) {
@@ -51,7 +51,7 @@ ReceiptList::ReceiptList(WindowContext& context, ReceiptListKind kind)
         const auto header = shell::readAside(*ctx_.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
                                              [&call](Record& r) { setReceiptInto(r, call.receipt); });
         if (header && inClosedPeriod(header->day(u"DATUMDOKUMENTA"), closedTo())) {
-            platform::showMessage(QString(), receiptlist::kClosed, platform::MessageIcon::Exclamation, {}, 1,
+            platform::showMessage(QString(), receiptline::kClosed, platform::MessageIcon::Exclamation, {}, 1,
                                   ctx_.window);
             return false;
         }
@@ -231,7 +231,7 @@ ListDeclaration ReceiptList::declareLines()
     for (ListColumn& c : cols)
         c.colours = byQuantity;
 
-    d.extraButtons = {handOver(QStringLiteral("  KARTICA  izdelka   [F9]"), receiptlist::kStockCard,
+    d.extraButtons = {handOver(QStringLiteral("  KARTICA  izdelka   [F9]"), stock::kBrowseKarticaArtikla,
                                QStringLiteral("Kartica označenega izdelka"), Qt::Key_F9, [](ListController& list) {
                                    shell::handLineProduct(list);
                                    return true;

@@ -12,6 +12,7 @@
 #include "purchasing/receiptrecords.h"
 #include "purchasing/returnselection.h"
 #include "shell/documentstrip.h"
+#include "stock/stockcard.h"
 
 namespace purchasing {
 
@@ -32,8 +33,7 @@ QString pictured(const char* picture, const Decimal& value)
 namespace retl = returnlistdetail;
 
 ReturnList::ReturnList(WindowContext& context, ReturnListKind kind)
-    : PurchaseList(context, {returnlist::kHeaderForm, returnline::kProcedure, stock::PostingVariant::Return}),
-      kind_(kind)
+    : PurchaseList(context, {returnlist::kHeaderForm, returnline::kProcedure, stock::PostingVariant::Return}, kind)
 {
 }
 
@@ -132,7 +132,7 @@ ListDeclaration ReturnList::declareLines()
 
     d.extraButtons = {shell::handOverButton(
         {.caption = QStringLiteral("KARTICA izdelka    [F9]"),
-         .procedure = returnlist::kStockCard,
+         .procedure = stock::kBrowseKarticaArtikla,
          .tip = QStringLiteral("Vpogled kartice nabave in izdaje označenega izdelka"),
          .key = Qt::Key_F9},
         [this](ListController& list) {

@@ -41,6 +41,14 @@ using platform::Decimal;
 using platform::clipped;
 using platform::data::Record;
 
+// The preview's title (and its PDF's proposed name) is the print's own, not the window's.
+const docprint::PrintNames kPrint{
+    .window = QStringLiteral("OknoIzpisVracila"),
+    .title = QStringLiteral(" NAČIN IZPISA"),
+    .report = QStringLiteral("IzpisVracilaDobaviteljuVele"),
+    .previewTitle = QStringLiteral("Vračilo dobavitelju"),
+};
+
 // What the bands print, set before each band prints.
 struct Locals {
     docprint::SupplierPage page;
@@ -197,31 +205,24 @@ platform::report::OptionWindowDeclaration oknoIzpisVracilaOptions()
     copies.initial = 2;
     std::vector<OptionField> fields = returnprintdetail::docprint::supplierLineFields(codelists::BrowseSFOPOMBE);
     fields.push_back(copies);
-    return returnprintdetail::docprint::printOptionWindow(returnprint::kPrint, std::move(fields));
+    return returnprintdetail::docprint::printOptionWindow(returnprintdetail::kPrint, std::move(fields));
 }
 
 platform::report::ReportProcedure izpisVracilaDobaviteljuVele(const ReturnPrintOptions& options)
 {
     platform::report::ReportProcedure report = returnprintdetail::docprint::printReport(
-        returnprint::kPrint, [options, firm = returnprintdetail::docprint::FirmPrintTexts::fromGlobals()](
-                                 platform::report::ReportControl& control) {
+        returnprintdetail::kPrint, [options, firm = returnprintdetail::docprint::FirmPrintTexts::fromGlobals()](
+                                       platform::report::ReportControl& control) {
             return returnprintdetail::printReturn(control, options, firm);
         });
     report.copies = options.copies;
     return report;
 }
 
-void OknoIzpisVracila(platform::ui::WindowContext& context, platform::ui::Request, platform::ui::Continuation done)
-{
-    platform::report::OptionWindowDeclaration d = oknoIzpisVracilaOptions();
-    // The return and the options as the window leaves them in the context's values.
-    d.report = [&context] { return izpisVracilaDobaviteljuVele(ReturnPrintOptions::from(context.values)); };
-    platform::report::openOptionWindow(context, std::move(d), std::move(done));
-}
-
 void installReturnPrint()
 {
-    shell::installWindowProcedure(returnprint::kPrint.window, OknoIzpisVracila);
+    returnprintdetail::docprint::installPrintWindow(returnprintdetail::kPrint, oknoIzpisVracilaOptions,
+                                                    &izpisVracilaDobaviteljuVele);
 }
 
 }  // namespace purchasing

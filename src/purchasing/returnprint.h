@@ -35,13 +35,6 @@
 namespace purchasing {
 
 namespace returnprint {
-// The preview's title (and its PDF's proposed name) is the print's own, not the window's.
-inline const shell::documentprint::PrintNames kPrint{
-    .window = QStringLiteral("OknoIzpisVracila"),
-    .title = QStringLiteral(" NAČIN IZPISA"),
-    .report = QStringLiteral("IzpisVracilaDobaviteljuVele"),
-    .previewTitle = QStringLiteral("Vračilo dobavitelju"),
-};
 // The window's values: those it shares with the order, then "Kopije:".
 using namespace shell::documentprint::supplieroptions;
 inline const QString kCopies = QStringLiteral("GLO:STEVKOPIJ");
@@ -61,9 +54,7 @@ platform::report::OptionWindowDeclaration oknoIzpisVracilaOptions();
 // The report of one return with its options.
 platform::report::ReportProcedure izpisVracilaDobaviteljuVele(const ReturnPrintOptions& options);
 
-void OknoIzpisVracila(platform::ui::WindowContext& context, platform::ui::Request request,
-                      platform::ui::Continuation done);
-
+// OknoIzpisVracila by its name.
 void installReturnPrint();
 
 }  // namespace purchasing

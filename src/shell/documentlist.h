@@ -106,6 +106,13 @@ inline const QString kStevilkaDokumenta = QStringLiteral("GLO:StevilkaDokumenta"
 // The number of the one document a list is started on; nothing when it lists all.
 std::optional<std::int32_t> oneDocumentOf(const QVariantMap& values);
 
+// Which of the two lists of one design a list is, where they differ only as their
+// declaration's table says: the one its selection window starts, or the toolbar's twin.
+enum class TwinListKind : std::uint8_t {
+    Selection,
+    Toolbar,
+};
+
 // The two lists of one design (View, made of a context and a Kind): the list a selection
 // window starts with its choice (also by name, on one document, by the windows that name
 // one) and the toolbar's twin.

@@ -32,6 +32,7 @@
 #include "platform/report/preview.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/procedures.h"
 
 namespace shell::documentprint {
 
@@ -376,6 +377,21 @@ platform::report::OptionWindowDeclaration printOptionWindow(const PrintNames& na
                                                             std::vector<platform::report::OptionField> fields);
 // The report of a print that `print` writes, its printer chosen under "Izberi tiskalnik".
 platform::report::ReportProcedure printReport(const PrintNames& names, platform::report::ReportWork print);
+// The print's option window, as `window` declares it, installed by its name: its report
+// is the one `report` makes of the Options the window leaves in its context's values
+// (Options::from), as they are when its start button is pressed.
+template <class Options>
+void installPrintWindow(const PrintNames& names, std::function<platform::report::OptionWindowDeclaration()> window,
+                        platform::report::ReportProcedure (*report)(const Options&))
+{
+    shell::installWindowProcedure(
+        names.window, [window = std::move(window), report](platform::ui::WindowContext& context, platform::ui::Request,
+                                                           platform::ui::Continuation done) {
+            platform::report::OptionWindowDeclaration d = window();
+            d.report = [&context, report] { return report(Options::from(context.values)); };
+            platform::report::openOptionWindow(context, std::move(d), std::move(done));
+        });
+}
 
 // --- the options of a print to a supplier -----------------------------------------------------
 // The order and the supplier return print, as their option windows say, each line's
