@@ -58,14 +58,11 @@ std::optional<NoteRecords> readNote(PassControl& control, const NotePrintOptions
 {
     db::DataContext& data = control.data();
     const NoteId& id = options.note;
-    std::optional<Record> note;
-    std::vector<Record> lines;
-    end = readPassDocument(
-        control, [&id](Record& k) { id.setInto(k); }, note, [&lines](const Record& line) { lines.push_back(line); });
-    if (end != ReadEnd::Read)
+    auto read = readPassDocument(control, id, end, [](const Record& line) { return line; });
+    if (!read)
         return std::nullopt;  // no note (nothing to print), cancelled or failed
-    NoteRecords r(*note);
-    r.lines = std::move(lines);
+    NoteRecords r(std::move(read->header));
+    r.lines = std::move(read->lines);
 
     r.partner = readPartner(data, r.note.integer(u"PARTNER"));
     r.post = readPost(data, r.partner);

@@ -11,6 +11,7 @@
 #include "platform/ui/displayrow.h"
 #include "platform/ui/listview.h"
 #include "shell/documentstrip.h"
+#include "stock/stockcard.h"
 
 namespace orders {
 
@@ -186,13 +187,14 @@ ListDeclaration OrderList::declareLines()
     d.form = [this](WindowContext&, Request request, Continuation done) {
         runForm(orderlist::kLineForm, request, true, std::move(done));
     };
-    d.extraButtons = {
-        {.caption = QStringLiteral("KARTICA izdelka   [F9]"),
-         .enabled =
-             [](const ListController& list) { return list.highlighted() >= 0 && installed(orderlist::kStockCard); },
-         .action = [this](ListController&) { stockCard(); },
-         .key = Qt::Key_F9,
-         .tip = QStringLiteral("Kartica označenega izdelka")}};
+    d.extraButtons = {{.caption = QStringLiteral("KARTICA izdelka   [F9]"),
+                       .enabled =
+                           [](const ListController& list) {
+                               return list.highlighted() >= 0 && installed(stock::kBrowseKarticaArtikla);
+                           },
+                       .action = [this](ListController&) { stockCard(); },
+                       .key = Qt::Key_F9,
+                       .tip = QStringLiteral("Kartica označenega izdelka")}};
     // Under the lines: the legend, the count and "Skupaj :".
     d.panel.make = [](ListController&) {
         auto* widget = new QWidget;
@@ -340,13 +342,13 @@ void OrderList::handOver(const QString& procedure, bool withLine, Continuation d
 void OrderList::stockCard(Continuation done)
 {
     ListController& l = lines();
-    if (l.highlighted() < 0 || !installed(orderlist::kStockCard)) {
+    if (l.highlighted() < 0 || !installed(stock::kBrowseKarticaArtikla)) {
         if (done)
             done(Response::Cancelled);
         return;
     }
     ctx_.values.insert(callkey::kODEAN, platform::clipped(l.rowRecord(l.highlighted()).text(u"EAN")));
-    handOver(orderlist::kStockCard, true, std::move(done));
+    handOver(stock::kBrowseKarticaArtikla, true, std::move(done));
 }
 
 bool OrderList::markTransferredByHand()
@@ -418,16 +420,12 @@ void OrderList::readAgain()
 
 // --- the window -----------------------------------------------------------------------------------
 
-OrderListView::OrderListView(WindowContext& context, OrderListKind kind, QWidget* parent)
-    : ListWindow(context, parent), list_(adopt(std::make_unique<OrderList>(context, kind)))
+shell::DocumentListWindow OrderList::listWindow() const
 {
-    OrderList& l = *list_;
-    build(shell::documentListWindow(l,
-                                    {.title = orderlist::kTitle,
-                                     .strip = shell::wordedStrip(24, 20),
-                                     .namePrompt = QStringLiteral("Naziv dokumenta:"),
-                                     .nameWidth = 16},
-                                    [&l]() -> ListController& { return l.orders(); }));
+    return {.title = orderlist::kTitle,
+            .strip = shell::wordedStrip(24, 20),
+            .namePrompt = QStringLiteral("Naziv dokumenta:"),
+            .nameWidth = 16};
 }
 
 namespace {

@@ -39,15 +39,11 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
 #include "shell/documentlist.h"
+#include "shell/documentlistview.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
 namespace orders {
-
-enum class OrderListKind : std::uint8_t {
-    Selection,  // BrowseDOKUMENTNarocilo
-    Toolbar,    // BrowseDOKUMENTNarociloBrezHANDY
-};
 
 namespace orderlist {
 inline const QString kTitle = QStringLiteral(" PREGLED DOKUMENTOV NAROČILA");
@@ -57,7 +53,6 @@ inline const QString kHeaderForm = QStringLiteral("UpdateDOKUMENTNarocilo");
 inline const QString kLineForm = QStringLiteral("UpdateDOKPROMENarocPostavka");
 inline const QString kPrint = QStringLiteral("OknoIzpisNarocila");
 inline const QString kTerminal = QStringLiteral("UvozPodatkovTerminalaNarocilo");
-inline const QString kStockCard = QStringLiteral("BrowseKarticaArtikla");
 inline const QString kTransfer = QStringLiteral("NastavZaPrenosvPrevzem");
 inline const QString kLegend = QStringLiteral("Preneseno v prevzem");
 // "Ročno ..."
@@ -82,6 +77,9 @@ struct OrderTotals {
 // Of the order as stored in `data` (its lines read once in key order).
 OrderTotals storedOrderTotals(platform::data::DataContext& data, const OrderId& order);
 
+// Selection: BrowseDOKUMENTNarocilo; Toolbar: BrowseDOKUMENTNarociloBrezHANDY.
+using OrderListKind = shell::TwinListKind;
+
 class OrderList {
 public:
     OrderList(platform::ui::WindowContext& context, OrderListKind kind);
@@ -100,6 +98,8 @@ public:
     platform::ui::ListController& lines() { return *orders_->children().front(); }
     const platform::ui::ListDeclaration& declaration() const { return decl_; }
     bool oneOrder() const { return oneOrder_.has_value(); }
+    // The window's title and strip.
+    shell::DocumentListWindow listWindow() const;
 
     QString warehouseName() const { return strip_.warehouseName; }
     QString warehouseType() const { return strip_.warehouseType; }
@@ -146,14 +146,7 @@ private:
     std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 
-class OrderListView : public platform::ui::ListWindow {
-public:
-    OrderListView(platform::ui::WindowContext& context, OrderListKind kind, QWidget* parent = nullptr);
-    OrderList& list() { return *list_; }
-
-private:
-    OrderList* list_;
-};
+using OrderListView = shell::DocumentListView<OrderList, &OrderList::orders>;
 
 // Starts BrowseDOKUMENTNarocilo as a window of its own with these values (the selection
 // window's choice); false when none started.

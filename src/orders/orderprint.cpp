@@ -25,16 +25,20 @@ using platform::data::Record;
 OrderPrintOptions OrderPrintOptions::from(const QVariantMap& values)
 {
     OrderPrintOptions o;
+    static_cast<docprint::SupplierLineOptions&>(o) = docprint::SupplierLineOptions::from(values);
     if (const auto call = OrderCall::from(values))
         o.order = call->order;
     o.prices = values.value(orderprint::kPrices, 1).toInt() != 0;
-    o.catalogue = values.value(orderprint::kCatalogue).toInt() != 0;
-    o.origin = values.value(orderprint::kOrigin).toInt() != 0;
-    o.noteCode = values.value(orderprint::kNoteCode).toInt();
     return o;
 }
 
 namespace {
+
+const docprint::PrintNames kPrint{
+    .window = QStringLiteral("OknoIzpisNarocila"),
+    .title = QStringLiteral(" IZPIS NAROČILA"),
+    .report = QStringLiteral("IzpisNarocilaVele"),
+};
 
 // What the bands print, set before each band prints.
 struct Locals {
@@ -229,48 +233,29 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
     return PassOutcome::Completed;
 }
 
-}  // namespace
-
 OptionWindowDeclaration oknoIzpisNarocilaOptions()
 {
     using platform::report::checkField;  // the option window's, not the form's
     OptionField prices = checkField(orderprint::kPrices, QStringLiteral("  Izpis z nabavnimi cenami"), 1);
     prices.opening = OptionOpening::Initial;  // prices on at every opening
-    return {
-        .procedure = orderprint::kWindow,
-        .title = orderprint::kTitle,
-        .fields = {prices, checkField(orderprint::kCatalogue, QStringLiteral(" Izpis kataloške številke")),
-                   checkField(orderprint::kOrigin, QStringLiteral(" Izpis poreklo izdelka")),
-                   checkField(orderprint::kSupplierNote, QStringLiteral(" Izpis opombe dobavitelja")),
-                   docprint::remarkCodeField(orderprint::kNoteCode, codelists::BrowseSFOPOMBE)},
-        .startCaption = QStringLiteral(" Tiskaj [F5]"),
-        .cancelCaption = QStringLiteral(" Prekliči"),
-        .report = [] { return ReportProcedure{}; },
-    };
+    std::vector<OptionField> fields = docprint::supplierLineFields(codelists::BrowseSFOPOMBE);
+    fields.insert(fields.begin(), prices);
+    return docprint::printOptionWindow(kPrint, std::move(fields));
 }
+
+}  // namespace
 
 ReportProcedure izpisNarocilaVele(const OrderPrintOptions& options)
 {
-    ReportProcedure report;
-    report.procedure = orderprint::kReport;
-    report.printerTitle = QStringLiteral("Izberi tiskalnik");
-    report.print = [options, settings = docprint::FirmPrintTexts::fromGlobals()](ReportControl& control) {
-        return printOrder(control, options, settings);
-    };
-    return report;
-}
-
-void OknoIzpisNarocila(platform::ui::WindowContext& context, platform::ui::Request, platform::ui::Continuation done)
-{
-    OptionWindowDeclaration d = oknoIzpisNarocilaOptions();
-    // The order and the options as the window leaves them in the context's values.
-    d.report = [&context] { return izpisNarocilaVele(OrderPrintOptions::from(context.values)); };
-    openOptionWindow(context, std::move(d), std::move(done));
+    return docprint::printReport(kPrint,
+                                 [options, settings = docprint::FirmPrintTexts::fromGlobals()](ReportControl& control) {
+                                     return printOrder(control, options, settings);
+                                 });
 }
 
 void installOrderPrint()
 {
-    shell::installWindowProcedure(orderprint::kWindow, OknoIzpisNarocila);
+    docprint::installPrintWindow(kPrint, oknoIzpisNarocilaOptions, &izpisNarocilaVele);
 }
 
 }  // namespace orders

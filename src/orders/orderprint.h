@@ -23,40 +23,29 @@
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/documentprint.h"
 
 namespace orders {
 
 namespace orderprint {
-inline const QString kWindow = QStringLiteral("OknoIzpisNarocila");
-inline const QString kTitle = QStringLiteral(" IZPIS NAROČILA");
-inline const QString kReport = QStringLiteral("IzpisNarocilaVele");
+// The window's values: "  Izpis z nabavnimi cenami", then those it shares with the return.
 inline const QString kPrices = QStringLiteral("GLO:CHECKBOX1");
-inline const QString kCatalogue = QStringLiteral("GLO:CHECKBOX3");
-inline const QString kOrigin = QStringLiteral("GLO:CHECKBOX4");
-inline const QString kSupplierNote = QStringLiteral("GLO:CHECKBOX5");
-inline const QString kNoteCode = QStringLiteral("GLO:SIFRAOPOMBE");
+using namespace shell::documentprint::supplieroptions;
 inline const QString kTotalText = QStringLiteral("Skupaj naročena vrednost z upoštevanim rabatom:");
 }  // namespace orderprint
 
-struct OrderPrintOptions {
+struct OrderPrintOptions : shell::documentprint::SupplierLineOptions {
     OrderId order;
     bool prices = true;
-    bool catalogue = false;
-    bool origin = false;
-    int noteCode = 0;
 
     // The order handed by the list and the options in `values`.
     static OrderPrintOptions from(const QVariantMap& values);
 };
 
-platform::report::OptionWindowDeclaration oknoIzpisNarocilaOptions();
-
 // The report of one order with its options.
 platform::report::ReportProcedure izpisNarocilaVele(const OrderPrintOptions& options);
 
-void OknoIzpisNarocila(platform::ui::WindowContext& context, platform::ui::Request request,
-                       platform::ui::Continuation done);
-
+// OknoIzpisNarocila by its name.
 void installOrderPrint();
 
 }  // namespace orders

@@ -154,23 +154,19 @@ std::optional<ProformaRecords> readProforma(PassControl& control, const Proforma
 {
     db::DataContext& data = control.data();
     const DocumentId& id = o.document;
-    std::optional<Record> header;
-    std::vector<PrintLine> lines;
-    end = readPassDocument(
-        control, [&id](Record& k) { id.setInto(k); }, header,
-        [&lines](const Record& line) {
-            lines.push_back({line.value(u"POSTAVKADOKUMENTA"),
-                             line.value(u"EAN"),
-                             clipped(line.text(u"NAZIVEM")).left(5),
-                             invoices::AmountLine::fromRecord(line),
-                             {},
-                             {},
-                             {}});
-        });
-    if (end != ReadEnd::Read)
+    auto read = readPassDocument(control, id, end, [](const Record& line) {
+        return PrintLine{line.value(u"POSTAVKADOKUMENTA"),
+                         line.value(u"EAN"),
+                         clipped(line.text(u"NAZIVEM")).left(5),
+                         invoices::AmountLine::fromRecord(line),
+                         {},
+                         {},
+                         {}};
+    });
+    if (!read)
         return std::nullopt;
-    ProformaRecords r(*header);
-    r.lines = std::move(lines);
+    ProformaRecords r(std::move(read->header));
+    r.lines = std::move(read->lines);
     r.partner = readPartner(data, r.header.integer(u"PARTNER"));
     r.post = readPost(data, r.partner);
     r.unit = readUnit(data, id.enota);

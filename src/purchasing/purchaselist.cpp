@@ -16,9 +16,10 @@ using namespace platform::ui;
 using platform::Decimal;
 using platform::Picture;
 
-PurchaseList::PurchaseList(WindowContext& context, PurchaseFamily family)
+PurchaseList::PurchaseList(WindowContext& context, PurchaseFamily family, shell::TwinListKind kind)
     : ctx_(context),
       family_(std::move(family)),
+      kind_(kind),
       headers_(context, {QStringLiteral("SFPARTN"), QStringLiteral("SFPRODAJ"), QStringLiteral("ARTIKLI"),
                          QStringLiteral("SFEM"), QStringLiteral("SFDDV"), QStringLiteral("SFENOTE"),
                          QStringLiteral("SFVRPROM"), QStringLiteral("ADOKUMENT"), QStringLiteral("ADOKPROME")})
@@ -30,17 +31,17 @@ PurchaseList::~PurchaseList()
     close();
 }
 
-void PurchaseList::takeContext()
+bool PurchaseList::openAtEnd(const std::function<bool()>& declare)
 {
+    if (headers_.isOpen())
+        return false;
     context_ = shell::DocumentContext::from(ctx_.values);
     if (context_.oznakaDokumenta.isEmpty())
         context_.oznakaDokumenta = receipts::kMark;
     strip_ = codelists::DocumentStripTexts::read(ctx_.data(), context_, context_.enota);
-}
-
-bool PurchaseList::openAtEnd()
-{
-    return headers_.openAtEnd(decl_);
+    if (strip_.kind)
+        context_.prometNaZalogo = strip_.kind->text(u"PROMETNAZALOGO").trimmed();
+    return declare() && headers_.openAtEnd(decl_);
 }
 
 void PurchaseList::close()
@@ -150,6 +151,16 @@ ListPanel PurchaseList::amountsPanel(int countWidth, const char* countPicture, s
                                Picture::parse(QString::fromUtf8(f.picture)).format(a.*f.amount).trimmed());
         return texts;
     });
+}
+
+AmountFigure PurchaseList::costsFigure(const char* prompt)
+{
+    return {prompt, "nabavna", 13, "@n-13`2", &invoices::PurchaseAmounts::withCosts};
+}
+
+AmountFigure PurchaseList::totalFigure(const char* prompt)
+{
+    return {prompt, "skupaj", 15, "@n-15`2", &invoices::PurchaseAmounts::total, "Seštevek prav vsega (z DDV)"};
 }
 
 ListDeclaration PurchaseList::declareLineList(const LeadColumns& lead)

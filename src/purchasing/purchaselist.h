@@ -49,13 +49,15 @@ public:
     static inline const QString kStDokumZaPrenos = QStringLiteral("GLO:STDOKUMZAPRENOS");
     static inline const QString kVrsPromZaPrenos = QStringLiteral("GLO:VrsPromZaPrenos");
 
-    PurchaseList(platform::ui::WindowContext& context, PurchaseFamily family);
+    PurchaseList(platform::ui::WindowContext& context, PurchaseFamily family, shell::TwinListKind kind);
     ~PurchaseList();
     PurchaseList(const PurchaseList&) = delete;
     PurchaseList& operator=(const PurchaseList&) = delete;
 
     void close();
 
+    shell::TwinListKind kind() const { return kind_; }
+    const platform::ui::ListDeclaration& declaration() const { return decl_; }
     const shell::DocumentContext& context() const { return context_; }
     platform::ui::ListController& lines() { return *headers_->children().front(); }
 
@@ -75,11 +77,12 @@ public:
     stock::PostingContext posting() const;
 
 protected:
-    // Takes the context from the window's values (mark "N" unless they name one) and
-    // reads the strip's texts.
-    void takeContext();
-    // Opens the declared lists at the last document; false when they cannot be opened.
-    bool openAtEnd();
+    // Unless the lists are open already: takes the context from the window's values (mark
+    // "N" unless they name one, the stock sign the line form posts by the kind's as stored
+    // now) and reads the strip's texts, then `declare` reads what else the family's list
+    // shows and declares its lists (false: it does not open), which open at the last
+    // document. False when they did not open.
+    bool openAtEnd(const std::function<bool()>& declare);
     // The header list's parts every purchasing list has: its name, title, file, order
     // within the group, the header form and its buttons (`close` their close caption).
     void declareHeaders(const QString& procedure, const QString& title, const QString& close,
@@ -102,12 +105,17 @@ protected:
     platform::ui::ListExtraButton viewButton();
     // Under the lines: the line count (`countWidth`, `countPicture`), then `figures`.
     platform::ui::ListPanel amountsPanel(int countWidth, const char* countPicture, std::vector<AmountFigure> figures);
+    // The figures both families show under the lines, each after its family's prompt: the
+    // value with costs ("nabavna") and the total of all ("skupaj").
+    static AmountFigure costsFigure(const char* prompt);
+    static AmountFigure totalFigure(const char* prompt);
     std::optional<stock::DocumentId> highlighted() const;
     // Forgets the related records and the amounts and reads the header list again.
     void refreshAll();
 
     platform::ui::WindowContext& ctx_;
     PurchaseFamily family_;
+    shell::TwinListKind kind_;
     shell::DocumentContext context_;
     platform::ui::ListDeclaration decl_;
     shell::KeptList headers_;

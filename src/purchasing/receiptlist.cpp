@@ -13,6 +13,7 @@
 #include "purchasing/receiptselection.h"
 #include "shell/documentstrip.h"
 #include "shell/frameicons.h"
+#include "stock/stockcard.h"
 
 namespace purchasing {
 
@@ -41,8 +42,7 @@ LineColours lineColours(ReceiptListKind kind)
 }  // namespace
 
 ReceiptList::ReceiptList(WindowContext& context, ReceiptListKind kind)
-    : PurchaseList(context, {receiptlist::kHeaderForm, receiptline::kProcedure, stock::PostingVariant::Receipt}),
-      kind_(kind)
+    : PurchaseList(context, {receiptlist::kHeaderForm, receiptline::kProcedure, stock::PostingVariant::Receipt}, kind)
 {
     // A receipt of the closed period takes no new line.
     lineFormAllowed = [this](Request request, const ReceiptLineCall& call) {
@@ -51,7 +51,7 @@ ReceiptList::ReceiptList(WindowContext& context, ReceiptListKind kind)
         const auto header = shell::readAside(*ctx_.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
                                              [&call](Record& r) { setReceiptInto(r, call.receipt); });
         if (header && inClosedPeriod(header->day(u"DATUMDOKUMENTA"), closedTo())) {
-            platform::showMessage(QString(), receiptlist::kClosed, platform::MessageIcon::Exclamation, {}, 1,
+            platform::showMessage(QString(), receiptline::kClosed, platform::MessageIcon::Exclamation, {}, 1,
                                   ctx_.window);
             return false;
         }
@@ -231,17 +231,17 @@ ListDeclaration ReceiptList::declareLines()
     for (ListColumn& c : cols)
         c.colours = byQuantity;
 
-    d.extraButtons = {handOver(QStringLiteral("  KARTICA  izdelka   [F9]"), receiptlist::kStockCard,
+    d.extraButtons = {handOver(QStringLiteral("  KARTICA  izdelka   [F9]"), stock::kBrowseKarticaArtikla,
                                QStringLiteral("Kartica označenega izdelka"), Qt::Key_F9, [](ListController& list) {
                                    shell::handLineProduct(list);
                                    return true;
                                })};
     // clang-format off
     using Amounts = invoices::PurchaseAmounts;
-    d.panel = amountsPanel(5, "@n4.B", {{"Nab.vredn.:", "nabavna", 13, "@n-13`2", &Amounts::withCosts},
+    d.panel = amountsPanel(5, "@n4.B", {costsFigure("Nab.vredn.:"),
                                         {"z  DDV:", "zDDV", 15, "@n-15`2", &Amounts::withVat},
                                         {"Prod. vredn.:", "prodajna", 13, "@n-13`2", &Amounts::saleValue},
-                                        {"SKUPAJ :", "skupaj", 15, "@n-15`2", &Amounts::total, "Seštevek prav vsega (z DDV)"}});
+                                        totalFigure("SKUPAJ :")});
     // clang-format on
     return d;
 }
@@ -250,18 +250,14 @@ ListDeclaration ReceiptList::declareLines()
 
 bool ReceiptList::open()
 {
-    if (headers_.isOpen())
-        return false;
-    takeContext();
-    // The stock sign the line form posts by: the kind's, as stored when the list opens.
-    if (strip_.kind)
-        context_.prometNaZalogo = strip_.kind->text(u"PROMETNAZALOGO").trimmed();
-    const auto unit = shell::readAside(*ctx_.data().file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                                       [this](Record& r) { r.setInteger(u"ENOTA", context_.enota); });
-    warehouseType_ = ReceiptSelection::receiptWarehouseType(unit ? unit->text(u"TIP").trimmed() : QString());
-    oneReceipt_ = shell::oneDocumentOf(ctx_.values);
-    declare();
-    return openAtEnd();
+    return openAtEnd([this] {
+        const auto unit = shell::readAside(*ctx_.data().file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                           [this](Record& r) { r.setInteger(u"ENOTA", context_.enota); });
+        warehouseType_ = ReceiptSelection::receiptWarehouseType(unit ? unit->text(u"TIP").trimmed() : QString());
+        oneReceipt_ = shell::oneDocumentOf(ctx_.values);
+        declare();
+        return true;
+    });
 }
 
 // --- what the window shows ---------------------------------------------------------------------
@@ -370,23 +366,17 @@ void ReceiptList::transferToIssue()
 
 // --- the window ----------------------------------------------------------------------------------
 
-ReceiptListView::ReceiptListView(WindowContext& context, ReceiptListKind kind, QWidget* parent)
-    : ListWindow(context, parent), list_(adopt(std::make_unique<ReceiptList>(context, kind)))
+shell::DocumentListWindow ReceiptList::listWindow() const
 {
-    ReceiptList& l = *list_;
-    ListView* view = build(shell::documentListWindow(
-        l, {.title = receiptlist::kTitle, .strip = shell::shortStrip(), .namePrompt = QStringLiteral("Dok.:")},
-        [&l]() -> ListController& { return l.receipts(); }));
-    if (!view)
-        return;
-    // The transfer buttons only for the transfer kind.
-    const auto& extras = l.receiptDeclaration().extraButtons;
-    for (std::size_t i = 0; i < extras.size(); ++i) {
-        const QString& p = extras[i].caption;
-        if (p.contains(QStringLiteral("SKLADIŠČE")) || p.contains(QStringLiteral("NA KLJUČ")) ||
-            p.contains(QStringLiteral("V OBLAK")))
-            view->extraButtons()[i]->setVisible(l.transferKind());
-    }
+    return {.title = receiptlist::kTitle,
+            .strip = shell::shortStrip(),
+            .namePrompt = QStringLiteral("Dok.:"),
+            .showsButton = [this](const ListExtraButton& button) {
+                const QString& p = button.caption;
+                return !(p.contains(QStringLiteral("SKLADIŠČE")) || p.contains(QStringLiteral("NA KLJUČ")) ||
+                         p.contains(QStringLiteral("V OBLAK"))) ||
+                       transferKind();
+            }};
 }
 
 // --- starting --------------------------------------------------------------------------------------

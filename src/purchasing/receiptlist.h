@@ -41,13 +41,9 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
 #include "purchasing/purchaselist.h"
+#include "shell/documentlistview.h"
 
 namespace purchasing {
-
-enum class ReceiptListKind : std::uint8_t {
-    Selection,  // BrowseDOKUMENTNabave1
-    Toolbar,    // BrowseDOKUMENTNabaveBrezHANDY
-};
 
 namespace receiptlist {
 inline const QString kTitle = QStringLiteral(" PREGLED DOKUMENTOV NABAVE");
@@ -57,7 +53,6 @@ inline const QString kHeaderForm = QStringLiteral("UpdateDOKUMENTNabave1");
 // The windows the buttons hand over to, by name.
 inline const QString kPrint = QStringLiteral("OknoIzpisNabave");
 inline const QString kReports = QStringLiteral("OknoMenuIzpNabava");
-inline const QString kStockCard = QStringLiteral("BrowseKarticaArtikla");
 inline const QString kToIssue = QStringLiteral("NastavZaPrenosNabavevIzdajo");
 inline const QString kToWarehouse = QStringLiteral("NastavZaPrenosMedSkladisci");
 inline const QString kToKey = QStringLiteral("PrenosNabaveNaKljuc");
@@ -69,12 +64,10 @@ inline const QString& kStDokumZaPrenos = PurchaseList::kStDokumZaPrenos;
 inline const QString kPostavkaDokumenta = QStringLiteral("GLO:POSTAVKADOKUMENTA");
 inline const QString kStevec = QStringLiteral("GLO:STEVEC");
 inline const QString& kVrsPromZaPrenos = PurchaseList::kVrsPromZaPrenos;
-inline const QString kOdEan = QStringLiteral("GLO:ODEAN");
 inline const QString kDatum = QStringLiteral("GLO:DATUM");
 inline const QString kEnotaPrenos = QStringLiteral("GLO:ENOTAPRENOS");
 inline const QString kOznakaSfvrprom = QStringLiteral("GLO:OznakaSfvrpromDokumenta");
 // Texts.
-inline const QString kClosed = QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !");
 inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
 inline const QString kNoDocuments = QStringLiteral(" Ni dokumentov !");
 inline const QString kTransferTitle = QStringLiteral(" OPOZORILO - PRENOS MED SKLADIŠČI");
@@ -82,6 +75,9 @@ inline const QString kAgainTitle = QStringLiteral(" OPOZORILO - PRENOS V IZDAJO"
 inline const QString kIssueTitle = QStringLiteral(" OBVESTILO - PRENOS V IZDAJO");
 inline const QString kBinTip = QStringLiteral("Brisanje glave dokumenta nabave BREZ POSTAVK");
 }  // namespace receiptlist
+
+// Selection: BrowseDOKUMENTNabave1; Toolbar: BrowseDOKUMENTNabaveBrezHANDY.
+using ReceiptListKind = shell::TwinListKind;
 
 class ReceiptList : public PurchaseList {
 public:
@@ -91,7 +87,6 @@ public:
     // opens both lists and moves to the last receipt. False when they cannot be opened.
     bool open();
 
-    ReceiptListKind kind() const { return kind_; }
     platform::ui::ListController& receipts() { return *headers_; }
     const platform::ui::ListDeclaration& receiptDeclaration() const { return decl_; }
 
@@ -102,6 +97,8 @@ public:
     bool oneReceipt() const { return oneReceipt_.has_value(); }
     // The closed-to date of the list's warehouse as stored now.
     platform::DayNumber closedTo();
+    // The window's title and strip; the transfer buttons only for the transfer kind.
+    shell::DocumentListWindow listWindow() const;
 
     // --- actions ----------------------------------------------------------------------
     // The waste bin: the highlighted receipt's header deleted when it has no line.
@@ -115,20 +112,11 @@ private:
     platform::ui::ListExtraButton handOver(QString caption, QString procedure, QString tip, int key,
                                            std::function<bool(platform::ui::ListController&)> prepare);
 
-    ReceiptListKind kind_;
     QString warehouseType_;
     std::optional<std::int32_t> oneReceipt_;
 };
 
-class ReceiptListView : public platform::ui::ListWindow {
-public:
-    ReceiptListView(platform::ui::WindowContext& context, ReceiptListKind kind, QWidget* parent = nullptr);
-
-    ReceiptList& list() { return *list_; }
-
-private:
-    ReceiptList* list_;
-};
+using ReceiptListView = shell::DocumentListView<ReceiptList, &ReceiptList::receipts>;
 
 // Starts BrowseDOKUMENTNabave1 as a window of its own with these values.
 bool startBrowseDOKUMENTNabave1(const QVariantMap& values);

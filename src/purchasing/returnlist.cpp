@@ -12,6 +12,7 @@
 #include "purchasing/receiptrecords.h"
 #include "purchasing/returnselection.h"
 #include "shell/documentstrip.h"
+#include "stock/stockcard.h"
 
 namespace purchasing {
 
@@ -32,8 +33,7 @@ QString pictured(const char* picture, const Decimal& value)
 namespace retl = returnlistdetail;
 
 ReturnList::ReturnList(WindowContext& context, ReturnListKind kind)
-    : PurchaseList(context, {returnlist::kHeaderForm, returnline::kProcedure, stock::PostingVariant::Return}),
-      kind_(kind)
+    : PurchaseList(context, {returnlist::kHeaderForm, returnline::kProcedure, stock::PostingVariant::Return}, kind)
 {
 }
 
@@ -132,7 +132,7 @@ ListDeclaration ReturnList::declareLines()
 
     d.extraButtons = {shell::handOverButton(
         {.caption = QStringLiteral("KARTICA izdelka    [F9]"),
-         .procedure = returnlist::kStockCard,
+         .procedure = stock::kBrowseKarticaArtikla,
          .tip = QStringLiteral("Vpogled kartice nabave in izdaje označenega izdelka"),
          .key = Qt::Key_F9},
         [this](ListController& list) {
@@ -144,10 +144,9 @@ ListDeclaration ReturnList::declareLines()
         },
         [this](ListController&) { refreshAll(); })};
     // clang-format off
-    using Amounts = invoices::PurchaseAmounts;
-    d.panel = amountsPanel(6, "@n6B", {{"Nabav. vred.:", "nabavna", 13, "@n-13`2", &Amounts::withCosts},
-                                       {"z  DDV:", "zDDV", 13, "@n-13`2", &Amounts::withVat},
-                                       {"Skupaj vračilo :", "skupaj", 15, "@n-15`2", &Amounts::total, "Seštevek prav vsega (z DDV)"}});
+    d.panel = amountsPanel(6, "@n6B", {costsFigure("Nabav. vred.:"),
+                                       {"z  DDV:", "zDDV", 13, "@n-13`2", &invoices::PurchaseAmounts::withVat},
+                                       totalFigure("Skupaj vračilo :")});
     // clang-format on
     return d;
 }
@@ -156,31 +155,24 @@ ListDeclaration ReturnList::declareLines()
 
 bool ReturnList::open()
 {
-    if (headers_.isOpen())
-        return false;
-    takeContext();
-    // The stock sign the line form posts by: the kind's as stored when the list opens,
-    // and only the return kind's "+".
-    context_.prometNaZalogo = strip_.kind ? strip_.kind->text(u"PROMETNAZALOGO").trimmed() : QString();
-    if (!strip_.kind || !returnKindAccepted(context_.prometNaZalogo, context_.vrstaPrometa)) {
-        platform::showMessage(returns::kWrongKindTitle, returns::kWrongKindText, platform::MessageIcon::Exclamation, {},
-                              1, ctx_.window);
-        return false;
-    }
-    declare();
-    return openAtEnd();
+    return openAtEnd([this] {
+        // Only the return kind's stock sign "+".
+        if (!strip_.kind || !returnKindAccepted(context_.prometNaZalogo, context_.vrstaPrometa)) {
+            platform::showMessage(returns::kWrongKindTitle, returns::kWrongKindText, platform::MessageIcon::Exclamation,
+                                  {}, 1, ctx_.window);
+            return false;
+        }
+        declare();
+        return true;
+    });
 }
 
 // --- the window ----------------------------------------------------------------------------------
 
-ReturnListView::ReturnListView(WindowContext& context, ReturnListKind kind, QWidget* parent)
-    : ListWindow(context, parent), list_(adopt(std::make_unique<ReturnList>(context, kind)))
+shell::DocumentListWindow ReturnList::listWindow() const
 {
-    ReturnList& l = *list_;
-    (void)build(shell::documentListWindow(
-        l,
-        {.title = returnlist::kTitle, .strip = shell::wordedStrip(), .namePrompt = QStringLiteral("Naziv dokumenta:")},
-        [&l]() -> ListController& { return l.returns(); }));
+    return {
+        .title = returnlist::kTitle, .strip = shell::wordedStrip(), .namePrompt = QStringLiteral("Naziv dokumenta:")};
 }
 
 // --- starting --------------------------------------------------------------------------------------

@@ -43,13 +43,9 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
 #include "purchasing/purchaselist.h"
+#include "shell/documentlistview.h"
 
 namespace purchasing {
-
-enum class ReturnListKind : std::uint8_t {
-    Selection,  // BrowseDOKUMENTVracila
-    Toolbar,    // BrowseDOKUMENTVracilaBrezHANDY
-};
 
 namespace returnlist {
 inline const QString kTitle = QStringLiteral(" PREGLED DOKUMENTOV VRAČILA DOBAVITELJU");
@@ -57,12 +53,10 @@ inline const QString kSelectionProcedure = QStringLiteral("BrowseDOKUMENTVracila
 inline const QString kToolbarProcedure = QStringLiteral("BrowseDOKUMENTVracilaBrezHANDY");
 inline const QString kHeaderForm = QStringLiteral("UpdateDOKUMENTVracila");
 inline const QString kPrint = QStringLiteral("OknoIzpisVracila");
-inline const QString kStockCard = QStringLiteral("BrowseKarticaArtikla");
-inline const QString& kVrsPromZaPrenos = PurchaseList::kVrsPromZaPrenos;
-inline const QString& kStDokumZaPrenos = PurchaseList::kStDokumZaPrenos;
-inline const QString kOdEan = QStringLiteral("GLO:ODEAN");
-inline const QString kClosed = QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !");
 }  // namespace returnlist
+
+// Selection: BrowseDOKUMENTVracila; Toolbar: BrowseDOKUMENTVracilaBrezHANDY.
+using ReturnListKind = shell::TwinListKind;
 
 class ReturnList : public PurchaseList {
 public:
@@ -73,28 +67,18 @@ public:
     // message when that is why) when they cannot be opened.
     bool open();
 
-    ReturnListKind kind() const { return kind_; }
     platform::ui::ListController& returns() { return *headers_; }
-    const platform::ui::ListDeclaration& declaration() const { return decl_; }
 
     QString warehouseType() const { return strip_.warehouseType; }
+    // The window's title and strip.
+    shell::DocumentListWindow listWindow() const;
 
 private:
     void declare();
     platform::ui::ListDeclaration declareLines();
-
-    ReturnListKind kind_;
 };
 
-class ReturnListView : public platform::ui::ListWindow {
-public:
-    ReturnListView(platform::ui::WindowContext& context, ReturnListKind kind, QWidget* parent = nullptr);
-
-    ReturnList& list() { return *list_; }
-
-private:
-    ReturnList* list_;
-};
+using ReturnListView = shell::DocumentListView<ReturnList, &ReturnList::returns>;
 
 // Starts BrowseDOKUMENTVracila as a window of its own with these values.
 bool startBrowseDOKUMENTVracila(const QVariantMap& values);

@@ -18,15 +18,14 @@ namespace purchasing {
 ReturnPrintOptions ReturnPrintOptions::from(const QVariantMap& values)
 {
     ReturnPrintOptions o;
+    static_cast<shell::documentprint::SupplierLineOptions&>(o) =
+        shell::documentprint::SupplierLineOptions::from(values);
     o.document.vrstaProdaje = values.value(QStringLiteral("GLO:VrstaProdaje")).toString().left(1);
     o.document.oznakaDokumenta =
         values.value(QStringLiteral("GLO:OznakaDokumenta"), QStringLiteral("N")).toString().left(1);
     o.document.enota = static_cast<std::uint16_t>(values.value(QStringLiteral("GLO:Enota")).toUInt());
     o.document.vrstaPrometa = static_cast<std::uint16_t>(values.value(QStringLiteral("GLO:VrsPromZaPrenos")).toUInt());
     o.document.stevilka = values.value(QStringLiteral("GLO:STDOKUMZAPRENOS")).toInt();
-    o.catalogue = values.value(returnprint::kCatalogue).toInt() != 0;
-    o.origin = values.value(returnprint::kOrigin).toInt() != 0;
-    o.noteCode = values.value(returnprint::kNoteCode).toInt();
     o.copies = std::clamp(values.value(returnprint::kCopies, 2).toInt(), 1, 99);
     return o;
 }
@@ -41,6 +40,14 @@ using docprint::textOf;
 using platform::Decimal;
 using platform::clipped;
 using platform::data::Record;
+
+// The preview's title (and its PDF's proposed name) is the print's own, not the window's.
+const docprint::PrintNames kPrint{
+    .window = QStringLiteral("OknoIzpisVracila"),
+    .title = QStringLiteral(" NAČIN IZPISA"),
+    .report = QStringLiteral("IzpisVracilaDobaviteljuVele"),
+    .previewTitle = QStringLiteral("Vračilo dobavitelju"),
+};
 
 // What the bands print, set before each band prints.
 struct Locals {
@@ -196,46 +203,26 @@ platform::report::OptionWindowDeclaration oknoIzpisVracilaOptions()
     OptionField copies = platform::report::numberField(returnprint::kCopies, QStringLiteral("Kopije:"), QStringLiteral("@n2"));
     copies.opening = OptionOpening::Initial;  // 2 at every opening
     copies.initial = 2;
-    return {
-        .procedure = returnprint::kWindow,
-        .title = returnprint::kTitle,
-        .fields = {platform::report::checkField(returnprint::kCatalogue, QStringLiteral(" Izpis kataloške številke")),
-                   platform::report::checkField(returnprint::kOrigin, QStringLiteral(" Izpis poreklo izdelka")),
-                   platform::report::checkField(returnprint::kSupplierNote,
-                                                QStringLiteral(" Izpis opombe dobavitelja")),
-                   returnprintdetail::docprint::remarkCodeField(returnprint::kNoteCode, codelists::BrowseSFOPOMBE),
-                   copies},
-        .startCaption = QStringLiteral(" Tiskaj [F5]"),
-        .cancelCaption = QStringLiteral(" Prekliči"),
-        .report = [] { return platform::report::ReportProcedure{}; },
-    };
+    std::vector<OptionField> fields = returnprintdetail::docprint::supplierLineFields(codelists::BrowseSFOPOMBE);
+    fields.push_back(copies);
+    return returnprintdetail::docprint::printOptionWindow(returnprintdetail::kPrint, std::move(fields));
 }
 
 platform::report::ReportProcedure izpisVracilaDobaviteljuVele(const ReturnPrintOptions& options)
 {
-    platform::report::ReportProcedure report;
-    report.procedure = returnprint::kReport;
-    report.title = returnprint::kPreviewTitle;
+    platform::report::ReportProcedure report = returnprintdetail::docprint::printReport(
+        returnprintdetail::kPrint, [options, firm = returnprintdetail::docprint::FirmPrintTexts::fromGlobals()](
+                                       platform::report::ReportControl& control) {
+            return returnprintdetail::printReturn(control, options, firm);
+        });
     report.copies = options.copies;
-    report.printerTitle = QStringLiteral("Izberi tiskalnik");
-    report.print = [options, firm = returnprintdetail::docprint::FirmPrintTexts::fromGlobals()](
-                       platform::report::ReportControl& control) {
-        return returnprintdetail::printReturn(control, options, firm);
-    };
     return report;
-}
-
-void OknoIzpisVracila(platform::ui::WindowContext& context, platform::ui::Request, platform::ui::Continuation done)
-{
-    platform::report::OptionWindowDeclaration d = oknoIzpisVracilaOptions();
-    // The return and the options as the window leaves them in the context's values.
-    d.report = [&context] { return izpisVracilaDobaviteljuVele(ReturnPrintOptions::from(context.values)); };
-    platform::report::openOptionWindow(context, std::move(d), std::move(done));
 }
 
 void installReturnPrint()
 {
-    shell::installWindowProcedure(returnprint::kWindow, OknoIzpisVracila);
+    returnprintdetail::docprint::installPrintWindow(returnprintdetail::kPrint, oknoIzpisVracilaOptions,
+                                                    &izpisVracilaDobaviteljuVele);
 }
 
 }  // namespace purchasing

@@ -29,29 +29,20 @@
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/documentprint.h"
 #include "stock/stockposting.h"
 
 namespace purchasing {
 
 namespace returnprint {
-inline const QString kWindow = QStringLiteral("OknoIzpisVracila");
-inline const QString kTitle = QStringLiteral(" NAČIN IZPISA");
-inline const QString kReport = QStringLiteral("IzpisVracilaDobaviteljuVele");
-// The preview's title (and its PDF's proposed name): the print's own, not the window's.
-inline const QString kPreviewTitle = QStringLiteral("Vračilo dobavitelju");
-inline const QString kCatalogue = QStringLiteral("GLO:CHECKBOX3");
-inline const QString kOrigin = QStringLiteral("GLO:CHECKBOX4");
-inline const QString kSupplierNote = QStringLiteral("GLO:CHECKBOX5");
-inline const QString kNoteCode = QStringLiteral("GLO:SIFRAOPOMBE");
+// The window's values: those it shares with the order, then "Kopije:".
+using namespace shell::documentprint::supplieroptions;
 inline const QString kCopies = QStringLiteral("GLO:STEVKOPIJ");
 inline const QString kTotalText = QStringLiteral("Skupaj nabavna vrednost z odštetim rabatom:");
 }  // namespace returnprint
 
-struct ReturnPrintOptions {
+struct ReturnPrintOptions : shell::documentprint::SupplierLineOptions {
     stock::DocumentId document;
-    bool catalogue = false;
-    bool origin = false;
-    int noteCode = 0;
     int copies = 2;
 
     // The return handed by the list and the options in `values`.
@@ -63,9 +54,7 @@ platform::report::OptionWindowDeclaration oknoIzpisVracilaOptions();
 // The report of one return with its options.
 platform::report::ReportProcedure izpisVracilaDobaviteljuVele(const ReturnPrintOptions& options);
 
-void OknoIzpisVracila(platform::ui::WindowContext& context, platform::ui::Request request,
-                      platform::ui::Continuation done);
-
+// OknoIzpisVracila by its name.
 void installReturnPrint();
 
 }  // namespace purchasing

@@ -106,6 +106,13 @@ inline const QString kStevilkaDokumenta = QStringLiteral("GLO:StevilkaDokumenta"
 // The number of the one document a list is started on; nothing when it lists all.
 std::optional<std::int32_t> oneDocumentOf(const QVariantMap& values);
 
+// Which of the two lists of one design a list is, where they differ only as their
+// declaration's table says: the one its selection window starts, or the toolbar's twin.
+enum class TwinListKind : std::uint8_t {
+    Selection,
+    Toolbar,
+};
+
 // The two lists of one design (View, made of a context and a Kind): the list a selection
 // window starts with its choice (also by name, on one document, by the windows that name
 // one) and the toolbar's twin.
@@ -230,12 +237,15 @@ DocumentStripLayout shortStrip(int nameWidth = 30, int descriptionWidth = 25);
 DocumentStripLayout wordedStrip(int nameWidth = 30, int descriptionWidth = 25);
 
 // The window of a document list: its title, the strip over it (documentStrip, then the
-// kind's document name after `namePrompt` unless that is empty).
+// kind's document name after `namePrompt` unless that is empty) and, for a window that
+// hides some of the header list's extra buttons (DocumentListView), whether a button
+// shows (empty: every one).
 struct DocumentListWindow {
     QString title;
     DocumentStripLayout strip;
     QString namePrompt;
     int nameWidth = 20;
+    std::function<bool(const platform::ui::ListExtraButton&)> showsButton;
 };
 // What a list window (ListWindow::build) shows of `list`, whose headers `headers` gives:
 // it opens and closes with the window.

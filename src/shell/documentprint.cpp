@@ -459,4 +459,45 @@ platform::report::OptionField remarkCodeField(const QString& key, platform::ui::
     return f;
 }
 
+platform::report::OptionWindowDeclaration printOptionWindow(const PrintNames& names,
+                                                            std::vector<platform::report::OptionField> fields)
+{
+    return {
+        .procedure = names.window,
+        .title = names.title,
+        .fields = std::move(fields),
+        .startCaption = QStringLiteral(" Tiskaj [F5]"),
+        .cancelCaption = QStringLiteral(" Prekliči"),
+        .report = [] { return platform::report::ReportProcedure{}; },
+    };
+}
+
+platform::report::ReportProcedure printReport(const PrintNames& names, platform::report::ReportWork print)
+{
+    platform::report::ReportProcedure report;
+    report.procedure = names.report;
+    report.title = names.previewTitle;
+    report.printerTitle = QStringLiteral("Izberi tiskalnik");
+    report.print = std::move(print);
+    return report;
+}
+
+SupplierLineOptions SupplierLineOptions::from(const QVariantMap& values)
+{
+    SupplierLineOptions o;
+    o.catalogue = values.value(supplieroptions::kCatalogue).toInt() != 0;
+    o.origin = values.value(supplieroptions::kOrigin).toInt() != 0;
+    o.noteCode = values.value(supplieroptions::kNoteCode).toInt();
+    return o;
+}
+
+std::vector<platform::report::OptionField> supplierLineFields(platform::ui::WindowProcedure notePicker)
+{
+    using platform::report::checkField;
+    return {checkField(supplieroptions::kCatalogue, QStringLiteral(" Izpis kataloške številke")),
+            checkField(supplieroptions::kOrigin, QStringLiteral(" Izpis poreklo izdelka")),
+            checkField(supplieroptions::kSupplierNote, QStringLiteral(" Izpis opombe dobavitelja")),
+            remarkCodeField(supplieroptions::kNoteCode, std::move(notePicker))};
+}
+
 }  // namespace shell::documentprint

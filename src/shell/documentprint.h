@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include <QString>
 #include <QStringView>
+#include <QVariantMap>
 
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
@@ -28,7 +30,9 @@
 #include "platform/report/optionwindow.h"
 #include "platform/report/pass.h"
 #include "platform/report/preview.h"
+#include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/procedures.h"
 
 namespace shell::documentprint {
 
@@ -135,6 +139,28 @@ platform::report::PassOutcome passOutcome(ReadEnd end);
 ReadEnd readPassDocument(platform::report::PassControl& control, const KeySetter& setKey,
                          std::optional<platform::data::Record>& header,
                          const std::function<void(const platform::data::Record&)>& each);
+
+// The header of the document `id` names and its lines, each as `line` makes it of its
+// record, read so (readPassDocument); nothing when the read did not end with the document
+// read, `end` then telling how it ended.
+template <class Line>
+struct PassDocument {
+    platform::data::Record header;
+    std::vector<Line> lines;
+};
+template <class Id, class MakeLine>
+auto readPassDocument(platform::report::PassControl& control, const Id& id, ReadEnd& end, MakeLine line)
+    -> std::optional<PassDocument<std::invoke_result_t<MakeLine&, const platform::data::Record&>>>
+{
+    std::optional<platform::data::Record> header;
+    std::vector<std::invoke_result_t<MakeLine&, const platform::data::Record&>> lines;
+    end = readPassDocument(
+        control, [&id](platform::data::Record& k) { id.setInto(k); }, header,
+        [&lines, &line](const platform::data::Record& r) { lines.push_back(line(r)); });
+    if (end != ReadEnd::Read)
+        return std::nullopt;
+    return PassDocument<typename decltype(lines)::value_type>{std::move(*header), std::move(lines)};
+}
 
 // Each of `count` lines of a print by its index, the progress told after each; false
 // when the pass is cancelled before a line.
@@ -339,5 +365,56 @@ void openPreview(QWidget* window, const platform::report::PageModel& pages,
 platform::report::OptionField remarkCodeField(
     const QString& key, platform::ui::WindowProcedure picker,
     std::function<QWidget*(platform::report::OptionWindow& window)> next = {});
+
+// A print's names: its option window (installed by name) with the window's title, its
+// report, and the preview's title (empty: the report's name).
+struct PrintNames {
+    QString window, title, report, previewTitle;
+};
+// The option window of a print with `fields`, " Tiskaj [F5]" and " Prekliči"; the caller
+// sets its report.
+platform::report::OptionWindowDeclaration printOptionWindow(const PrintNames& names,
+                                                            std::vector<platform::report::OptionField> fields);
+// The report of a print that `print` writes, its printer chosen under "Izberi tiskalnik".
+platform::report::ReportProcedure printReport(const PrintNames& names, platform::report::ReportWork print);
+// The print's option window, as `window` declares it, installed by its name: its report
+// is the one `report` makes of the Options the window leaves in its context's values
+// (Options::from), as they are when its start button is pressed.
+template <class Options>
+void installPrintWindow(const PrintNames& names, std::function<platform::report::OptionWindowDeclaration()> window,
+                        platform::report::ReportProcedure (*report)(const Options&))
+{
+    shell::installWindowProcedure(
+        names.window, [window = std::move(window), report](platform::ui::WindowContext& context, platform::ui::Request,
+                                                           platform::ui::Continuation done) {
+            platform::report::OptionWindowDeclaration d = window();
+            d.report = [&context, report] { return report(Options::from(context.values)); };
+            platform::report::openOptionWindow(context, std::move(d), std::move(done));
+        });
+}
+
+// --- the options of a print to a supplier -----------------------------------------------------
+// The order and the supplier return print, as their option windows say, each line's
+// catalogue number and the product's origin, and the standard note of the code chosen;
+// " Izpis opombe dobavitelja" is kept and prints nothing. The window's values:
+namespace supplieroptions {
+inline const QString kCatalogue = QStringLiteral("GLO:CHECKBOX3");
+inline const QString kOrigin = QStringLiteral("GLO:CHECKBOX4");
+inline const QString kSupplierNote = QStringLiteral("GLO:CHECKBOX5");
+inline const QString kNoteCode = QStringLiteral("GLO:SIFRAOPOMBE");
+}  // namespace supplieroptions
+
+struct SupplierLineOptions {
+    bool catalogue = false;
+    bool origin = false;
+    int noteCode = 0;
+
+    // The options in `values`.
+    static SupplierLineOptions from(const QVariantMap& values);
+};
+
+// Their fields: " Izpis kataloške številke", " Izpis poreklo izdelka", " Izpis opombe
+// dobavitelja" and "Šifra opombe :" whose "..." calls `notePicker`.
+std::vector<platform::report::OptionField> supplierLineFields(platform::ui::WindowProcedure notePicker);
 
 }  // namespace shell::documentprint

@@ -9,6 +9,7 @@
 #include "orders/orderlist.h"
 #include "orders/orderprint.h"
 #include "orders/orderselection.h"
+#include "stock/stockcard.h"
 #include "support/openwindow.h"
 
 namespace test_orderlist {
@@ -246,7 +247,7 @@ TEST_F(OrderListTest, TwoListsHandTheirOwnOrderAndContextWithEveryCall)
     install(orderlist::kTerminal, terminal);
     install(orderlist::kHeaderForm, header);
     install(orderlist::kLineForm, lineForm);
-    install(orderlist::kStockCard, card);
+    install(stock::kBrowseKarticaArtikla, card);
     uninstall(orderlist::kTransfer);
 
     auto first = open(listValues("V", 1, 41));

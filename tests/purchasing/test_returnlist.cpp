@@ -7,6 +7,7 @@
 
 #include "purchasing/returnlist.h"
 #include "purchasing/returnselection.h"
+#include "stock/stockcard.h"
 #include "receiptfixture.h"
 
 namespace test_returnlist {
@@ -171,7 +172,7 @@ TEST_F(ReturnListTest, TheListsOwnReturnsWithTheirTotalsAndWhatTheButtonsHand)
     CalledWindow lineForm, print, card;
     install(purchasing::returnline::kProcedure, lineForm);
     install(purchasing::returnlist::kPrint, print);
-    install(purchasing::returnlist::kStockCard, card);
+    install(stock::kBrowseKarticaArtikla, card);
     Open menu = openReturns(ReturnListKind::Selection, listValues(13, 1));
     ASSERT_TRUE(menu.opened);
     EXPECT_EQ(numbers(menu->returns()), (std::vector{1, 2}));
