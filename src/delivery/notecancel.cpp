@@ -16,6 +16,7 @@
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/lookup.h"
+#include "shell/documentdatanames.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -24,10 +25,7 @@
 
 namespace delivery {
 
-using platform::data::DataContext;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
+using namespace shell::documentdatanames;
 using platform::ui::Response;
 
 namespace {
@@ -176,16 +174,11 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
 // --- the window without its widgets -----------------------------------------------------------
 
 CancelNoteWindow::CancelNoteWindow(platform::ui::WindowContext& context, CancelStart start)
-    : context_(context), start_(std::move(start))
+    : MakingWindow(context), start_(std::move(start))
 {
 }
 
 CancelNoteWindow::~CancelNoteWindow() = default;
-
-CancelNoteWindow* CancelNoteWindow::topmost(const platform::ui::WindowContext& context)
-{
-    return OpenWindows<CancelNoteWindow>::topmost(context);
-}
 
 bool CancelNoteWindow::open(std::function<void(std::optional<NoteId>)> done)
 {
@@ -230,12 +223,6 @@ void CancelNoteWindow::propose()
     proposed_ = p.number;
 }
 
-void CancelNoteWindow::notify()
-{
-    if (changed)
-        changed();
-}
-
 void CancelNoteWindow::setDate(platform::DayNumber day)
 {
     date_ = day;
@@ -249,13 +236,6 @@ void CancelNoteWindow::setReferent(std::uint16_t code)
 {
     referent_.set(code);
     notify();
-}
-
-bool CancelNoteWindow::typeReferentName(const QString& text)
-{
-    const bool found = referent_.typeName(text);
-    notify();
-    return found;
 }
 
 bool CancelNoteWindow::typeKindDescription(const QString& text)
@@ -364,25 +344,6 @@ void CancelNoteWindow::make()
     platform::showMessage(cancel::kDoneTitle, cancel::kDone, platform::MessageIcon::Information, {}, 1,
                           context_.window);
     finish(result.note);
-}
-
-void CancelNoteWindow::madeNothing()
-{
-    propose();
-    notify();
-    if (focus)
-        focus(Focus::Cancel);
-}
-
-void CancelNoteWindow::cancel()
-{
-    if (frame_.isOpen())
-        finish(std::nullopt);
-}
-
-void CancelNoteWindow::finish(std::optional<NoteId> note)
-{
-    closeMaking(*this, frame_, done_, note);
 }
 
 // --- the list's side ------------------------------------------------------------------------
