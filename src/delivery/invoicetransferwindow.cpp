@@ -94,7 +94,7 @@ std::optional<TransferStart> TransferStart::of(DataContext& data, const NoteId& 
 // --- the settings window -------------------------------------------------------------------
 
 TransferSettings::TransferSettings(WindowContext& context, TransferStart start)
-    : shell::TransferWindowOf<TransferChoice>(
+    : TransferWindowOf(
           context, {.mark = transfer::kInvoiceMark,
                     .markKey = codelists::contextkey::OznakaSfvrpromDokumenta,
                     .builtKindPicker = codelists::IzborVRPROMEFilter,
@@ -106,7 +106,7 @@ TransferSettings::TransferSettings(WindowContext& context, TransferStart start)
 
 TransferSettings::~TransferSettings() = default;
 
-bool TransferSettings::open(std::function<void(std::optional<TransferChoice>)> done)
+bool TransferSettings::open(Done done)
 {
     return openWith(std::move(done), [this] {
         DataContext& data = context_.data();

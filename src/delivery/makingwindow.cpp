@@ -218,6 +218,13 @@ void NewDocumentRows::show(const QString& salesTypeText, const QString& mark, st
     showDate(date, day);
 }
 
+QLabel* addDocumentNameRow(QWidget* view, QGridLayout* grid, int& row)
+{
+    QLabel* name = platform::ui::displayField(view, 40);
+    addLabelledRow(view, grid, row, QStringLiteral("Naziv dokumenta:"), name);
+    return name;
+}
+
 QLineEdit* addRemarkRow(QWidget* view, QGridLayout* grid, int& row)
 {
     auto* remark = new QLineEdit(view);

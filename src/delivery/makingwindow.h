@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -32,7 +33,6 @@
 
 class QGridLayout;
 class QHBoxLayout;
-class QLabel;
 class QLayout;
 class QWidget;
 
@@ -240,15 +240,17 @@ struct NewDocumentRows {
               platform::DayNumber day);
 };
 
-// "Opombe dokumenta:" as the next row of `grid`.
+// "Naziv dokumenta:" and "Opombe dokumenta:" as the next row of `grid`.
+QLabel* addDocumentNameRow(QWidget* view, QGridLayout* grid, int& row);
 QLineEdit* addRemarkRow(QWidget* view, QGridLayout* grid, int& row);
 
 // The calendar on a date field of a making view: the chosen day goes to the field and to
 // `set` while `open()` holds.
 void pickMakingDate(QLineEdit* field, std::function<bool()> open, std::function<void(platform::DayNumber)> set);
 
-// The view of a MakingWindow `Window`: the new document's rows and its remark, and the
-// view following the window (refresh() on a change, the focus, accepted when it closes).
+// The view of a MakingWindow `Window`: the new document's name, rows, representative
+// and remark, and the view following the window (refresh() on a change, the focus,
+// accepted when it closes).
 template <typename Window>
 class MakingView : public QDialog {
 public:
@@ -267,7 +269,7 @@ protected:
         pickMakingDate(field, [w] { return w->isOpen(); }, [w, set](platform::DayNumber day) { (w->*set)(day); });
     }
 
-    // The rows added by newDocument_.add() and remark_ typed into, "IZDELAJ" and
+    // The rows added by newDocument_.add(), referentName_ and remark_ typed into, "IZDELAJ" and
     // "PREKLIČI" (`buttons`) pressed, and the window followed: the focus to the widget
     // `focusOn` gives for a place, "PREKLIČI" for Focus::Cancel.
     void follow(const MakingButtons& buttons,
@@ -278,6 +280,9 @@ protected:
             newDocument_.date, [w] { return w->date(); }, [w](platform::DayNumber day) { w->setDate(day); });
         connect(newDocument_.calendar, &QToolButton::clicked, this,
                 [this] { pickDate(newDocument_.date, &Window::setDate); });
+        onNameTyped(
+            referentName_, [w] { return w->referentName(); }, [w](const QString& text) { w->typeReferentName(text); },
+            [this] { refresh(); });
         connect(remark_, &QLineEdit::textEdited, this, [w](const QString& text) { w->setOpombe(text); });
         connect(buttons.make, &QPushButton::clicked, this, [w] { w->make(); });
         connect(buttons.cancel, &QPushButton::clicked, this, [w] { w->cancel(); });
@@ -292,17 +297,21 @@ protected:
         w->closed = [this] { accept(); };
     }
 
-    // The new document's rows and the remark as the window shows them.
+    // The new document's name, rows, representative and remark as the window shows them.
     void showNewDocument()
     {
         const Window& w = *window_;
+        documentName_->setText(w.documentName());
         newDocument_.show(w.salesType(), w.mark(), w.proposedNumber(), w.date());
+        showName(referentName_, w.referentName());
         if (!remark_->hasFocus())
             remark_->setText(w.opombe());
     }
 
     std::shared_ptr<Window> window_;
+    QLabel* documentName_ = nullptr;
     NewDocumentRows newDocument_;
+    QLineEdit* referentName_ = nullptr;  // looked up by name
     QLineEdit* remark_ = nullptr;
 };
 

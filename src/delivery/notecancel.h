@@ -174,11 +174,9 @@ public:
 private:
     void refresh() override;
     QLabel* kind_ = nullptr;
-    QLineEdit* kindName_ = nullptr;
-    QLabel* documentName_ = nullptr;
+    QLineEdit* kindName_ = nullptr;  // the kind typed by its description
     QLabel* warehouse_ = nullptr;
     QLabel* referent_ = nullptr;
-    QLineEdit* referentName_ = nullptr;
     QButtonGroup* payment_ = nullptr;
 };
 

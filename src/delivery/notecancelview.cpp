@@ -32,14 +32,13 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
     grid->addWidget(kindName_, row, 1);
     grid->addWidget(kind_, row, 2);
     grid->addWidget(kindButton, row++, 3);
-    documentName_ = displayField(this, 40);
-    addLabelledRow(this, grid, row, QStringLiteral("Naziv dokumenta:"), documentName_);
+    documentName_ = addDocumentNameRow(this, grid, row);
     warehouse_ = displayField(this, 40);
     addLabelledRow(this, grid, row, QStringLiteral("Skladišče:"), warehouse_);
     newDocument_.add(this, grid, row, QStringLiteral("Štev. in datum nove /storno dobavnice:"));
     newDocument_.calendar->setToolTip(QStringLiteral("Koledar"));
     referent_ = displayField(this, 5);
-    referentName_ = nameEntry(this, 30);  // looked up by name
+    referentName_ = nameEntry(this, 30);
     auto* referentButton = pickerButton(this);
     auto* referentRow = new QHBoxLayout;
     referentRow->addWidget(referentName_);
@@ -73,9 +72,6 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
     onNameTyped(
         kindName_, [w] { return w->kindDescription(); }, [w](const QString& text) { w->typeKindDescription(text); },
         [this] { refresh(); });
-    onNameTyped(
-        referentName_, [w] { return w->referentName(); }, [w](const QString& text) { w->typeReferentName(text); },
-        [this] { refresh(); });
     connect(payment_, &QButtonGroup::idClicked, this,
             [this, w](int i) { w->setNacinPlacila(payment_->button(i)->property("value").toString()); });
     follow(making, {{CancelFocus::Kind, kindName_}, {CancelFocus::Date, newDocument_.date}});
@@ -87,11 +83,9 @@ void CancelNoteView::refresh()
     const CancelNoteWindow& w = *window_;
     kind_->setText(w.kind() ? QString::number(w.kind()) : QString());
     showName(kindName_, w.kindDescription());
-    documentName_->setText(w.documentName());
     warehouse_->setText(QString::number(w.warehouse()) + QStringLiteral("  ") + w.warehouseName());
     showNewDocument();
     referent_->setText(w.referent() ? QString::number(w.referent()) : QString());
-    showName(referentName_, w.referentName());
     for (QAbstractButton* b : payment_->buttons())
         b->setChecked(b->property("value").toString() == w.nacinPlacila());
 }

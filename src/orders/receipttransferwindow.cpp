@@ -276,7 +276,7 @@ void BrowseNabavePartnerja(WindowContext& context, Request request, Continuation
 // --- the window without widgets ----------------------------------------------------------------
 
 ReceiptTransferSettings::ReceiptTransferSettings(WindowContext& context, OrderCall order)
-    : shell::TransferWindowOf<ReceiptTransfer>(
+    : TransferWindowOf(
           context, {.mark = purchasing::receipts::kMark,
                     .markKey = codelists::contextkey::OznakaSfvrpromDokumenta,
                     .builtKindPicker = codelists::IzborVRPROMEFilter,
@@ -289,7 +289,7 @@ ReceiptTransferSettings::ReceiptTransferSettings(WindowContext& context, OrderCa
 
 ReceiptTransferSettings::~ReceiptTransferSettings() = default;
 
-bool ReceiptTransferSettings::open(std::function<void(std::optional<ReceiptTransfer>)> done)
+bool ReceiptTransferSettings::open(Done done)
 {
     return openWith(std::move(done), [this] {
         DataContext& data = context_.data();

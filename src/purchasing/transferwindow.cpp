@@ -395,8 +395,7 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
     kindRow->addWidget(kind_);
     kindRow->addWidget(kindButton);
     delivery::addLabelledRow(this, grid, row, QStringLiteral("Opis dokumenta:"), kindRow);
-    documentName_ = platform::ui::displayField(this, 40);
-    delivery::addLabelledRow(this, grid, row, QStringLiteral("Naziv dokumenta:"), documentName_);
+    documentName_ = delivery::addDocumentNameRow(this, grid, row);
     warehouse_ = new QLineEdit(this);
     warehouse_->setMaxLength(5);
     warehouse_->setToolTip(QStringLiteral("Šifra skladišča, v katerem so izdelki"));
@@ -461,9 +460,6 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
         warehouse_->setModified(false);
     });
     connect(warehouseButton, &QPushButton::clicked, this, [w] { w->pickWarehouse(); });
-    delivery::onNameTyped(
-        referentName_, [w] { return w->referentName(); }, [w](const QString& text) { w->typeReferentName(text); },
-        [this] { refresh(); });
     connect(referentButton, &QToolButton::clicked, this, [w] { w->pickReferent(); });
     if (issue) {
         delivery::onNameTyped(
@@ -530,12 +526,10 @@ void TransferView::refresh()
     kindDescription_->setText(platform::clipped(w.kindDescription()));
     if (!kind_->hasFocus())
         kind_->setText(w.kind() ? QString::number(w.kind()) : QString());
-    documentName_->setText(w.documentName());
     if (!warehouse_->hasFocus())
         warehouse_->setText(QString::number(w.warehouse()));
     warehouseName_->setText(w.warehouseName());
     showNewDocument();
-    delivery::showName(referentName_, w.referentName());
     if (customerName_) {
         delivery::showName(customerName_, w.customerName());
         customerAddress_->setText(w.customerAddress());

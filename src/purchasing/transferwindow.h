@@ -144,10 +144,8 @@ private:
     void refresh() override;
     QLabel* kindDescription_ = nullptr;
     QLineEdit* kind_ = nullptr;
-    QLabel* documentName_ = nullptr;
     QLineEdit* warehouse_ = nullptr;
     QLabel* warehouseName_ = nullptr;
-    QLineEdit* referentName_ = nullptr;
     QLineEdit* customerName_ = nullptr;
     QLabel* customerAddress_ = nullptr;
     QLabel* customerPlace_ = nullptr;
