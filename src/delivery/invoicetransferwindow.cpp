@@ -104,8 +104,6 @@ TransferSettings::TransferSettings(WindowContext& context, TransferStart start)
 {
 }
 
-TransferSettings::~TransferSettings() = default;
-
 bool TransferSettings::open(Done done)
 {
     return openWith(std::move(done), [this] {

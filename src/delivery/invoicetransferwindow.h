@@ -99,7 +99,6 @@ class TransferSettings
     : public shell::TransferWindowOf<TransferSettings, TransferChoice, TransferSettingsFocus, TransferMode> {
 public:
     TransferSettings(platform::ui::WindowContext& context, TransferStart start);
-    ~TransferSettings() override;
 
     // Reads what it shows and the two check boxes' settings; `done` gets the choice
     // (nothing after "Prekliči" or when the window went away). False when the files

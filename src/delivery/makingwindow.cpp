@@ -14,6 +14,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/services/qtmessageservice.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/lookup.h"
@@ -216,6 +217,11 @@ void NewDocumentRows::show(const QString& salesTypeText, const QString& mark, st
     salesType->setText(salesTypeText + QStringLiteral("  ") + mark);
     number->setText(proposed ? QString::number(*proposed) : QString());
     showDate(date, day);
+}
+
+void showMakingView(QWidget* owner, const std::function<QDialog*(QWidget* parent)>& make)
+{
+    platform::openWindowDialog(owner, make, [](QDialog*) {});
 }
 
 QLabel* addDocumentNameRow(QWidget* view, QGridLayout* grid, int& row)

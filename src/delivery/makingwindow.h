@@ -118,6 +118,7 @@ template <typename Window, typename Made, typename FocusOn>
 class MakingWindow : public std::enable_shared_from_this<Window> {
 public:
     using Focus = FocusOn;
+    using Done = std::function<void(std::optional<Made>)>;
 
     virtual ~MakingWindow() = default;
     MakingWindow(const MakingWindow&) = delete;
@@ -177,7 +178,7 @@ protected:
 
     platform::ui::WindowContext& context_;
     MakingFrame frame_{context_};
-    std::function<void(std::optional<Made>)> done_;
+    Done done_;
     std::optional<std::int32_t> proposed_;
     platform::DayNumber date_ = platform::kNoDate;
     RepresentativeChoice referent_{context_};
@@ -225,6 +226,20 @@ void letGo(Window& window)
     window.focus = nullptr;
     window.closed = nullptr;
     window.cancel();
+}
+
+// A making view made by `make`, shown over `owner`.
+void showMakingView(QWidget* owner, const std::function<QDialog*(QWidget* parent)>& make);
+
+// `window` opened (its answer to `done`) and its view `View` shown over its context's
+// window; headless, no view (Window::topmost finds the window).
+template <typename View, typename Window>
+void openMakingWindow(const std::shared_ptr<Window>& window, typename Window::Done done)
+{
+    if (!window->open(std::move(done)))
+        return;
+    if (QWidget* owner = window->context().window)
+        showMakingView(owner, [window](QWidget* parent) -> QDialog* { return new View(window, parent); });
 }
 
 // The new document's rows of a making view: "Vrsta prodaje:" (its sales type and mark),

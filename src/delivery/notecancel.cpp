@@ -17,9 +17,9 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/lookup.h"
 #include "shell/documentdatanames.h"
+#include "shell/documentprint.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
-#include "shell/recordlookup.h"
 #include "stock/documentwrite.h"
 #include "stock/stockposting.h"
 
@@ -34,11 +34,13 @@ const QString kCancelNoteMark = QStringLiteral("I");
 
 std::optional<Record> kindRecord(DataContext& data, const QString& sales, std::uint16_t kind)
 {
-    return shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
-        r.setText(u"VRSTAPRODAJE", sales);
-        r.setText(u"OZNAKADOKUMENTA", kCancelNoteMark);
-        r.setInteger(u"VRSTAPROMETA", kind);
-    });
+    return shell::documentprint::readKind(data, sales, kCancelNoteMark, kind);
+}
+
+// The note's header as stored.
+std::optional<Record> storedNote(DataContext& data, const NoteId& note)
+{
+    return shell::documentprint::readDocument(data, [&note](Record& r) { note.setInto(r); });
 }
 
 }  // namespace
@@ -69,8 +71,7 @@ QString cancel::goOnQuestion(std::int32_t number)
 std::optional<CancelStart> CancelStart::of(DataContext& data, const NoteId& note, const NoteContext& context,
                                            platform::DayNumber today, const FiscalMarks& marks)
 {
-    const auto header = shell::readAside(*data.file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
-                                         [&note](Record& r) { note.setInto(r); });
+    const auto header = storedNote(data, note);
     if (!header)
         return std::nullopt;
     CancelStart s;
@@ -178,8 +179,6 @@ CancelNoteWindow::CancelNoteWindow(platform::ui::WindowContext& context, CancelS
 {
 }
 
-CancelNoteWindow::~CancelNoteWindow() = default;
-
 bool CancelNoteWindow::open(std::function<void(std::optional<NoteId>)> done)
 {
     if (frame_.isOpen())
@@ -188,11 +187,8 @@ bool CancelNoteWindow::open(std::function<void(std::optional<NoteId>)> done)
     DataContext& data = context_.data();
     kind_ = start_.note.vrstaPrometa;
     salesType_ = start_.note.vrstaProdaje;
-    warehouseName_ = [&] {
-        const auto u = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                                        [this](Record& r) { r.setInteger(u"ENOTA", start_.note.enota); });
-        return u ? u->text(u"NAZIV") : QString();
-    }();
+    const auto unit = shell::documentprint::readUnit(data, start_.note.enota);
+    warehouseName_ = unit ? unit->text(u"NAZIV") : QString();
     referent_.set(start_.referent);
     date_ = start_.today;
     nacinPlacila_ = start_.nacinPlacila;
@@ -369,8 +365,7 @@ void cancelHighlightedNote(NoteList& list, std::function<void(std::optional<Note
                               context.window);
         return stop();
     }
-    const auto header = shell::readAside(*context.data().file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
-                                         [&id](Record& r) { id.setInto(r); });
+    const auto header = storedNote(context.data(), id);
     const QStringList yesNo{QStringLiteral("Yes"), QStringLiteral("No")};
     if (header->integer(u"PRENOSNARACUN") == 1 &&
         platform::showMessage(cancel::kListTitle, cancel::invoicedQuestion(id.stevilkaDokumenta),
@@ -384,14 +379,7 @@ void cancelHighlightedNote(NoteList& list, std::function<void(std::optional<Note
                               platform::MessageIcon::Question, {QStringLiteral("Da"), QStringLiteral("Ne")}, 2,
                               context.window) != 1)
         return stop();
-    auto window = std::make_shared<CancelNoteWindow>(context, *start);
-    if (!window->open(std::move(done)))
-        return;
-    if (!context.window)
-        return;  // headless: CancelNoteWindow::topmost finds it
-    platform::openWindowDialog(
-        context.window, [window](QWidget* parent) -> QDialog* { return new CancelNoteView(window, parent); },
-        [](QDialog*) {});
+    openMakingWindow<CancelNoteView>(std::make_shared<CancelNoteWindow>(context, *start), std::move(done));
 }
 
 }  // namespace delivery

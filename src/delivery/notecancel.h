@@ -116,7 +116,6 @@ enum class CancelFocus : std::uint8_t { Kind, Date, Cancel };
 class CancelNoteWindow : public MakingWindow<CancelNoteWindow, NoteId, CancelFocus> {
 public:
     CancelNoteWindow(platform::ui::WindowContext& context, CancelStart start);
-    ~CancelNoteWindow() override;
 
     // Reads what it shows; `done` gets the new note (nothing after "PREKLIČI").
     bool open(std::function<void(std::optional<NoteId>)> done);

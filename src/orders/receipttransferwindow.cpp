@@ -287,8 +287,6 @@ ReceiptTransferSettings::ReceiptTransferSettings(WindowContext& context, OrderCa
 {
 }
 
-ReceiptTransferSettings::~ReceiptTransferSettings() = default;
-
 bool ReceiptTransferSettings::open(Done done)
 {
     return openWith(std::move(done), [this] {

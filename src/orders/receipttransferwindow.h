@@ -88,7 +88,6 @@ class ReceiptTransferSettings
     : public shell::TransferWindowOf<ReceiptTransferSettings, ReceiptTransfer, ReceiptTransferFocus, TransferMode> {
 public:
     ReceiptTransferSettings(platform::ui::WindowContext& context, OrderCall order);
-    ~ReceiptTransferSettings() override;
 
     // `done` gets the choices (nothing after "Prekliči - izhod").
     bool open(Done done);

@@ -78,8 +78,6 @@ TransferWindow::TransferWindow(WindowContext& context, TransferWay way, Transfer
 {
 }
 
-TransferWindow::~TransferWindow() = default;
-
 QString TransferWindow::title() const
 {
     return way_ == TransferWay::Issue ? receipttransfer::kIssueTitle : receipttransfer::kWarehouseTitle;
@@ -554,16 +552,9 @@ void openTransferWindow(WindowContext& context, TransferWay way, const stock::Do
                      platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
         return answer(Response::Cancelled);
     }
-    auto window = std::make_shared<TransferWindow>(context, way, *start);
-    if (!window->open([answer](std::optional<stock::DocumentId> made) {
-            answer(made ? Response::Completed : Response::Cancelled);
-        }))
-        return;
-    if (!context.window)
-        return;  // headless: TransferWindow::topmost finds it
-    platform::openWindowDialog(
-        context.window, [window](QWidget* parent) -> QDialog* { return new TransferView(window, parent); },
-        [](QDialog*) {});
+    delivery::openMakingWindow<TransferView>(
+        std::make_shared<TransferWindow>(context, way, *start),
+        [answer](std::optional<stock::DocumentId> made) { answer(made ? Response::Completed : Response::Cancelled); });
 }
 
 void NastavZaPrenosNabavevIzdajo(WindowContext& context, platform::ui::Request, Continuation done)

@@ -58,7 +58,6 @@ enum class TransferFocus : std::uint8_t { Kind, Warehouse, Cancel };
 class TransferWindow : public delivery::MakingWindow<TransferWindow, stock::DocumentId, TransferFocus> {
 public:
     TransferWindow(platform::ui::WindowContext& context, TransferWay way, TransferStart start);
-    ~TransferWindow() override;
 
     TransferWay way() const { return way_; }
 
