@@ -94,12 +94,12 @@ std::optional<TransferStart> TransferStart::of(DataContext& data, const NoteId& 
 // --- the settings window -------------------------------------------------------------------
 
 TransferSettings::TransferSettings(WindowContext& context, TransferStart start)
-    : TransferWindowOf(
-          context, {.mark = transfer::kInvoiceMark,
-                    .markKey = codelists::contextkey::OznakaSfvrpromDokumenta,
-                    .builtKindPicker = codelists::IzborVRPROMEFilter,
-                    .files = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
-                              QStringLiteral("SFPARPOG"), QStringLiteral("RACUNI")}}),
+    : TransferWindowOf(context,
+                       {.mark = transfer::kInvoiceMark,
+                        .markKey = codelists::contextkey::OznakaSfvrpromDokumenta,
+                        .builtKindPicker = codelists::IzborVRPROMEFilter,
+                        .files = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
+                                  QStringLiteral("SFPARPOG"), QStringLiteral("RACUNI")}}),
       start_(std::move(start))
 {
 }

@@ -241,15 +241,15 @@ QLineEdit* addRemarkRow(QWidget* view, QGridLayout* grid, int& row)
 
 void pickMakingDate(QLineEdit* field, std::function<bool()> open, std::function<void(platform::DayNumber)> set)
 {
-    platform::ui::openCalendarPopup(field, field->text(), makingDatePicture(),
-                                    [field = QPointer<QLineEdit>(field), open = std::move(open),
-                                     set = std::move(set)](const QString& chosen) {
-                                        if (!field || chosen.isEmpty() || !open())
-                                            return;
-                                        field->setText(chosen);
-                                        if (const auto day = makingDatePicture().deformatDate(chosen))
-                                            set(*day);
-                                    });
+    platform::ui::openCalendarPopup(
+        field, field->text(), makingDatePicture(),
+        [field = QPointer<QLineEdit>(field), open = std::move(open), set = std::move(set)](const QString& chosen) {
+            if (!field || chosen.isEmpty() || !open())
+                return;
+            field->setText(chosen);
+            if (const auto day = makingDatePicture().deformatDate(chosen))
+                set(*day);
+        });
 }
 
 }  // namespace delivery

@@ -281,7 +281,8 @@ protected:
     void pickDate(QLineEdit* field, void (Window::*set)(platform::DayNumber))
     {
         Window* w = window_.get();
-        pickMakingDate(field, [w] { return w->isOpen(); }, [w, set](platform::DayNumber day) { (w->*set)(day); });
+        pickMakingDate(
+            field, [w] { return w->isOpen(); }, [w, set](platform::DayNumber day) { (w->*set)(day); });
     }
 
     // The rows added by newDocument_.add(), referentName_ and remark_ typed into, "IZDELAJ" and

@@ -276,13 +276,13 @@ void BrowseNabavePartnerja(WindowContext& context, Request request, Continuation
 // --- the window without widgets ----------------------------------------------------------------
 
 ReceiptTransferSettings::ReceiptTransferSettings(WindowContext& context, OrderCall order)
-    : TransferWindowOf(
-          context, {.mark = purchasing::receipts::kMark,
-                    .markKey = codelists::contextkey::OznakaSfvrpromDokumenta,
-                    .builtKindPicker = codelists::IzborVRPROMEFilter,
-                    .files = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
-                              QStringLiteral("SFPRODAJ"), QStringLiteral("ADOKUMENT")},
-                    .clipsKindTexts = true}),
+    : TransferWindowOf(context,
+                       {.mark = purchasing::receipts::kMark,
+                        .markKey = codelists::contextkey::OznakaSfvrpromDokumenta,
+                        .builtKindPicker = codelists::IzborVRPROMEFilter,
+                        .files = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
+                                  QStringLiteral("SFPRODAJ"), QStringLiteral("ADOKUMENT")},
+                        .clipsKindTexts = true}),
       order_(std::move(order))
 {
 }
