@@ -94,19 +94,17 @@ std::optional<TransferStart> TransferStart::of(DataContext& data, const NoteId& 
 // --- the settings window -------------------------------------------------------------------
 
 TransferSettings::TransferSettings(WindowContext& context, TransferStart start)
-    : shell::TransferWindowOf<TransferChoice>(
-          context, {.mark = transfer::kInvoiceMark,
-                    .markKey = codelists::contextkey::OznakaSfvrpromDokumenta,
-                    .builtKindPicker = codelists::IzborVRPROMEFilter,
-                    .files = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
-                              QStringLiteral("SFPARPOG"), QStringLiteral("RACUNI")}}),
+    : TransferWindowOf(context,
+                       {.mark = transfer::kInvoiceMark,
+                        .markKey = codelists::contextkey::OznakaSfvrpromDokumenta,
+                        .builtKindPicker = codelists::IzborVRPROMEFilter,
+                        .files = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
+                                  QStringLiteral("SFPARPOG"), QStringLiteral("RACUNI")}}),
       start_(std::move(start))
 {
 }
 
-TransferSettings::~TransferSettings() = default;
-
-bool TransferSettings::open(std::function<void(std::optional<TransferChoice>)> done)
+bool TransferSettings::open(Done done)
 {
     return openWith(std::move(done), [this] {
         DataContext& data = context_.data();

@@ -91,25 +91,19 @@ inline const QString kCustomerValue = QStringLiteral("GLO:SifraStranke");
 inline const QString kKindValue = QStringLiteral("GLO:VRSTAPROMETARACUN");
 }  // namespace transfer
 
+// Where TransferSettings sends the view's focus.
+enum class TransferSettingsFocus : std::uint8_t { InvoiceDate, Cancel };
+
 // NastavZaPrenosvRacune without its widgets.
-class TransferSettings : public shell::TransferWindowOf<TransferChoice> {
+class TransferSettings
+    : public shell::TransferWindowOf<TransferSettings, TransferChoice, TransferSettingsFocus, TransferMode> {
 public:
-    enum class Focus : std::uint8_t { InvoiceDate, Cancel };
-    using Mode = TransferMode;
-
     TransferSettings(platform::ui::WindowContext& context, TransferStart start);
-    ~TransferSettings() override;
-
-    // The window opened last and still open in a context (headless tests find it so).
-    static TransferSettings* topmost(const platform::ui::WindowContext& context)
-    {
-        return topmostOf<TransferSettings>(context);
-    }
 
     // Reads what it shows and the two check boxes' settings; `done` gets the choice
     // (nothing after "Prekliči" or when the window went away). False when the files
     // cannot be opened (`done` is not called).
-    bool open(std::function<void(std::optional<TransferChoice>)> done);
+    bool open(Done done);
 
     // --- shown ------------------------------------------------------------------
     std::uint32_t customer() const { return start_.partner; }
@@ -155,12 +149,9 @@ public:
     // (shell::windowProcedure), else the one built here. The kind picker: kindPicker.
     platform::ui::WindowProcedure invoicePicker;
 
-    std::function<void(Focus)> focus;
-
 private:
     void takeKind(std::uint16_t kind) override { order_.invoiceKind = kind; }
     void kindChanged() override;
-    void forgetFocus() override { focus = {}; }
     void saveChecks();
     std::optional<TransferChoice> choice(std::int32_t existingNumber) const;
     // The picked invoice in the RACUNI buffer: refused (message shown) or taken.

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -13,6 +14,9 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/services/qtmessageservice.h"
+#include "platform/ui/calendarpopup.h"
+#include "platform/ui/displayfield.h"
 #include "platform/ui/lookup.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -188,6 +192,64 @@ MakingButtons addMakingButtons(QHBoxLayout* row, QWidget* parent)
     row->addWidget(b.make);
     row->addWidget(b.cancel);
     return b;
+}
+
+void NewDocumentRows::add(QWidget* view, QGridLayout* grid, int& row, const QString& numberPrompt)
+{
+    salesType = platform::ui::displayField(view, 4);
+    addLabelledRow(view, grid, row, QStringLiteral("Vrsta prodaje:"), salesType);
+    number = platform::ui::displayField(view, 10);
+    date = new QLineEdit(view);
+    date->setMaxLength(10);
+    calendar = new QToolButton(view);
+    calendar->setText(QStringLiteral("..."));
+    calendar->setFocusPolicy(Qt::NoFocus);
+    auto* numberRow = new QHBoxLayout;
+    numberRow->addWidget(number);
+    numberRow->addWidget(date);
+    numberRow->addWidget(calendar);
+    addLabelledRow(view, grid, row, numberPrompt, numberRow);
+}
+
+void NewDocumentRows::show(const QString& salesTypeText, const QString& mark, std::optional<std::int32_t> proposed,
+                           platform::DayNumber day)
+{
+    salesType->setText(salesTypeText + QStringLiteral("  ") + mark);
+    number->setText(proposed ? QString::number(*proposed) : QString());
+    showDate(date, day);
+}
+
+void showMakingView(QWidget* owner, const std::function<QDialog*(QWidget* parent)>& make)
+{
+    platform::openWindowDialog(owner, make, [](QDialog*) {});
+}
+
+QLabel* addDocumentNameRow(QWidget* view, QGridLayout* grid, int& row)
+{
+    QLabel* name = platform::ui::displayField(view, 40);
+    addLabelledRow(view, grid, row, QStringLiteral("Naziv dokumenta:"), name);
+    return name;
+}
+
+QLineEdit* addRemarkRow(QWidget* view, QGridLayout* grid, int& row)
+{
+    auto* remark = new QLineEdit(view);
+    remark->setMaxLength(80);
+    addLabelledRow(view, grid, row, QStringLiteral("Opombe dokumenta:"), remark);
+    return remark;
+}
+
+void pickMakingDate(QLineEdit* field, std::function<bool()> open, std::function<void(platform::DayNumber)> set)
+{
+    platform::ui::openCalendarPopup(
+        field, field->text(), makingDatePicture(),
+        [field = QPointer<QLineEdit>(field), open = std::move(open), set = std::move(set)](const QString& chosen) {
+            if (!field || chosen.isEmpty() || !open())
+                return;
+            field->setText(chosen);
+            if (const auto day = makingDatePicture().deformatDate(chosen))
+                set(*day);
+        });
 }
 
 }  // namespace delivery

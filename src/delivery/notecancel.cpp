@@ -16,18 +16,16 @@
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/lookup.h"
+#include "shell/documentdatanames.h"
+#include "shell/documentprint.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
-#include "shell/recordlookup.h"
 #include "stock/documentwrite.h"
 #include "stock/stockposting.h"
 
 namespace delivery {
 
-using platform::data::DataContext;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
+using namespace shell::documentdatanames;
 using platform::ui::Response;
 
 namespace {
@@ -36,11 +34,13 @@ const QString kCancelNoteMark = QStringLiteral("I");
 
 std::optional<Record> kindRecord(DataContext& data, const QString& sales, std::uint16_t kind)
 {
-    return shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
-        r.setText(u"VRSTAPRODAJE", sales);
-        r.setText(u"OZNAKADOKUMENTA", kCancelNoteMark);
-        r.setInteger(u"VRSTAPROMETA", kind);
-    });
+    return shell::documentprint::readKind(data, sales, kCancelNoteMark, kind);
+}
+
+// The note's header as stored.
+std::optional<Record> storedNote(DataContext& data, const NoteId& note)
+{
+    return shell::documentprint::readDocument(data, [&note](Record& r) { note.setInto(r); });
 }
 
 }  // namespace
@@ -71,8 +71,7 @@ QString cancel::goOnQuestion(std::int32_t number)
 std::optional<CancelStart> CancelStart::of(DataContext& data, const NoteId& note, const NoteContext& context,
                                            platform::DayNumber today, const FiscalMarks& marks)
 {
-    const auto header = shell::readAside(*data.file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
-                                         [&note](Record& r) { note.setInto(r); });
+    const auto header = storedNote(data, note);
     if (!header)
         return std::nullopt;
     CancelStart s;
@@ -176,15 +175,8 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
 // --- the window without its widgets -----------------------------------------------------------
 
 CancelNoteWindow::CancelNoteWindow(platform::ui::WindowContext& context, CancelStart start)
-    : context_(context), start_(std::move(start))
+    : MakingWindow(context), start_(std::move(start))
 {
-}
-
-CancelNoteWindow::~CancelNoteWindow() = default;
-
-CancelNoteWindow* CancelNoteWindow::topmost(const platform::ui::WindowContext& context)
-{
-    return OpenWindows<CancelNoteWindow>::topmost(context);
 }
 
 bool CancelNoteWindow::open(std::function<void(std::optional<NoteId>)> done)
@@ -195,11 +187,8 @@ bool CancelNoteWindow::open(std::function<void(std::optional<NoteId>)> done)
     DataContext& data = context_.data();
     kind_ = start_.note.vrstaPrometa;
     salesType_ = start_.note.vrstaProdaje;
-    warehouseName_ = [&] {
-        const auto u = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                                        [this](Record& r) { r.setInteger(u"ENOTA", start_.note.enota); });
-        return u ? u->text(u"NAZIV") : QString();
-    }();
+    const auto unit = shell::documentprint::readUnit(data, start_.note.enota);
+    warehouseName_ = unit ? unit->text(u"NAZIV") : QString();
     referent_.set(start_.referent);
     date_ = start_.today;
     nacinPlacila_ = start_.nacinPlacila;
@@ -230,12 +219,6 @@ void CancelNoteWindow::propose()
     proposed_ = p.number;
 }
 
-void CancelNoteWindow::notify()
-{
-    if (changed)
-        changed();
-}
-
 void CancelNoteWindow::setDate(platform::DayNumber day)
 {
     date_ = day;
@@ -249,13 +232,6 @@ void CancelNoteWindow::setReferent(std::uint16_t code)
 {
     referent_.set(code);
     notify();
-}
-
-bool CancelNoteWindow::typeReferentName(const QString& text)
-{
-    const bool found = referent_.typeName(text);
-    notify();
-    return found;
 }
 
 bool CancelNoteWindow::typeKindDescription(const QString& text)
@@ -366,25 +342,6 @@ void CancelNoteWindow::make()
     finish(result.note);
 }
 
-void CancelNoteWindow::madeNothing()
-{
-    propose();
-    notify();
-    if (focus)
-        focus(Focus::Cancel);
-}
-
-void CancelNoteWindow::cancel()
-{
-    if (frame_.isOpen())
-        finish(std::nullopt);
-}
-
-void CancelNoteWindow::finish(std::optional<NoteId> note)
-{
-    closeMaking(*this, frame_, done_, note);
-}
-
 // --- the list's side ------------------------------------------------------------------------
 
 void cancelHighlightedNote(NoteList& list, std::function<void(std::optional<NoteId>)> done)
@@ -408,8 +365,7 @@ void cancelHighlightedNote(NoteList& list, std::function<void(std::optional<Note
                               context.window);
         return stop();
     }
-    const auto header = shell::readAside(*context.data().file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
-                                         [&id](Record& r) { id.setInto(r); });
+    const auto header = storedNote(context.data(), id);
     const QStringList yesNo{QStringLiteral("Yes"), QStringLiteral("No")};
     if (header->integer(u"PRENOSNARACUN") == 1 &&
         platform::showMessage(cancel::kListTitle, cancel::invoicedQuestion(id.stevilkaDokumenta),
@@ -423,14 +379,7 @@ void cancelHighlightedNote(NoteList& list, std::function<void(std::optional<Note
                               platform::MessageIcon::Question, {QStringLiteral("Da"), QStringLiteral("Ne")}, 2,
                               context.window) != 1)
         return stop();
-    auto window = std::make_shared<CancelNoteWindow>(context, *start);
-    if (!window->open(std::move(done)))
-        return;
-    if (!context.window)
-        return;  // headless: CancelNoteWindow::topmost finds it
-    platform::openWindowDialog(
-        context.window, [window](QWidget* parent) -> QDialog* { return new CancelNoteView(window, parent); },
-        [](QDialog*) {});
+    openMakingWindow<CancelNoteView>(std::make_shared<CancelNoteWindow>(context, *start), std::move(done));
 }
 
 }  // namespace delivery

@@ -37,6 +37,7 @@
 #include "delivery/numbering.h"
 #include "platform/core/dates.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/makingtexts.h"
 
 class QButtonGroup;
 class QLabel;
@@ -54,12 +55,8 @@ inline const QString kTitle = QStringLiteral("  IZDELAVA STORNO DOBAVNICE");
 inline const QString kListTitle = QStringLiteral(" OPOZORILO - STORNO DOBAVNICE");
 inline const QString kQuestionTitle = QStringLiteral(" OBVESTILO - STORNO DOBAVNICE");
 inline const QString kNoNotes = QStringLiteral(" Ni dokumentov !");
-inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
-inline const QString kEarlierDate =
-    QStringLiteral(" Datum dokumenta je manjši od datuma| dobavnice, ki jo želite stornirati !");
-inline const QString kDoneTitle = QStringLiteral(" OBVESTILO");
 inline const QString kDone = QStringLiteral(" Konec izdelave storno dobavnice.");
-inline const QString kRetry = QStringLiteral("|| Prekinite postopek in poskusite kasneje !|");
+using shell::making::kWarningTitle, shell::making::kDoneTitle, shell::making::kEarlierDate, shell::making::kRetry;
 QString invoicedQuestion(std::int32_t number);
 QString bookedQuestion(std::int32_t number);
 QString goOnQuestion(std::int32_t number);
@@ -112,18 +109,13 @@ CancelResult makeCancellingNote(platform::data::DataContext& data, const CancelO
 // Whether a kind may cancel: of mark "I", lowering stock and one of the issue kinds.
 bool cancelKindAccepted(platform::data::DataContext& data, const QString& salesType, std::uint16_t kind);
 
+// Where the window sends the focus.
+enum class CancelFocus : std::uint8_t { Kind, Date, Cancel };
+
 // NastavZaStornoDobavnice without its widgets.
-class CancelNoteWindow : public std::enable_shared_from_this<CancelNoteWindow> {
+class CancelNoteWindow : public MakingWindow<CancelNoteWindow, NoteId, CancelFocus> {
 public:
-    enum class Focus : std::uint8_t { Kind, Date, Cancel };
-
     CancelNoteWindow(platform::ui::WindowContext& context, CancelStart start);
-    ~CancelNoteWindow();
-    CancelNoteWindow(const CancelNoteWindow&) = delete;
-    CancelNoteWindow& operator=(const CancelNoteWindow&) = delete;
-
-    static CancelNoteWindow* topmost(const platform::ui::WindowContext& context);
-    platform::ui::WindowContext& context() const { return context_; }
 
     // Reads what it shows; `done` gets the new note (nothing after "PREKLIČI").
     bool open(std::function<void(std::optional<NoteId>)> done);
@@ -136,23 +128,14 @@ public:
     QString documentName() const { return documentName_; }
     std::uint16_t warehouse() const { return start_.note.enota; }
     QString warehouseName() const { return warehouseName_; }
-    std::optional<std::int32_t> proposedNumber() const { return proposed_; }
 
     // --- entries ----------------------------------------------------------------------
-    platform::DayNumber date() const { return date_; }
     // A date entered: the warning when it lies before the cancelled note's.
     void setDate(platform::DayNumber day);
-    std::uint16_t referent() const { return referent_.code(); }
-    QString referentName() const { return referent_.name(); }
     // A representative typed by code: looked up (unknown: 0, no name).
     void setReferent(std::uint16_t code);
-    // A representative typed by name: the first whose name starts with the text (case
-    // ignored) by the name key; none (or an empty text): no representative.
-    bool typeReferentName(const QString& text);
     QString nacinPlacila() const { return nacinPlacila_; }
     void setNacinPlacila(const QString& way) { nacinPlacila_ = way; }
-    QString opombe() const { return opombe_; }
-    void setOpombe(const QString& text) { opombe_ = text.left(80); }
 
     // The kind's and the representative's pickers; `done` runs when they closed.
     void pickKind(platform::ui::Continuation done = {});
@@ -164,64 +147,36 @@ public:
     // descriptions; none (or an empty text): the kind is emptied.
     bool typeKindDescription(const QString& text);
 
-    // "IZDELAJ" and "PREKLIČI".
+    // "IZDELAJ" ("PREKLIČI": cancel()).
     void make();
-    void cancel();
-    bool isOpen() const { return frame_.isOpen(); }
 
     // The pickers; empty: the one installed by name, else the one built here.
     platform::ui::WindowProcedure kindPicker;
     platform::ui::WindowProcedure referentPicker;
 
-    std::function<void()> changed;
-    std::function<void(Focus)> focus;
-    std::function<void()> closed;
-
 private:
     void lookUpKind();
-    void propose();
-    // After a make that wrote nothing: the number proposed again, the focus on "PREKLIČI".
-    void madeNothing();
-    void finish(std::optional<NoteId> note);
-    void notify();
+    void propose() override;
 
-    platform::ui::WindowContext& context_;
     CancelStart start_;
     std::uint16_t kind_ = 0;
     QString salesType_;
     QString kindDescription_, documentName_, warehouseName_;
-    std::optional<std::int32_t> proposed_;
-    platform::DayNumber date_ = platform::kNoDate;
-    RepresentativeChoice referent_{context_};
     QString nacinPlacila_;
-    QString opombe_;
-    MakingFrame frame_{context_};
-    std::function<void(std::optional<NoteId>)> done_;
 };
 
 // The window of a CancelNoteWindow.
-class CancelNoteView : public QDialog {
+class CancelNoteView : public MakingView<CancelNoteWindow> {
 public:
     CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget* parent = nullptr);
-    ~CancelNoteView() override;
-
-protected:
-    void reject() override;
 
 private:
-    void refresh();
-    std::shared_ptr<CancelNoteWindow> window_;
+    void refresh() override;
     QLabel* kind_ = nullptr;
-    QLineEdit* kindName_ = nullptr;
-    QLabel* documentName_ = nullptr;
+    QLineEdit* kindName_ = nullptr;  // the kind typed by its description
     QLabel* warehouse_ = nullptr;
-    QLabel* salesType_ = nullptr;
-    QLabel* number_ = nullptr;
-    QLineEdit* date_ = nullptr;
     QLabel* referent_ = nullptr;
-    QLineEdit* referentName_ = nullptr;
     QButtonGroup* payment_ = nullptr;
-    QLineEdit* opombe_ = nullptr;
 };
 
 // "STORNO" on the list's highlighted note: the list's tests and questions, then the

@@ -276,20 +276,18 @@ void BrowseNabavePartnerja(WindowContext& context, Request request, Continuation
 // --- the window without widgets ----------------------------------------------------------------
 
 ReceiptTransferSettings::ReceiptTransferSettings(WindowContext& context, OrderCall order)
-    : shell::TransferWindowOf<ReceiptTransfer>(
-          context, {.mark = purchasing::receipts::kMark,
-                    .markKey = codelists::contextkey::OznakaSfvrpromDokumenta,
-                    .builtKindPicker = codelists::IzborVRPROMEFilter,
-                    .files = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
-                              QStringLiteral("SFPRODAJ"), QStringLiteral("ADOKUMENT")},
-                    .clipsKindTexts = true}),
+    : TransferWindowOf(context,
+                       {.mark = purchasing::receipts::kMark,
+                        .markKey = codelists::contextkey::OznakaSfvrpromDokumenta,
+                        .builtKindPicker = codelists::IzborVRPROMEFilter,
+                        .files = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
+                                  QStringLiteral("SFPRODAJ"), QStringLiteral("ADOKUMENT")},
+                        .clipsKindTexts = true}),
       order_(std::move(order))
 {
 }
 
-ReceiptTransferSettings::~ReceiptTransferSettings() = default;
-
-bool ReceiptTransferSettings::open(std::function<void(std::optional<ReceiptTransfer>)> done)
+bool ReceiptTransferSettings::open(Done done)
 {
     return openWith(std::move(done), [this] {
         DataContext& data = context_.data();

@@ -80,22 +80,17 @@ platform::ui::ListDeclaration browseNabavePartnerjaList(platform::ui::WindowCont
 void BrowseNabavePartnerja(platform::ui::WindowContext& context, platform::ui::Request request,
                            platform::ui::Continuation done);
 
+// Where ReceiptTransferSettings sends the view's focus.
+enum class ReceiptTransferFocus : std::uint8_t { Author, DeliveryDate, DeliveryNumber, Mode, Cancel };
+
 // NastavZaPrenosvPrevzem without its widgets.
-class ReceiptTransferSettings : public shell::TransferWindowOf<ReceiptTransfer> {
+class ReceiptTransferSettings
+    : public shell::TransferWindowOf<ReceiptTransferSettings, ReceiptTransfer, ReceiptTransferFocus, TransferMode> {
 public:
-    enum class Focus : std::uint8_t { Author, DeliveryDate, DeliveryNumber, Mode, Cancel };
-    using Mode = TransferMode;
-
     ReceiptTransferSettings(platform::ui::WindowContext& context, OrderCall order);
-    ~ReceiptTransferSettings() override;
-
-    static ReceiptTransferSettings* topmost(const platform::ui::WindowContext& context)
-    {
-        return topmostOf<ReceiptTransferSettings>(context);
-    }
 
     // `done` gets the choices (nothing after "Prekliči - izhod").
-    bool open(std::function<void(std::optional<ReceiptTransfer>)> done);
+    bool open(Done done);
 
     // --- shown ------------------------------------------------------------------
     std::uint32_t partner() const { return partner_; }
@@ -128,12 +123,9 @@ public:
     // The kind picker: kindPicker.
     platform::ui::WindowProcedure receiptPicker;
 
-    std::function<void(Focus)> focus;
-
 private:
     void takeKind(std::uint16_t kind) override { choices_.kind = kind; }
     void kindChanged() override;
-    void forgetFocus() override { focus = {}; }
     void closing() override;
     void propose();
     void moveFocus(Focus f);

@@ -7,17 +7,14 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "shell/documentdatanames.h"
 #include "shell/recordlookup.h"
 #include "stock/documentwrite.h"
 #include "stock/stockrules.h"
 
 namespace purchasing {
 
-using platform::data::FileAccess;
-using platform::data::FileError;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
+using namespace shell::documentdatanames;
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
 #include "platform/data/fileerrors.h"
+#include "shell/makingtexts.h"
 #include "stock/stockposting.h"
 
 class QWidget;
@@ -53,14 +54,8 @@ inline const QString kIssueProcedure = QStringLiteral("NastavZaPrenosNabavevIzda
 inline const QString kWarehouseProcedure = QStringLiteral("NastavZaPrenosMedSkladisci");
 inline const QString kIssueTitle = QStringLiteral("  PRENOS DOKUMENTA NABAVE V IZDAJO");
 inline const QString kWarehouseTitle = QStringLiteral("  PRENOS DOKUMENTA - IZDELKOV V DRUGO SKLADIŠČE");
-inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
-inline const QString kDoneTitle = QStringLiteral(" OBVESTILO");
 inline const QString kDone = QStringLiteral(" Konec izdelave dokumenta prenosa.");
-inline const QString kRetry = QStringLiteral("|| Prekinite postopek in poskusite kasneje !|");
-inline const QString kEarlierDate =
-    QStringLiteral(" Datum dokumenta je manjši od datuma| dobavnice, ki jo želite stornirati !");
-inline const QString kNoKindTitle = QStringLiteral(" OPOZORILO");
-inline const QString kStockTitle = QStringLiteral(" OPOZORILO");
+using shell::making::kWarningTitle, shell::making::kDoneTitle, shell::making::kEarlierDate, shell::making::kRetry;
 inline const QString kStockNotAdvised = QStringLiteral(" Ni priporočljivo nadaljevati s prenosom v dobavnico.");
 inline const QString kStockEnoughTitle = QStringLiteral(" INFORMACIJA");
 inline const QString kStockEnough = QStringLiteral(" Zaloga vseh izdelkov zadošča za prenos v dobavnico.");

@@ -74,15 +74,8 @@ std::optional<TransferStart> TransferStart::of(platform::data::DataContext& data
 // --- the window without its widgets -------------------------------------------------------------
 
 TransferWindow::TransferWindow(WindowContext& context, TransferWay way, TransferStart start)
-    : context_(context), way_(way), start_(std::move(start))
+    : MakingWindow(context), way_(way), start_(std::move(start))
 {
-}
-
-TransferWindow::~TransferWindow() = default;
-
-TransferWindow* TransferWindow::topmost(const WindowContext& context)
-{
-    return delivery::OpenWindows<TransferWindow>::topmost(context);
 }
 
 QString TransferWindow::title() const
@@ -192,12 +185,6 @@ void TransferWindow::setRemark()
                   .left(80);
 }
 
-void TransferWindow::notify()
-{
-    if (changed)
-        changed();
-}
-
 void TransferWindow::setKind(std::uint16_t kind)
 {
     kind_ = kind;
@@ -264,13 +251,6 @@ void TransferWindow::dateFocused()
         propose();
         notify();
     }
-}
-
-bool TransferWindow::typeReferentName(const QString& text)
-{
-    const bool found = referent_.typeName(text);
-    notify();
-    return found;
 }
 
 void TransferWindow::pickReferent(Continuation done)
@@ -345,13 +325,13 @@ void TransferWindow::checkStock()
                      context_.window, platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
     const platform::Picture quantity = platform::Picture::parse(QStringLiteral("@N-15`2"));
     for (const StockShortage& s : check.shortages)
-        warnTransfer(receipttransfer::kStockTitle,
+        warnTransfer(receipttransfer::kWarningTitle,
                      QStringLiteral("Zaloga izdelka ") + platform::clipped(s.ean) + QStringLiteral(" - ") +
                          platform::clipped(s.naziv) + QStringLiteral(": ") + quantity.format(s.stock).trimmed() +
                          QStringLiteral("| ne zadošča za prenos v izdajo."),
                      context_.window, platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
     if (!check.shortages.empty())
-        warnTransfer(receipttransfer::kStockTitle, receipttransfer::kStockNotAdvised, context_.window,
+        warnTransfer(receipttransfer::kWarningTitle, receipttransfer::kStockNotAdvised, context_.window,
                      platform::MessageIcon::Exclamation, QStringLiteral("Zapri"));
     else if (!check.readError)
         warnTransfer(receipttransfer::kStockEnoughTitle, receipttransfer::kStockEnough, context_.window,
@@ -393,29 +373,10 @@ void TransferWindow::make()
     finish(result.made);
 }
 
-void TransferWindow::madeNothing()
-{
-    propose();
-    notify();
-    if (focus)
-        focus(Focus::Cancel);
-}
-
-void TransferWindow::cancel()
-{
-    if (frame_.isOpen())
-        finish(std::nullopt);
-}
-
-void TransferWindow::finish(std::optional<stock::DocumentId> made)
-{
-    delivery::closeMaking(*this, frame_, done_, made);
-}
-
 // --- the view -----------------------------------------------------------------------------------
 
 TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* parent)
-    : QDialog(parent), window_(std::move(window))
+    : MakingView(std::move(window), parent)
 {
     TransferWindow* w = window_.get();
     const bool issue = w->way() == TransferWay::Issue;
@@ -432,8 +393,7 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
     kindRow->addWidget(kind_);
     kindRow->addWidget(kindButton);
     delivery::addLabelledRow(this, grid, row, QStringLiteral("Opis dokumenta:"), kindRow);
-    documentName_ = platform::ui::displayField(this, 40);
-    delivery::addLabelledRow(this, grid, row, QStringLiteral("Naziv dokumenta:"), documentName_);
+    documentName_ = delivery::addDocumentNameRow(this, grid, row);
     warehouse_ = new QLineEdit(this);
     warehouse_->setMaxLength(5);
     warehouse_->setToolTip(QStringLiteral("Šifra skladišča, v katerem so izdelki"));
@@ -444,23 +404,9 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
     warehouseRow->addWidget(warehouseButton);
     warehouseRow->addWidget(warehouseName_);
     delivery::addLabelledRow(this, grid, row, QStringLiteral("V skladišče:"), warehouseRow);
-    salesType_ = platform::ui::displayField(this, 4);
-    salesType_->setToolTip(QStringLiteral("Prodaja na drobno ali prodaja na debelo (M / V)"));
-    delivery::addLabelledRow(this, grid, row, QStringLiteral("Vrsta prodaje:"), salesType_);
-    number_ = platform::ui::displayField(this, 10);
-    date_ = new QLineEdit(this);
-    date_->setMaxLength(10);
-    date_->installEventFilter(this);
-    auto* calendar = new QToolButton(this);
-    calendar->setText(QStringLiteral("..."));
-    calendar->setFocusPolicy(Qt::NoFocus);
-    auto* numberRow = new QHBoxLayout;
-    numberRow->addWidget(number_);
-    numberRow->addWidget(date_);
-    numberRow->addWidget(calendar);
-    delivery::addLabelledRow(this, grid, row, QStringLiteral("Štev. in datum novega dokumenta:"), numberRow);
+    newDocument_.add(this, grid, row, QStringLiteral("Štev. in datum novega dokumenta:"));
+    newDocument_.salesType->setToolTip(QStringLiteral("Prodaja na drobno ali prodaja na debelo (M / V)"));
     referentName_ = delivery::nameEntry(this, 30);
-    referentName_->installEventFilter(this);
     auto* referentButton = delivery::pickerButton(this);
     auto* referentRow = new QHBoxLayout;
     referentRow->addWidget(referentName_);
@@ -482,12 +428,9 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
         delivery::addLabelledRow(this, grid, row, QStringLiteral("Kraj:"), customerPlace_);
         deliveryDate_ = new QLineEdit(this);
         deliveryDate_->setMaxLength(10);
-        deliveryDate_->installEventFilter(this);
         delivery::addLabelledRow(this, grid, row, QStringLiteral("Datum dobave:"), deliveryDate_);
     }
-    opombe_ = new QLineEdit(this);
-    opombe_->setMaxLength(80);
-    delivery::addLabelledRow(this, grid, row, QStringLiteral("Opombe dokumenta:"), opombe_);
+    remark_ = delivery::addRemarkRow(this, grid, row);
 
     auto* buttons = new QHBoxLayout;
     QPushButton* check = nullptr;
@@ -498,7 +441,7 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
                            "priporočljivo, sicer gredo lahko zaloge v minus !"));
         buttons->addWidget(check);
     }
-    const auto [make, cancelButton] = delivery::addMakingButtons(buttons, this);
+    const delivery::MakingButtons making = delivery::addMakingButtons(buttons, this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -515,12 +458,6 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
         warehouse_->setModified(false);
     });
     connect(warehouseButton, &QPushButton::clicked, this, [w] { w->pickWarehouse(); });
-    delivery::onDateTyped(
-        date_, [w] { return w->date(); }, [w](DayNumber day) { w->setDate(day); });
-    connect(calendar, &QToolButton::clicked, this, [this] { pickDate(date_); });
-    delivery::onNameTyped(
-        referentName_, [w] { return w->referentName(); }, [w](const QString& text) { w->typeReferentName(text); },
-        [this] { refresh(); });
     connect(referentButton, &QToolButton::clicked, this, [w] { w->pickReferent(); });
     if (issue) {
         delivery::onNameTyped(
@@ -531,19 +468,7 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
             deliveryDate_, [w] { return w->deliveryDate(); }, [w](DayNumber day) { w->setDeliveryDate(day); });
         connect(check, &QPushButton::clicked, this, [w] { w->checkStock(); });
     }
-    connect(opombe_, &QLineEdit::textEdited, this, [w](const QString& text) { w->setOpombe(text); });
-    connect(make, &QPushButton::clicked, this, [w] { w->make(); });
-    connect(cancelButton, &QPushButton::clicked, this, [w] { w->cancel(); });
-    w->changed = [this] { refresh(); };
-    w->focus = [this, cancelButton](TransferWindow::Focus f) {
-        if (f == TransferWindow::Focus::Kind)
-            kind_->setFocus();
-        else if (f == TransferWindow::Focus::Warehouse)
-            warehouse_->setFocus();
-        else
-            cancelButton->setFocus();
-    };
-    w->closed = [this] { accept(); };
+    follow(making, {{TransferFocus::Kind, kind_}, {TransferFocus::Warehouse, warehouse_}});
     // Enter moves on as Tab does and presses the button that has the focus (none is the
     // dialog's default); F6 on a date opens the calendar.
     for (QWidget* child : findChildren<QWidget*>())
@@ -554,41 +479,16 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
     refresh();
 }
 
-void TransferView::pickDate(QLineEdit* field)
-{
-    platform::ui::openCalendarPopup(
-        field, field->text(), delivery::makingDatePicture(),
-        [view = QPointer<TransferView>(this), field = QPointer<QLineEdit>(field)](const QString& chosen) {
-            if (!view || !field || chosen.isEmpty() || !view->window_->isOpen())
-                return;
-            field->setText(chosen);
-            const auto day = delivery::makingDatePicture().deformatDate(chosen);
-            if (!day)
-                return;
-            if (field == view->date_)
-                view->window_->setDate(*day);
-            else
-                view->window_->setDeliveryDate(*day);
-        });
-}
-
-TransferView::~TransferView()
-{
-    delivery::letGo(*window_);
-}
-
-void TransferView::reject()
-{
-    window_->cancel();
-}
-
 bool TransferView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F6 && key->modifiers() == Qt::NoModifier && watched &&
-            (watched == date_ || watched == deliveryDate_)) {
-            pickDate(static_cast<QLineEdit*>(watched));
+            (watched == newDocument_.date || watched == deliveryDate_)) {
+            if (watched == newDocument_.date)
+                pickDate(newDocument_.date, &TransferWindow::setDate);
+            else
+                pickDate(deliveryDate_, &TransferWindow::setDeliveryDate);
             return true;
         }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -608,7 +508,7 @@ bool TransferView::eventFilter(QObject* watched, QEvent* event)
                reason == Qt::ShortcutFocusReason;
     };
     if (event->type() == QEvent::FocusIn && moved()) {
-        if (watched == date_)
+        if (watched == newDocument_.date)
             window_->dateFocused();
         else if (watched == referentName_)
             window_->referentFocused();
@@ -624,22 +524,16 @@ void TransferView::refresh()
     kindDescription_->setText(platform::clipped(w.kindDescription()));
     if (!kind_->hasFocus())
         kind_->setText(w.kind() ? QString::number(w.kind()) : QString());
-    documentName_->setText(w.documentName());
     if (!warehouse_->hasFocus())
         warehouse_->setText(QString::number(w.warehouse()));
     warehouseName_->setText(w.warehouseName());
-    salesType_->setText(w.salesType() + QStringLiteral("  ") + w.mark());
-    number_->setText(w.proposedNumber() ? QString::number(*w.proposedNumber()) : QString());
-    delivery::showDate(date_, w.date());
-    delivery::showName(referentName_, w.referentName());
+    showNewDocument();
     if (customerName_) {
         delivery::showName(customerName_, w.customerName());
         customerAddress_->setText(w.customerAddress());
         customerPlace_->setText(w.customerPlace());
         delivery::showDate(deliveryDate_, w.deliveryDate());
     }
-    if (!opombe_->hasFocus())
-        opombe_->setText(w.opombe());
 }
 
 // --- the procedures -----------------------------------------------------------------------------
@@ -658,16 +552,9 @@ void openTransferWindow(WindowContext& context, TransferWay way, const stock::Do
                      platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
         return answer(Response::Cancelled);
     }
-    auto window = std::make_shared<TransferWindow>(context, way, *start);
-    if (!window->open([answer](std::optional<stock::DocumentId> made) {
-            answer(made ? Response::Completed : Response::Cancelled);
-        }))
-        return;
-    if (!context.window)
-        return;  // headless: TransferWindow::topmost finds it
-    platform::openWindowDialog(
-        context.window, [window](QWidget* parent) -> QDialog* { return new TransferView(window, parent); },
-        [](QDialog*) {});
+    delivery::openMakingWindow<TransferView>(
+        std::make_shared<TransferWindow>(context, way, *start),
+        [answer](std::optional<stock::DocumentId> made) { answer(made ? Response::Completed : Response::Cancelled); });
 }
 
 void NastavZaPrenosNabavevIzdajo(WindowContext& context, platform::ui::Request, Continuation done)

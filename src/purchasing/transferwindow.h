@@ -52,17 +52,13 @@ struct TransferStart {
                                            platform::DayNumber today);
 };
 
-class TransferWindow : public std::enable_shared_from_this<TransferWindow> {
+// Where the window sends the focus.
+enum class TransferFocus : std::uint8_t { Kind, Warehouse, Cancel };
+
+class TransferWindow : public delivery::MakingWindow<TransferWindow, stock::DocumentId, TransferFocus> {
 public:
-    enum class Focus : std::uint8_t { Kind, Warehouse, Cancel };
-
     TransferWindow(platform::ui::WindowContext& context, TransferWay way, TransferStart start);
-    ~TransferWindow();
-    TransferWindow(const TransferWindow&) = delete;
-    TransferWindow& operator=(const TransferWindow&) = delete;
 
-    static TransferWindow* topmost(const platform::ui::WindowContext& context);
-    platform::ui::WindowContext& context() const { return context_; }
     TransferWay way() const { return way_; }
 
     // Reads what it shows; `done` gets the new document (nothing after "PREKLIČI").
@@ -77,7 +73,6 @@ public:
     QString documentName() const { return documentName_; }
     std::uint16_t warehouse() const { return warehouse_; }
     QString warehouseName() const { return warehouseName_; }
-    std::optional<std::int32_t> proposedNumber() const { return proposed_; }
     QString customerName() const { return customerName_; }
     QString customerAddress() const { return customerAddress_; }
     QString customerPlace() const { return customerPlace_; }
@@ -89,7 +84,6 @@ public:
     // opens the picker), the remark set.
     void setWarehouse(std::uint16_t warehouse, platform::ui::Continuation done = {});
     void pickWarehouse(platform::ui::Continuation done = {});
-    platform::DayNumber date() const { return date_; }
     void setDate(platform::DayNumber day)
     {
         date_ = day;
@@ -97,9 +91,6 @@ public:
     }
     // The date getting the focus: the number proposed while none is shown.
     void dateFocused();
-    std::uint16_t referent() const { return referent_.code(); }
-    QString referentName() const { return referent_.name(); }
-    bool typeReferentName(const QString& text);
     void pickReferent(platform::ui::Continuation done = {});
     // The representative getting the focus: the warning when the new document's date is
     // before the delivery date ("Datum dobave:" as typed; the receipt's date in the
@@ -117,31 +108,18 @@ public:
     }
     // "Datum dobave:" getting the focus: today while it is 0.
     void deliveryDateFocused();
-    QString opombe() const { return opombe_; }
-    void setOpombe(const QString& text) { opombe_ = text.left(80); }
 
-    // " Kontrola zalog ?", "IZDELAJ", "PREKLIČI".
+    // " Kontrola zalog ?", "IZDELAJ" ("PREKLIČI": cancel()).
     void checkStock();
     void make();
-    void cancel();
-    bool isOpen() const { return frame_.isOpen(); }
-
-    std::function<void()> changed;
-    std::function<void(Focus)> focus;
-    std::function<void()> closed;
 
 private:
     void lookUpKind(bool tell);
     void lookUpWarehouse();
     void lookUpCustomer();
-    void propose();
-    // After a make that wrote nothing: the number proposed again, the focus on "PREKLIČI".
-    void madeNothing();
+    void propose() override;
     void setRemark();
-    void finish(std::optional<stock::DocumentId> made);
-    void notify();
 
-    platform::ui::WindowContext& context_;
     TransferWay way_;
     TransferStart start_;
     std::uint16_t kind_ = 0;
@@ -149,46 +127,28 @@ private:
     QString kindDescription_, documentName_;
     std::uint16_t warehouse_ = 0;
     QString warehouseName_, warehousePlace_;
-    std::optional<std::int32_t> proposed_;
-    platform::DayNumber date_ = platform::kNoDate;
-    delivery::RepresentativeChoice referent_{context_};
     std::uint32_t customer_ = 0;
     QString customerName_, customerVat_, customerAddress_, customerPlace_;
     platform::DayNumber deliveryDate_ = platform::kNoDate;
-    QString opombe_;
-    delivery::MakingFrame frame_{context_};
-    std::function<void(std::optional<stock::DocumentId>)> done_;
 };
 
-class TransferView : public QDialog {
+class TransferView : public delivery::MakingView<TransferWindow> {
 public:
     TransferView(std::shared_ptr<TransferWindow> window, QWidget* parent = nullptr);
-    ~TransferView() override;
 
 protected:
-    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void refresh();
-    // The calendar on a date field ("Štev. in datum", "Datum dobave:"); the chosen day
-    // goes to the field and the window.
-    void pickDate(QLineEdit* field);
-    std::shared_ptr<TransferWindow> window_;
+    void refresh() override;
     QLabel* kindDescription_ = nullptr;
     QLineEdit* kind_ = nullptr;
-    QLabel* documentName_ = nullptr;
     QLineEdit* warehouse_ = nullptr;
     QLabel* warehouseName_ = nullptr;
-    QLabel* salesType_ = nullptr;
-    QLabel* number_ = nullptr;
-    QLineEdit* date_ = nullptr;
-    QLineEdit* referentName_ = nullptr;
     QLineEdit* customerName_ = nullptr;
     QLabel* customerAddress_ = nullptr;
     QLabel* customerPlace_ = nullptr;
     QLineEdit* deliveryDate_ = nullptr;
-    QLineEdit* opombe_ = nullptr;
 };
 
 // The procedures by name: the two windows (the warehouse one asks the list's questions

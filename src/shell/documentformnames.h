@@ -4,13 +4,11 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
-#include "platform/data/context.h"
-#include "platform/data/record.h"
 #include "platform/ui/form.h"
+#include "shell/documentdatanames.h"
 
 namespace shell::documentformnames {
 using namespace platform::ui;
 using platform::DayNumber, platform::Decimal;
-using platform::data::DataContext, platform::data::FileAccess, platform::data::Record;
-using platform::data::Report, platform::data::Status;
+using namespace shell::documentdatanames;
 }  // namespace shell::documentformnames

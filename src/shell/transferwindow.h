@@ -159,13 +159,24 @@ private:
     std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 
-// A transfer window whose answer is a `Choice` (nothing after the cancel button).
-template <typename Choice>
+// The transfer window of the family `Window`, whose answer is a `Choice` (nothing after the
+// cancel button), whose view is sent the focus to a `FocusOn` and whose mode buttons set
+// a `ModeOf`.
+template <typename Window, typename Choice, typename FocusOn, typename ModeOf>
 class TransferWindowOf : public TransferWindow {
 public:
     using ChoiceType = Choice;
+    using Focus = FocusOn;
+    using Mode = ModeOf;
     using Done = std::function<void(std::optional<Choice>)>;
+
+    // The window opened last and still open in a context (headless tests find it so).
+    static Window* topmost(const platform::ui::WindowContext& context) { return topmostOf<Window>(context); }
+
     void cancel() override { finish(std::nullopt); }
+
+    // Where the view puts the focus.
+    std::function<void(Focus)> focus;
 
 protected:
     using TransferWindow::TransferWindow;
@@ -189,6 +200,8 @@ protected:
     }
 
 private:
+    void forgetFocus() override { focus = {}; }
+
     Done done_;
 };
 

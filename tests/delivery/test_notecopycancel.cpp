@@ -3,7 +3,11 @@
 // transaction (a store refusing a line leaves nothing), the header form opened on the
 // copy by its number; the cancelling note's kind rules, closed dates and payment way.
 
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "actionfixture.h"
+#include "delivery/makingwindow.h"
 #include "delivery/notecancel.h"
 #include "delivery/notecopy.h"
 #include "delivery/noteheaderform.h"
@@ -310,6 +314,48 @@ TEST_F(CancelTest, TheListAsksFirstAndRefusesWithoutANote)
                            {QStringLiteral(" OPOZORILO - STORNO DOBAVNICE"), QStringLiteral(" Ni dokumentov !")}}));
     EXPECT_FALSE(window());
     EXPECT_EQ(recordCount(u"DOKUMENT"), 3);
+}
+
+// The view follows its window: it shows what the window proposes, hands the remark typed
+// on, puts the focus where the window asks, is accepted when the window closes, and
+// cancels a window still open when it goes.
+TEST_F(CancelTest, TheViewShowsTheWindowHandsTheRemarkOnAndFollowsItToItsClose)
+{
+    CancelNoteWindow* w = open(1);
+    ASSERT_TRUE(w);
+    {
+        delivery::CancelNoteView view(w->shared_from_this());
+        const auto entry = [&view](const QString& text) -> QLineEdit* {
+            for (QLineEdit* e : view.findChildren<QLineEdit*>())
+                if (e->text() == text)
+                    return e;
+            return nullptr;
+        };
+        QLineEdit* remark = entry(QStringLiteral("STORNO DOBAVNICE ŠT. 1"));
+        QLineEdit* date = entry(delivery::makingDatePicture().format(qlonglong{platform::today()}).trimmed());
+        ASSERT_TRUE(remark);
+        ASSERT_TRUE(date);
+        EXPECT_TRUE(entry(QStringLiteral("Ana Referent")));
+        emit remark->textEdited(QStringLiteral("VRNJENO BLAGO"));
+        EXPECT_EQ(w->opombe(), u"VRNJENO BLAGO");
+
+        w->focus(CancelNoteWindow::Focus::Date);
+        EXPECT_EQ(view.focusWidget(), date);
+        w->focus(CancelNoteWindow::Focus::Cancel);
+        const auto* focused = qobject_cast<QPushButton*>(view.focusWidget());
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->text(), u"PREKLIČI");
+
+        w->cancel();
+        EXPECT_EQ(view.result(), QDialog::Accepted);
+        EXPECT_FALSE(window());
+    }
+    w = open(1);
+    ASSERT_TRUE(w);
+    {
+        delivery::CancelNoteView view(w->shared_from_this());
+    }
+    EXPECT_FALSE(window());
 }
 
 }  // namespace test_notecopycancel
