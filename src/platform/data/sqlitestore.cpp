@@ -237,7 +237,7 @@ std::optional<DatabaseFile> databaseFile(const QString& folder)
 // log existed, that name is on the disk; a later connection's sync of the folder makes
 // nothing more durable, yet costs a window's first write as much as the write itself.
 // SQLite opens the folder for that sync through its "openDirectory" system call: this
-// one opens it as SQLite's does for a log not yet synced, syncs it itself, and from then
+// one opens it as SQLite's does for a log not yet synced (SQLite syncs it), and from then
 // on answers for that log (its device, inode and time of creation, so that a log made
 // anew in its place is synced again) that the folder cannot be opened, which SQLite
 // takes as nothing to sync. Every other file, and a file system that keeps no time of
@@ -270,7 +270,7 @@ int openDirectory(const char* path, int* fd)
     if (synced.count(*log))
         return SQLITE_CANTOPEN;
     const int rc = sqliteOpenDirectory(path, fd);
-    if (rc == SQLITE_OK && ::fsync(*fd) == 0)
+    if (rc == SQLITE_OK)
         synced.insert(*log);
     return rc;
 }
@@ -958,6 +958,13 @@ bool SqliteConnection::takeStation(Database& d)
     if (!exec("CREATE TABLE IF NOT EXISTS " + d.schema +
               ".zv_sequence (name TEXT PRIMARY KEY, value INTEGER NOT NULL)"))
         return false;
+    // The number's own commit waits for no disk: the write it is taken for syncs the log,
+    // and with it the number written before it (a log is written in order); a number a
+    // power cut takes back was used by nothing that lasted.
+    const std::string synchronous = "PRAGMA " + d.schema + ".synchronous=";
+    const bool synced = !d.privateWork;
+    if (synced && !exec(synchronous + "OFF"))
+        return false;
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db_,
                                 ("INSERT INTO " + d.schema +
@@ -973,8 +980,17 @@ bool SqliteConnection::takeStation(Database& d)
         rc = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_OK)
-        return fail(rc);
+    if (rc != SQLITE_OK) {
+        const FileError failed = sqliteError(db_, rc);
+        if (synced)
+            exec(synchronous + kSynchronous);
+        error_ = failed;
+        return false;
+    }
+    if (synced && !exec(synchronous + kSynchronous)) {
+        d.station = 0;  // no write under it before every commit syncs again
+        return false;
+    }
     d.versions = std::make_shared<std::atomic<std::uint32_t>>(0);
     if (pool) {
         // Another connection that took a number meanwhile keeps it for all; this one's
