@@ -12,7 +12,8 @@
 // figures in the exact decimal type (for the report: each customer read once, the same
 // work rows written to a private database in one transaction and read back in their
 // key's order; after a payment: the form's payment row written again with every column
-// in one transaction with the read of its invoice, then what the list reads again: the
+// in one transaction with the read of its invoice (the first payment prepares that write,
+// as the window's does), then what the list reads again: the
 // invoice's payments with their salespeople, the invoice's row with its customer and
 // figures); the PDF beside the report engine's pass alone, and beside plain QPdfWriter
 // drawing the same pages (bench/pdffloor.h: texts in their rectangles, fonts, rules;
@@ -389,7 +390,7 @@ public:
             columns += (columns.empty() ? "\"" : ", \"") + name + "\"";
             marks += marks.empty() ? "?" : ", ?";
         }
-        addPayment_ = prepare("INSERT INTO \"PLRACFIN\" (" + columns + ") VALUES (" + marks + ")");
+        addPaymentSql_ = "INSERT INTO \"PLRACFIN\" (" + columns + ") VALUES (" + marks + ")";
         for (sqlite3_value* v : payment_)
             sqlite3_value_free(v);
         payment_.clear();
@@ -409,6 +410,8 @@ public:
     // (the totals take them).
     void afterPayment(std::int64_t number, DayNumber today)
     {
+        // The first payment prepares its write, as the window's first payment does.
+        sqlite3_stmt* addPayment = prepare(addPaymentSql_);
         exec(handle(), "BEGIN IMMEDIATE");
         sqlite3_bind_int64(one_, 4, number);
         const bool found = sqlite3_step(one_) == SQLITE_ROW;
@@ -418,9 +421,9 @@ public:
         if (!found)
             throw std::runtime_error("the floor found no invoice to pay");
         for (std::size_t i = 0; i < payment_.size(); ++i)
-            sqlite3_bind_value(addPayment_, int(i) + 1, payment_[i]);
-        check(sqlite3_step(addPayment_));
-        sqlite3_reset(addPayment_);
+            sqlite3_bind_value(addPayment, int(i) + 1, payment_[i]);
+        check(sqlite3_step(addPayment));
+        sqlite3_reset(addPayment);
         exec(handle(), "COMMIT");
         sqlite3_bind_int64(payments_, 4, number);
         int rc;
@@ -546,7 +549,7 @@ private:
     std::vector<invoices::AmountLine> amounts_;
     std::vector<invoices::PaymentLine> paid_;
     std::vector<std::string> cells_, lineCells_, related_;
-    sqlite3_stmt* addPayment_ = nullptr;
+    std::string addPaymentSql_;
     std::vector<sqlite3_value*> payment_;  // the form's payment, every column but the row id
 };
 
