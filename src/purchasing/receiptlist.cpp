@@ -21,6 +21,11 @@ using namespace platform::data;
 using namespace platform::ui;
 using platform::Picture;
 
+namespace receiptlist {
+const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+const QString kBinTip = QStringLiteral("Brisanje glave dokumenta nabave BREZ POSTAVK");
+}  // namespace receiptlist
+
 namespace {
 
 QString listDayText(platform::DayNumber day)

@@ -68,12 +68,10 @@ inline const QString kDatum = QStringLiteral("GLO:DATUM");
 inline const QString kEnotaPrenos = QStringLiteral("GLO:ENOTAPRENOS");
 inline const QString kOznakaSfvrprom = QStringLiteral("GLO:OznakaSfvrpromDokumenta");
 // Texts.
-inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
 inline const QString kNoDocuments = QStringLiteral(" Ni dokumentov !");
 inline const QString kTransferTitle = QStringLiteral(" OPOZORILO - PRENOS MED SKLADIŠČI");
 inline const QString kAgainTitle = QStringLiteral(" OPOZORILO - PRENOS V IZDAJO");
 inline const QString kIssueTitle = QStringLiteral(" OBVESTILO - PRENOS V IZDAJO");
-inline const QString kBinTip = QStringLiteral("Brisanje glave dokumenta nabave BREZ POSTAVK");
 }  // namespace receiptlist
 
 // Selection: BrowseDOKUMENTNabave1; Toolbar: BrowseDOKUMENTNabaveBrezHANDY.

@@ -32,6 +32,7 @@
 #include "purchasing/receiptlist.h"
 #include "purchasing/transferfiles.h"
 #include "shell/globals.h"
+#include "shell/makingtexts.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -548,7 +549,7 @@ void openTransferWindow(WindowContext& context, TransferWay way, const stock::Do
             done(r);
     };
     if (!start) {
-        warnTransfer(receiptlist::kWarningTitle, receiptlist::kNoDocuments, context.window,
+        warnTransfer(shell::making::kWarningTitle, receiptlist::kNoDocuments, context.window,
                      platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
         return answer(Response::Cancelled);
     }
