@@ -329,9 +329,6 @@ public:
     // no private work database) and every database it attached is still the file that
     // stands in its folder.
     bool reusable() const;
-    // The page cache of every attached database (SQLite drops the least recently used
-    // pages past a smaller size at once).
-    void setPageCaches(int kib);
     void setPool(std::weak_ptr<ConnectionPool> pool) { pool_ = std::move(pool); }
     void dropPool() { pool_.reset(); }
     // Takes over another connection's database connection and all it knows.
@@ -600,6 +597,8 @@ private:
     void trimForPool();
     static constexpr std::size_t kKeptStatements = 256;
     static constexpr int kPooledPageCacheKiB = 256;
+    // The page cache of every attached database.
+    void setPageCaches(int kib);
 
     ConsistentRead read_;  // its unit of work-table writes is a savepoint
     std::minstd_rand random_;
@@ -829,7 +828,15 @@ void SqliteConnection::trimForPool()
     // attached, its tables known, a bounded set of statements and the pages it read last
     // (a short run done again, such as a print, finds them); the rest come back from the
     // file when a window asks.
-    setPageCaches(kPooledPageCacheKiB);
+    int cached = 0;
+    int highest = 0;
+    if (sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_USED, &cached, &highest, 0) == SQLITE_OK &&
+        std::int64_t{cached} > std::int64_t{kPooledPageCacheKiB} * 1024 * std::int64_t(databases_.size())) {
+        // A smaller cache drops the pages past it at once; the full size back keeps the
+        // rest until the next window reads more.
+        setPageCaches(kPooledPageCacheKiB);
+        setPageCaches(kPageCacheKiB);
+    }
     if (statements_.size() <= kKeptStatements)
         return;
     for (Table& t : tables_) {
@@ -2269,7 +2276,6 @@ ConnectionFactory pooledSqliteConnections()
             }
             // A database file replaced while the connection waited: it closes.
             if (kept->reusable()) {
-                kept->setPageCaches(kPageCacheKiB);
                 if (error)
                     *error = {};
                 return kept;
