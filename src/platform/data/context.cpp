@@ -1,8 +1,14 @@
 #include "platform/data/context.h"
 
-#include <algorithm>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <mutex>
+#include <optional>
+
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include "platform/core/text.h"
 #include "platform/data/drivers/externalrecorddriver.h"
@@ -12,10 +18,62 @@
 
 namespace platform::data {
 
+namespace {
+
+// The canonical path of a folder, kept by the folder's name: following every link of a
+// path costs a system call for each of its parts, and files open by the dozen a second,
+// all in a few folders. What is kept holds while the name and the canonical path both
+// still lead to the same folder (device and inode), so a link pointed elsewhere or a
+// folder renamed is resolved again. Empty for a folder that does not exist.
+QString canonicalFolder(const QString& folder)
+{
+    struct Kept {
+        QString canonical;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    static std::mutex mutex;
+    static QHash<QString, Kept> kept;
+    const auto identity = [](const QString& path, dev_t& device, ino_t& inode) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return false;
+        device = st.st_dev;
+        inode = st.st_ino;
+        return true;
+    };
+    dev_t device = 0;
+    ino_t inode = 0;
+    if (!identity(folder, device, inode))
+        return {};
+    std::optional<Kept> known;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto it = kept.constFind(folder); it != kept.constEnd())
+            known = *it;
+    }
+    dev_t canonicalDevice = 0;
+    ino_t canonicalInode = 0;
+    if (known && known->device == device && known->inode == inode &&
+        identity(known->canonical, canonicalDevice, canonicalInode) && canonicalDevice == device &&
+        canonicalInode == inode)
+        return known->canonical;
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (!canonical.isEmpty()) {
+        const std::lock_guard lock(mutex);
+        if (kept.size() >= 1024)  // a program works in a few folders
+            kept.clear();
+        kept.insert(folder, Kept{canonical, device, inode});
+    }
+    return canonical;
+}
+
+}  // namespace
+
 TablePlace tablePlace(const QString& resolvedName)
 {
     const QFileInfo info(resolvedName);
-    const QString canonical = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString canonical = canonicalFolder(info.absolutePath());
     return {canonical.isEmpty() ? info.absolutePath() : canonical, info.completeBaseName().toLower()};
 }
 

@@ -241,6 +241,32 @@ TEST_F(TwoFolders, APooledConnectionGivesBackItsPagesAndBoundsItsStatements)
     }
 }
 
+// A file's table lies in the folder its name leads to now: a link pointed elsewhere, or
+// at its folder under a new name, moves it; a folder that is gone keeps the name given.
+TEST(TablePlace, AFileLiesInTheFolderItsNameLeadsToNow)
+{
+    testsupport::TempFolder root;
+    QDir dir(root.path());
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("a")) && dir.mkdir(QStringLiteral("b")));
+    const QString link = dir.filePath(QStringLiteral("l"));
+    const QString file = link + QStringLiteral("/Names.DAT");
+    const auto pointTo = [&](const QString& folder) {
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(dir.filePath(folder), link));
+    };
+    const auto canonical = [&](const QString& folder) { return QFileInfo(dir.filePath(folder)).canonicalFilePath(); };
+    pointTo(QStringLiteral("a"));
+    EXPECT_EQ(tablePlace(file), (TablePlace{canonical(QStringLiteral("a")), QStringLiteral("names")}));
+    EXPECT_EQ(tablePlace(file).folder, canonical(QStringLiteral("a")));  // asked again
+    pointTo(QStringLiteral("b"));
+    EXPECT_EQ(tablePlace(file).folder, canonical(QStringLiteral("b")));
+    ASSERT_TRUE(dir.rename(QStringLiteral("b"), QStringLiteral("c")));  // the same folder, renamed
+    pointTo(QStringLiteral("c"));
+    EXPECT_EQ(tablePlace(file).folder, canonical(QStringLiteral("c")));
+    QFile::remove(link);
+    EXPECT_EQ(tablePlace(file).folder, link);
+}
+
 // A layer over the store's "openDirectory" of SQLite's file system: the syncs of a log's
 // folder that went through, by folder.
 namespace foldersyncs {
