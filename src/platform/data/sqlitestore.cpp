@@ -741,21 +741,20 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
         error_ = makeFileError(PathNotFound, folder);
         return nullptr;
     }
-    // Mostly named as it was attached (the file layer names a folder by its canonical
-    // path): then its links need not be followed again.
-    const auto attached = [this](const QString& canonical) -> const Database* {
+    const auto attachedAs = [this](const QString& name) -> Database* {
         for (Database& d : databases_)
-            if (d.folder == canonical)
-                return d.prepared || prepareDatabase(d) ? &d : nullptr;
+            if (d.folder == name)
+                return &d;
         return nullptr;
     };
-    for (const Database& d : databases_)
-        if (d.folder == folder)
-            return attached(folder);
-    const QString canonical = info.canonicalFilePath();
-    for (const Database& d : databases_)
-        if (d.folder == canonical)
-            return attached(canonical);
+    // Mostly named as it was attached (the file layer names a folder by its canonical
+    // path): then its links need not be followed again.
+    Database* attached = attachedAs(folder);
+    const QString canonical = attached ? folder : info.canonicalFilePath();
+    if (!attached)
+        attached = attachedAs(canonical);
+    if (attached)
+        return attached->prepared || prepareDatabase(*attached) ? attached : nullptr;
 
     Database d{canonical, "f" + std::to_string(databases_.size() + 1), false};
     d.privateWork = isPrivateWorkFolder(canonical);
