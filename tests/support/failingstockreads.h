@@ -9,22 +9,17 @@
 
 namespace testsupport {
 
-class FailingStockReads : public ForwardingStore {
+class FailingStockReads : public OneTableForwardingStore {
 public:
-    using ForwardingStore::ForwardingStore;
+    explicit FailingStockReads(std::unique_ptr<platform::data::StoreConnection> inner)
+        : OneTableForwardingStore(std::move(inner), QStringLiteral("zaloga"))
+    {
+    }
     static inline std::atomic<bool> failing{false};
 
-    std::optional<platform::data::OpenedTable> openTable(const QString& folder,
-                                                         const platform::data::TableSpec& spec) override
-    {
-        auto opened = ForwardingStore::openTable(folder, spec);
-        if (opened && spec.name.compare(u"zaloga", Qt::CaseInsensitive) == 0)
-            stock_ = opened->handle;
-        return opened;
-    }
     bool seek(int table, const platform::data::SeekRequest& request, std::vector<platform::data::Row>& out) override
     {
-        failed_ = failing && table == stock_;
+        failed_ = failing && isTheTable(table);
         return !failed_ && ForwardingStore::seek(table, request, out);
     }
     const platform::data::FileError& lastError() const override
@@ -33,7 +28,6 @@ public:
     }
 
 private:
-    int stock_ = -1;
     bool failed_ = false;
     platform::data::FileError error_{platform::data::StoreFailure, QStringLiteral("disk I/O error")};
 };

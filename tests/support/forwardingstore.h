@@ -87,4 +87,29 @@ private:
     std::unique_ptr<platform::data::StoreConnection> inner_;
 };
 
+// A forwarding store that knows the handle of one table (by its name, case ignored), for
+// tests that change the calls on that table only.
+class OneTableForwardingStore : public ForwardingStore {
+public:
+    OneTableForwardingStore(std::unique_ptr<platform::data::StoreConnection> inner, QString table)
+        : ForwardingStore(std::move(inner)), table_(std::move(table))
+    {
+    }
+    std::optional<platform::data::OpenedTable> openTable(const QString& folder,
+                                                         const platform::data::TableSpec& spec) override
+    {
+        auto opened = ForwardingStore::openTable(folder, spec);
+        if (opened && spec.name.compare(table_, Qt::CaseInsensitive) == 0)
+            handle_ = opened->handle;
+        return opened;
+    }
+
+protected:
+    bool isTheTable(int table) const { return table == handle_; }
+
+private:
+    QString table_;
+    int handle_ = -1;
+};
+
 }  // namespace testsupport
