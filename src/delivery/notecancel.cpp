@@ -20,6 +20,7 @@
 #include "shell/documentprint.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
+#include "shell/recordlookup.h"
 #include "stock/documentwrite.h"
 #include "stock/stockposting.h"
 
@@ -57,6 +58,11 @@ QString cancel::bookedQuestion(std::int32_t number)
 {
     return QStringLiteral(" Dobavnica št. ") + QString::number(number) +
            QStringLiteral(" je že zaključena/knjižena !| Ali želite vseeno izdelati storno dokument ?");
+}
+
+QString cancel::gone(std::int32_t number)
+{
+    return QStringLiteral(" Dobavnice št. %1 ni več !").arg(number);
 }
 
 QString cancel::goOnQuestion(std::int32_t number)
@@ -130,6 +136,12 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
     result.ok = stock::writeInOneTransaction(
         data,
         [&] {
+            // Deleted by another station while the window was open: nothing to cancel.
+            if (!shell::readAside(dok, u"DOK:ENOTASTEVILKAKLJUC",
+                                  [&order](Record& r) { order.start.note.setInto(r); })) {
+                result.text = cancel::gone(order.start.note.stevilkaDokumenta);
+                return false;
+            }
             Record& h = dok.record();
             h.clear();
             h.setText(u"NACINDODELJEVANJASTEVILK", order.start.marks.stevilcenje);
@@ -358,14 +370,19 @@ void cancelHighlightedNote(NoteList& list, std::function<void(std::optional<Note
         return stop();
     }
     const NoteId id = NoteId::of(notes.rowRecord(notes.highlighted()));
+    // The list's row may outlive its note: another station can delete it before either read.
+    const auto gone = [&] {
+        platform::showMessage(cancel::kListTitle, cancel::gone(id.stevilkaDokumenta), platform::MessageIcon::Warning,
+                              {}, 1, context.window);
+        stop();
+    };
     const auto start = CancelStart::of(context.data(), id, list.context(), platform::today(),
                                        FiscalMarks::of(shell::globals()));
-    if (!start) {
-        platform::showMessage(cancel::kListTitle, cancel::kNoNotes, platform::MessageIcon::Warning, {}, 1,
-                              context.window);
-        return stop();
-    }
+    if (!start)
+        return gone();
     const auto header = storedNote(context.data(), id);
+    if (!header)
+        return gone();
     const QStringList yesNo{QStringLiteral("Yes"), QStringLiteral("No")};
     if (header->integer(u"PRENOSNARACUN") == 1 &&
         platform::showMessage(cancel::kListTitle, cancel::invoicedQuestion(id.stevilkaDokumenta),

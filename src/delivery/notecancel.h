@@ -2,7 +2,8 @@
 // The cancelling delivery note: "STORNO" of the note lists and its window
 // NastavZaStornoDobavnice "  IZDELAVA STORNO DOBAVNICE".
 //
-// The list refuses with no note highlighted, asks before cancelling a transferred or a
+// The list refuses with no note highlighted or with a note deleted since it showed it
+// (" Dobavnice št. n ni več !"), asks before cancelling a transferred or a
 // closed ("Z") note (No preselected) and asks to go on ("Da|Ne"); then the window opens
 // with what it starts from handed by value (CancelStart: the note, its customer and
 // customer status, payment way, date and representative, the list's context).
@@ -18,10 +19,10 @@
 // "IZDELAJ" writes the header (numbered by the data layer: the number shown may move
 // on), the cancelled note's lines negated in its line order, numbered 1, 2, 3 ... and
 // dated as the new note, and their stock (stock::PostingVariant::CancellingNote), in
-// one transaction: a failure shows its message, leaves nothing written and keeps the
-// window open. The chosen payment way is written to DOK:NACINPLACILA. After
-// " Konec izdelave storno dobavnice." the window closes answering the new note; the
-// list then shows the new note's kind.
+// one transaction: a failure (the cancelled note deleted meanwhile among them) shows its
+// message, leaves nothing written and keeps the window open. The chosen payment way is
+// written to DOK:NACINPLACILA. After " Konec izdelave storno dobavnice." the window
+// closes answering the new note; the list then shows the new note's kind.
 
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,8 @@ using shell::making::kWarningTitle, shell::making::kDoneTitle, shell::making::kE
 QString invoicedQuestion(std::int32_t number);
 QString bookedQuestion(std::int32_t number);
 QString goOnQuestion(std::int32_t number);
+// The note to cancel was deleted (by another station) since the list showed it.
+QString gone(std::int32_t number);
 }  // namespace cancel
 
 // What the window starts from, handed by the list.

@@ -131,10 +131,11 @@ protected:
         return storedRange(u"DOKPROME", u"DOKPROME:ENOTASTEVILKAKLJUC", 5, [&](Record& k) { id.setInto(k); });
     }
 
-    // The list of kind `kind` in warehouse `unit`, every note shown.
-    OpenList& list(int kind = 31, int unit = 1)
+    // The list of kind `kind` in warehouse `unit`, every note shown (its context on `env`
+    // when given).
+    OpenList& list(int kind = 31, int unit = 1, platform::data::DataEnvironment* env = nullptr)
     {
-        list_ = openNotes(delivery::NoteListKind::Selection, listValues("V", kind, unit));
+        list_ = openNotes(delivery::NoteListKind::Selection, listValues("V", kind, unit), env);
         list_->choose(delivery::NoteChoice::All);
         return list_;
     }

@@ -148,12 +148,13 @@ protected:
         return values;
     }
 
-    // A list opened headless in a context of its own with `values`.
+    // A list opened headless in a context of its own with `values` (on `env` when given).
     using OpenList = testsupport::OpenWindow<delivery::NoteList>;
-    OpenList openNotes(delivery::NoteListKind kind, const QVariantMap& values)
+    OpenList openNotes(delivery::NoteListKind kind, const QVariantMap& values,
+                       platform::data::DataEnvironment* env = nullptr)
     {
         OpenList o;
-        o.context = std::make_unique<platform::ui::WindowContext>(env_, QStringLiteral("list"));
+        o.context = std::make_unique<platform::ui::WindowContext>(env ? *env : env_, QStringLiteral("list"));
         o.context->values = values;
         o.context->settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
         o.list = std::make_unique<delivery::NoteList>(*o.context, kind);

@@ -1,7 +1,8 @@
 // Copy and cancel: " KOPIJA" and "STORNO" of the note lists. The new note's number,
 // date and header, its lines with their numbers, dates and cost, the stock, one
 // transaction (a store refusing a line leaves nothing), the header form opened on the
-// copy by its number; the cancelling note's kind rules, closed dates and payment way.
+// copy by its number; the cancelling note's kind rules, closed dates and payment way,
+// and a note another station deletes meanwhile.
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "delivery/notecopy.h"
 #include "delivery/noteheaderform.h"
 #include "delivery/notelist.h"
+#include "support/forwardingstore.h"
 
 namespace test_notecopycancel {
 
@@ -293,6 +295,23 @@ TEST_F(CancelTest, AFailedLineLeavesNothingAndTheWindowOpen)
     EXPECT_FALSE(window());
 }
 
+TEST_F(CancelTest, ANoteDeletedWhileTheWindowIsOpenIsGoneAndNothingIsWritten)
+{
+    CancelNoteWindow* w = open(1);
+    ASSERT_TRUE(w);
+    // Another station deletes the note with its lines.
+    runSql("DELETE FROM dokprome WHERE stevilkadokumenta = 1 AND vrstaprometa = 31");
+    runSql("DELETE FROM dokument WHERE stevilkadokumenta = 1 AND vrstaprometa = 31");
+    messages_.clear();
+    w->make();
+    EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
+                           {QStringLiteral(" OPOZORILO"), QStringLiteral(" Dobavnice št. 1 ni več !")}}));
+    EXPECT_EQ(window(), w);
+    EXPECT_EQ(recordCount(u"DOKUMENT"), 2);
+    EXPECT_EQ(stockOf("A"), (Stock{d("10"), d("100")}));
+    w->cancel();
+}
+
 TEST_F(CancelTest, TheListAsksFirstAndRefusesWithoutANote)
 {
     // Transferred: asked, "No" preselected.
@@ -314,6 +333,76 @@ TEST_F(CancelTest, TheListAsksFirstAndRefusesWithoutANote)
                            {QStringLiteral(" OPOZORILO - STORNO DOBAVNICE"), QStringLiteral(" Ni dokumentov !")}}));
     EXPECT_FALSE(window());
     EXPECT_EQ(recordCount(u"DOKUMENT"), 3);
+}
+
+// A store that lets another station do `work` once: just before this station's
+// `before`-th read of a note by a whole key after `work` was set.
+class MeddlingNoteReads final : public testsupport::OneTableForwardingStore {
+public:
+    struct Meddling {
+        int before = 0;
+        std::function<void()> work;
+    };
+    MeddlingNoteReads(std::unique_ptr<platform::data::StoreConnection> inner, Meddling& meddling)
+        : OneTableForwardingStore(std::move(inner), QStringLiteral("dokument")), meddling_(meddling)
+    {
+    }
+    bool seek(int table, const platform::data::SeekRequest& request, std::vector<platform::data::Row>& out) override
+    {
+        if (isTheTable(table) && request.fixed == int(request.values.size()) && meddling_.work &&
+            --meddling_.before == 0)
+            std::exchange(meddling_.work, nullptr)();
+        return ForwardingStore::seek(table, request, out);
+    }
+
+private:
+    Meddling& meddling_;
+};
+
+// The list on a store where another station deletes a note while "STORNO" reads it.
+class CancelDeletedTest : public CancelTest {
+protected:
+    CancelDeletedTest()
+        : stations_(dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+                    [this](platform::data::FileError* error) -> std::unique_ptr<platform::data::StoreConnection> {
+                        auto inner = env_.connect(error);
+                        if (!inner)
+                            return nullptr;
+                        return std::make_unique<MeddlingNoteReads>(std::move(inner), meddling_);
+                    })
+    {
+        list(31, 1, &stations_);
+    }
+    ~CancelDeletedTest() override { list_ = {}; }  // before its store goes
+
+    MeddlingNoteReads::Meddling meddling_;
+    platform::data::DataEnvironment stations_;
+};
+
+// Deleted before the list reads the note for "STORNO", or between its reads of the note's
+// start and of its marks: the note is gone, nothing is asked, no window opens.
+TEST_F(CancelDeletedTest, ANoteDeletedByAnotherStationWhileTheListReadsItIsGone)
+{
+    for (const int beforeRead : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "deleted before read " << beforeRead);
+        messages_.clear();
+        meddling_ = {beforeRead, [this] {
+                         runSql("DELETE FROM dokument WHERE vrstaprometa = 31 AND stevilkadokumenta = 1");
+                     }};
+        messages_.answer(1);  // whatever were asked: yes
+        press(1, delivery::cancel::kButton);
+        EXPECT_FALSE(meddling_.work);  // the other station did delete it
+        EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
+                               {QStringLiteral(" OPOZORILO - STORNO DOBAVNICE"),
+                                QStringLiteral(" Dobavnice št. 1 ni več !")}}));
+        EXPECT_FALSE(window());
+        if (CancelNoteWindow* w = window())
+            w->cancel();
+        EXPECT_EQ(recordCount(u"DOKUMENT"), 2);
+        // Put back for the next case.
+        note({.number = 1});
+        list(31, 1, &stations_);
+    }
 }
 
 // The view follows its window: it shows what the window proposes, hands the remark typed
