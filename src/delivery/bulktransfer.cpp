@@ -119,8 +119,10 @@ std::vector<CollectedNote> collectNotes(DataContext& data, const BulkOrder& orde
 
 namespace {
 
-// The locking step: every transferred note read again by its key, its mark confirmed
-// (written with its invoice); a note that cannot be read is listed.
+// The locking step: every transferred note read again by its key and its mark (written
+// with its invoice) confirmed; a note that cannot be read or is not marked is listed as
+// transferred but unconfirmed. The mark is not written again: a station that took it off
+// deleted the invoice or its lines.
 QString lockReadFailed(const platform::data::FileError& e)
 {
     return bulk::kLockReadFailed + QString::number(e.code) + QStringLiteral(" - ") + e.text;
@@ -131,14 +133,14 @@ void confirmLocks(DataContext& data, const std::vector<NoteId>& transferred, con
 {
     const int total = int(transferred.size());
     if (progress && !progress(BulkStage::Lock, 0, total)) {
-        result.cancelled = total > 0;
+        result.lockCancelled = total > 0;
         return;
     }
     FileAccess& notes = *data.file(u"DOKUMENT");
     const bool opened = !notes.isOpen();
     if (opened && notes.open(Report::Quiet) != Status::Ok) {
         for (const NoteId& id : transferred)
-            result.skipped.push_back({id, lockReadFailed(notes.lastError())});
+            result.unconfirmed.push_back({id, lockReadFailed(notes.lastError())});
         return;
     }
     {
@@ -149,10 +151,12 @@ void confirmLocks(DataContext& data, const std::vector<NoteId>& transferred, con
             notes.record().clear();
             id.setInto(notes.record());
             if (notes.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok)
-                result.skipped.push_back({id, lockReadFailed(notes.lastError())});
+                result.unconfirmed.push_back({id, lockReadFailed(notes.lastError())});
+            else if (notes.record().integer(u"PRENOSNARACUN") != 1)
+                result.unconfirmed.push_back({id, bulk::kNotMarked});
             ++done;
             if (progress && !progress(BulkStage::Lock, done, total)) {
-                result.cancelled = done < total;
+                result.lockCancelled = done < total;
                 break;
             }
         }
@@ -224,30 +228,43 @@ BulkResult transferNotesInBulk(DataContext& data, const BulkOrder& order, const 
     return result;
 }
 
+namespace {
+
+// A heading and the notes under it, each with why (the first 25).
+QString notesUnder(const QString& heading, const std::vector<SkippedNote>& notes)
+{
+    QString text = heading + u'|';
+    constexpr std::size_t kListed = 25;
+    for (std::size_t i = 0; i < notes.size() && i < kListed; ++i) {
+        QString reason = notes[i].reason;
+        reason.replace(u'|', u' ');
+        text += QStringLiteral("| ") + noteText(notes[i].note) + QStringLiteral(": ") + reason.simplified();
+    }
+    if (notes.size() > kListed)
+        text += QStringLiteral("| ... in še %1").arg(notes.size() - kListed);
+    return text;
+}
+
+}  // namespace
+
 void showBulkResult(const BulkResult& result, QWidget* parent)
 {
     platform::showMessage(bulk::kDoneTitle, bulk::kDone + QString::number(result.transferred),
                           platform::MessageIcon::Information, {}, 1, parent);
-    if (result.skipped.empty() && !result.cancelled)
-        return;
-    QString text;
-    if (!result.skipped.empty()) {
-        text = QStringLiteral(" Niso bile prenesene dobavnice:|");
-        constexpr std::size_t kListed = 25;
-        for (std::size_t i = 0; i < result.skipped.size() && i < kListed; ++i) {
-            QString reason = result.skipped[i].reason;
-            reason.replace(u'|', u' ');
-            text += QStringLiteral("| ") + noteText(result.skipped[i].note) + QStringLiteral(": ") +
-                    reason.simplified();
-        }
-        if (result.skipped.size() > kListed)
-            text += QStringLiteral("| ... in še %1").arg(result.skipped.size() - kListed);
-    }
+    QStringList parts;
+    if (!result.skipped.empty())
+        parts << notesUnder(bulk::kNotTransferred, result.skipped);
+    if (!result.unconfirmed.empty())
+        parts << notesUnder(bulk::kUnconfirmed, result.unconfirmed);
     if (result.stopped)
-        text += QStringLiteral("|| Prenos je bil ustavljen zaradi napake pri zapisu.");
+        parts << bulk::kStoppedByStore;
     else if (result.cancelled)
-        text += QStringLiteral("|| Prenos je bil prekinjen; preostale dobavnice niso prenesene.");
-    platform::showMessage(bulk::kSkippedTitle, text, platform::MessageIcon::Warning, {}, 1, parent);
+        parts << bulk::kCancelled;
+    else if (result.lockCancelled)
+        parts << bulk::kLockCancelled;
+    if (!parts.isEmpty())
+        platform::showMessage(bulk::kSkippedTitle, parts.join(QStringLiteral("||")), platform::MessageIcon::Warning,
+                              {}, 1, parent);
 }
 
 // --- the window --------------------------------------------------------------------------------------

@@ -21,7 +21,11 @@
 // own is skipped and listed after the closing message; a failure of the store itself
 // stops the run. "Prekliči" in the progress window stops after the current note. The
 // note's mark is written with its invoice, in its transaction; the locking step that
-// follows reads every transferred note again and lists one it cannot read. The closing
+// follows reads every transferred note again and checks its mark. A note it cannot read
+// or finds without the mark (another station deleted it, or its invoice, meanwhile) is
+// listed apart from the notes not transferred: it was invoiced, its mark is not
+// confirmed, and nothing writes the mark again. "Prekliči" in the locking step leaves
+// every note transferred and says that the remaining marks were not checked. The closing
 // message counts the notes transferred.
 //
 // Everything the window chooses goes to the run by value (BulkOrder); nothing of it is
@@ -70,6 +74,14 @@ inline const QString kProgressTransfer = QStringLiteral("Prenos dobavnic v raču
 inline const QString kProgressLock = QStringLiteral("Zaklepanje prenešenih dobavnic");
 inline const QString kLockReadFailed = QStringLiteral(
     " Napaka pri branju dokumenta / dobavnice | pred označitvijo, da je prenesena na račun !|| Oznaka: ");
+inline const QString kNotMarked = QStringLiteral(" Dobavnica ni označena kot prenesena na račun !");
+// The headings and closing lines of the message after the count.
+inline const QString kNotTransferred = QStringLiteral(" Niso bile prenesene dobavnice:");
+inline const QString kUnconfirmed = QStringLiteral(" Prenesene dobavnice, katerih označitve ni bilo mogoče potrditi:");
+inline const QString kStoppedByStore = QStringLiteral(" Prenos je bil ustavljen zaradi napake pri zapisu.");
+inline const QString kCancelled = QStringLiteral(" Prenos je bil prekinjen; preostale dobavnice niso prenesene.");
+inline const QString kLockCancelled =
+    QStringLiteral(" Vse dobavnice so prenesene; zaklepanje je bilo prekinjeno, oznake preostalih niso preverjene.");
 inline const QString kNoteSalesType = QStringLiteral("V");
 inline constexpr std::uint16_t kNoteKind = 31;
 }  // namespace bulk
@@ -104,9 +116,11 @@ struct SkippedNote {
 struct BulkResult {
     int transferred = 0;  // notes transferred
     int invoices = 0;     // invoices opened
-    std::vector<SkippedNote> skipped;
-    bool cancelled = false;
-    bool stopped = false;  // the store failed; `stopReason` says how
+    std::vector<SkippedNote> skipped;      // not transferred
+    std::vector<SkippedNote> unconfirmed;  // transferred; the locking step could not confirm the mark
+    bool cancelled = false;      // stopped before every note was tried
+    bool lockCancelled = false;  // every note tried; the locking step stopped before its end
+    bool stopped = false;        // the store failed; `stopReason` says how
     QString stopReason;
 };
 
@@ -126,7 +140,8 @@ QString bulkStageText(BulkStage stage);
 BulkResult transferNotesInBulk(platform::data::DataContext& data, const BulkOrder& order,
                                const BulkProgress& progress = {});
 
-// The messages after a run: the count, then the skipped notes (and a stop).
+// The messages after a run: the count, then the notes not transferred, those whose mark
+// was not confirmed, and a stop or a cancel.
 void showBulkResult(const BulkResult& result, QWidget* parent);
 
 // The window without widgets (tests drive it; BulkTransferView shows it).

@@ -1,6 +1,7 @@
 // The bulk transfer of delivery notes into invoices: collection and order, one
-// transaction per note through the one-note transfer, skipped notes listed, and two
-// runs at once never invoicing a note twice.
+// transaction per note through the one-note transfer, skipped notes listed, the locking
+// step's check of the marks and its cancel, and two runs at once never invoicing a note
+// twice.
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,58 @@ TEST_F(BulkTransferTest, TheLockingStepFollowsTheInvoicesWithItsOwnText)
     EXPECT_EQ(delivery::bulkStageText(BulkStage::Lock), QStringLiteral("Zaklepanje prenešenih dobavnic"));
     // Every note carries its mark when the locking step reads it.
     EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE prenosnaracun = 1").value(0), QStringLiteral("5"));
+}
+
+// Between the invoices and the locking step another station takes the mark off note 3
+// (as deleting its invoice does) and deletes note 5: both were transferred and are
+// counted, and are listed as transferred notes whose mark is not confirmed, never as notes
+// not transferred; note 3 is not marked again.
+TEST_F(BulkTransferTest, TheLockingStepChecksEachMarkAndListsTheTransferredNotesItCannotConfirm)
+{
+    fiveNotes();
+    const BulkResult r = delivery::transferNotesInBulk(
+        context_.data(), order(BulkMode::Loceno), [this](delivery::BulkStage stage, int done, int) {
+            if (stage == delivery::BulkStage::Lock && done == 0) {
+                runSql("UPDATE dokument SET prenosnaracun = 0 WHERE stevilkadokumenta = 3");
+                runSql("DELETE FROM dokument WHERE stevilkadokumenta = 5");
+            }
+            return true;
+        });
+    EXPECT_EQ(sql("SELECT stevilkadokumenta FROM dokument WHERE prenosnaracun = 0"), QStringList{"3"});
+    delivery::showBulkResult(r, nullptr);
+    ASSERT_EQ(messages_.shown().size(), 2u);
+    EXPECT_EQ(messages_.shown()[0].text, delivery::bulk::kDone + QStringLiteral("5"));
+    const QStringList lines = messages_.shown()[1].text.split(u'|');
+    ASSERT_EQ(lines.size(), 4) << messages_.shown()[1].text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral(" Prenesene dobavnice, katerih označitve ni bilo mogoče potrditi:"));
+    EXPECT_EQ(lines[2], QStringLiteral(" 31/3 (skl. 1): Dobavnica ni označena kot prenesena na račun !"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral(" 31/5 (skl. 1): Napaka pri branju dokumenta / dobavnice pred "
+                                                   "označitvijo, da je prenesena na račun ! Oznaka: ")))
+        << lines[3].toStdString();
+}
+
+// "Prekliči" while the marks are read again: every note is transferred and the message
+// says so, and that the remaining marks were not checked; after the last one there is
+// nothing left unchecked.
+TEST_F(BulkTransferTest, CancellingTheLockingStepSaysEveryNoteWasTransferred)
+{
+    fiveNotes();
+    for (const int cancelAt : {0, 2, 5}) {
+        SCOPED_TRACE(cancelAt);
+        runSql("DELETE FROM racuni; DELETE FROM racdob; DELETE FROM racprome; UPDATE dokument SET prenosnaracun = 0");
+        messages_.clear();
+        const BulkResult r = delivery::transferNotesInBulk(
+            context_.data(), order(BulkMode::Loceno), [cancelAt](delivery::BulkStage stage, int done, int) {
+                return stage != delivery::BulkStage::Lock || done < cancelAt;
+            });
+        EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE prenosnaracun = 1").value(0), QStringLiteral("5"));
+        delivery::showBulkResult(r, nullptr);
+        std::vector<QString> expected = {delivery::bulk::kDone + QStringLiteral("5")};
+        if (cancelAt < 5)
+            expected.push_back(QStringLiteral(
+                " Vse dobavnice so prenesene; zaklepanje je bilo prekinjeno, oznake preostalih niso preverjene."));
+        EXPECT_EQ(messageTexts(), expected);
+    }
 }
 
 TEST_F(BulkTransferTest, TwoRunsAtOnceInvoiceEachNoteOnce)
