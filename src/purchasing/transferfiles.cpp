@@ -83,7 +83,8 @@ bool holdsControlCharacter(const QString& text)
 }
 
 // A text of row `at` of the file that is not UTF-8, that holds a control character or
-// that its field would cut: what is wrong, naming the field, else empty.
+// that its field would cut (beyond the blanks a text field drops at its end): what is
+// wrong, naming the field, else empty.
 QString textFault(const platform::data::FileLayout& layout, const platform::data::ContainerContents& file,
                   std::size_t at)
 {
@@ -99,7 +100,7 @@ QString textFault(const platform::data::FileLayout& layout, const platform::data
             return QStringLiteral("Podatek ") + name + QStringLiteral(" ni pravilno zapisan (neveljavni znaki) !");
         if (holdsControlCharacter(*text))
             return QStringLiteral("Podatek ") + name + QStringLiteral(" vsebuje kontrolni znak !");
-        if (platform::data::valueText(layout.normalized(slot, *text)) != platform::trimmedRight(*text))
+        if (platform::data::valueText(layout.normalized(slot, *text)) != platform::clipped(*text))
             return QStringLiteral("Podatek ") + name + QStringLiteral(" je daljši od polja (") +
                    QString::number(layout.slotList()[std::size_t(slot)].field->size) + QStringLiteral(" znakov) !");
     }
@@ -459,12 +460,19 @@ QString transferPairFault(DataContext& data, const TransferPair& pair)
             return where + receiptline::kDiscountOver100;
         if (l.decimal(u"POPUSTIRABATI") < Decimal())
             return where + QStringLiteral("Popust ne more biti negativen !");
-        const QString code = l.text(u"EAN").trimmed();
+        // The code as the line stores it and the stock posting looks it up: one the
+        // catalogue does not hold as written (a blank before it, another case) is refused.
+        const QString code = l.text(u"EAN");
+        if (!code.isEmpty() && code.front().isSpace())
+            return where + QStringLiteral("Šifra izdelka \"") + code + QStringLiteral("\" se začne s presledkom !");
+        if (!code.isEmpty() && code.back().isSpace())
+            return where + QStringLiteral("Šifra izdelka \"") + code + QStringLiteral("\" se konča s presledkom !");
         Status s = Status::NotFound;
+        std::optional<Record> product;
         if (!code.isEmpty())
-            (void)shell::readAside(
+            product = shell::readAside(
                 products, u"ARTIKLI:SIFRAKLJUC", [&](Record& k) { k.setText(u"EAN", code); }, &s);
-        if (s == Status::NotFound)
+        if (s == Status::NotFound || (product && product->text(u"EAN") != code))
             return where + QStringLiteral("Izdelka s šifro ") + code + QStringLiteral(" ni v šifrantu izdelkov !");
         if (s != Status::Ok)
             return where + QStringLiteral("Napaka pri branju izdelka ") + code + QStringLiteral(" !|| ") +

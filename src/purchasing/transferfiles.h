@@ -133,8 +133,9 @@ std::optional<TransferPair> readTransferPair(platform::data::DataContext& data, 
 
 // What a receipt of the pair would refuse in a typed line, naming the document and the
 // line: the date of the document outside the program's range, a received quantity
-// not above 0, a negative price, a discount outside 0 to 100, a product code not in the
-// catalogue. Empty when every line passes.
+// not above 0, a negative price, a discount outside 0 to 100, a product code that the
+// catalogue does not hold as written (one with a blank before or after it among them:
+// the line stores the code as sent). Empty when every line passes.
 QString transferPairFault(platform::data::DataContext& data, const TransferPair& pair);
 
 struct ReceiveOrder {

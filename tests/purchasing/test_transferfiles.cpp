@@ -222,6 +222,12 @@ TEST_F(TransferFilesTest, APairWithValuesATypedLineWouldNotPassIsRefusedWhole)
         {"a discount above 100", "-5", "10", "2500", "A", nullptr, nullptr, "Popust ne more biti večji od 100"},
         {"a negative discount", "-5", "10", "-5", "A", nullptr, nullptr, "Popust ne more biti negativen"},
         {"a product not in the catalogue", "-5", "10", "0", "ZZ", nullptr, nullptr, "Izdelka s šifro ZZ ni"},
+        {"a code in another case", "-5", "10", "0", "a", nullptr, nullptr, "Izdelka s šifro a ni"},
+        {"a code after a blank", "-5", "10", "0", " A", nullptr, nullptr, "Šifra izdelka \" A\" se začne s presledkom"},
+        {"a code after a no-break space", "-5", "10", "0", "\u00a0A", nullptr, nullptr,
+         "Šifra izdelka \"\u00a0A\" se začne s presledkom"},
+        {"a code before a no-break space", "-5", "10", "0", "A\u00a0", nullptr, nullptr,
+         "Šifra izdelka \"A\u00a0\" se konča s presledkom"},
         {"a code not UTF-8", "-5", "10", "0", "A",
          "UPDATE WDOKPROME SET EAN = CAST(X'41C0AF' AS TEXT) WHERE POSTAVKADOKUMENTA = 2", nullptr,
          "Podatek EAN ni pravilno zapisan"},
@@ -289,9 +295,9 @@ TEST_F(TransferFilesTest, APairWithValuesATypedLineWouldNotPassIsRefusedWhole)
     EXPECT_EQ(receive(context_.data(), receiving()).outcome, ReceiveResult::Outcome::Made);
 }
 
-// The bytes of a text are taken only when they are UTF-8, each as written; any other
-// sequence refuses the pair naming the field and the line, where decoding would have
-// put U+FFFD in the name received.
+// The bytes of a text are taken only when they are UTF-8, each as written (but the
+// spaces a text field drops at its end); any other sequence refuses the pair naming
+// the field and the line, where decoding would have put U+FFFD in the name received.
 TEST_F(TransferFilesTest, ATextIsReceivedByteForByteOnlyWhenItIsUtf8)
 {
     const struct {
@@ -302,6 +308,7 @@ TEST_F(TransferFilesTest, ATextIsReceivedByteForByteOnlyWhenItIsUtf8)
         {"Slovenian letters and the euro", "C48C6F6B6F6C61646120C5BD20E282AC", u"Čokolada Ž €"},
         {"a letter beyond the basic plane", "41F09D849E", u"A\U0001D11E"},
         {"a byte order mark first", "EFBBBF41", u"\uFEFFA"},
+        {"a no-break space last", "41C2A0", u"A\u00A0"},  // it fits the field: not cut
         {"a byte that never starts a letter", "41FF28", nullptr},
         {"a lone continuation byte", "4180", nullptr},
         {"a sequence cut at the end", "41E282", nullptr},
