@@ -82,19 +82,25 @@ bool holdsControlCharacter(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
-// A text of the file that its field would cut or that holds a control character: the
-// field's name, else empty.
-QString textFault(const platform::data::FileLayout& layout, const std::vector<StoredValue>& row)
+// A text of row `at` of the file that is not UTF-8, that holds a control character or
+// that its field would cut (beyond the blanks a text field drops at its end): what is
+// wrong, naming the field, else empty.
+QString textFault(const platform::data::FileLayout& layout, const platform::data::ContainerContents& file,
+                  std::size_t at)
 {
+    const std::vector<StoredValue>& row = file.rows[at];
     for (int slot = 0; slot < int(row.size()) && slot < int(layout.slotList().size()); ++slot) {
         const auto* text = std::get_if<QString>(&row[std::size_t(slot)]);
         const platform::data::FieldType type = layout.slotList()[std::size_t(slot)].field->type;
         if (!text || (type != platform::data::FieldType::Text && type != platform::data::FieldType::ZText))
             continue;
         const QString name = layout.slotList()[std::size_t(slot)].name;
+        if (std::any_of(file.notUtf8.begin(), file.notUtf8.end(),
+                        [&](const platform::data::ContainerCell& c) { return c.row == at && c.column == slot; }))
+            return QStringLiteral("Podatek ") + name + QStringLiteral(" ni pravilno zapisan (neveljavni znaki) !");
         if (holdsControlCharacter(*text))
             return QStringLiteral("Podatek ") + name + QStringLiteral(" vsebuje kontrolni znak !");
-        if (platform::data::valueText(layout.normalized(slot, *text)) != platform::trimmedRight(*text))
+        if (platform::data::valueText(layout.normalized(slot, *text)) != platform::clipped(*text))
             return QStringLiteral("Podatek ") + name + QStringLiteral(" je daljši od polja (") +
                    QString::number(layout.slotList()[std::size_t(slot)].field->size) + QStringLiteral(" znakov) !");
     }
@@ -382,14 +388,14 @@ std::optional<TransferPair> readTransferPair(DataContext& data, const TransferPa
         header->document.lines != lines->document.lines || lines->document.lines != std::int64_t(lines->rows.size()))
         return refuse(QStringLiteral("the files name other documents"));
     TransferPair pair{recordFrom(data.file(u"DOKUMENT")->record(), header->rows.front()), {}, lines->document};
+    if (const QString fault = textFault(pair.header.layout(), *header, 0); !fault.isEmpty())
+        return refuse(faultPlace(pair.header, nullptr) + fault);
     if (identityText(pair.header) != header->document.identity || pair.header.integer(u"ID") != header->document.id)
         return refuse(QStringLiteral("header of another document"));
-    if (const QString fault = textFault(pair.header.layout(), header->rows.front()); !fault.isEmpty())
-        return refuse(faultPlace(pair.header, nullptr) + fault);
     const Record blankLine = data.file(u"DOKPROME")->record();
-    for (const auto& row : lines->rows) {
-        Record l = recordFrom(blankLine, row);
-        if (const QString fault = textFault(l.layout(), row); !fault.isEmpty())
+    for (std::size_t at = 0; at < lines->rows.size(); ++at) {
+        Record l = recordFrom(blankLine, lines->rows[at]);
+        if (const QString fault = textFault(l.layout(), *lines, at); !fault.isEmpty())
             return refuse(faultPlace(pair.header, &l) + fault);
         for (const char16_t* f : kPairIdentity)
             if (l.value(f) != pair.header.value(f))
@@ -454,12 +460,19 @@ QString transferPairFault(DataContext& data, const TransferPair& pair)
             return where + receiptline::kDiscountOver100;
         if (l.decimal(u"POPUSTIRABATI") < Decimal())
             return where + QStringLiteral("Popust ne more biti negativen !");
-        const QString code = l.text(u"EAN").trimmed();
+        // The code as the line stores it and the stock posting looks it up: one the
+        // catalogue does not hold as written (a blank before it, another case) is refused.
+        const QString code = l.text(u"EAN");
+        if (!code.isEmpty() && code.front().isSpace())
+            return where + QStringLiteral("Šifra izdelka \"") + code + QStringLiteral("\" se začne s presledkom !");
+        if (!code.isEmpty() && code.back().isSpace())
+            return where + QStringLiteral("Šifra izdelka \"") + code + QStringLiteral("\" se konča s presledkom !");
         Status s = Status::NotFound;
+        std::optional<Record> product;
         if (!code.isEmpty())
-            (void)shell::readAside(
+            product = shell::readAside(
                 products, u"ARTIKLI:SIFRAKLJUC", [&](Record& k) { k.setText(u"EAN", code); }, &s);
-        if (s == Status::NotFound)
+        if (s == Status::NotFound || (product && product->text(u"EAN") != code))
             return where + QStringLiteral("Izdelka s šifro ") + code + QStringLiteral(" ni v šifrantu izdelkov !");
         if (s != Status::Ok)
             return where + QStringLiteral("Napaka pri branju izdelka ") + code + QStringLiteral(" !|| ") +

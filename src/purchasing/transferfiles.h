@@ -15,9 +15,9 @@
 // readTransferPair refuses (with the header-read message of the receipt) a pair whose
 // files are not such containers, whose header file does not hold exactly one header,
 // whose lines belong to another document, whose files disagree on the document or
-// its number of lines, or that holds a text its field would cut (a product code cut
-// may name another product) or a control character; a refusal of a value names the
-// document and the line.
+// its number of lines, or that holds a text that is not UTF-8, that its field would cut
+// (a product code cut may name another product) or that holds a control character; a
+// refusal of a value names the document and the line.
 //
 // receiveTransfer refuses a pair whose values a typed line would not pass
 // (transferPairFault) before it writes anything; else it makes the goods receipt of the
@@ -133,8 +133,9 @@ std::optional<TransferPair> readTransferPair(platform::data::DataContext& data, 
 
 // What a receipt of the pair would refuse in a typed line, naming the document and the
 // line: the date of the document outside the program's range, a received quantity
-// not above 0, a negative price, a discount outside 0 to 100, a product code not in the
-// catalogue. Empty when every line passes.
+// not above 0, a negative price, a discount outside 0 to 100, a product code that the
+// catalogue does not hold as written (one with a blank before or after it among them:
+// the line stores the code as sent). Empty when every line passes.
 QString transferPairFault(platform::data::DataContext& data, const TransferPair& pair);
 
 struct ReceiveOrder {

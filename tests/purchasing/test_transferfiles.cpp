@@ -222,6 +222,21 @@ TEST_F(TransferFilesTest, APairWithValuesATypedLineWouldNotPassIsRefusedWhole)
         {"a discount above 100", "-5", "10", "2500", "A", nullptr, nullptr, "Popust ne more biti večji od 100"},
         {"a negative discount", "-5", "10", "-5", "A", nullptr, nullptr, "Popust ne more biti negativen"},
         {"a product not in the catalogue", "-5", "10", "0", "ZZ", nullptr, nullptr, "Izdelka s šifro ZZ ni"},
+        {"a code in another case", "-5", "10", "0", "a", nullptr, nullptr, "Izdelka s šifro a ni"},
+        {"a code after a blank", "-5", "10", "0", " A", nullptr, nullptr, "Šifra izdelka \" A\" se začne s presledkom"},
+        {"a code after a no-break space", "-5", "10", "0", "\u00a0A", nullptr, nullptr,
+         "Šifra izdelka \"\u00a0A\" se začne s presledkom"},
+        {"a code before a no-break space", "-5", "10", "0", "A\u00a0", nullptr, nullptr,
+         "Šifra izdelka \"A\u00a0\" se konča s presledkom"},
+        {"a code not UTF-8", "-5", "10", "0", "A",
+         "UPDATE WDOKPROME SET EAN = CAST(X'41C0AF' AS TEXT) WHERE POSTAVKADOKUMENTA = 2", nullptr,
+         "Podatek EAN ni pravilno zapisan"},
+        {"a name not UTF-8", "-5", "10", "0", "A",
+         "UPDATE WDOKPROME SET NAZIV = CAST(X'41FF28FE' AS TEXT) WHERE POSTAVKADOKUMENTA = 2", nullptr,
+         "Podatek NAZIV ni pravilno zapisan"},
+        {"a note of the header not UTF-8", "-5", "10", "0", "A", nullptr,
+         "UPDATE WDOK SET OPOMBEDOKUMENTA1 = CAST(X'4F70C328' AS TEXT)",
+         "Podatek OPOMBEDOKUMENTA1 ni pravilno zapisan"},
         {"a code of 40 characters", "-5", "10", "0", "A",
          "UPDATE WDOKPROME SET EAN = 'A' || printf('%039d', 7) WHERE POSTAVKADOKUMENTA = 2", nullptr,
          "Podatek EAN je daljši od polja"},
@@ -236,13 +251,19 @@ TEST_F(TransferFilesTest, APairWithValuesATypedLineWouldNotPassIsRefusedWhole)
         {"a date past the last day", "-5", "10", "0", "A", nullptr, "UPDATE WDOK SET DATUMDOKUMENTA = 99999999",
          "Datum dokumenta ni veljaven"},
     };
+    // The senders' receipts all before the first receipt made (were a case received)
+    // takes a record id.
     int number = 10;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
         ++number;
         source(number);
         sourceLine(1, "B", "-2", "3", "0", number);  // a sound line before the faulty one
         sourceLine(2, c.ean, c.quantity, c.price, c.discount, number);
+    }
+    number = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
         ASSERT_TRUE(exportSource(number).ok);
         if (c.linesSql)
             edit(lines(), c.linesSql);
@@ -272,6 +293,61 @@ TEST_F(TransferFilesTest, APairWithValuesATypedLineWouldNotPassIsRefusedWhole)
     // The sound pair passes the same checks.
     ASSERT_TRUE(exportSource().ok);
     EXPECT_EQ(receive(context_.data(), receiving()).outcome, ReceiveResult::Outcome::Made);
+}
+
+// The bytes of a text are taken only when they are UTF-8, each as written (but the
+// spaces a text field drops at its end); any other sequence refuses the pair naming
+// the field and the line, where decoding would have put U+FFFD in the name received.
+TEST_F(TransferFilesTest, ATextIsReceivedByteForByteOnlyWhenItIsUtf8)
+{
+    const struct {
+        const char* name;
+        const char* bytes;     // the hex of the sender's name of line 1
+        const char16_t* kept;  // the name received; none: refused
+    } cases[] = {
+        {"Slovenian letters and the euro", "C48C6F6B6F6C61646120C5BD20E282AC", u"Čokolada Ž €"},
+        {"a letter beyond the basic plane", "41F09D849E", u"A\U0001D11E"},
+        {"a byte order mark first", "EFBBBF41", u"\uFEFFA"},
+        {"a no-break space last", "41C2A0", u"A\u00A0"},  // it fits the field: not cut
+        {"a byte that never starts a letter", "41FF28", nullptr},
+        {"a lone continuation byte", "4180", nullptr},
+        {"a sequence cut at the end", "41E282", nullptr},
+        {"a sequence cut by a letter", "E28241", nullptr},
+        {"an overlong slash", "C0AF", nullptr},
+        {"a surrogate half", "EDA080", nullptr},
+        {"a code point beyond U+10FFFF", "F4908080", nullptr},
+    };
+    const int first = 41;
+    for (int number = first; number < first + int(std::size(cases)); ++number) {
+        source(number);  // all before the first receipt takes its record id
+        sourceLine(1, "A", "-1", "10", "0", number);
+    }
+    int number = first - 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        ASSERT_TRUE(exportSource(number).ok);
+        testsupport::sqlRows(
+            paths().lines,
+            QStringLiteral("UPDATE WDOKPROME SET NAZIV = CAST(X'%1' AS TEXT)").arg(QString::fromUtf8(c.bytes)));
+        const std::int64_t receipts = recordCount(u"DOKUMENT");
+        platform::data::FileError e;
+        const auto pair = purchasing::readTransferPair(context_.data(), paths(), &e);
+        if (!c.kept) {
+            EXPECT_FALSE(pair);
+            EXPECT_TRUE(e.text.contains(
+                QStringLiteral("številka %1, postavka 1:| Podatek NAZIV ni pravilno zapisan").arg(number)))
+                << e.text.toStdString();
+            EXPECT_EQ(recordCount(u"DOKUMENT"), receipts);
+            continue;
+        }
+        ASSERT_TRUE(pair) << e.text.toStdString();
+        const ReceiveResult r = purchasing::receiveTransfer(context_.data(), *pair, receiving());
+        ASSERT_EQ(r.outcome, ReceiveResult::Outcome::Made) << r.text.toStdString();
+        const auto lines = linesOf(r.made);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text(u"NAZIV"), QString::fromStdU16String(c.kept));
+    }
 }
 
 TEST_F(TransferFilesTest, ReadingAPairLeavesNothingBesideIt)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include "platform/data/storeformat.h"
@@ -134,6 +135,17 @@ void removeStaleTemporaries(const QString& target)
         if (ok && n > 0 && n != ::getpid() && ::kill(n, 0) != 0 && errno == ESRCH)
             removeFile(folder.filePath(name));
     }
+}
+
+// Column `i` of the row `st` stands on as UTF-8, every byte kept (a byte order mark
+// too): false in `valid` when the bytes are not UTF-8, the bad ones then U+FFFD.
+QString columnText(sqlite3_stmt* st, int i, QStringDecoder& decoder, bool& valid)
+{
+    decoder.resetState();
+    QString text = decoder.decode(
+        QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
+    valid = !decoder.hasError();
+    return text;
 }
 
 }  // namespace
@@ -458,6 +470,8 @@ std::optional<ContainerContents> readContainer(const QString& path, const TableS
                 return refuse(QStringLiteral("document table"));
     }
     ContainerContents out;
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     {
         Statement st(db.db, std::string("SELECT identity, id, rows, lines, format_version, written_ms FROM ") +
                                 kContainerDocumentTable);
@@ -468,7 +482,10 @@ std::optional<ContainerContents> readContainer(const QString& path, const TableS
         for (int i = 1; i < 6; ++i)
             if (sqlite3_column_type(st.s, i) != SQLITE_INTEGER)
                 return refuse(QStringLiteral("document"));
-        out.document.identity = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
+        bool valid = false;
+        out.document.identity = columnText(st.s, 0, decoder, valid);
+        if (!valid)
+            return refuse(QStringLiteral("document"));
         out.document.id = sqlite3_column_int64(st.s, 1);
         out.document.rows = sqlite3_column_int64(st.s, 2);
         out.document.lines = sqlite3_column_int64(st.s, 3);
@@ -498,12 +515,15 @@ std::optional<ContainerContents> readContainer(const QString& path, const TableS
                         return refuse(QStringLiteral("value of ") + spec.columns[std::size_t(i)].name);
                     row.emplace_back(std::int64_t{sqlite3_column_int64(st.s, i)});
                     break;
-                case ColumnKind::Text:
+                case ColumnKind::Text: {
                     if (type != SQLITE_TEXT)
                         return refuse(QStringLiteral("value of ") + spec.columns[std::size_t(i)].name);
-                    row.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, i)),
-                                                       sqlite3_column_bytes(st.s, i)));
+                    bool valid = false;
+                    row.emplace_back(columnText(st.s, i, decoder, valid));
+                    if (!valid)
+                        out.notUtf8.push_back({out.rows.size(), i});
                     break;
+                }
                 case ColumnKind::Real:
                     if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
                         return refuse(QStringLiteral("value of ") + spec.columns[std::size_t(i)].name);

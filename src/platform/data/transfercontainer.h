@@ -94,13 +94,25 @@ std::optional<PreparedContainer> prepareContainer(const QString& target, const T
                                                   const std::vector<std::vector<StoredValue>>& rows,
                                                   ContainerDocument document, FileError* error);
 
+// A text of the data table whose bytes are not UTF-8: its row (index into `rows`) and
+// column.
+struct ContainerCell {
+    std::size_t row = 0;
+    int column = 0;
+};
+
 struct ContainerContents {
     ContainerDocument document;
     std::vector<std::vector<StoredValue>> rows;  // in the order of `spec`'s columns, by row id
+    // The texts that are not UTF-8 (no writer of ours makes one), held in `rows` with
+    // U+FFFD for the bad bytes, so that a reader can name the field it refuses; it
+    // never takes such a text as the file's value.
+    std::vector<ContainerCell> notUtf8;
 };
 
 // Reads the container at `path` whose data table `spec` describes; nothing with
-// `error` set when the file is not such a container.
+// `error` set when the file is not such a container (its document row's identity not
+// UTF-8 among them). Texts are decoded strictly: see ContainerContents::notUtf8.
 std::optional<ContainerContents> readContainer(const QString& path, const TableSpec& spec, FileError* error);
 
 // For tests: called between the steps of writing a pair of containers, so that a
