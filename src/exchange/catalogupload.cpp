@@ -117,7 +117,7 @@ ContainersWritten writeCatalogContainers(platform::data::DataContext& data, cons
         return result;
     };
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return failed(catalogFiles().front().name, QStringLiteral("the folder \"%1\" does not exist").arg(folder));
+        return failed(catalogFiles().front().name, QStringLiteral("mape \"%1\" ni").arg(folder));
 
     // The files opened before the read: no database is attached inside it.
     std::vector<FileAccess*> files;

@@ -39,10 +39,23 @@ TransferResult refusal(const QString& why)
 // A name for the temporary that no other run takes.
 QString temporaryName(const QString& file)
 {
-    return u'.' + file + u'.' + QString::number(QRandomGenerator::system()->generate64(), 16) + QStringLiteral(".part");
+    return runName(file, u".part");
 }
 
 }  // namespace
+
+QString runName(const QString& file, QStringView suffix)
+{
+    return u'.' + file + u'.' + QString::number(QRandomGenerator::system()->generate64(), 16) + suffix.toString();
+}
+
+bool isRunName(const QString& name, const QString& file, QStringView suffix)
+{
+    static const QRegularExpression token(QStringLiteral("^[0-9a-f]{1,16}$"));
+    const QString head = u'.' + file + u'.';
+    return name.size() > head.size() + suffix.size() && name.startsWith(head) && name.endsWith(suffix) &&
+           token.match(QStringView(name).sliced(head.size(), name.size() - head.size() - suffix.size())).hasMatch();
+}
 
 FtpSettings FtpSettings::of(const shell::Globals& g)
 {
@@ -123,15 +136,15 @@ std::optional<QUrl> ftpAddress(const FtpSettings& settings, const QString& folde
         bool ok = false;
         port = host.mid(colon + 1).toInt(&ok);
         if (!ok || port < 1 || port > 65535)
-            return fail(QStringLiteral("StreznikFTP: the port is not a number from 1 to 65535"));
+            return fail(QStringLiteral("v nastavitvi StreznikFTP vrata niso število od 1 do 65535"));
         host = host.left(colon);
     }
     if (host.isEmpty() || std::any_of(host.begin(), host.end(), [](QChar c) {
             return isControl(c) || c.isSpace() || c == u'/' || c == u'@' || c == u'?' || c == u'#' || c == u'\\';
         }))
-        return fail(QStringLiteral("StreznikFTP does not name a server"));
+        return fail(QStringLiteral("nastavitev StreznikFTP ne navaja strežnika"));
     if (std::any_of(file.begin(), file.end(), isControl) || std::any_of(folder.begin(), folder.end(), isControl))
-        return fail(QStringLiteral("a folder or file name holds a control character"));
+        return fail(QStringLiteral("ime mape ali datoteke vsebuje krmilni znak"));
     QString path = QStringLiteral("/");
     // From the server's root; a blank folder is where the login lands.
     const QStringList segments =
@@ -146,11 +159,11 @@ std::optional<QUrl> ftpAddress(const FtpSettings& settings, const QString& folde
     url.setScheme(QStringLiteral("ftp"));
     url.setHost(host);
     if (!url.isValid() || url.host().isEmpty())
-        return fail(QStringLiteral("StreznikFTP does not name a server"));
+        return fail(QStringLiteral("nastavitev StreznikFTP ne navaja strežnika"));
     url.setPort(port);
     url.setPath(path, QUrl::StrictMode);
     if (!url.isValid())
-        return fail(QStringLiteral("the address cannot be made"));
+        return fail(QStringLiteral("naslova na strežniku ni mogoče sestaviti"));
     return url;
 }
 
@@ -196,7 +209,7 @@ TransferResult FtpFolder::size(const QString& file)
         if (found == files.end()) {
             out.outcome = TransferOutcome::Failed;
             out.missing = true;
-            out.errorText = QStringLiteral("the file is not there");
+            out.errorText = QStringLiteral("datoteke na strežniku ni");
             return out;
         }
         out.size = found->size;
@@ -204,9 +217,16 @@ TransferResult FtpFolder::size(const QString& file)
     if (out.completed() && out.size == 0) {
         out.outcome = TransferOutcome::Failed;
         out.missing = true;
-        out.errorText = QStringLiteral("the file is empty");
+        out.errorText = QStringLiteral("datoteka na strežniku je prazna");
     }
     return out;
+}
+
+TransferResult FtpFolder::list(std::vector<platform::Transfer::ListedFile>& files)
+{
+    TransferResult out;
+    const auto r = request(QString(), out);
+    return r ? transfer_.list(*r, files) : out;
 }
 
 TransferResult FtpFolder::remove(const QString& file)
@@ -299,7 +319,7 @@ StepOutcome FileStep::fromTransfer(const TransferResult& r) const
 StepOutcome FileStep::run(const platform::Transfer::Progress& progress, const std::function<void()>& connected)
 {
     if (const QString key = settingWithControlCharacter(settings_); !key.isEmpty())
-        return failed(QStringLiteral("%1 holds a control character").arg(key));
+        return failed(QStringLiteral("nastavitev %1 vsebuje krmilni znak").arg(key));
     return member_.direction == Direction::Upload ? upload(progress, connected) : download(progress, connected);
 }
 
@@ -311,6 +331,22 @@ void FileStep::removeRemoteTemporary()
     FtpFolder cleanup(settings_, remoteFolderOf(member_, settings_));
     (void)cleanup.remove(temporary_);
     temporary_.clear();
+}
+
+TransferResult FileStep::removeLeftTemporaries()
+{
+    // What an upload of this file cut short, or refused and unable to remove, left
+    // behind; the sweep is best effort, a failure here stops nothing.
+    std::vector<platform::Transfer::ListedFile> files;
+    TransferResult listed = folder_.list(files);
+    for (const platform::Transfer::ListedFile& f : files) {
+        if (!isRunName(f.name, member_.file, u".part"))
+            continue;
+        const TransferResult removed = folder_.remove(f.name);
+        if (removed.outcome == TransferOutcome::Aborted)
+            return removed;
+    }
+    return listed;
 }
 
 StepOutcome FileStep::upload(const platform::Transfer::Progress& progress, const std::function<void()>& connected)
@@ -328,10 +364,12 @@ StepOutcome FileStep::upload(const platform::Transfer::Progress& progress, const
         return fromTransfer(probe);
     if (connected)
         connected();
+    if (const TransferResult swept = removeLeftTemporaries(); swept.outcome == TransferOutcome::Aborted)
+        return fromTransfer(swept);
     for (int attempt = 0; attempt <= kRetries; ++attempt) {
         QFile source(local);
         if (!source.open(QIODevice::ReadOnly))
-            return failed(QStringLiteral("the local file cannot be read: %1").arg(source.errorString()));
+            return failed(QStringLiteral("lokalne datoteke ni mogoče brati: %1").arg(source.errorString()));
         const std::int64_t size = source.size();
         temporary_ = temporaryName(member_.file);
         const TransferResult sent = folder_.upload(temporary_, source, progress);
@@ -359,7 +397,7 @@ StepOutcome FileStep::upload(const platform::Transfer::Progress& progress, const
         // Empty on arrival (size 0 reads as missing) or another size: again.
         removeRemoteTemporary();
     }
-    return failed(QStringLiteral("the file arrived with another size %1 times").arg(kRetries + 1));
+    return failed(QStringLiteral("datoteka je %1-krat prispela z drugačno velikostjo").arg(kRetries + 1));
 }
 
 StepOutcome FileStep::download(const platform::Transfer::Progress& progress, const std::function<void()>& connected)
@@ -378,19 +416,19 @@ StepOutcome FileStep::download(const platform::Transfer::Progress& progress, con
     if (connected)
         connected();
     if (localFolder_.isEmpty() || !QFileInfo(localFolder_).isDir())
-        return failed(QStringLiteral("the local folder \"%1\" does not exist").arg(localFolder_));
+        return failed(QStringLiteral("lokalne mape \"%1\" ni").arg(localFolder_));
     for (int attempt = 0; attempt <= kRetries; ++attempt) {
         QTemporaryFile target(QDir(localFolder_).filePath(u'.' + member_.file + QStringLiteral(".XXXXXX.part")));
         target.setAutoRemove(false);
         if (!target.open())
-            return failed(QStringLiteral("the local file cannot be written: %1").arg(target.errorString()));
+            return failed(QStringLiteral("lokalne datoteke ni mogoče zapisati: %1").arg(target.errorString()));
         temporary_ = target.fileName();
         const TransferResult got = folder_.download(member_.file, target, progress);
         const bool flushed = target.flush();
         target.close();
         if (!got.completed() || !flushed) {
             discard();
-            return got.completed() ? failed(QStringLiteral("the local file cannot be written")) : fromTransfer(got);
+            return got.completed() ? failed(QStringLiteral("lokalne datoteke ni mogoče zapisati")) : fromTransfer(got);
         }
         // A server that gives no size (neither SIZE nor a listing): the bytes received;
         // an empty file counts as missing there too.
@@ -415,13 +453,13 @@ StepOutcome FileStep::download(const platform::Transfer::Progress& progress, con
         }
         discard();
     }
-    return failed(QStringLiteral("the file arrived with another size %1 times").arg(kRetries + 1));
+    return failed(QStringLiteral("datoteka je %1-krat prispela z drugačno velikostjo").arg(kRetries + 1));
 }
 
 StepOutcome FileStep::place()
 {
     if (temporary_.isEmpty())
-        return failed(QStringLiteral("nothing to place"));
+        return failed(QStringLiteral("ni prenesene datoteke"));
     StepOutcome o;
     if (member_.direction == Direction::Upload) {
         FtpFolder placing(settings_, remoteFolderOf(member_, settings_));
@@ -436,7 +474,7 @@ StepOutcome FileStep::place()
         // One rename replaces the old file: a reader meets the old file or the new one.
         if (std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(localPath()).constData()) != 0) {
             discard();
-            return failed(QStringLiteral("\"%1\" cannot be replaced").arg(localPath()));
+            return failed(QStringLiteral("datoteke \"%1\" ni mogoče zamenjati").arg(localPath()));
         }
     }
     temporary_.clear();

@@ -9,10 +9,12 @@
 // password never reaches an address, an outcome's reason or a log.
 //
 // Upload: the local file streamed to a temporary name in the remote folder (unique per
-// run), its remote size compared with the local size, then renamed over the real name
-// (a server that refuses a rename over an existing file: that file moved aside, the
-// rename again, and the old file removed only once the new one is in place, else put
-// back). Download: into a temporary file beside the local target, its size compared
+// run: runName with ".part"), its remote size compared with the local size, then
+// renamed over the real name (a server that refuses a rename over an existing file:
+// that file moved aside, the rename again, and the old file removed only once the new
+// one is in place, else put back). Temporaries of the same file that an earlier upload
+// left on the server (one cut short, or refused and unable to remove its temporary)
+// are removed before the upload. Download: into a temporary file beside the local target, its size compared
 // with the remote size, then renamed over the target. A server that does not answer
 // SIZE: the size its folder's listing gives, else the bytes moved. With Placement::Temporary the
 // step stops before the rename and the caller places or discards the temporary
@@ -51,6 +53,13 @@ struct FtpSettings {
 
     static FtpSettings of(const shell::Globals& g);
 };
+
+// A name of one run's own for `file` in its folder: ".", the file's name, ".", a random
+// hexadecimal token and `suffix` (".part": an upload's temporary). Runs that differ in
+// their suffix never meet each other's names.
+QString runName(const QString& file, QStringView suffix);
+// Whether `name` is one that runName(file, suffix) gives.
+bool isRunName(const QString& name, const QString& file, QStringView suffix);
 
 // The key of the first setting holding a control character, or empty.
 QString settingWithControlCharacter(const FtpSettings& settings);
@@ -92,6 +101,8 @@ public:
     // The size of a file; missing (or size 0): 0 with `missing` set. A server without
     // SIZE: from the folder's listing (size -1 when the listing gives none).
     platform::TransferResult size(const QString& file);
+    // The files of the folder (their sizes when the server's listing gives them).
+    platform::TransferResult list(std::vector<platform::Transfer::ListedFile>& files);
     // `missing` only when the file is not there (a refusal is a failure).
     platform::TransferResult remove(const QString& file);
     // Renames `from` to `to`; a rename refused while `to` exists moves `to` aside, renames
@@ -156,6 +167,8 @@ private:
     StepOutcome failed(const QString& reason) const;
     StepOutcome fromTransfer(const platform::TransferResult& r) const;
     void removeRemoteTemporary();
+    // The temporaries of this file that earlier uploads left on the server, removed.
+    platform::TransferResult removeLeftTemporaries();
 
     FileMember member_;
     FtpSettings settings_;

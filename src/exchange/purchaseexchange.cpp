@@ -40,6 +40,25 @@ std::optional<QByteArray> fileDigest(const QString& path)
     return hash.result();
 }
 
+// The name under which a receiver holds a file of the pair while it removes it (a
+// claim): a name of that run's own ending in ".claim", never an upload's temporary
+// (".part"), so neither a sender nor its sweep touches a claim.
+constexpr QStringView kClaim = u".claim";
+
+const QString kPairFiles[] = {purchasing::transferfiles::kHeaderFile, purchasing::transferfiles::kCloudLinesFile};
+
+// A claimed file given back under its own name; when the sender has meanwhile put a
+// newer file under that name, the claimed one is older than it and goes.
+void giveBack(FtpFolder& folder, const QString& claim, const QString& file)
+{
+    const platform::TransferResult there = folder.size(file);
+    if (there.completed())
+        (void)folder.remove(claim);
+    else if (there.missing)
+        (void)folder.rename(claim, file);
+    // Else the server does not answer: the claim stays for the next fetch to give back.
+}
+
 QString failureText(const QString& reason)
 {
     return exchangetexts::kNotDone + QStringLiteral("| ") + reason + exchangetexts::kAgain;
@@ -104,6 +123,28 @@ void PairExchange::abort()
     const std::lock_guard lock(mutex_);
     if (running_)
         running_->abort();
+    if (sweeping_)
+        sweeping_->abort();
+}
+
+void PairExchange::giveBackLeftClaims()
+{
+    FtpFolder folder(settings_, settings_.folder);
+    {
+        const std::lock_guard lock(mutex_);
+        if (aborted_)
+            return;
+        sweeping_ = &folder;
+    }
+    std::vector<platform::Transfer::ListedFile> files;
+    // A listing that fails says nothing here: the fetch itself meets the fault.
+    if (folder.list(files).completed())
+        for (const platform::Transfer::ListedFile& f : files)
+            for (const QString& file : kPairFiles)
+                if (isRunName(f.name, file, kClaim) && !folder.isAborted())
+                    giveBack(folder, f.name, file);
+    const std::lock_guard lock(mutex_);
+    sweeping_ = nullptr;
 }
 
 StepOutcome PairExchange::runStep(FileStep& step)
@@ -175,6 +216,7 @@ FetchResult PairExchange::download()
 {
     FetchResult result;
     fetched_ = {};
+    giveBackLeftClaims();
     header_.emplace(*fileMember(kPrenosNabaveWDOKDOLizlFTP), settings_, localFolder_, Placement::Temporary);
     lines_.emplace(*fileMember(kPrenosNabWDOKRPOMDOLizlFTP), settings_, localFolder_, Placement::Temporary);
     for (FileStep* step : {&*header_, &*lines_}) {
@@ -236,36 +278,75 @@ PairExchange::Removal PairExchange::removeRemote()
     Removal out;
     FtpFolder folder(settings_, settings_.folder);
     const purchasing::TransferPaths local = localPaths();
-    const std::pair<QString, QString> files[] = {{purchasing::transferfiles::kHeaderFile, local.header},
-                                                 {purchasing::transferfiles::kCloudLinesFile, local.lines}};
-    // Both compared before either goes: the sender puts the lines in place first.
-    std::vector<QString> there;
-    for (const auto& [file, received] : files) {
-        const auto ours = fileDigest(received);
+    struct Held {
+        QString file, received, claim;
+        bool held = false;  // under the claim's name
+        bool ours = false;  // the file this shop received
+    };
+    Held pair[] = {{kPairFiles[0], local.header, runName(kPairFiles[0], kClaim)},
+                   {kPairFiles[1], local.lines, runName(kPairFiles[1], kClaim)}};
+    const auto giveAllBack = [&] {
+        for (Held& h : pair)
+            if (h.held) {
+                giveBack(folder, h.claim, h.file);
+                h.held = false;
+            }
+    };
+    // Claimed first, header first: each file renamed to a name of this run's own, which
+    // the server does at once. A pair the sender puts in place after that lands beside
+    // the claims and is never touched here. A file already gone counts as removed.
+    for (Held& h : pair) {
+        const platform::TransferResult r = folder.rename(h.file, h.claim);
+        if (r.completed()) {
+            h.held = true;
+        } else if (!r.missing) {
+            giveAllBack();
+            out.why = r.errorText;
+            return out;
+        }
+    }
+    // What was claimed compared (SHA-256) with the pair received.
+    for (Held& h : pair) {
+        if (!h.held)
+            continue;
+        const auto ours = fileDigest(h.received);
         DigestDevice remote;
         remote.open(QIODevice::WriteOnly);
-        const platform::TransferResult r = folder.download(file, remote, {});
-        if (!r.completed() && r.missing)
-            continue;  // gone already
+        const platform::TransferResult r = folder.download(h.claim, remote, {});
         if (!r.completed()) {
-            out.why = r.errorText;
+            giveAllBack();
+            out.why = r.missing ? QStringLiteral("datoteka %1 je medtem izginila s strežnika").arg(h.file)
+                                : r.errorText;
             return out;
         }
-        if (!ours || remote.digest() != *ours) {
+        h.ours = ours && remote.digest() == *ours;
+    }
+    // What differs goes back under its name: the sender replaced the pair meanwhile.
+    for (Held& h : pair)
+        if (h.held && !h.ours) {
             out.replaced = true;
-            out.why = QStringLiteral("na strežniku je medtem nov dokument prenosa");
-            return out;
+            giveBack(folder, h.claim, h.file);
+            h.held = false;
         }
-        there.push_back(file);
-    }
-    for (const QString& file : there) {
-        const platform::TransferResult r = folder.remove(file);
-        if (!r.completed() && !r.missing) {
-            out.why = r.errorText;
-            return out;
+    // What is ours goes, header first; when a deletion fails, what is still held goes
+    // back under its name and is said.
+    for (Held& h : pair) {
+        if (!h.held)
+            continue;
+        const platform::TransferResult r = folder.remove(h.claim);
+        if (r.completed() || r.missing) {
+            h.held = false;
+            out.gone.push_back(h.file);
+            continue;
         }
+        out.why = r.errorText;
+        for (const Held& left : pair)
+            if (left.held)
+                out.left.push_back(left.file);
+        giveAllBack();
+        break;
     }
-    out.removed = true;
+    out.removed = !out.replaced && out.left.isEmpty();
     return out;
 }
 
@@ -278,6 +359,13 @@ bool removesRemotePair(const purchasing::ReceiveResult& receipt)
 
 QString removalFailedText(const purchasing::ReceiveResult& receipt, const PairExchange::Removal& removal)
 {
+    if (removal.left.size() == 1 && !removal.gone.isEmpty())
+        return QStringLiteral(" Z FTP strežnika je bila odstranjena le datoteka %1 dokumenta prenosa; datoteka %2 je "
+                              "ostala na strežniku (%3).")
+                   .arg(removal.gone.join(QStringLiteral(", ")), removal.left.front(), removal.why) +
+               (receipt.outcome == purchasing::ReceiveResult::Outcome::Made
+                    ? QStringLiteral("|| Dokument je prevzet kot prevzem št. %1.").arg(receipt.made.stevilka)
+                    : QString());
     if (removal.replaced)
         return QStringLiteral(
                    " Druga poslovalnica je medtem na FTP strežnik poslala nov dokument prenosa.| Ta ni "

@@ -10,7 +10,12 @@
 // (purchasing::readTransferPair), then renamed over the local pair, lines first; the
 // old local pair stays until a whole, checked pair replaces it. The remote pair stays
 // until the receipt is made (removeRemote), so a failed receipt can be fetched again,
-// and only the pair received is removed.
+// and only the pair received is removed: the receiver first claims each file (renames
+// it to a name of its own run, ".<file>.<token>.claim", which no sender's upload uses),
+// then compares and deletes only what it claimed. Claims that a receiver left behind
+// (it stopped between claiming and deleting) are given back by the next fetch of the
+// folder; a claim whose name the sender has meanwhile filled with a newer file is
+// older than that file and is removed.
 // Each step answers its outcome; nothing is judged by the clock.
 
 #include <atomic>
@@ -19,6 +24,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "exchange/filestep.h"
 #include "purchasing/transferfiles.h"
@@ -102,14 +108,19 @@ public:
     FetchResult download();
     FetchResult placeFetched(platform::data::DataContext& data);
     FetchResult fetch(platform::data::DataContext& data);
-    // The remote pair removed (header first), but only when it is the pair this shop
-    // fetched and received: each remote file is compared (SHA-256) with the local pair;
-    // a pair the sender replaced meanwhile stays (`replaced`). A file already gone counts
-    // as removed; a refusal (no permission) does not.
+    // The remote pair removed, but only the files this shop fetched and received: both
+    // are claimed (renamed to names of this run's own, header first), what was claimed
+    // is compared (SHA-256) with the local pair, a file that differs is given back under
+    // its name (`replaced`: the sender replaced it meanwhile) and the others are
+    // deleted, header first. What the sender puts in place after a claim is never
+    // touched. A file already gone counts as removed; a refusal (no permission) does
+    // not, and what is still held then goes back under its name (`left`).
     struct Removal {
         bool removed = false;
         bool replaced = false;
-        QString why;  // when not removed
+        QStringList gone;  // the files of the pair received that were deleted
+        QStringList left;  // those a deletion failed on, back under their names
+        QString why;       // when not removed
     };
     Removal removeRemote();
 
@@ -119,11 +130,14 @@ public:
 private:
     StepOutcome runStep(FileStep& step);
     void discardAll();
+    // Claims that an earlier removal left on the server given back (see removeRemote).
+    void giveBackLeftClaims();
 
     FtpSettings settings_;
     QString localFolder_;
     std::mutex mutex_;
     FileStep* running_ = nullptr;
+    FtpFolder* sweeping_ = nullptr;
     std::atomic<bool> aborted_{false};
     std::optional<FileStep> header_, lines_;
     purchasing::TransferPaths fetched_;  // the downloaded temporaries

@@ -391,3 +391,65 @@ TEST(FileStepFolders, EachMemberTakesTheRemoteFolderItsSettingNames)
 }
 
 }  // namespace test_filestep
+
+namespace test_filestep {
+
+// Temporaries that uploads of a file left on the server (one cut short by a server that
+// stopped, one whose rename and removal the server refused) go with the next upload of
+// that file; other files' temporaries and names that only look alike stay.
+TEST_F(FileStepTest, TemporariesAnEarlierUploadLeftGoWithTheNextUploadOfThatFile)
+{
+    const auto temporaries = [this] {
+        QStringList found;
+        for (const QString& f : testsupport::filesUnder(root_.path()))
+            if (f.startsWith(u".WDOK.TPS.") && f.endsWith(u".part"))
+                found << f;
+        return found;
+    };
+    root_.write(QStringLiteral("WDOK.TPS"), sample(40, 1));
+    local_.write(QStringLiteral("WDOK.TPS"), sample(3 * 1024 * 1024, 2));
+    start({.bytesPerSecond = 2 * 1024 * 1024});
+    FileStep cut(member(Direction::Upload), settings(QString()), local_.path());
+    EXPECT_EQ(cut.run([this](std::int64_t done, std::int64_t) {
+        if (done >= 1024 * 1024)
+            server_->stop();
+    }).kind,
+              Kind::Failed);
+    EXPECT_EQ(temporaries().size(), 1);
+    server_.reset();
+
+    // A server that refuses the rename and the removal of the temporary (and so the
+    // sweep too): one more.
+    start({.refuseRenames = true, .refuseDeletes = true});
+    EXPECT_EQ(FileStep(member(Direction::Upload), settings(QString()), local_.path()).run().kind, Kind::Failed);
+    EXPECT_EQ(temporaries().size(), 2);
+    server_.reset();
+
+    const QStringList others{QStringLiteral(".WDOK.TPS.1f.claim"), QStringLiteral(".WDOK.TPS.x1.part"),
+                             QStringLiteral(".WDOKRPOM.TPS.1f.part"), QStringLiteral("WDOK.TPS.1f.part")};
+    for (const QString& f : others)
+        root_.write(f, "x");
+    start();
+    const StepOutcome o = FileStep(member(Direction::Upload), settings(QString()), local_.path()).run();
+    ASSERT_EQ(o.kind, Kind::Completed) << o.reason.toStdString();
+    EXPECT_EQ(root_.read(QStringLiteral("WDOK.TPS")), sample(3 * 1024 * 1024, 2));
+    QStringList expected = others;
+    expected << QStringLiteral("WDOK.TPS");
+    expected.sort();
+    EXPECT_EQ(testsupport::filesUnder(root_.path()), expected);
+}
+
+// A listing whose size is damaged is a failure that says so, not an empty or missing
+// file.
+TEST_F(FileStepTest, ADamagedListingFailsTheStepAndSaysSo)
+{
+    start({.listedSize = QStringLiteral("5e")});
+    root_.write(QStringLiteral("WDOK.TPS"), sample(40, 1));
+    local_.write(QStringLiteral("WDOK.TPS"), sample(80, 2));
+    const StepOutcome o = FileStep(member(Direction::Download), settings(QString()), local_.path()).run();
+    EXPECT_EQ(o.kind, Kind::Failed);
+    EXPECT_TRUE(o.reason.contains(u"poškodovan seznam datotek")) << o.reason.toStdString();
+    EXPECT_EQ(local_.read(QStringLiteral("WDOK.TPS")), sample(80, 2));
+}
+
+}  // namespace test_filestep

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include "exchange/purchaseexchange.h"
 #include "purchasing/transferfixture.h"
@@ -307,6 +308,102 @@ TEST_F(PurchaseExchangeTest, AServerWithoutSizeCarriesThePair)
     ASSERT_EQ(r.receipt.outcome, ReceiveResult::Outcome::Made) << r.receipt.text.toStdString();
     EXPECT_TRUE(r.removed);
     EXPECT_EQ(remote(), QStringList{});
+}
+
+}  // namespace test_purchaseexchange
+
+namespace test_purchaseexchange {
+
+// The sender puts a new pair in place while the receiver is comparing the pair it
+// received: the receiver has claimed its pair before it compares, so it deletes only
+// that, and the new pair stays for the next fetch.
+TEST_F(PurchaseExchangeTest, APairTheSenderPutsInPlaceWhileTheReceiverRemovesItsOwnStays)
+{
+    testsupport::TempFolder arrivals;
+    start({.arrivalsAfter = QStringLiteral("WDOKRPOM.TPS"), .arrivals = arrivals.path()});
+    ASSERT_EQ(send(kSource).answer, SendAnswer::Sent);
+    PairExchange pair(settings(), receiver_.path());
+    ASSERT_EQ(pair.fetch(context_.data()).answer, FetchAnswer::Fetched);
+    // Receipt 6's pair arrives once the receiver has read the lines on the server.
+    ASSERT_TRUE(purchasing::exportReceipt(context_.data(), sourceId(6), purchasing::cloudPaths(arrivals.path())).ok);
+    const QByteArray header = arrivals.read(QStringLiteral("WDOK.TPS"));
+    const QByteArray lines = arrivals.read(QStringLiteral("WDOKRPOM.TPS"));
+    const exchange::CloudReceipt r =
+        exchange::receiveFetched(context_.data(), pair, receiving(), [](const QString&) { return false; });
+    ASSERT_EQ(r.receipt.outcome, ReceiveResult::Outcome::Made) << r.receipt.text.toStdString();
+    EXPECT_EQ(testsupport::filesUnder(arrivals.path()), QStringList{});  // it did arrive meanwhile
+    EXPECT_TRUE(r.removed) << r.removalText.toStdString();
+    EXPECT_EQ(remote(), kPair);
+    EXPECT_EQ(root_.read(QStringLiteral("prenos/WDOK.TPS")), header);
+    EXPECT_EQ(root_.read(QStringLiteral("prenos/WDOKRPOM.TPS")), lines);
+    const exchange::CloudReceipt next = fetchAndReceive();
+    ASSERT_EQ(next.receipt.outcome, ReceiveResult::Outcome::Made) << next.receipt.text.toStdString();
+    EXPECT_EQ(next.receipt.lines, 1);  // receipt 6's
+    EXPECT_EQ(remote(), QStringList{});
+}
+
+// The sender had put only its new lines in place when the receiver removed its pair
+// (its header comes next): the header received goes, the new lines go back.
+TEST_F(PurchaseExchangeTest, OfAPairHalfReplacedOnlyTheFileReceivedGoes)
+{
+    start();
+    ASSERT_EQ(send(kSource).answer, SendAnswer::Sent);
+    PairExchange pair(settings(), receiver_.path());
+    ASSERT_EQ(pair.fetch(context_.data()).answer, FetchAnswer::Fetched);
+    testsupport::TempFolder other;
+    ASSERT_TRUE(purchasing::exportReceipt(context_.data(), sourceId(6), purchasing::cloudPaths(other.path())).ok);
+    root_.write(QStringLiteral("prenos/WDOKRPOM.TPS"), other.read(QStringLiteral("WDOKRPOM.TPS")));
+    const exchange::CloudReceipt r =
+        exchange::receiveFetched(context_.data(), pair, receiving(), [](const QString&) { return false; });
+    ASSERT_EQ(r.receipt.outcome, ReceiveResult::Outcome::Made) << r.receipt.text.toStdString();
+    EXPECT_FALSE(r.removed);
+    EXPECT_TRUE(r.replaced);
+    EXPECT_TRUE(r.removalText.contains(QStringLiteral("nov dokument prenosa"))) << r.removalText.toStdString();
+    EXPECT_EQ(remote(), QStringList{QStringLiteral("WDOKRPOM.TPS")});
+    EXPECT_EQ(root_.read(QStringLiteral("prenos/WDOKRPOM.TPS")), other.read(QStringLiteral("WDOKRPOM.TPS")));
+}
+
+// Only the header could be deleted: the lines file goes back under its name, and the
+// message names it.
+TEST_F(PurchaseExchangeTest, WhenOneFileOfThePairCouldNotBeRemovedTheMessageNamesIt)
+{
+    start({.refuseDeletesOf = QStringLiteral("WDOKRPOM")});
+    ASSERT_EQ(send().answer, SendAnswer::Sent);
+    const exchange::CloudReceipt r = fetchAndReceive();
+    ASSERT_EQ(r.receipt.outcome, ReceiveResult::Outcome::Made) << r.receipt.text.toStdString();
+    EXPECT_FALSE(r.removed);
+    EXPECT_FALSE(r.replaced);
+    EXPECT_TRUE(r.removalText.contains(QStringLiteral("le datoteka WDOK.TPS"))) << r.removalText.toStdString();
+    EXPECT_TRUE(r.removalText.contains(QStringLiteral("datoteka WDOKRPOM.TPS je ostala"))) << r.removalText.toStdString();
+    EXPECT_TRUE(r.removalText.contains(QStringLiteral("prevzem št. 1"))) << r.removalText.toStdString();
+    EXPECT_EQ(remote(), QStringList{QStringLiteral("WDOKRPOM.TPS")});
+}
+
+// A receiver that stopped between claiming a pair and deleting it left the claims; the
+// next fetch gives them back under their names, unless the sender has put a newer file
+// there meanwhile, which the older claim then makes way for. Upload temporaries stay.
+TEST_F(PurchaseExchangeTest, ClaimsLeftOnTheServerAreGivenBackByTheNextFetch)
+{
+    start();
+    const QString claimed[] = {QStringLiteral("prenos/.WDOK.TPS.c0ffee.claim"),
+                               QStringLiteral("prenos/.WDOKRPOM.TPS.c0ffee.claim")};
+    const QString temporary = QStringLiteral("prenos/.WDOK.TPS.c0ffee.part");
+    for (const bool newerSent : {false, true}) {
+        SCOPED_TRACE(newerSent ? "a newer pair sent since" : "nothing sent since");
+        ASSERT_EQ(send(kSource, true).answer, SendAnswer::Sent);
+        ASSERT_TRUE(QFile::rename(root_.file(QStringLiteral("prenos/WDOK.TPS")), root_.file(claimed[0])));
+        ASSERT_TRUE(QFile::rename(root_.file(QStringLiteral("prenos/WDOKRPOM.TPS")), root_.file(claimed[1])));
+        if (newerSent) {
+            ASSERT_EQ(send(6).answer, SendAnswer::Sent);
+        }
+        root_.write(temporary, "x");
+        const exchange::CloudReceipt r = fetchAndReceive(true);
+        ASSERT_EQ(r.receipt.outcome, ReceiveResult::Outcome::Made) << r.receipt.text.toStdString();
+        EXPECT_EQ(r.receipt.lines, newerSent ? 1 : 2);
+        EXPECT_TRUE(r.removed) << r.removalText.toStdString();
+        EXPECT_EQ(remote(), QStringList{QStringLiteral(".WDOK.TPS.c0ffee.part")});
+        QFile::remove(root_.file(temporary));
+    }
 }
 
 }  // namespace test_purchaseexchange

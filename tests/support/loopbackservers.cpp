@@ -25,8 +25,9 @@ QString python()
 
 // An FTP server whose one user may do everything in the folder; it prints its port.
 const char* const kFtpServer = R"(
-import os, sys
+import os, re, sys
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 import logging
@@ -34,14 +35,27 @@ logging.basicConfig(level=logging.CRITICAL)
 folder, user, password = sys.argv[1], sys.stdin.readline().rstrip('\n'), sys.stdin.readline().rstrip('\n')
 rate, refuse_rename, size_offset = int(sys.argv[2]), sys.argv[3] == '1', int(sys.argv[4])
 no_size, refuse_renames, refuse_deletes = sys.argv[5] == '1', sys.argv[6] == '1', sys.argv[7] == '1'
+refuse_deletes_of, arrivals_after, arrivals = sys.argv[8], sys.argv[10], sys.argv[11]
+# "=" and the size fact's text, or nothing.
+listed_size = sys.argv[9][1:] if sys.argv[9].startswith('=') else None
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, folder, perm='elradfmwMT')
+class Listing(AbstractedFS):
+    def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+        for line in AbstractedFS.format_mlsx(self, basedir, listing, perms, facts, ignore_err):
+            yield re.sub(rb'(^|;)size=[^;]*;', lambda m: m.group(1) + b'size=' + listed_size.encode() + b';', line) \
+                if listed_size is not None else line
 class Handler(FTPHandler):
+    abstracted_fs = Listing
     def ftp_DELE(self, path):
-        if refuse_deletes:
+        if refuse_deletes or (refuse_deletes_of and refuse_deletes_of in os.path.basename(path)):
             self.respond('550 Permission denied.')
             return
         return FTPHandler.ftp_DELE(self, path)
+    def on_file_sent(self, file):
+        if arrivals_after and arrivals_after in os.path.basename(file):
+            for name in sorted(os.listdir(arrivals)):
+                os.replace(os.path.join(arrivals, name), os.path.join(os.path.dirname(file), name))
     def ftp_MLSD(self, path):
         if no_size:
             self.respond('502 Command not implemented.')
@@ -56,7 +70,7 @@ class Handler(FTPHandler):
             return
         return FTPHandler.ftp_RNTO(self, path)
     def ftp_SIZE(self, path):
-        if no_size:
+        if no_size or listed_size is not None:
             self.respond('502 Command not implemented.')
             return
         if not size_offset:
@@ -132,7 +146,9 @@ std::unique_ptr<LoopbackServer> LoopbackServer::ftp(const QString& folder, const
          options.refuseRenameOverExisting ? QStringLiteral("1") : QStringLiteral("0"),
          QString::number(options.sizeOffset), options.withoutSize ? QStringLiteral("1") : QStringLiteral("0"),
          options.refuseRenames ? QStringLiteral("1") : QStringLiteral("0"),
-         options.refuseDeletes ? QStringLiteral("1") : QStringLiteral("0")}));
+         options.refuseDeletes ? QStringLiteral("1") : QStringLiteral("0"), options.refuseDeletesOf,
+         options.listedSize ? u'=' + *options.listedSize : QString(),
+         options.arrivalsAfter, options.arrivals}));
     // The word goes through the input, not the command line.
     server->process_.write((user + u'\n' + password + u'\n').toUtf8());
     server->waitForPort();
@@ -172,7 +188,7 @@ void LoopbackServer::stop()
     process_.waitForFinished(5000);
 }
 
-SilentPort::SilentPort()
+SilentPort::SilentPort(bool hangsUp)
 {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -182,10 +198,19 @@ SilentPort::SilentPort()
     if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd_, 8) == 0 &&
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
         port_ = ntohs(address.sin_port);
+    if (port_ && hangsUp)
+        closer_ = std::thread([fd = fd_] {
+            for (int client; (client = ::accept(fd, nullptr, nullptr)) >= 0;)
+                ::close(client);
+        });
 }
 
 SilentPort::~SilentPort()
 {
+    if (fd_ >= 0)
+        ::shutdown(fd_, SHUT_RDWR);  // ends a waiting accept
+    if (closer_.joinable())
+        closer_.join();
     if (fd_ >= 0)
         ::close(fd_);
 }

@@ -4,6 +4,8 @@
 // port the system chose and is stopped with the object.
 
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include <QProcess>
 #include <QString>
@@ -23,6 +25,16 @@ struct FtpOptions {
     bool refuseRenames = false;
     // Every DELE answers 550 (no permission to delete).
     bool refuseDeletes = false;
+    // Every DELE of a name holding this text answers 550 (empty: none).
+    QString refuseDeletesOf;
+    // MLSD gives this as every file's size fact (a damaged listing when it is not a
+    // number of bytes), and SIZE answers 502, so that the listing is asked.
+    std::optional<QString> listedSize;
+    // Once a file whose name holds `arrivalsAfter` has been sent (RETR), the files of the
+    // folder `arrivals` are moved into that file's folder, replacing files of their
+    // names: another client that puts files in place at that moment.
+    QString arrivalsAfter;
+    QString arrivals;
 };
 
 class LoopbackServer {
@@ -58,10 +70,11 @@ private:
 };
 
 // A port on loopback that takes connections (the system completes them) but never
-// says a word: a server that hangs.
+// says a word: a server that hangs, or with `hangsUp` one that closes every connection
+// at once.
 class SilentPort {
 public:
-    SilentPort();
+    explicit SilentPort(bool hangsUp = false);
     ~SilentPort();
     SilentPort(const SilentPort&) = delete;
     SilentPort& operator=(const SilentPort&) = delete;
@@ -70,6 +83,7 @@ public:
 private:
     int fd_ = -1;
     int port_ = 0;
+    std::thread closer_;
 };
 
 }  // namespace testsupport

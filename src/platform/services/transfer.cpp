@@ -86,6 +86,64 @@ bool holdsControl(QStringView text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
+// Why a transfer failed, by its cause, for a person.
+QString causeOf(CURLcode code, long status)
+{
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL: return QStringLiteral("naslov vodi na nedovoljeno vrsto prenosa");
+    case CURLE_URL_MALFORMAT: return QStringLiteral("naslov ni pravilen");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("strežnika s tem imenom ni mogoče najti");
+    case CURLE_COULDNT_CONNECT: return QStringLiteral("s strežnikom se ni mogoče povezati");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASS_REPLY: return QStringLiteral("strežnik je odgovoril nerazumljivo");
+    case CURLE_REMOTE_ACCESS_DENIED: return QStringLiteral("strežnik ne dovoli dostopa do mape ali datoteke");
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_PORT_FAILED:
+    case CURLE_FTP_PRET_FAILED:
+        return QStringLiteral("podatkovne povezave s strežnikom ni bilo mogoče vzpostaviti");
+    case CURLE_FTP_COULDNT_SET_TYPE: return QStringLiteral("strežnik ne sprejme binarnega prenosa");
+    case CURLE_PARTIAL_FILE: return QStringLiteral("prenos se je prekinil, preden je prispela vsa datoteka");
+    case CURLE_FTP_COULDNT_RETR_FILE: return QStringLiteral("strežnik datoteke ni poslal");
+    case CURLE_QUOTE_ERROR: return QStringLiteral("strežnik je ukaz zavrnil (%1)").arg(status);
+    case CURLE_HTTP_RETURNED_ERROR:
+        if (status == 404)
+            return QStringLiteral("datoteke na strežniku ni (HTTP 404)");
+        if (status == 401 || status == 403)
+            return QStringLiteral("strežnik ne dovoli dostopa (HTTP %1)").arg(status);
+        return QStringLiteral("strežnik je zahtevo zavrnil (HTTP %1)").arg(status);
+    case CURLE_WRITE_ERROR: return QStringLiteral("lokalne datoteke ni mogoče zapisati");
+    case CURLE_UPLOAD_FAILED: return QStringLiteral("strežnik datoteke ni sprejel (%1)").arg(status);
+    case CURLE_READ_ERROR: return QStringLiteral("lokalne datoteke ni mogoče brati");
+    case CURLE_OUT_OF_MEMORY: return QStringLiteral("zmanjkalo je pomnilnika");
+    case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("strežnik se v predpisanem času ni odzval");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CIPHER: return QStringLiteral("varne povezave s strežnikom ni bilo mogoče vzpostaviti");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return QStringLiteral("potrdila strežnika ni mogoče preveriti");
+    case CURLE_TOO_MANY_REDIRECTS: return QStringLiteral("strežnik preusmerja prevečkrat");
+    case CURLE_GOT_NOTHING: return QStringLiteral("strežnik ni vrnil ničesar");
+    case CURLE_SEND_ERROR: return QStringLiteral("pošiljanje strežniku ni uspelo, povezava se je prekinila");
+    case CURLE_RECV_ERROR:
+        return QStringLiteral("branje odgovora strežnika ni uspelo, povezava se je prekinila");
+    case CURLE_FILESIZE_EXCEEDED: return QStringLiteral("datoteka je prevelika");
+    case CURLE_LOGIN_DENIED: return QStringLiteral("strežnik ne sprejme uporabnika ali gesla");
+    case CURLE_REMOTE_DISK_FULL: return QStringLiteral("na strežniku ni dovolj prostora");
+    case CURLE_REMOTE_FILE_NOT_FOUND: return QStringLiteral("datoteke na strežniku ni");
+    default: return QStringLiteral("prenos ni uspel (napaka %1)").arg(int(code));
+    }
+}
+
 TransferResult refused(const QString& why)
 {
     TransferResult result;
@@ -132,9 +190,9 @@ TransferResult Transfer::upload(const TransferRequest& request, QIODevice& sourc
 TransferResult Transfer::remoteSize(const TransferRequest& request)
 {
     if (!isFtp(request.url))
-        return refused(QStringLiteral("the size is asked of FTP servers only"));
+        return refused(QStringLiteral("velikost datoteke se vpraša samo strežnik FTP"));
     if (fileNameOf(request.url).isEmpty())
-        return refused(QStringLiteral("the address names no file"));
+        return refused(QStringLiteral("naslov ne navaja datoteke"));
     return perform(request, nullptr, Direction::Size, {});
 }
 
@@ -142,7 +200,7 @@ TransferResult Transfer::remove(const TransferRequest& request)
 {
     const QString name = fileNameOf(request.url);
     if (!isFtp(request.url) || name.isEmpty())
-        return refused(QStringLiteral("only a file on an FTP server is deleted"));
+        return refused(QStringLiteral("brišejo se samo datoteke na strežniku FTP"));
     TransferResult result = command(request, {QStringLiteral("DELE ") + name});
     confirmMissing(request, name, result);
     return result;
@@ -152,7 +210,7 @@ TransferResult Transfer::rename(const TransferRequest& request, const QString& n
 {
     const QString name = fileNameOf(request.url);
     if (!isFtp(request.url) || name.isEmpty() || newName.isEmpty() || newName.contains(u'/'))
-        return refused(QStringLiteral("only a file on an FTP server is renamed, to a name in its folder"));
+        return refused(QStringLiteral("preimenujejo se samo datoteke na strežniku FTP, v ime v isti mapi"));
     TransferResult result = command(request, {QStringLiteral("RNFR ") + name, QStringLiteral("RNTO ") + newName});
     confirmMissing(request, name, result);
     return result;
@@ -171,15 +229,15 @@ void Transfer::confirmMissing(const TransferRequest& request, const QString& nam
         return;
     result.missing = false;
     result.errorText = listed.completed()
-                           ? QStringLiteral("the server refused it (%1): the file is there").arg(result.status)
-                           : QStringLiteral("the server refused it (%1)").arg(result.status);
+                           ? QStringLiteral("strežnik je ukaz zavrnil (%1), datoteka pa je na strežniku").arg(result.status)
+                           : QStringLiteral("strežnik je ukaz zavrnil (%1)").arg(result.status);
 }
 
 TransferResult Transfer::list(const TransferRequest& request, std::vector<ListedFile>& files)
 {
     files.clear();
     if (!isFtp(request.url))
-        return refused(QStringLiteral("only a folder on an FTP server is listed"));
+        return refused(QStringLiteral("našteje se samo mapa na strežniku FTP"));
     TransferRequest folder = request;
     folder.url = folderOf(request.url);
     QBuffer listing;
@@ -199,10 +257,25 @@ TransferResult Transfer::list(const TransferRequest& request, std::vector<Listed
                 const qsizetype eq = fact.indexOf('=');
                 const QByteArray key = fact.left(eq).toLower();
                 const QByteArray value = fact.mid(eq + 1);
-                if (key == "type")
+                if (key == "type") {
                     file = value.compare("file", Qt::CaseInsensitive) == 0;
-                else if (key == "size")
-                    f.size = value.toLongLong();
+                } else if (key == "size") {
+                    // A whole number of bytes, or the reply is damaged: read as 0 it
+                    // would make the file empty, read as negative its size unknown.
+                    bool ok = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](char c) {
+                        return c >= '0' && c <= '9';
+                    });
+                    f.size = ok ? value.toLongLong(&ok) : -1;
+                    if (!ok) {
+                        files.clear();
+                        result.outcome = TransferOutcome::Failed;
+                        result.errorText =
+                            QStringLiteral("strežnik je poslal poškodovan seznam datotek: velikost \"%1\" datoteke "
+                                           "%2 ni celo število bajtov")
+                                .arg(QString::fromUtf8(value), f.name);
+                        return result;
+                    }
+                }
             }
             if (file)
                 files.push_back(std::move(f));
@@ -234,7 +307,7 @@ TransferResult Transfer::command(const TransferRequest& request, const QStringLi
 {
     for (const QString& c : commands)
         if (holdsControl(c))
-            return refused(QStringLiteral("a file name holds a control character"));
+            return refused(QStringLiteral("ime datoteke vsebuje krmilni znak"));
     TransferRequest inFolder = request;
     inFolder.url = folderOf(request.url);
     return perform(inFolder, nullptr, Direction::Command, {}, commands);
@@ -255,21 +328,21 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice* devi
     TransferResult result;
     if (!allowedScheme(request.url)) {
         result.outcome = TransferOutcome::Refused;
-        result.errorText = QStringLiteral("only ftp:, ftps:, http: and https: addresses are taken, not \"%1\"")
+        result.errorText = QStringLiteral("sprejmejo se samo naslovi ftp:, ftps:, http: in https:, ne \"%1\"")
                                .arg(request.url.toString(QUrl::RemoveUserInfo));
         return result;
     }
     QString missing;
     const CurlLibrary* curl = curlLibrary(&missing);
     if (!curl) {
-        result.errorText = QStringLiteral("the transfer library cannot be loaded (%1)").arg(missing);
+        result.errorText = QStringLiteral("knjižnice za prenos ni mogoče naložiti (%1)").arg(missing);
         return result;
     }
     const std::unique_ptr<CURL, decltype(curl->curl_easy_cleanup)> easy(curl->curl_easy_init(), curl->curl_easy_cleanup);
     const std::unique_ptr<CURLM, decltype(curl->curl_multi_cleanup)> multi(curl->curl_multi_init(),
                                                                             curl->curl_multi_cleanup);
     if (!easy || !multi) {
-        result.errorText = QStringLiteral("the transfer library cannot start");
+        result.errorText = QStringLiteral("knjižnica za prenos se ne zažene");
         return result;
     }
     CURL* e = easy.get();
@@ -335,7 +408,7 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice* devi
             commandBytes.push_back(c.toUtf8());
             struct curl_slist* longer = curl->curl_slist_append(commandList, commandBytes.back().constData());
             if (!longer) {
-                result.errorText = QStringLiteral("the transfer library cannot start");
+                result.errorText = QStringLiteral("knjižnica za prenos se ne zažene");
                 return result;
             }
             commandList = longer;
@@ -381,7 +454,7 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice* devi
 
     if (!done) {
         result.outcome = TransferOutcome::Aborted;
-        result.errorText = QStringLiteral("the transfer was aborted");
+        result.errorText = QStringLiteral("prenos je bil prekinjen");
         return result;
     }
     if (code == CURLE_OK && !job.deviceFailed) {
@@ -394,11 +467,14 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice* devi
                      (direction == Direction::Command && code == CURLE_QUOTE_ERROR && result.status == 550) ||
                      (code == CURLE_HTTP_RETURNED_ERROR && result.status == 404);
     if (job.deviceFailed)
-        result.errorText = QStringLiteral("the local file cannot be %1: %2")
-                               .arg(direction == Direction::Down ? QStringLiteral("written") : QStringLiteral("read"),
-                                    device->errorString());
+        result.errorText = (direction == Direction::Down ? QStringLiteral("lokalne datoteke ni mogoče zapisati: %1")
+                                                         : QStringLiteral("lokalne datoteke ni mogoče brati: %1"))
+                               .arg(device->errorString());
     else
-        result.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl->curl_easy_strerror(code));
+        // The library's own words after the cause, for whoever looks further.
+        result.errorText = causeOf(code, result.status) + QStringLiteral(" (") +
+                           QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl->curl_easy_strerror(code)).trimmed() +
+                           u')';
     if (!password.isEmpty())
         result.errorText.replace(request.password, QStringLiteral("***"));
     return result;

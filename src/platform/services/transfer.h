@@ -3,7 +3,8 @@
 // with the shops) over libcurl: FTP, FTPS, HTTP and HTTPS only, with a user and
 // password, progress reports, a connect timeout, and an abort that works at any
 // time, while connecting too. TLS certificates and host names are always checked;
-// an HTTP error status fails the transfer. Passwords never appear in error texts.
+// an HTTP error status fails the transfer. Error texts say the cause in Slovenian (the
+// library's own words may follow in parentheses); passwords never appear in them.
 //
 // On FTP it also answers a remote file's size, deletes one and renames one in its
 // folder (RNFR/RNTO); names holding a control character are refused, so no setting or
@@ -90,7 +91,8 @@ public:
         std::int64_t size = -1;  // -1: the listing does not say
     };
     // FTP: the files of the folder that holds the file at the address (MLSD with the
-    // sizes; a server without it: NLST, names only).
+    // sizes; a server without it: NLST, names only). A size fact that is not a whole
+    // number of bytes fails the listing as a damaged reply.
     TransferResult list(const TransferRequest& request, std::vector<ListedFile>& files);
 
     // Stops the running transfer (or the next one to start, when none runs) at once.

@@ -277,3 +277,122 @@ TEST_F(TransferTest, ANameWithALineBreakNeverReachesTheServerAsACommand)
 }
 
 }  // namespace test_transfer
+
+namespace test_transfer {
+
+// A folder's listing whose size fact is not a whole number of bytes is a damaged reply:
+// the listing fails and says so, never a file that reads as empty or of unknown size.
+TEST_F(TransferTest, AListingWithADamagedSizeFailsAndSaysSo)
+{
+    folder_.write(QStringLiteral("WDOK.TPS"), sample(1234));
+    for (const QString& size : {QStringLiteral("5e"), QString(), QStringLiteral("-55"), QStringLiteral("+5"),
+                                QStringLiteral("99999999999999999999")}) {
+        SCOPED_TRACE(size.toStdString());
+        const auto server = LoopbackServer::ftp(folder_.path(), QStringLiteral("trgovina"), QStringLiteral("geslo"),
+                                                {.listedSize = size});
+        ASSERT_NE(server->port(), 0) << server->why().toStdString();
+        std::vector<Transfer::ListedFile> files;
+        const TransferResult r = transfer_.list(
+            {.url = QUrl(server->address() + QStringLiteral("/WDOK.TPS")), .user = QStringLiteral("trgovina"),
+             .password = QStringLiteral("geslo")},
+            files);
+        EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+        EXPECT_TRUE(r.errorText.startsWith(u"strežnik je poslal poškodovan seznam datotek")) << r.errorText.toStdString();
+        EXPECT_TRUE(r.errorText.contains(QStringLiteral("\"%1\"").arg(size))) << r.errorText.toStdString();
+        EXPECT_TRUE(files.empty());
+    }
+    // A whole number stands.
+    const auto server = LoopbackServer::ftp(folder_.path(), QStringLiteral("trgovina"), QStringLiteral("geslo"),
+                                            {.listedSize = QStringLiteral("0012")});
+    std::vector<Transfer::ListedFile> files;
+    const TransferResult r = transfer_.list({.url = QUrl(server->address() + QStringLiteral("/WDOK.TPS")),
+                                             .user = QStringLiteral("trgovina"),
+                                             .password = QStringLiteral("geslo")},
+                                            files);
+    ASSERT_EQ(r.outcome, TransferOutcome::Completed) << r.errorText.toStdString();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.front().size, 12);
+}
+
+// Why a transfer failed is said in Slovenian by its cause; the library's own words may
+// follow in parentheses, and no password appears.
+TEST_F(TransferTest, AFailureIsToldInSlovenianByItsCause)
+{
+    const QString user = QStringLiteral("trgovina"), password = QStringLiteral("geslo:@x");
+    folder_.write(QStringLiteral("prenos/WDOK.TPS"), sample(2 * 1024 * 1024));
+    const auto closed = LoopbackServer::ftp(folder_.path(), user, password);
+    ASSERT_NE(closed->port(), 0) << closed->why().toStdString();
+    const QString closedAddress = closed->address();
+    closed->stop();
+    const SilentPort silent;
+    const SilentPort hangingUp(true);
+    const struct Case {
+        const char* name;
+        testsupport::FtpOptions options;
+        QString file;  // under the server's address; with `closedAddress` when it starts with "ftp:"
+        QString password;
+        enum { Download, Upload, Delete } what;
+        bool stopHalfway;
+        QString cause;
+    } cases[] = {
+        {"nothing listens", {}, closedAddress + QStringLiteral("/prenos/WDOK.TPS"), password, Case::Download, false,
+         QStringLiteral("s strežnikom se ni mogoče povezati (")},
+        {"silent server", {}, QStringLiteral("ftp://127.0.0.1:%1/WDOK.TPS").arg(silent.port()), password,
+         Case::Download, false, QStringLiteral("strežnik se v predpisanem času ni odzval (")},
+        {"wrong password", {}, QStringLiteral("/prenos/WDOK.TPS"), QStringLiteral("napačno"), Case::Download, false,
+         QStringLiteral("strežnik ne sprejme uporabnika ali gesla (")},
+        {"folder missing", {}, QStringLiteral("/ni/WDOK.TPS"), password, Case::Download, false,
+         QStringLiteral("strežnik ne dovoli dostopa do mape ali datoteke (")},
+        {"file missing", {}, QStringLiteral("/prenos/NI.TPS"), password, Case::Download, false,
+         QStringLiteral("datoteke na strežniku ni (")},
+        {"server stopped halfway", {.bytesPerSecond = 512 * 1024}, QStringLiteral("/prenos/WDOK.TPS"), password,
+         Case::Download, true, QStringLiteral("prenos se je prekinil, preden je prispela vsa datoteka (")},
+        {"server stopped halfway through an upload", {.bytesPerSecond = 512 * 1024},
+         QStringLiteral("/prenos/NOVA.TPS"), password, Case::Upload, true,
+         QStringLiteral("pošiljanje strežniku ni uspelo, povezava se je prekinila (")},
+        {"server that hangs up before its greeting", {},
+         QStringLiteral("ftp://127.0.0.1:%1/WDOK.TPS").arg(hangingUp.port()), password, Case::Download, false,
+         QStringLiteral("branje odgovora strežnika ni uspelo, povezava se je prekinila (")},
+        {"deletion refused, the file there", {.refuseDeletes = true}, QStringLiteral("/prenos/WDOK.TPS"), password,
+         Case::Delete, false, QStringLiteral("strežnik je ukaz zavrnil (550), datoteka pa je na strežniku")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<LoopbackServer> server;
+        QString url = c.file;
+        if (!url.startsWith(u"ftp:")) {
+            server = LoopbackServer::ftp(folder_.path(), user, password, c.options);
+            ASSERT_NE(server->port(), 0) << server->why().toStdString();
+            url = server->address() + url;
+        }
+        const TransferRequest request{.url = QUrl(url),
+                                      .user = user,
+                                      .password = c.password,
+                                      .connectTimeout = std::chrono::milliseconds(500)};
+        TransferResult r;
+        if (c.what == Case::Delete) {
+            r = transfer_.remove(request);
+        } else if (c.what == Case::Upload) {
+            QBuffer source;
+            source.setData(sample(2 * 1024 * 1024));
+            source.open(QIODevice::ReadOnly);
+            r = transfer_.upload(request, source, [&](std::int64_t done, std::int64_t) {
+                if (c.stopHalfway && done >= 512 * 1024 && server)
+                    server->stop();
+            });
+        } else {
+            received_.close();
+            received_.setData(QByteArray());
+            received_.open(QIODevice::WriteOnly);
+            r = transfer_.download(request, received_, [&](std::int64_t done, std::int64_t) {
+                if (c.stopHalfway && done >= 512 * 1024 && server)
+                    server->stop();
+            });
+        }
+        EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+        EXPECT_TRUE(r.errorText.startsWith(c.cause)) << r.errorText.toStdString();
+        EXPECT_FALSE(r.errorText.contains(c.password)) << r.errorText.toStdString();
+    }
+}
+
+}  // namespace test_transfer
