@@ -15,13 +15,6 @@ namespace test_serverstore {
 
 using namespace datatest;
 
-// Tests that need the throw-away server run in the suite's server pass only.
-#define ZV_SERVER_STORE_ONLY()                                                    \
-    do {                                                                          \
-        if (!::testsupport::onServerStore())                                      \
-            GTEST_SKIP() << "runs in the pass against the server store";          \
-    } while (false)
-
 TEST(ServerStoreSettings, SectionStoreChoosesTheStore)
 {
     struct Case {
