@@ -342,14 +342,14 @@ bool ServerConnection::ready()
     }
     statements_.clear();
     pq().PQreset(conn_);
-    if (pq().PQstatus(conn_) != CONNECTION_OK || !startSession()) {
-        if (!error_)
-            error_ =
-                makeFileError(StoreFailure, QStringLiteral("%1 cannot be reached: %2")
-                                                .arg(server_, QString::fromUtf8(pq().PQerrorMessage(conn_)).trimmed()));
+    if (pq().PQstatus(conn_) != CONNECTION_OK) {
+        // Still away: the same error as when the connection broke, whichever step meets it.
+        error_ = makeFileError(
+            ConnectionLost,
+            QStringLiteral("%1 (%2)").arg(server_, QString::fromUtf8(pq().PQerrorMessage(conn_)).simplified()));
         return false;
     }
-    return true;
+    return startSession();
 }
 
 Result ServerConnection::run(const std::string& sql, const Params& params, bool keep)

@@ -2,6 +2,8 @@
 // server that cannot be reached, two folders that never meet, the Slovenian order
 // alike on both stores, and a server that goes away and comes back.
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -9,6 +11,7 @@
 #include "datafixture.h"
 #include "platform/data/pgstore.h"
 #include "platform/data/sqlitestore.h"
+#include "support/ownserver.h"
 #include "support/teststore.h"
 
 namespace test_serverstore {
@@ -246,27 +249,15 @@ TEST_F(ServerStoreTest, SlovenianNamesReadInTheSameOrderOnBothStores)
 }
 
 // The server goes away while the program holds its connection: the next write fails
-// with the layer's error and leaves nothing half-written; once the server is back,
-// the program goes on over a new connection.
+// with the layer's error and leaves nothing half-written, and so does every step while
+// it stays away; once the server is back, the program goes on over a new connection.
 TEST_F(ServerStoreTest, AServerThatWentAwayFailsTheWriteAndIsReachedAgain)
 {
     ZV_SERVER_STORE_ONLY();
     // A server of its own: the suite's server serves the other tests meanwhile.
-    testsupport::TempFolder place;
-    const QString dir = place.file(QStringLiteral("server"));
-    const QString script = qEnvironmentVariable("ZV_TEST_PG_SCRIPT");
-    auto server = [&](const char* command) {
-        QProcess p;
-        p.start(QStringLiteral("bash"), {script, QString::fromLatin1(command), dir});
-        EXPECT_TRUE(p.waitForFinished(180000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    };
-    // Run as root, the server's own user must pass through to its folder.
-    QFile::setPermissions(place.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
-                                            QFile::ExeOther);
-    server("start");
-    const ServerStoreSettings settings{QStringLiteral("host=%1 port=5432 user=zadaver dbname=zadaver").arg(dir),
-                                       QStringLiteral("/")};
+    testsupport::OwnServer server;
+    const QString dir = server.folder();
+    const ServerStoreSettings settings{server.connection(), QStringLiteral("/")};
     auto connection = openServerConnection(settings);
     ASSERT_TRUE(connection);
     TableSpec spec;
@@ -277,19 +268,31 @@ TEST_F(ServerStoreTest, AServerThatWentAwayFailsTheWriteAndIsReachedAgain)
     ASSERT_TRUE(t) << connection->lastError().text.toStdString();
     ASSERT_TRUE(connection->insert(t->handle, {std::int64_t{1}}, nullptr));
 
-    server("halt");
+    server.halt();
     EXPECT_FALSE(connection->begin() && connection->insert(t->handle, {std::int64_t{2}}, nullptr) &&
                  connection->insert(t->handle, {std::int64_t{3}}, nullptr) && connection->commit());
     connection->rollback();
     EXPECT_EQ(connection->lastError().code, ConnectionLost);  // its own error, naming the server
     EXPECT_TRUE(connection->lastError().text.contains(QStringLiteral("server %1:5432").arg(dir)))
         << connection->lastError().text.toStdString();
+    // While it stays away, every step says so: outside a transaction the store tries to
+    // connect again, and fails with the same error, not as a fault of its own.
+    const std::pair<const char*, std::function<bool()>> steps[] = {
+        {"a read", [&] { return connection->count(t->handle).has_value(); }},
+        {"a write", [&] { return connection->insert(t->handle, {std::int64_t{5}}, nullptr).has_value(); }},
+        {"a transaction", [&] { return connection->begin(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(step());
+        EXPECT_EQ(connection->lastError().code, ConnectionLost) << connection->lastError().text.toStdString();
+        EXPECT_TRUE(connection->lastError().text.contains(QStringLiteral("server %1:5432").arg(dir)))
+            << connection->lastError().text.toStdString();
+    }
 
-    server("resume");
+    server.resume();
     ASSERT_TRUE(connection->insert(t->handle, {std::int64_t{4}}, nullptr)) << connection->lastError().text.toStdString();
     EXPECT_EQ(connection->count(t->handle), 2);  // 1 and 4: nothing of the failed transaction
-    connection.reset();
-    server("stop");
 }
 
 }  // namespace test_serverstore
