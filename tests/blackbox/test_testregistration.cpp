@@ -71,7 +71,8 @@ TEST(TestRegistration, ATestThatSkipsShowsAsSkippedInEveryTestProgram)
 TEST(TestRegistration, TheStartOnTheServerRunsWithTheTestsServer)
 {
     const auto tests = registeredTests();
-    for (const char* test : {"pg.ServerStore.FirstStartSetsUpTheDemoFirmOnTheServer"}) {
+    for (const char* test : {"pg.ServerStore.FirstStartSetsUpTheDemoFirmOnTheServer",
+                             "pg.ServerStore.AMissingOrWrongPasswordIsNamedWithWhereItIsRead"}) {
         SCOPED_TRACE(test);
         const auto found = tests.find(QString::fromLatin1(test));
         ASSERT_NE(found, tests.end());

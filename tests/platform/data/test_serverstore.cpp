@@ -3,6 +3,7 @@
 // alike on both stores, and a server that goes away and comes back.
 
 #include <functional>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,6 +105,88 @@ TEST(ServerStoreConnection, AServerThatCannotBeReachedIsNamedWithTheReason)
         << error.text.toStdString();
     EXPECT_TRUE(error.text.contains(QStringLiteral("No such file"))) << error.text.toStdString();
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// An environment variable set (or removed) for a test's span.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::optional<QByteArray>& value)
+        : name_(name), before_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+    {
+        set(value);
+    }
+    ~EnvironmentVariable() { set(before_); }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    void set(const std::optional<QByteArray>& value)
+    {
+        if (value)
+            qputenv(name_, *value);
+        else
+            qunsetenv(name_);
+    }
+    const char* name_;
+    std::optional<QByteArray> before_;
+};
+
+// The tests' server asks the user "zv_geslo" for its password (scripts/pgtestserver.sh).
+// A login that fails for the password says so, with the user and where the password was
+// looked for, and never holds the password itself.
+TEST(ServerStoreConnection, ALoginRefusedForThePasswordNamesTheUserAndWhereThePasswordIsRead)
+{
+    ZV_SERVER_STORE_ONLY();
+    testsupport::TempFolder folder;
+    const QString wrongFile = folder.file(QStringLiteral("wrong.pgpass"));
+    const QString rightFile = folder.file(QStringLiteral("right.pgpass"));
+    const QString missingFile = folder.file(QStringLiteral("none.pgpass"));
+    folder.write(QStringLiteral("wrong.pgpass"), "*:*:*:zv_geslo:napacno-geslo\n");
+    folder.write(QStringLiteral("right.pgpass"), "*:*:*:zv_geslo:geslo-za-teste\n");
+    for (const QString& f : {wrongFile, rightFile})
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
+    const QString connection =
+        QString(testsupport::testServerSettings().connection).replace(QStringLiteral("user=zadaver"), QStringLiteral("user=zv_geslo"));
+    using Fault = ServerPassword::Fault;
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> environment;  // PGPASSWORD
+        QString passfile;                       // PGPASSFILE
+        QString inConnection;                   // passfile= of the connection
+        Fault fault;
+        bool fromEnvironment;
+        QString looked;  // the password file named
+    };
+    const Case cases[] = {
+        {"none anywhere", std::nullopt, missingFile, {}, Fault::Missing, false, missingFile},
+        {"a wrong one in PGPASSWORD", QByteArray("napacno-geslo"), missingFile, {}, Fault::Refused, true, {}},
+        {"a wrong one in the password file", std::nullopt, wrongFile, {}, Fault::Refused, false, wrongFile},
+        {"a wrong one in the file the connection names", std::nullopt, missingFile, wrongFile, Fault::Refused, false,
+         wrongFile},
+        {"the right one", std::nullopt, rightFile, {}, Fault::None, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EnvironmentVariable password("PGPASSWORD", c.environment);
+        const EnvironmentVariable file("PGPASSFILE", c.passfile.toLocal8Bit());
+        FileError error;
+        ServerPassword login;
+        const ServerStoreSettings settings{
+            c.inConnection.isEmpty() ? connection : connection + QStringLiteral(" passfile=") + c.inConnection,
+            QStringLiteral("/")};
+        const auto opened = openServerConnection(settings, &error, &login);
+        EXPECT_EQ(login.fault, c.fault);
+        EXPECT_EQ(opened != nullptr, c.fault == Fault::None) << error.text.toStdString();
+        if (c.fault == Fault::None)
+            continue;
+        EXPECT_EQ(error.code, AccessDenied);
+        EXPECT_TRUE(error.text.contains(serverName(connection))) << error.text.toStdString();
+        EXPECT_EQ(login.user, QStringLiteral("zv_geslo"));
+        EXPECT_EQ(login.fromEnvironment, c.fromEnvironment);
+        EXPECT_EQ(login.passwordFile, c.looked);
+        for (const char* secret : {"napacno-geslo", "geslo-za-teste"})
+            EXPECT_FALSE(error.text.contains(QString::fromLatin1(secret))) << error.text.toStdString();
+    }
 }
 
 class ServerStoreTest : public DataTest {
