@@ -360,7 +360,10 @@ void showStartFault(const QString& text)
 
 bool messagesCanBeAnswered()
 {
-    if (&platform::MessageService::current() != &platform::qtMessageService())
+    const platform::MessageService& current = platform::MessageService::current();
+    if (dynamic_cast<const StandardErrorMessages*>(&current))
+        return false;  // the start's own stand-in: it writes to standard error and answers alone
+    if (&current != &platform::qtMessageService())
         return true;  // answered from a script, or the tests'
     const QString platformName = QGuiApplication::platformName();
     return platformName != QStringLiteral("offscreen") && platformName != QStringLiteral("minimal");

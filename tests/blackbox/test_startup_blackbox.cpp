@@ -770,8 +770,8 @@ TEST(InterruptedFirstStart, TwoFirstStartsAtOnceBothEndWithTheDemoFirmAndNoQuest
 
 // ------------------------------------------------------------------------------------
 // A start without a display whose messages no script answers (a scripted start with
-// QT_QPA_PLATFORM=offscreen): what it says goes to standard error, a question takes its
-// default answer, and the start ends.
+// QT_QPA_PLATFORM=offscreen): what it says goes to standard error, once, a question
+// takes its default answer, and the refused start ends with exit code 1.
 
 void serverWorkstation(Firm& firm);
 QByteArray fileBytes(const QString& path);
@@ -786,7 +786,7 @@ TEST(StartWithoutDisplay, WritesWhatItSaysToStandardErrorAndEnds)
     };
     const Case cases[] = {
         {"refused", [](Firm& f) { QDir().mkpath(kal(f)); }, 1, "na mestu datoteke je mapa"},
-        {"asked, the default is No", [](Firm& f) { serverWorkstation(f); }, 0, "Ustvarim nove?"},
+        {"asked, the default is No", [](Firm& f) { serverWorkstation(f); }, 1, "Ustvarim nove?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -810,7 +810,7 @@ TEST(StartWithoutDisplay, WritesWhatItSaysToStandardErrorAndEnds)
         const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), c.exitCode) << errors.toStdString();
-        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.says))) << errors.toStdString();
+        EXPECT_EQ(errors.count(QString::fromUtf8(c.says)), 1) << errors.toStdString();  // written once
         EXPECT_FALSE(QFile::exists(firm.database()));
     }
 }
@@ -1050,9 +1050,10 @@ TEST(ServerWorkstation, ADamagedOrMissingStoreChoiceNeverOpensANewLocalFirm)
          "Strežnika podatkovne baze ni mogoče doseči",
          1,
          false},
-        // The folder was used before and its data are not here: asked, "Ne" by default.
-        {"deleted", nullptr, {}, " OPOZORILO", "Ustvarim nove?", 0, false},
-        {"deleted, the answer is No", nullptr, {2}, " OPOZORILO", "Podatkov ni v mapi:", 0, false},
+        // The folder was used before and its data are not here: asked, "Ne" by default,
+        // which refuses the start.
+        {"deleted", nullptr, {}, " OPOZORILO", "Ustvarim nove?", 1, false},
+        {"deleted, the answer is No", nullptr, {2}, " OPOZORILO", "Podatkov ni v mapi:", 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
