@@ -4,8 +4,11 @@
 # a quarter of a second of CPU each); a suite's tests share one process, as when the
 # program runs by hand, and a failure's output names the test.
 #
+# A suite whose tests skipped (none failing) shows as skipped: the program then ends
+# with SKIP_RETURN_CODE.
+#
 #   cmake -D PROGRAM=... -D FOLDER=... -D WORKING_DIRECTORY=... -D ENVIRONMENT=...
-#         -D OUTPUT=... -P gtestsuites.cmake
+#         -D SKIP_RETURN_CODE=... -D OUTPUT=... -P gtestsuites.cmake
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "${PROGRAM}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKING_DIRECTORY}"
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
@@ -31,6 +34,6 @@ foreach(suite IN LISTS suites)
   string(APPEND script
     "add_test([==[${test}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-    " ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+    " ENVIRONMENT [==[${ENVIRONMENT}]==] SKIP_RETURN_CODE ${SKIP_RETURN_CODE})\n")
 endforeach()
 file(WRITE "${OUTPUT}" "${script}")

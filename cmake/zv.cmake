@@ -27,6 +27,11 @@ function(zv_warnings target)
   endif()
 endfunction()
 
+# The exit code of a test program whose tests, none failing, skipped one or more (a
+# server, a tool or a privilege it needs is missing): CTest shows such a run as skipped,
+# not as passed (tests/support/testmain.cpp).
+set(ZV_TEST_SKIP_RETURN_CODE 77)
+
 # One test program per test folder: every test_*.cpp in tests/<folder> and its
 # subfolders, with the test support and its shared main.
 function(zv_folder_tests name)
@@ -56,7 +61,7 @@ function(zv_folder_tests name)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D FOLDER=${folder}
-            -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+            -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -D SKIP_RETURN_CODE=${ZV_TEST_SKIP_RETURN_CODE}
             "-D ENVIRONMENT=QT_QPA_PLATFORM=offscreen;ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_BINARY_DIR=${CMAKE_BINARY_DIR}"
             -D OUTPUT=${suites_file} -P ${CMAKE_SOURCE_DIR}/cmake/gtestsuites.cmake
     BYPRODUCTS ${suites_file}

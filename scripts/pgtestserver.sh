@@ -4,7 +4,9 @@
 #   pgtestserver.sh stop DIR     stops it and removes DIR
 #   pgtestserver.sh halt DIR     stops it, keeping its data (a test of a server that went away)
 #   pgtestserver.sh resume DIR   starts a halted one again
-# The connection string for the tests is in DIR/connection. Run as root, the server
+# The connection string for the tests is in DIR/connection: the user "zadaver", whom
+# the server trusts. The user "zv_geslo" (password "geslo-za-teste") must give its
+# password: the tests of a login that the server refuses. Run as root, the server
 # runs as the unprivileged user "postgres" (the server refuses to run as root).
 # A machine without the server binaries fails with a clear message.
 set -euo pipefail
@@ -41,6 +43,8 @@ start)
   # Only the owner reaches the socket folder, so the socket trusts who reaches it.
   owner "$bindir/initdb" -D "$dir/data" -E UTF8 --locale=C -A trust -U zadaver >"$dir/initdb.log" 2>&1 ||
     { cat "$dir/initdb.log" >&2; exit 1; }
+  # First match wins: the password's user before initdb's "trust" for everyone.
+  sed -i '1i local all zv_geslo scram-sha-256' "$dir/data/pg_hba.conf"
   cat >>"$dir/data/postgresql.conf" <<CONF
 listen_addresses = ''
 unix_socket_directories = '$dir'
@@ -52,7 +56,8 @@ max_connections = 200
 shared_buffers = 64MB
 CONF
   ctl -w -t 60 start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
-  owner "$bindir/psql" -h "$dir" -p 5432 -U zadaver -d postgres -qAt -c "CREATE DATABASE zadaver" >/dev/null
+  owner "$bindir/psql" -h "$dir" -p 5432 -U zadaver -d postgres -qAt -c "CREATE DATABASE zadaver" \
+    -c "CREATE ROLE zv_geslo LOGIN PASSWORD 'geslo-za-teste'" >/dev/null
   echo "host=$dir port=5432 user=zadaver dbname=zadaver" >"$dir/connection"
   chmod 644 "$dir/connection"
   ;;

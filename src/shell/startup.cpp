@@ -174,7 +174,6 @@ void ProgramRun::lookAtDatabases()
 
 bool ProgramRun::open()
 {
-    failed_ = true;
     if (!startFault_.isEmpty()) {
         showStartFault(startFault_);
         return false;
@@ -207,10 +206,8 @@ bool ProgramRun::open()
     else if (folderCheck_.state == DataFolderCheck::State::New && startedHereBefore_ &&
              own.state == DatabaseLook::State::Missing)
         goOn = confirmNewDataInUsedFolder(paths_->dataFolder(), own);
-    if (!goOn) {
-        failed_ = false;  // the user's choice
-        return false;
-    }
+    if (!goOn)
+        return false;  // the start is refused: the folder stays as it was
     // The names of section "FILE" say that the folder was used (settingsNameDataFilesHere):
     // a new folder gets them once its data exist, so that a first start cut short before
     // is resumed on the next start, not taken for a folder whose data were lost.
@@ -251,7 +248,6 @@ bool ProgramRun::open()
     nameConsoleSettingsFile(names_);
     readFiscalSettings(settings_, globals_, names_, [&context] { return pickBusinessPremises(context); });
     readLaterSettings(settings_, globals_);
-    failed_ = false;
     return true;
 }
 
@@ -285,7 +281,7 @@ int MainProgramBody(const StartupOptions& options, std::unique_ptr<ProgramRun> m
     std::optional<platform::IniReadBatch> reading(std::in_place);
     const std::unique_ptr<ProgramRun> run = made ? std::move(made) : std::make_unique<ProgramRun>(options, globals());
     if (!run->open())
-        return run->failed() ? kExitStartFailed : kExitDone;
+        return kExitStartFailed;
     if (platform::FileScriptedMessageService* script = platform::installedScriptFile())
         script->note(QStringLiteral("frame"), MainFrame::caption(run->globals()));
     reading.reset();

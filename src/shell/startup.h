@@ -51,18 +51,16 @@ public:
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
-    // The main frame's opening up to its window. False: the program ends without the
-    // frame (the user would not go on with an incomplete data folder, or failed():
-    // something is wrong with the folder, its settings or its databases, the data
-    // files could not be created, or the fiscal folder cannot be made).
+    // The main frame's opening up to its window. False: the start is refused and the
+    // program ends without the frame, having said why: something is wrong with the
+    // folder, its settings or its databases (also when the user would not go on with an
+    // incomplete folder, or with new data in a folder used before), the data files could
+    // not be created, or the fiscal folder cannot be made.
     bool open();
     // The look at the data folder's databases that open() begins with, once: their
     // schemas are read through the start-up's context. It shows nothing, so that it can
     // run on another thread before open(), while the application is being made.
     void lookAtDatabases();
-
-    // open() ended the start because something is wrong (it has said what).
-    bool failed() const { return failed_; }
 
     // What the data folder looked like before open() created anything.
     const DataFolderCheck& folderCheck() const { return folderCheck_; }
@@ -94,12 +92,11 @@ private:
     DataFolderCheck folderCheck_;
     QString startFault_;  // found before anything was read: the folder's path or a settings file
     bool startedHereBefore_ = false;  // section "FILE" named this folder's files before this start
-    bool failed_ = false;
 };
 
 // Exit codes of the program.
-inline constexpr int kExitDone = 0;        // the main frame ran, or the user chose not to go on
-inline constexpr int kExitStartFailed = 1; // something is wrong: the program said what and ended
+inline constexpr int kExitDone = 0;        // the main frame ran
+inline constexpr int kExitStartFailed = 1; // the start was refused: the program said why (or asked and was told no)
 
 // The main body: start-up, the main frame, shut-down. Returns the exit code. A run made
 // for these options beforehand (its databases looked at) goes on where it stands.

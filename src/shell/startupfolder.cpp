@@ -124,6 +124,40 @@ struct ForeignKey {
     std::string_view label;
 };
 
+// A server that could not be reached, or that did not let the user in: a login's fault
+// names the password and where it was looked for (never the password itself).
+QString serverFault(const QString& server, const platform::data::FileError& error,
+                    const platform::data::ServerPassword& password)
+{
+    using Fault = platform::data::ServerPassword::Fault;
+    const QString end = QStringLiteral(" Program se konča, ne da bi karkoli spremenil.");
+    const QString reason = QStringLiteral("|| Razlog: ") + error.text + QStringLiteral("|| ");
+    const QString file = password.passwordFile.isEmpty() ? QStringLiteral("~/.pgpass") : password.passwordFile;
+    switch (password.fault) {
+    case Fault::None: break;
+    case Fault::Missing:
+        return QStringLiteral(" Strežnik podatkovne baze zahteva geslo, program pa ga ni našel:|") + server + reason +
+               QStringLiteral("Geslo uporabnika ") + password.user +
+               QStringLiteral(" program vzame iz spremenljivke okolja PGPASSWORD ali iz datoteke gesel ") + file +
+               QStringLiteral(
+                   " (berljive le lastniku, dovoljenja 0600); v povezavi (Connection) v razdelku Store datoteke"
+                   " zadaver.conf geslo ne sme biti. Geslo vpišite v datoteko gesel in program zaženite znova.") +
+               end;
+    case Fault::Refused:
+        return QStringLiteral(" Strežnik podatkovne baze ni sprejel prijave z geslom:|") + server + reason +
+               QStringLiteral("Program se je prijavil kot uporabnik ") + password.user + QStringLiteral(" z geslom ") +
+               (password.fromEnvironment ? QStringLiteral("iz spremenljivke okolja PGPASSWORD")
+                                         : QStringLiteral("iz datoteke gesel ") + file) +
+               QStringLiteral(". Preverite geslo tam in uporabnika v povezavi (Connection) v razdelku Store datoteke"
+                              " zadaver.conf ter program zaženite znova.") +
+               end;
+    }
+    return QStringLiteral(" Strežnika podatkovne baze ni mogoče doseči:|") + server + reason +
+           QStringLiteral("Preverite, ali strežnik teče in ali ga ta postaja doseže, ter nastavitve v razdelku Store"
+                          " datoteke zadaver.conf.") +
+           end;
+}
+
 }  // namespace
 
 QString folderPathFault(const QString& dataFolder)
@@ -179,11 +213,9 @@ QString storeFault(const QString& dataFolder, platform::data::ConnectionFactory&
     if (!choice.server)
         return {};
     platform::data::FileError error;
-    if (!platform::data::openServerConnection(*choice.server, &error))
-        return QStringLiteral(" Strežnika podatkovne baze ni mogoče doseči:|") + platform::data::serverName(choice.server->connection) +
-               QStringLiteral("|| Razlog: ") + error.text +
-               QStringLiteral("|| Preverite, ali strežnik teče in ali ga ta postaja doseže, ter nastavitve v razdelku Store"
-               " datoteke zadaver.conf. Program se konča, ne da bi karkoli spremenil.");
+    platform::data::ServerPassword password;
+    if (!platform::data::openServerConnection(*choice.server, &error, &password))
+        return serverFault(platform::data::serverName(choice.server->connection), error, password);
     connect = platform::data::serverConnectionFactory(*choice.server);
     return {};
 }
@@ -328,7 +360,10 @@ void showStartFault(const QString& text)
 
 bool messagesCanBeAnswered()
 {
-    if (&platform::MessageService::current() != &platform::qtMessageService())
+    const platform::MessageService& current = platform::MessageService::current();
+    if (dynamic_cast<const StandardErrorMessages*>(&current))
+        return false;  // the start's own stand-in: it writes to standard error and answers alone
+    if (&current != &platform::qtMessageService())
         return true;  // answered from a script, or the tests'
     const QString platformName = QGuiApplication::platformName();
     return platformName != QStringLiteral("offscreen") && platformName != QStringLiteral("minimal");

@@ -96,6 +96,7 @@ void showStartFault(const QString& text);
 
 // Whether someone can answer the start's messages: the program has a display (not
 // Qt's "offscreen" or "minimal" platform), or its messages are answered from a script.
+// Not while StandardErrorMessages stands in for the boxes.
 bool messagesCanBeAnswered();
 
 // A message written to standard error under its title, its "|" as line breaks.

@@ -2,6 +2,7 @@
 
 #include "platform/data/fileaccess.h"
 #include "platform/data/fileerrortext.h"
+#include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
 #include "stock/stockrules.h"
 #include "stock/stopprompt.h"
@@ -40,6 +41,20 @@ Status readLineStock(DataContext& data, const Record& line, Record& into, platfo
     return s;
 }
 
+// readLineStock, where a lost connection to the server is named (not as a fault of the
+// stock file) and the read is tried once more when the user goes on, the server running
+// again. Still lost: the caller's figures stay empty, and the posting that follows
+// names the lost connection itself.
+Status readLineStockOrSayLost(DataContext& data, const Record& line, Record& into, platform::data::FileError& error,
+                              QWidget* window)
+{
+    Status s = readLineStock(data, line, into, error);
+    if (s == Status::Ok || s == Status::NotFound || error.code != platform::data::ConnectionLost)
+        return s;
+    platform::data::showConnectionLost(error, window, platform::data::LostConnectionStep::BeforeWriting);
+    return readLineStock(data, line, into, error);
+}
+
 bool isGoodsProduct(DataContext& data, const QString& ean)
 {
     FileAccess& products = *data.file(u"ARTIKLI");
@@ -63,10 +78,11 @@ StockLookup BranjeZalogeIzdelka(DataContext& data, const Record& line, const Pos
     StockLookup out;
     Record stock = data.file(u"ZALOGA")->record();
     platform::data::FileError error;
-    const Status s = readLineStock(data, line, stock, error);
+    const Status s = readLineStockOrSayLost(data, line, stock, error, context.window);
     if (s != Status::Ok && s != Status::NotFound) {
-        platform::showMessage(QString(), QStringLiteral(" Napaka pri branju zaloge !|| %1").arg(codeAndText(error)),
-                              platform::MessageIcon::Exclamation, {}, 1, context.window);
+        if (error.code != platform::data::ConnectionLost)
+            platform::showMessage(QString(), QStringLiteral(" Napaka pri branju zaloge !|| %1").arg(codeAndText(error)),
+                                  platform::MessageIcon::Exclamation, {}, 1, context.window);
         out.failed = true;
     }
     out.found = s == Status::Ok;
@@ -97,7 +113,11 @@ StockCheck KontrolaZalogePostavke(DataContext& data, const Record& line, Posting
     StockCheck out;
     Record stock = data.file(u"ZALOGA")->record();
     platform::data::FileError error;
-    const Status s = readLineStock(data, line, stock, error);
+    const Status s = readLineStockOrSayLost(data, line, stock, error, context.window);
+    if (s != Status::Ok && s != Status::NotFound && error.code == platform::data::ConnectionLost) {
+        out.failed = true;
+        return out;
+    }
     if (s != Status::Ok && s != Status::NotFound) {
         platform::showMessage(QStringLiteral(" OPLA ! - RESNA NAPAKA"),
                               QStringLiteral(" Napaka pri branju zaloge !|| %1|| Nove zaloge in nabavne cene ni mogoče ažurirati !")

@@ -4,7 +4,9 @@
 // and the stock check KontrolaZalogePostavke (the warnings " NI ZALOGE" and
 // " NI DOVOLJ ZALOGE"). Both read the stock record of the line's warehouse and
 // product and hand what they found back to the caller; they write nothing and leave
-// the record buffers as they were.
+// the record buffers as they were. A lost connection to the database server is named as
+// such (no stop prompt: nothing is wrong with the data), and the read is tried once more
+// when the user goes on.
 
 #include <optional>
 
@@ -43,7 +45,7 @@ StockLookup BranjeZalogeIzdelka(platform::data::DataContext& data, const platfor
 
 struct StockCheck {
     bool warned = false;  // a warning was shown (it does not stop the entry)
-    bool failed = false;  // the record could not be read (message and stop prompt shown)
+    bool failed = false;  // the record could not be read (message and stop prompt, or the lost connection, shown)
     bool ended = false;   // the user chose to end the program at the stop prompt
     QString title;        // the warning shown: " NI ZALOGE", " NI DOVOLJ ZALOGE"
     QString text;

@@ -121,6 +121,8 @@ struct Start {
     bool unprivileged = false;
     QString dataFolder;  // empty: the firm's
     QString workingFolder;  // empty: the test's own
+    // Environment variables set for the program (nothing: removed).
+    std::vector<std::pair<QString, std::optional<QString>>> environment;
 };
 
 // Starts the program and waits for it; `whileRunning` may watch and stop it (it gets
@@ -152,6 +154,12 @@ Outcome run(Firm& firm, const Start& start, const std::function<void(qint64)>& w
     env.insert(QStringLiteral("ZV_MESSAGE_LOG"), log);
     env.insert(QStringLiteral("ZV_MESSAGE_ANSWERS"), answers);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    for (const auto& [name, value] : start.environment) {
+        if (value)
+            env.insert(name, *value);
+        else
+            env.remove(name);
+    }
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -762,8 +770,8 @@ TEST(InterruptedFirstStart, TwoFirstStartsAtOnceBothEndWithTheDemoFirmAndNoQuest
 
 // ------------------------------------------------------------------------------------
 // A start without a display whose messages no script answers (a scripted start with
-// QT_QPA_PLATFORM=offscreen): what it says goes to standard error, a question takes its
-// default answer, and the start ends.
+// QT_QPA_PLATFORM=offscreen): what it says goes to standard error, once, a question
+// takes its default answer, and the refused start ends with exit code 1.
 
 void serverWorkstation(Firm& firm);
 QByteArray fileBytes(const QString& path);
@@ -778,7 +786,7 @@ TEST(StartWithoutDisplay, WritesWhatItSaysToStandardErrorAndEnds)
     };
     const Case cases[] = {
         {"refused", [](Firm& f) { QDir().mkpath(kal(f)); }, 1, "na mestu datoteke je mapa"},
-        {"asked, the default is No", [](Firm& f) { serverWorkstation(f); }, 0, "Ustvarim nove?"},
+        {"asked, the default is No", [](Firm& f) { serverWorkstation(f); }, 1, "Ustvarim nove?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -802,7 +810,7 @@ TEST(StartWithoutDisplay, WritesWhatItSaysToStandardErrorAndEnds)
         const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), c.exitCode) << errors.toStdString();
-        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.says))) << errors.toStdString();
+        EXPECT_EQ(errors.count(QString::fromUtf8(c.says)), 1) << errors.toStdString();  // written once
         EXPECT_FALSE(QFile::exists(firm.database()));
     }
 }
@@ -861,6 +869,56 @@ TEST(ServerStore, APasswordInTheConfigurationIsRefusedAndNeverShown)
     EXPECT_TRUE(out.said(QStringLiteral("v razdelku Store vsebuje geslo"))) << out.describe();
     EXPECT_FALSE(out.said(QStringLiteral("skrivnost"))) << out.describe();
     EXPECT_EQ(filesBelow(firm.parent), before);
+}
+
+// On the tests' throw-away server, whose user "zv_geslo" must give its password
+// (scripts/pgtestserver.sh): a login refused for the password is named as that, with
+// the user and where the password is read from (never the password), and the start
+// ends touching no file.
+TEST(ServerStore, AMissingOrWrongPasswordIsNamedWithWhereItIsRead)
+{
+    const QString connection = qEnvironmentVariable("ZV_TEST_PG_CONNECTION");
+    if (connection.isEmpty())
+        GTEST_SKIP() << "runs with the tests' server";
+    const QString wrong = QStringLiteral("napacno-geslo");
+    struct Case {
+        const char* name;
+        std::optional<QString> password;  // PGPASSWORD
+        const char* headline;
+        bool fromFile;  // the message names the password file (else PGPASSWORD)
+    };
+    const Case cases[] = {
+        {"none", std::nullopt, " Strežnik podatkovne baze zahteva geslo, program pa ga ni našel:", true},
+        {"a wrong one", wrong, " Strežnik podatkovne baze ni sprejel prijave z geslom:", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Firm firm;
+        firm.write(QStringLiteral("zadaver.conf"),
+                   QStringLiteral("[Store]\r\nKind=postgresql\r\nConnection=%1\r\nRoot=%2\r\n")
+                       .arg(QString(connection).replace(QStringLiteral("user=zadaver"), QStringLiteral("user=zv_geslo")),
+                            firm.root.path())
+                       .toUtf8());
+        const QString passwordFile = firm.root.file(QStringLiteral("none.pgpass"));
+        const QStringList before = filesBelow(firm.parent);
+
+        const Outcome out = run(firm, {.environment = {{QStringLiteral("PGPASSWORD"), c.password},
+                                                       {QStringLiteral("PGPASSFILE"), passwordFile}}});
+
+        EXPECT_EQ(out.exitCode, 1) << out.describe();
+        EXPECT_FALSE(out.frame) << out.describe();
+        ASSERT_EQ(out.messages.size(), 1u) << out.describe();
+        EXPECT_EQ(out.messages[0].title, QStringLiteral(" NAPAKA"));
+        EXPECT_TRUE(out.messages[0].text.startsWith(QString::fromUtf8(c.headline))) << out.describe();
+        EXPECT_TRUE(out.said(QStringLiteral("uporabnik"))) << out.describe();
+        EXPECT_TRUE(out.said(QStringLiteral("zv_geslo"))) << out.describe();
+        EXPECT_TRUE(out.said(QStringLiteral("PGPASSWORD"))) << out.describe();
+        EXPECT_EQ(out.said(QStringLiteral("datoteke gesel ") + passwordFile), c.fromFile) << out.describe();
+        EXPECT_FALSE(out.said(QStringLiteral("Preverite, ali strežnik teče"))) << out.describe();
+        EXPECT_FALSE(out.said(wrong)) << out.describe();
+        EXPECT_FALSE(out.output.contains(wrong)) << out.describe();
+        EXPECT_EQ(filesBelow(firm.parent), before);
+    }
 }
 
 // On the tests' throw-away server (the suite's server pass): the first start sets the
@@ -992,9 +1050,10 @@ TEST(ServerWorkstation, ADamagedOrMissingStoreChoiceNeverOpensANewLocalFirm)
          "Strežnika podatkovne baze ni mogoče doseči",
          1,
          false},
-        // The folder was used before and its data are not here: asked, "Ne" by default.
-        {"deleted", nullptr, {}, " OPOZORILO", "Ustvarim nove?", 0, false},
-        {"deleted, the answer is No", nullptr, {2}, " OPOZORILO", "Podatkov ni v mapi:", 0, false},
+        // The folder was used before and its data are not here: asked, "Ne" by default,
+        // which refuses the start.
+        {"deleted", nullptr, {}, " OPOZORILO", "Ustvarim nove?", 1, false},
+        {"deleted, the answer is No", nullptr, {2}, " OPOZORILO", "Podatkov ni v mapi:", 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,6 +34,8 @@ protected:
     ~ReadFailureTest() override
     {
         FailingStockReads::failing = false;
+        FailingStockReads::times = -1;
+        FailingStockReads::error = {platform::data::StoreFailure, QStringLiteral("disk I/O error")};
         setEndProgramAction(previousEnd_);
     }
 
@@ -97,6 +99,56 @@ TEST_F(ReadFailureTest, TheLookupAndTheCheckTellTheirCaller)
     EXPECT_FALSE(check.warned);
     EXPECT_FALSE(check.ended);
     EXPECT_EQ(titles(), (std::vector<QString>{QStringLiteral(" OPLA ! - RESNA NAPAKA"), QStringLiteral(" STOP")}));
+}
+
+// The connection to the database server is lost: the lookup and the check name it (error
+// 91, in the program's words), with no stop prompt since nothing is wrong with the data,
+// and offer to go on once the server runs again; going on reads the stock once more.
+TEST_F(ReadFailureTest, ALostConnectionIsNamedAndTheStockIsReadAgainWhenTheUserGoesOn)
+{
+    ZV_SQLITE_STORE_ONLY();
+    FailingStockReads::error = platform::data::makeFileError(
+        platform::data::ConnectionLost, QStringLiteral("server db:5432, database zadaver (server closed the connection)"));
+    const auto expectLostConnection = [this] {
+        ASSERT_FALSE(messages_.shown().empty());
+        const platform::Message m = messages_.shown().front();
+        EXPECT_EQ(m.title, QStringLiteral(" OPOZORILO"));
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral(" Povezava s strežnikom podatkovne baze je prekinjena !")))
+            << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(QStringLiteral("Strežnik: server db:5432, database zadaver")));
+        EXPECT_TRUE(m.text.contains(QStringLiteral("Oznaka napake: 91")));
+        EXPECT_TRUE(m.text.contains(QStringLiteral("ko spet teče, izberite Nadaljuj")));
+        EXPECT_EQ(m.buttons, QStringList{QStringLiteral("Nadaljuj")});
+    };
+    struct Case {
+        const char* name;
+        int failures;  // reads that fail: 1, the server is back when the user goes on
+        bool back;
+    };
+    for (const Case c : {Case{"back when the user goes on", 1, true}, Case{"still away", -1, false}}) {
+        SCOPED_TRACE(c.name);
+        fillLine(kA, D("15"));  // more than the 10 in stock
+
+        messages_.clear();
+        FailingStockReads::times = c.failures;
+        const StockCheck check =
+            KontrolaZalogePostavke(failing_, failingLine(), PostingRequest::Add, Decimal(), context(QStringLiteral("-")));
+        expectLostConnection();
+        EXPECT_EQ(titles(), c.back ? (std::vector<QString>{QStringLiteral(" OPOZORILO"), QStringLiteral(" NI DOVOLJ ZALOGE")})
+                                   : std::vector<QString>{QStringLiteral(" OPOZORILO")});
+        EXPECT_EQ(check.failed, !c.back);
+        EXPECT_EQ(check.warned, c.back);
+        EXPECT_FALSE(check.ended);
+
+        messages_.clear();
+        FailingStockReads::times = c.failures;
+        const StockLookup lookup = BranjeZalogeIzdelka(failing_, failingLine(), context(QStringLiteral("-")));
+        expectLostConnection();
+        EXPECT_EQ(messages_.shown().size(), 1u);
+        EXPECT_EQ(lookup.failed, !c.back);
+        EXPECT_EQ(lookup.zaloga, c.back ? D("10") : Decimal());
+    }
+    EXPECT_EQ(ended_, 0);
 }
 
 }  // namespace test_readfailure

@@ -1,7 +1,8 @@
 #pragma once
-// A store connection whose reads of the stock table (ZALOGA) fail, with "disk I/O error",
-// while `failing` is set: how a line form or a posting meets a stock record that cannot
-// be read. Header only.
+// A store connection whose reads of the stock table (ZALOGA) fail while `failing` is set:
+// how a line form or a posting meets a stock record that cannot be read. They fail with
+// `error` ("disk I/O error" unless a test names another, such as a lost connection),
+// and only `times` times when that is not negative. Header only.
 
 #include <atomic>
 
@@ -16,20 +17,23 @@ public:
     {
     }
     static inline std::atomic<bool> failing{false};
+    static inline std::atomic<int> times{-1};
+    static inline platform::data::FileError error{platform::data::StoreFailure, QStringLiteral("disk I/O error")};
 
     bool seek(int table, const platform::data::SeekRequest& request, std::vector<platform::data::Row>& out) override
     {
-        failed_ = failing && isTheTable(table);
+        failed_ = failing && isTheTable(table) && times != 0;
+        if (failed_ && times > 0)
+            --times;
         return !failed_ && ForwardingStore::seek(table, request, out);
     }
     const platform::data::FileError& lastError() const override
     {
-        return failed_ ? error_ : ForwardingStore::lastError();
+        return failed_ ? error : ForwardingStore::lastError();
     }
 
 private:
     bool failed_ = false;
-    platform::data::FileError error_{platform::data::StoreFailure, QStringLiteral("disk I/O error")};
 };
 
 }  // namespace testsupport

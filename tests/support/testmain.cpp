@@ -43,5 +43,11 @@ int main(int argc, char** argv)
             return *code;
     }
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // A test that skipped for want of what it needs (the tests' server, a tool, a
+    // privilege) is seen: CTest shows the run as skipped, not as passed. A failure
+    // stays a failure.
+    if (failed == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+        return ZV_TEST_SKIP_RETURN_CODE;
+    return failed;
 }

@@ -69,3 +69,11 @@ inline void dropServerSchemas(const QString& folder)
         if (::testsupport::onServerStore())                                        \
             GTEST_SKIP() << "a property of the SQLite store's database files";     \
     } while (false)
+
+// For tests that need a server (one of their own, a user that must give its password):
+// they run in the pass against the server store, and skip in the other.
+#define ZV_SERVER_STORE_ONLY()                                                    \
+    do {                                                                          \
+        if (!::testsupport::onServerStore())                                      \
+            GTEST_SKIP() << "runs in the pass against the server store";          \
+    } while (false)

@@ -93,6 +93,15 @@ QString fileMessageText(FileMessage m, const FileMessageArgs& args)
 bool showFileMessage(FileMessage m, const FileMessageArgs& args)
 {
     auto& reporter = ErrorReporter::instance();
+    if (const std::optional<FileError> lost = connectionLostIn(args.errorText)) {
+        // Its question ("Try Again?") is asked in the program's words, once the server runs.
+        if (isQuestion(m))
+            return platform::askYesNo(QStringLiteral(" OPOZORILO"),
+                                      connectionLostText(*lost) + QStringLiteral("||Poskusim znova?"),
+                                      {QStringLiteral("Da"), QStringLiteral("Ne")}, 1, reporter.currentWindow());
+        showConnectionLost(*lost, reporter.currentWindow());
+        return true;
+    }
     const QString title = fileMessageTitle(m);
     const QString text = fileMessageText(m, args);
     if (isQuestion(m))
@@ -101,7 +110,7 @@ bool showFileMessage(FileMessage m, const FileMessageArgs& args)
     return true;
 }
 
-QString connectionLostText(const FileError& error)
+QString connectionLostText(const FileError& error, LostConnectionStep step)
 {
     // The text after the error's name: the server and what it said.
     QString where = error.text;
@@ -109,15 +118,28 @@ QString connectionLostText(const FileError& error)
     if (where.startsWith(name))
         where = where.mid(name.size());
     return QStringLiteral(" Povezava s strežnikom podatkovne baze je prekinjena !|| Strežnik: ") + where +
-           QStringLiteral(
-               "|| Nič od tega dela ni zapisano. Preverite, ali strežnik teče in ali ga ta postaja doseže,"
-               " nato delo ponovite.");
+           QStringLiteral("|| Oznaka napake: ") + QString::number(ConnectionLost) + QStringLiteral("|| ") +
+           (step == LostConnectionStep::Writing
+                ? QStringLiteral("Nič od tega dela ni zapisano. Preverite, ali strežnik teče in ali ga ta postaja"
+                                 " doseže; ko spet teče, delo ponovite.")
+                : QStringLiteral("Zapisano še ni nič. Preverite, ali strežnik teče in ali ga ta postaja doseže;"
+                                 " ko spet teče, izberite Nadaljuj."));
 }
 
-void showConnectionLost(const FileError& error, QWidget* parent)
+void showConnectionLost(const FileError& error, QWidget* parent, LostConnectionStep step)
 {
-    platform::showMessage(QStringLiteral(" OPOZORILO"), connectionLostText(error), platform::MessageIcon::Warning, {},
+    platform::showMessage(QStringLiteral(" OPOZORILO"), connectionLostText(error, step), platform::MessageIcon::Warning,
+                          step == LostConnectionStep::Writing ? QStringList{} : QStringList{QStringLiteral("Nadaljuj")},
                           1, parent);
+}
+
+std::optional<FileError> connectionLostIn(const QString& errorText)
+{
+    // FileError::errorText: the text, which begins with the error's name, then the number.
+    const QString number = QStringLiteral(" (%1)").arg(ConnectionLost);
+    if (!errorText.endsWith(number) || !errorText.startsWith(fileErrorName(ConnectionLost)))
+        return std::nullopt;
+    return FileError{ConnectionLost, errorText.chopped(number.size())};
 }
 
 }  // namespace platform::data

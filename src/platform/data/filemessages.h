@@ -2,6 +2,9 @@
 // The messages of the data-file layer, with the titles and texts users know.
 // They are shown through the error reporter.
 
+#include <cstdint>
+#include <optional>
+
 #include <QString>
 
 class QWidget;
@@ -47,11 +50,19 @@ bool showFileMessage(FileMessage m, const FileMessageArgs& args);
 
 struct FileError;
 
-// The connection to the database server broke (ConnectionLost) while a piece of work
-// was being written: whatever step met it, this is what the user is told, since the
-// step's own message would name a fault of that step's file. Its transaction is gone,
-// so nothing of the work was written.
-QString connectionLostText(const FileError& error);
-void showConnectionLost(const FileError& error, QWidget* parent = nullptr);
+// The connection to the database server broke (ConnectionLost), or the server is still
+// away: whatever step met it, this is what the user is told, since the step's own
+// message would name a fault of that step's file. Writing: its transaction is gone, so
+// nothing of the work was written, and the user does the work again once the server
+// runs. BeforeWriting: a read that prepares a piece of work; the user goes on
+// ("Nadaljuj") once the server runs again.
+enum class LostConnectionStep : std::uint8_t { Writing, BeforeWriting };
+QString connectionLostText(const FileError& error, LostConnectionStep step = LostConnectionStep::Writing);
+void showConnectionLost(const FileError& error, QWidget* parent = nullptr,
+                        LostConnectionStep step = LostConnectionStep::Writing);
+// The lost connection that a file message's %ErrorText tells (FileError::errorText);
+// nothing when it tells another error. showFileMessage shows such a message as the
+// lost connection.
+std::optional<FileError> connectionLostIn(const QString& errorText);
 
 }  // namespace platform::data

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -342,14 +343,14 @@ bool ServerConnection::ready()
     }
     statements_.clear();
     pq().PQreset(conn_);
-    if (pq().PQstatus(conn_) != CONNECTION_OK || !startSession()) {
-        if (!error_)
-            error_ =
-                makeFileError(StoreFailure, QStringLiteral("%1 cannot be reached: %2")
-                                                .arg(server_, QString::fromUtf8(pq().PQerrorMessage(conn_)).trimmed()));
+    if (pq().PQstatus(conn_) != CONNECTION_OK) {
+        // Still away: the same error as when the connection broke, whichever step meets it.
+        error_ = makeFileError(
+            ConnectionLost,
+            QStringLiteral("%1 (%2)").arg(server_, QString::fromUtf8(pq().PQerrorMessage(conn_)).simplified()));
         return false;
     }
-    return true;
+    return startSession();
 }
 
 Result ServerConnection::run(const std::string& sql, const Params& params, bool keep)
@@ -1580,6 +1581,30 @@ std::optional<std::map<QString, QString>> connectionParts(const QString& connect
     return parts;
 }
 
+// How a connection that failed stands with the password, as libpq knows it.
+ServerPassword passwordOf(PGconn* conn)
+{
+    ServerPassword out;
+    if (pq().PQconnectionNeedsPassword(conn))
+        out.fault = ServerPassword::Fault::Missing;
+    else if (pq().PQconnectionUsedPassword(conn))
+        out.fault = ServerPassword::Fault::Refused;
+    else
+        return out;
+    out.user = QString::fromUtf8(pq().PQuser(conn));
+    // libpq reads PGPASSWORD first, and the password file only without it.
+    out.fromEnvironment = !qEnvironmentVariableIsEmpty("PGPASSWORD");
+    if (!out.fromEnvironment) {
+        if (PQconninfoOption* options = pq().PQconninfo(conn)) {
+            for (PQconninfoOption* o = options; o->keyword; ++o)
+                if (std::string_view(o->keyword) == "passfile" && o->val)
+                    out.passwordFile = QString::fromUtf8(o->val);
+            pq().PQconninfoFree(options);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 StoreChoice readStoreChoice(const QString& dataFolder)
@@ -1656,7 +1681,8 @@ QString serverSchemaName(const QString& root, const QString& folder)
     return QStringLiteral("zv_") + cut + QLatin1Char('~') + QString::fromLatin1(hash);
 }
 
-std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings& settings, FileError* error)
+std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings& settings, FileError* error,
+                                                      ServerPassword* password)
 {
     const QString server = serverName(settings.connection);
     QString missing;
@@ -1669,11 +1695,15 @@ std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings&
     }
     PGconn* conn = pq().PQconnectdb(settings.connection.toUtf8().constData());
     if (!conn || pq().PQstatus(conn) != CONNECTION_OK) {
+        const QString why =
+            conn ? QString::fromUtf8(pq().PQerrorMessage(conn)).trimmed() : QStringLiteral("zmanjkalo je pomnilnika");
+        const ServerPassword login = conn ? passwordOf(conn) : ServerPassword{};
         if (error)
-            *error = makeFileError(StoreFailure,
-                                   QStringLiteral("%1 cannot be reached: %2")
-                                       .arg(server, conn ? QString::fromUtf8(pq().PQerrorMessage(conn)).trimmed()
-                                                         : QStringLiteral("zmanjkalo je pomnilnika")));
+            *error = login.fault == ServerPassword::Fault::None
+                         ? makeFileError(StoreFailure, QStringLiteral("%1 cannot be reached: %2").arg(server, why))
+                         : makeFileError(AccessDenied, QStringLiteral("%1: %2").arg(server, why));
+        if (password)
+            *password = login;
         pq().PQfinish(conn);
         return nullptr;
     }

@@ -19,6 +19,7 @@
 // keys through the same binary sort keys, so both stores order alike. Work files
 // (private folders of windows) stay in a local SQLite database.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -52,9 +53,26 @@ QString serverName(const QString& connection);
 // of the whole path. Empty when the folder lies outside the root.
 QString serverSchemaName(const QString& root, const QString& folder);
 
+// What a connection that could not be made had to do with the password (never the
+// password itself): libpq takes it from PGPASSWORD, else from the password file (the
+// connection's `passfile`, PGPASSFILE, or ~/.pgpass).
+struct ServerPassword {
+    enum class Fault : std::uint8_t {
+        None,     // the failure was not the login's
+        Missing,  // the server asked for a password and none was found
+        Refused,  // one was given and the server did not let the user in
+    };
+    Fault fault = Fault::None;
+    QString user;          // the user the connection logs in as
+    bool fromEnvironment = false;  // taken from PGPASSWORD
+    QString passwordFile;          // the password file looked in (not with PGPASSWORD)
+};
+
 // A connection to the server; nothing when it cannot be made (error names the
-// server and the reason).
-std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings& settings, FileError* error = nullptr);
+// server and the reason; AccessDenied when the server refused the login, and then
+// `password` says how).
+std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings& settings, FileError* error = nullptr,
+                                                      ServerPassword* password = nullptr);
 ConnectionFactory serverConnectionFactory(ServerStoreSettings settings);
 
 // Maintenance of the server's schemas (the data-file maintenance window): a connection

@@ -15,6 +15,9 @@ LibraryFunctions<PqLibrary> loadLibpq()
     so.resolve("PQcmdStatus", l.PQcmdStatus);
     so.resolve("PQcmdTuples", l.PQcmdTuples);
     so.resolve("PQconnectdb", l.PQconnectdb);
+    so.resolve("PQconnectionNeedsPassword", l.PQconnectionNeedsPassword);
+    so.resolve("PQconnectionUsedPassword", l.PQconnectionUsedPassword);
+    so.resolve("PQconninfo", l.PQconninfo);
     so.resolve("PQconninfoFree", l.PQconninfoFree);
     so.resolve("PQconninfoParse", l.PQconninfoParse);
     so.resolve("PQerrorMessage", l.PQerrorMessage);
@@ -37,6 +40,7 @@ LibraryFunctions<PqLibrary> loadLibpq()
     so.resolve("PQsetClientEncoding", l.PQsetClientEncoding);
     so.resolve("PQsetNoticeProcessor", l.PQsetNoticeProcessor);
     so.resolve("PQstatus", l.PQstatus);
+    so.resolve("PQuser", l.PQuser);
     loaded.why = so.why();
     return loaded;
 }

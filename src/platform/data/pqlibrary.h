@@ -17,6 +17,9 @@ struct PqLibrary {
     decltype(&::PQcmdStatus) PQcmdStatus = nullptr;
     decltype(&::PQcmdTuples) PQcmdTuples = nullptr;
     decltype(&::PQconnectdb) PQconnectdb = nullptr;
+    decltype(&::PQconnectionNeedsPassword) PQconnectionNeedsPassword = nullptr;
+    decltype(&::PQconnectionUsedPassword) PQconnectionUsedPassword = nullptr;
+    decltype(&::PQconninfo) PQconninfo = nullptr;
     decltype(&::PQconninfoFree) PQconninfoFree = nullptr;
     decltype(&::PQconninfoParse) PQconninfoParse = nullptr;
     decltype(&::PQerrorMessage) PQerrorMessage = nullptr;
@@ -39,6 +42,7 @@ struct PqLibrary {
     decltype(&::PQsetClientEncoding) PQsetClientEncoding = nullptr;
     decltype(&::PQsetNoticeProcessor) PQsetNoticeProcessor = nullptr;
     decltype(&::PQstatus) PQstatus = nullptr;
+    decltype(&::PQuser) PQuser = nullptr;
 };
 
 // The library, loaded on the first call; nullptr when it cannot be loaded or lacks a

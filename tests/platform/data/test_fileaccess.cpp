@@ -1180,4 +1180,57 @@ TEST(FileMessages, PlaceholdersAreFilledOnce)
     EXPECT_EQ(fileMessageTitle(FileMessage::AutoIncrementError), QStringLiteral("Auto Increment Error"));
 }
 
+// A file message whose error is the lost connection to the database server (error 91)
+// is shown as that, in the program's words, whichever step met it: the step's own
+// message would blame its file ("Transaction cancelled ... dokprome.tps").
+TEST(FileMessages, ALostConnectionIsNamedInsteadOfTheStepsMessage)
+{
+    const FileError lost = makeFileError(ConnectionLost, QStringLiteral("server /tmp/pg:5432, database zadaver (no "
+                                                                        "connection to the server)"));
+    struct Case {
+        FileMessage message;
+        QString errorText;
+        bool lostConnection;
+    };
+    const Case cases[] = {
+        {FileMessage::TransactionCancelled, lost.errorText(), true},
+        {FileMessage::UpdateError, lost.errorText(), true},
+        {FileMessage::RetrievalError, lost.errorText(), true},
+        {FileMessage::InsertError, lost.errorText(), true},
+        {FileMessage::TransactionCancelled, makeFileError(FileInUse).errorText(), false},
+        // Another error whose text only mentions the number is not taken for it.
+        {FileMessage::UpdateError, makeFileError(StoreFailure, QStringLiteral("code (91)")).errorText(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fileMessageTitle(c.message).toStdString() + " " + c.errorText.toStdString());
+        platform::ScriptedMessageService messages;
+        EXPECT_TRUE(showFileMessage(c.message, {QStringLiteral("dokprome.tps"), c.errorText, {}, {}}));
+        ASSERT_EQ(messages.shown().size(), 1u);
+        const platform::Message shown = messages.shown()[0];
+        if (!c.lostConnection) {
+            EXPECT_EQ(shown.title, fileMessageTitle(c.message));
+            continue;
+        }
+        EXPECT_EQ(shown.title, QStringLiteral(" OPOZORILO"));
+        EXPECT_TRUE(shown.text.startsWith(QStringLiteral(" Povezava s strežnikom podatkovne baze je prekinjena !")))
+            << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("Strežnik: server /tmp/pg:5432, database zadaver")));
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("Oznaka napake: 91")));
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("ko spet teče, delo ponovite")));
+        EXPECT_FALSE(shown.text.contains(QStringLiteral("dokprome.tps")));
+    }
+
+    // Its question is asked in the same words, and answered.
+    for (const int answer : {1, 2}) {
+        platform::ScriptedMessageService messages;
+        messages.answer(answer);
+        EXPECT_EQ(showFileMessage(FileMessage::AutoIncrementError, {QStringLiteral("dokprome.tps"), lost.errorText(), {}, {}}),
+                  answer == 1);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("Oznaka napake: 91")));
+        EXPECT_TRUE(messages.shown()[0].text.endsWith(QStringLiteral("Poskusim znova?")));
+        EXPECT_EQ(messages.shown()[0].buttons, (QStringList{QStringLiteral("Da"), QStringLiteral("Ne")}));
+    }
+}
+
 }  // namespace test_fileaccess

@@ -2,6 +2,9 @@
 // server that cannot be reached, two folders that never meet, the Slovenian order
 // alike on both stores, and a server that goes away and comes back.
 
+#include <functional>
+#include <optional>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -9,18 +12,12 @@
 #include "datafixture.h"
 #include "platform/data/pgstore.h"
 #include "platform/data/sqlitestore.h"
+#include "support/ownserver.h"
 #include "support/teststore.h"
 
 namespace test_serverstore {
 
 using namespace datatest;
-
-// Tests that need the throw-away server run in the suite's server pass only.
-#define ZV_SERVER_STORE_ONLY()                                                    \
-    do {                                                                          \
-        if (!::testsupport::onServerStore())                                      \
-            GTEST_SKIP() << "runs in the pass against the server store";          \
-    } while (false)
 
 TEST(ServerStoreSettings, SectionStoreChoosesTheStore)
 {
@@ -108,6 +105,88 @@ TEST(ServerStoreConnection, AServerThatCannotBeReachedIsNamedWithTheReason)
         << error.text.toStdString();
     EXPECT_TRUE(error.text.contains(QStringLiteral("No such file"))) << error.text.toStdString();
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// An environment variable set (or removed) for a test's span.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::optional<QByteArray>& value)
+        : name_(name), before_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+    {
+        set(value);
+    }
+    ~EnvironmentVariable() { set(before_); }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    void set(const std::optional<QByteArray>& value)
+    {
+        if (value)
+            qputenv(name_, *value);
+        else
+            qunsetenv(name_);
+    }
+    const char* name_;
+    std::optional<QByteArray> before_;
+};
+
+// The tests' server asks the user "zv_geslo" for its password (scripts/pgtestserver.sh).
+// A login that fails for the password says so, with the user and where the password was
+// looked for, and never holds the password itself.
+TEST(ServerStoreConnection, ALoginRefusedForThePasswordNamesTheUserAndWhereThePasswordIsRead)
+{
+    ZV_SERVER_STORE_ONLY();
+    testsupport::TempFolder folder;
+    const QString wrongFile = folder.file(QStringLiteral("wrong.pgpass"));
+    const QString rightFile = folder.file(QStringLiteral("right.pgpass"));
+    const QString missingFile = folder.file(QStringLiteral("none.pgpass"));
+    folder.write(QStringLiteral("wrong.pgpass"), "*:*:*:zv_geslo:napacno-geslo\n");
+    folder.write(QStringLiteral("right.pgpass"), "*:*:*:zv_geslo:geslo-za-teste\n");
+    for (const QString& f : {wrongFile, rightFile})
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
+    const QString connection =
+        QString(testsupport::testServerSettings().connection).replace(QStringLiteral("user=zadaver"), QStringLiteral("user=zv_geslo"));
+    using Fault = ServerPassword::Fault;
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> environment;  // PGPASSWORD
+        QString passfile;                       // PGPASSFILE
+        QString inConnection;                   // passfile= of the connection
+        Fault fault;
+        bool fromEnvironment;
+        QString looked;  // the password file named
+    };
+    const Case cases[] = {
+        {"none anywhere", std::nullopt, missingFile, {}, Fault::Missing, false, missingFile},
+        {"a wrong one in PGPASSWORD", QByteArray("napacno-geslo"), missingFile, {}, Fault::Refused, true, {}},
+        {"a wrong one in the password file", std::nullopt, wrongFile, {}, Fault::Refused, false, wrongFile},
+        {"a wrong one in the file the connection names", std::nullopt, missingFile, wrongFile, Fault::Refused, false,
+         wrongFile},
+        {"the right one", std::nullopt, rightFile, {}, Fault::None, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EnvironmentVariable password("PGPASSWORD", c.environment);
+        const EnvironmentVariable file("PGPASSFILE", c.passfile.toLocal8Bit());
+        FileError error;
+        ServerPassword login;
+        const ServerStoreSettings settings{
+            c.inConnection.isEmpty() ? connection : connection + QStringLiteral(" passfile=") + c.inConnection,
+            QStringLiteral("/")};
+        const auto opened = openServerConnection(settings, &error, &login);
+        EXPECT_EQ(login.fault, c.fault);
+        EXPECT_EQ(opened != nullptr, c.fault == Fault::None) << error.text.toStdString();
+        if (c.fault == Fault::None)
+            continue;
+        EXPECT_EQ(error.code, AccessDenied);
+        EXPECT_TRUE(error.text.contains(serverName(connection))) << error.text.toStdString();
+        EXPECT_EQ(login.user, QStringLiteral("zv_geslo"));
+        EXPECT_EQ(login.fromEnvironment, c.fromEnvironment);
+        EXPECT_EQ(login.passwordFile, c.looked);
+        for (const char* secret : {"napacno-geslo", "geslo-za-teste"})
+            EXPECT_FALSE(error.text.contains(QString::fromLatin1(secret))) << error.text.toStdString();
+    }
 }
 
 class ServerStoreTest : public DataTest {
@@ -253,27 +332,15 @@ TEST_F(ServerStoreTest, SlovenianNamesReadInTheSameOrderOnBothStores)
 }
 
 // The server goes away while the program holds its connection: the next write fails
-// with the layer's error and leaves nothing half-written; once the server is back,
-// the program goes on over a new connection.
+// with the layer's error and leaves nothing half-written, and so does every step while
+// it stays away; once the server is back, the program goes on over a new connection.
 TEST_F(ServerStoreTest, AServerThatWentAwayFailsTheWriteAndIsReachedAgain)
 {
     ZV_SERVER_STORE_ONLY();
     // A server of its own: the suite's server serves the other tests meanwhile.
-    testsupport::TempFolder place;
-    const QString dir = place.file(QStringLiteral("server"));
-    const QString script = qEnvironmentVariable("ZV_TEST_PG_SCRIPT");
-    auto server = [&](const char* command) {
-        QProcess p;
-        p.start(QStringLiteral("bash"), {script, QString::fromLatin1(command), dir});
-        EXPECT_TRUE(p.waitForFinished(180000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    };
-    // Run as root, the server's own user must pass through to its folder.
-    QFile::setPermissions(place.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
-                                            QFile::ExeOther);
-    server("start");
-    const ServerStoreSettings settings{QStringLiteral("host=%1 port=5432 user=zadaver dbname=zadaver").arg(dir),
-                                       QStringLiteral("/")};
+    testsupport::OwnServer server;
+    const QString dir = server.folder();
+    const ServerStoreSettings settings{server.connection(), QStringLiteral("/")};
     auto connection = openServerConnection(settings);
     ASSERT_TRUE(connection);
     TableSpec spec;
@@ -284,19 +351,31 @@ TEST_F(ServerStoreTest, AServerThatWentAwayFailsTheWriteAndIsReachedAgain)
     ASSERT_TRUE(t) << connection->lastError().text.toStdString();
     ASSERT_TRUE(connection->insert(t->handle, {std::int64_t{1}}, nullptr));
 
-    server("halt");
+    server.halt();
     EXPECT_FALSE(connection->begin() && connection->insert(t->handle, {std::int64_t{2}}, nullptr) &&
                  connection->insert(t->handle, {std::int64_t{3}}, nullptr) && connection->commit());
     connection->rollback();
     EXPECT_EQ(connection->lastError().code, ConnectionLost);  // its own error, naming the server
     EXPECT_TRUE(connection->lastError().text.contains(QStringLiteral("server %1:5432").arg(dir)))
         << connection->lastError().text.toStdString();
+    // While it stays away, every step says so: outside a transaction the store tries to
+    // connect again, and fails with the same error, not as a fault of its own.
+    const std::pair<const char*, std::function<bool()>> steps[] = {
+        {"a read", [&] { return connection->count(t->handle).has_value(); }},
+        {"a write", [&] { return connection->insert(t->handle, {std::int64_t{5}}, nullptr).has_value(); }},
+        {"a transaction", [&] { return connection->begin(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(step());
+        EXPECT_EQ(connection->lastError().code, ConnectionLost) << connection->lastError().text.toStdString();
+        EXPECT_TRUE(connection->lastError().text.contains(QStringLiteral("server %1:5432").arg(dir)))
+            << connection->lastError().text.toStdString();
+    }
 
-    server("resume");
+    server.resume();
     ASSERT_TRUE(connection->insert(t->handle, {std::int64_t{4}}, nullptr)) << connection->lastError().text.toStdString();
     EXPECT_EQ(connection->count(t->handle), 2);  // 1 and 4: nothing of the failed transaction
-    connection.reset();
-    server("stop");
 }
 
 }  // namespace test_serverstore
