@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "delivery/noteprint.h"
 #include "invoiceprint/copyregister.h"
 #include "invoiceprint/invoicelayout.h"
 #include "invoiceprint/writeback.h"
+#include "platform/config/paths.h"
 #include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
 #include "platform/report/reportrun.h"
@@ -83,12 +85,12 @@ bool writePdfFile(const PageModel& pages, const QString& file, const QString& ti
         QFile::remove(file);
         ok = QFile::rename(temporary, file);
         if (!ok)
-            why = QStringLiteral("Cannot write %1").arg(file);
+            why = cannotWriteText(file);
     }
     if (!ok) {
         QFile::remove(temporary);
         if (error)
-            *error = why.isEmpty() ? QStringLiteral("Cannot write %1").arg(file) : why;
+            *error = why.isEmpty() ? cannotWriteText(file) : why;
     }
     return ok;
 }
@@ -132,9 +134,40 @@ void finishSingle(WindowContext& context, const InvoicePrintJob& job, std::uint1
         done(result);
 }
 
+// Every document of a print as one set of pages.
+PageModel allPages(const Laid& laid)
+{
+    return laid.documents.size() == 1 ? laid.documents.front() : joinedPages(laid.documents);
+}
+
+// The preview of the laid documents (every copy once; the printer dialog proposes the
+// copies of an ordinary print); the write-back once it has closed. With `pdfFile` its
+// print writes that file.
+void previewLaid(WindowContext& context, const InvoicePrintJob& job, const Laid& laid, const PipelineLayout& layout,
+                 const QString& pdfFile, QWidget* window, const PrintDone& done)
+{
+    const std::uint16_t copy = job.copyNumbers.empty() ? 0 : job.copyNumbers.back();
+    const int copies = job.copyNumbers.empty() ? std::max(1, job.options.copies) : 1;
+    const PageModel pages = allPages(laid);
+    PreviewOptions options{layout.procedure, layout.printerTitle, copies};
+    options.title = laid.name;
+    if (!pdfFile.isEmpty())
+        options.output = [pdfFile](const PageModel& shown, QWidget* parent) {
+            return delivery::outputDocumentPdf(shown, pdfFile, kPdfText, parent);
+        };
+    WindowContext* ctx = &context;
+    outputs().preview(pages, options, window, [ctx, job, copy, done, readError = layout.readErrorText] {
+        finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done, readError);
+    });
+}
+
 void runSingle(WindowContext& context, InvoicePrintJob job, Destination destination, const PipelineLayout& layout,
                const QString& pdfFile, PrintDone done)
 {
+    // The print's own PDF file, when it goes to PDF (the e-invoice names its file).
+    const QString ownPdf = destination != Destination::PdfFile && job.options.pdf
+                               ? invoicePdfFile(job.settings, job.invoice.stevilkaDokumenta)
+                               : QString();
     auto laid = std::make_shared<Laid>();
     const PageStorage storage = destination == Destination::Preview || job.copyNumbers.size() > 1
                                     ? PageStorage::Kept
@@ -158,7 +191,8 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
     const QString procedure = layout.procedure;
     const QString readError = layout.readErrorText;
     onWorker(context, procedure, std::move(work),
-             [ctx, window, job, laid, destination, procedure, readError, pdfFile, layout, done](PassOutcome outcome) {
+             [ctx, window, job, laid, destination, procedure, readError, pdfFile, ownPdf, layout,
+              done](PassOutcome outcome) {
                  const std::uint16_t copy = job.copyNumbers.empty() ? 0 : job.copyNumbers.back();
                  PrintResult result;
                  if (outcome == PassOutcome::Cancelled) {
@@ -184,50 +218,37 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
                          done(result);
                      return;
                  }
-                 switch (destination) {
-                 case Destination::Preview: {
-                     // Every copy once; the printer dialog proposes the copies of an
-                     // ordinary print.
-                     const int copies = job.copyNumbers.empty() ? std::max(1, job.options.copies) : 1;
-                     PageModel pages = laid->documents.size() == 1 ? laid->documents.front()
-                                                                   : joinedPages(laid->documents);
-                     PreviewOptions options{procedure, layout.printerTitle, copies};
-                     options.title = laid->name;
-                     outputs().preview(pages, options, window,
-                                       [ctx, job, copy, done, readError] {
-                                           finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done,
-                                                        readError);
-                                       });
+                 if (destination == Destination::Preview) {
+                     previewLaid(*ctx, job, *laid, layout, ownPdf, window, done);
                      return;
                  }
-                 case Destination::Printer: {
+                 bool output = true;
+                 if (destination == Destination::PdfFile) {
+                     output = writePdfFile(allPages(*laid), pdfFile, procedure, &result.error);
+                 } else if (!ownPdf.isEmpty()) {
+                     output = delivery::outputDocumentPdf(allPages(*laid), ownPdf, kPdfText, window);
+                 } else {
                      const int copies = job.copyNumbers.empty() ? std::max(1, job.options.copies) : 1;
                      for (const PageModel& pages : laid->documents) {
-                         if (!outputs().print(pages, {procedure, QString(), copies, 0, 0, QString()},
-                                              &result.error)) {
-                             notice(u'|' + result.error + u'|', window);
-                             result.outcome = PrintOutcome::Failed;
-                             if (done)
-                                 done(result);
+                         output = outputs().print(pages, {procedure, QString(), copies, 0, 0, QString()},
+                                                  &result.error);
+                         if (output)
+                             continue;
+                         // The pages stay to be printed or saved from the preview.
+                         if (offerPreview(result.error, window)) {
+                             previewLaid(*ctx, job, *laid, layout, ownPdf, window, done);
                              return;
                          }
+                         break;
                      }
-                     finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done, readError);
+                 }
+                 if (!output) {
+                     result.outcome = PrintOutcome::Failed;
+                     if (done)
+                         done(result);
                      return;
                  }
-                 case Destination::PdfFile: {
-                     const PageModel pages = laid->documents.size() == 1 ? laid->documents.front()
-                                                                         : joinedPages(laid->documents);
-                     if (!writePdfFile(pages, pdfFile, procedure, &result.error)) {
-                         result.outcome = PrintOutcome::Failed;
-                         if (done)
-                             done(result);
-                         return;
-                     }
-                     finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done, readError);
-                     return;
-                 }
-                 }
+                 finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done, readError);
              });
 }
 
@@ -243,6 +264,7 @@ PrintOutputs PrintOutputs::standard()
             [closed = std::move(closed)](QDialog*) { closed(); });
     };
     o.print = [](const PageModel& pages, const PrintJob& job, QString* error) { return printPages(pages, job, error); };
+    o.ready = [](const PrintJob& job, QString* error) { return printerReady(job, error); };
     return o;
 }
 
@@ -271,6 +293,34 @@ std::optional<InvoicePrintJob> takeJob(QVariantMap& values)
     if (!v.canConvert<InvoicePrintJob>())
         return std::nullopt;
     return v.value<InvoicePrintJob>();
+}
+
+QString invoicePdfFile(const PrintSettings& settings, std::int32_t number)
+{
+    return delivery::documentPdfFile(settings.pdfFolder, *platform::currentPathMap(), QStringLiteral("RAČUN_"),
+                                     number);
+}
+
+bool printerAvailable(QString* why)
+{
+    return !outputs().ready || outputs().ready({kVele2NoPreview, QString(), 1, 0, 0, QString()}, why);
+}
+
+bool offerPreview(const QString& why, QWidget* window)
+{
+    return platform::showMessage(QStringLiteral(" OPOZORILO"),
+                                 QStringLiteral(" Računa ni mogoče natisniti: %1 !|| Želite odpreti predogled računa, iz "
+                                                "katerega ga lahko natisnete ali shranite kot PDF ?")
+                                     .arg(why),
+                                 platform::MessageIcon::Question,
+                                 {QStringLiteral(" Predogled"), QStringLiteral(" Prekliči")}, 1, window) == 1;
+}
+
+void tellRangeUnprinted(const QString& why, QWidget* window)
+{
+    platform::showMessage(QStringLiteral(" OPOZORILO"),
+                          QStringLiteral(" Računov ni mogoče natisniti: %1 !").arg(why),
+                          platform::MessageIcon::Exclamation, {QStringLiteral(" Zapri")}, 1, window);
 }
 
 QString eInvoicePdfName(const QString& folder, std::int32_t number, int year)

@@ -6,6 +6,13 @@
 // - IzpisRacunaVele2NEpredogled: the same pages straight to the default printer;
 // - IzpisRacunaOdDoVele2: every number of a range, one printer job per invoice.
 //
+// With "  Izpis v PDF datoteko" chosen (PrintOptions::pdf, offered only when the
+// settings print to PDF with a PDF printer named) a single invoice goes into its PDF
+// file "RAČUN_<number>.PDF" in the settings' PDF folder, as the delivery notes and
+// pro-forma invoices do: written at once without preview, by the preview's print with
+// one. A print that cannot reach its printer is told in Slovenian with the offer of
+// the preview, from which the pages can be printed or saved as PDF.
+//
 // Each run reads its invoice by identity on a worker with the progress window
 // "Napredovanje..." ("Prekliči" cancels; a range stops after the invoice being
 // printed). A fiscally confirmed invoice is printed as numbered copies, one document
@@ -74,6 +81,9 @@ struct PrintOutputs {
     std::function<bool(const platform::report::PageModel& pages, const platform::report::PrintJob& job,
                        QString* error)>
         print;
+    // Whether a job can reach its printer before anything is logged or laid; false with
+    // the reason. Not set: it can.
+    std::function<bool(const platform::report::PrintJob& job, QString* error)> ready;
     // A run's pass is about to start (tests cancel it here).
     std::function<void(platform::report::PassController& pass)> passStarting;
 
@@ -82,6 +92,21 @@ struct PrintOutputs {
 // Replaces the outputs (GUI thread, no run going); returns the previous ones.
 PrintOutputs setPrintOutputs(PrintOutputs outputs);
 
+// What the print tells of its PDF file (" OBVESTILO"), as the other prints do.
+inline const QString kPdfText = QStringLiteral(" PDF datoteka računa: ");
+
+// The PDF file of invoice `number` when the print goes to PDF: "RAČUN_<number>.PDF" in
+// the settings' PDF folder (blank: the data folder).
+QString invoicePdfFile(const PrintSettings& settings, std::int32_t number);
+
+// Whether a print without preview can reach the default printer; false with the reason.
+bool printerAvailable(QString* why);
+// A print that cannot reach its printer: says why and offers the preview (" Predogled",
+// " Prekliči"); true when the preview is chosen.
+bool offerPreview(const QString& why, QWidget* window);
+// A range that cannot reach its printer: says why; nothing is printed.
+void tellRangeUnprinted(const QString& why, QWidget* window);
+
 // IzpisRacunaVele2 with GLO:IzdelavaERacuna and GLO:ImePDFDatoteke: e-invoice mode
 // (`eInvoice`) writes the pages into `pdfFile` (a temporary name in its folder,
 // renamed when complete; a failure comes back in the result and leaves no file),
@@ -89,7 +114,9 @@ PrintOutputs setPrintOutputs(PrintOutputs outputs);
 // as a numbered copy here, as every other print logs it in the options window.
 void IzpisRacunaVele2(platform::ui::WindowContext& context, InvoicePrintJob job, bool eInvoice,
                       const QString& pdfFile, PrintDone done = {});
-// The same pages to the default printer with the job's copies; no printer is reported.
+// The same pages to the default printer with the job's copies, or into the invoice's
+// PDF file when the job's options say PDF. A printer that fails is told with the offer
+// of the preview of the same pages (offerPreview()).
 void IzpisRacunaVele2NEpredogled(platform::ui::WindowContext& context, InvoicePrintJob job, PrintDone done = {});
 // Every number from job.invoice's to `last` of its sales type, mark and kind; a
 // confirmed invoice among them is logged as its numbered copies before it prints. No

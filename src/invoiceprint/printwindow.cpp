@@ -195,11 +195,26 @@ void PrintOptionsController::print(Continuation done)
             done(r);
     };
 
-    const Layout layout = chooseLayout(g.VRSTAIZPISARACUNA, o);
+    Layout layout = chooseLayout(g.VRSTAIZPISARACUNA, o);
     if (!found_ || layout == Layout::None || !available(layout) ||
         (layout == Layout::Range && o.doSifre < o.odSifre)) {
         finish(Response::Cancelled);
         return;
+    }
+    // A print that cannot reach its printer does not happen, and logs no copy: a single
+    // invoice may be shown in the preview instead, from which it is printed or saved.
+    const bool toPrinter = layout == Layout::Range || (layout == Layout::Vele2NoPreview && !o.pdf);
+    if (QString why; toPrinter && !printerAvailable(&why)) {
+        if (layout == Layout::Range) {
+            tellRangeUnprinted(why, context_.window);
+            finish(Response::Cancelled);
+            return;
+        }
+        if (!offerPreview(why, context_.window)) {
+            finish(Response::Cancelled);
+            return;
+        }
+        layout = Layout::Vele2;
     }
 
     InvoicePrintJob print = job();

@@ -8,7 +8,9 @@
 // and on " IZPIS   [F5]" writes the settings keys, logs the copies of a fiscally
 // confirmed invoice in the copy register before any layout runs (a failed insert stops
 // the print with its message), starts the layout that the routing table names and
-// closes; the answer is Completed when a layout ran. The special and alphabetical
+// closes; the answer is Completed when a layout ran. A print without preview that
+// cannot reach a printer does not happen and logs no copy: a single invoice is offered
+// the preview instead (printrun.h), a range is told. The special and alphabetical
 // layouts are found by name (shell::windowProcedure) and handed the same PrintCall
 // and the print's job by value (handJob()); while one is not installed its choice
 // stays disabled and nothing prints.

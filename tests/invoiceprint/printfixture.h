@@ -65,6 +65,7 @@ protected:
         g.PREDOGLEDRACUNA = 1;
         g.PDFDEFAULTIZPIS = 0;
         g.PDFTISKALNIK = "";
+        g.IMENIKPDFIZPISOV = "";
         g.Stevilcenje = "C";
         g.Prostor = "TRG1";
         g.Naprava = "BLAG1";
@@ -296,6 +297,7 @@ protected:
                            QWidget*, std::function<void()> closed) {
             previewed_.push_back(pages);
             previewCopies_.push_back(options.copies);
+            previewOptions_.push_back(options);
             closed();
         };
         o.print = [this](const platform::report::PageModel& pages, const platform::report::PrintJob& job, QString*) {
@@ -319,6 +321,7 @@ protected:
     QString picture_;
     std::vector<platform::report::PageModel> previewed_;
     std::vector<int> previewCopies_;
+    std::vector<platform::report::PreviewOptions> previewOptions_;
     std::mutex printedMutex_;
     std::vector<platform::report::PageModel> printed_;
     std::vector<int> printedCopies_;

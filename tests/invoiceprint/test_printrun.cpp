@@ -190,18 +190,41 @@ TEST_F(PrintRunTest, WithoutPreviewPrintsTheCopiesAndCopiesEachNumberOnce)
     EXPECT_TRUE(previewed_.empty());
 }
 
-TEST_F(PrintRunTest, NoPrinterIsReportedAndNothingWrittenBack)
+// A printer that fails is told in Slovenian with the offer of the preview: declined,
+// nothing is written back; taken, the same pages are shown and the print written back.
+TEST_F(PrintRunTest, AFailingPrinterIsToldAndOffersThePreview)
 {
     PrintOutputs failing = recordingOutputs();
     failing.print = [](const PageModel&, const platform::report::PrintJob&, QString* error) {
-        *error = QStringLiteral("No printer is installed");
+        *error = QStringLiteral("Tiskalnika ni mogoče zagnati");
         return false;
     };
     setPrintOutputs(failing);
-    const PrintResult r = run([&](PrintDone done) { IzpisRacunaVele2NEpredogled(context_, job(59), done); });
-    EXPECT_EQ(r.outcome, PrintOutcome::Failed);
-    EXPECT_TRUE(hasMessage(u"No printer is installed"));
-    EXPECT_EQ(storedField(invoiceId(59), "datumizpisadokumenta"), QStringLiteral("0"));
+    const struct {
+        int answer;
+        PrintOutcome outcome;
+        std::size_t previews;
+        QString printedOn;
+    } cases[] = {
+        {2, PrintOutcome::Failed, 0, QStringLiteral("0")},
+        {1, PrintOutcome::Printed, 1, QString::number(kToday)},
+    };
+    for (const auto& c : cases) {
+        runSql("UPDATE racuni SET datumizpisadokumenta = 0");
+        messages_.clear();
+        previewed_.clear();
+        messages_.answer(c.answer);
+        const PrintResult r = run([&](PrintDone done) { IzpisRacunaVele2NEpredogled(context_, job(59), done); });
+        EXPECT_EQ(r.outcome, c.outcome) << c.answer;
+        ASSERT_EQ(messages_.shown().size(), 1u);
+        const platform::Message m = messages_.shown().front();
+        EXPECT_EQ(m.title, QStringLiteral(" OPOZORILO"));
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral(" Računa ni mogoče natisniti: Tiskalnika ni mogoče zagnati !")));
+        EXPECT_EQ(m.buttons, (QStringList{QStringLiteral(" Predogled"), QStringLiteral(" Prekliči")}));
+        EXPECT_EQ(previewed_.size(), c.previews);
+        EXPECT_EQ(storedField(invoiceId(59), "datumizpisadokumenta"), c.printedOn) << c.answer;
+        EXPECT_TRUE(messages_.allAnswersUsed());
+    }
 }
 
 TEST_F(PrintRunTest, EInvoicePdfIsReadBackAndTheInvoiceCountsAsPrinted)

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -45,6 +46,26 @@ protected:
         });
         EXPECT_TRUE(reporttest::waitFor([&] { return finished; }));
         return answer;
+    }
+
+    // One copy of invoice `number` straight to the printer, through the window.
+    Response printWithoutPreview(int number, std::uint16_t copy)
+    {
+        PrintOptionsController window(context_, call(number, copy));
+        window.options().copies = 1;
+        window.options().predogled = false;
+        return print(window);
+    }
+
+    // The recorders on a station whose printer cannot be reached.
+    PrintOutputs withoutPrinter()
+    {
+        PrintOutputs o = recordingOutputs();
+        o.ready = [](const platform::report::PrintJob&, QString* why) {
+            *why = QStringLiteral("Ni nameščenega tiskalnika");
+            return false;
+        };
+        return o;
     }
 
     QString iniText() const
@@ -238,6 +259,102 @@ TEST_F(PrintWindowTest, CancelledPreviewKeepsTheCopyRecord)
     EXPECT_EQ(print(window), Response::Completed);
     EXPECT_EQ(copies().size(), 1);
     EXPECT_EQ(storedField(invoiceId(58), "datumizpisadokumenta"), QStringLiteral("0"));
+}
+
+// A confirmed invoice printed without preview on a station with no printer (as these
+// tests run): the print does not happen and logs no copy; the user is told and offered
+// the preview. Declined, the customer's first real print is still copy 1; taken, the
+// copy is logged and shown in the preview.
+TEST_F(PrintWindowTest, WithoutAPrinterNoCopyIsLoggedAndThePreviewIsOffered)
+{
+    PrintOutputs system = recordingOutputs();
+    system.print = PrintOutputs::standard().print;
+    system.ready = PrintOutputs::standard().ready;
+    setPrintOutputs(system);
+    if (printerAvailable(nullptr))
+        GTEST_SKIP() << "this system has a printer";
+
+    messages_.answer(2);  // " Prekliči"
+    EXPECT_EQ(printWithoutPreview(58, 1), Response::Cancelled);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    const platform::Message told = messages_.shown().front();
+    EXPECT_EQ(told.title, QStringLiteral(" OPOZORILO"));
+    EXPECT_EQ(told.text, QStringLiteral(" Računa ni mogoče natisniti: Ni nameščenega tiskalnika !|| Želite odpreti "
+                                        "predogled računa, iz katerega ga lahko natisnete ali shranite kot PDF ?"));
+    EXPECT_EQ(told.buttons, (QStringList{QStringLiteral(" Predogled"), QStringLiteral(" Prekliči")}));
+    EXPECT_TRUE(copies().isEmpty());
+    EXPECT_TRUE(previewed_.empty());
+    EXPECT_EQ(storedField(invoiceId(58), "datumizpisadokumenta"), QStringLiteral("0"));
+
+    // The first print that reaches a printer is copy 1.
+    setPrintOutputs(recordingOutputs());
+    EXPECT_EQ(printWithoutPreview(58, 1), Response::Completed);
+    ASSERT_EQ(printedTexts_.size(), 1u);
+    EXPECT_TRUE(printedTexts_[0].contains(QStringLiteral("KOPIJA RAČUNA št.: 1")));
+    EXPECT_EQ(copies(), QStringList{QStringLiteral("58|1|Kopija za Šuštarja")});
+
+    // The preview taken: the copy is logged and shown there.
+    setPrintOutputs(system);
+    messages_.clear();
+    messages_.answer(1);  // " Predogled"
+    EXPECT_EQ(printWithoutPreview(58, 2), Response::Completed);
+    EXPECT_EQ(messages_.shown().size(), 1u);
+    ASSERT_EQ(previewed_.size(), 1u);
+    EXPECT_TRUE(allTexts(previewed_.front()).contains(QStringLiteral("KOPIJA RAČUNA št.: 2")));
+    EXPECT_EQ(copies().size(), 2);
+    EXPECT_EQ(storedField(invoiceId(58), "stevkopija"), QStringLiteral("2"));
+}
+
+TEST_F(PrintWindowTest, ARangeWithoutAPrinterIsToldAndLogsNothing)
+{
+    setPrintOutputs(withoutPrinter());
+    PrintOptionsController window(context_, call(57, 0, 59));
+    EXPECT_EQ(print(window), Response::Cancelled);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown().front().text, QStringLiteral(" Računov ni mogoče natisniti: Ni nameščenega tiskalnika !"));
+    EXPECT_TRUE(printedTexts_.empty());
+    EXPECT_TRUE(copies().isEmpty());
+}
+
+// "  Izpis v PDF datoteko" chosen (the settings print to PDF with a PDF printer named):
+// the invoice goes into "RAČUN_<number>.PDF" in the settings' PDF folder, as the other
+// prints do, straight away or by the preview's print; no printer is needed.
+TEST_F(PrintWindowTest, ThePdfChoiceWritesTheInvoicesPdfFile)
+{
+    shell::Globals& g = shell::globals();
+    g.PDFDEFAULTIZPIS = 1;
+    g.PDFTISKALNIK = "PDF Writer";
+    const QString pdfFolder = folder_.file(QStringLiteral("PDF"));
+    ASSERT_TRUE(QDir().mkpath(pdfFolder));
+    g.IMENIKPDFIZPISOV = pdfFolder + u'/';
+    setPrintOutputs(withoutPrinter());
+
+    for (const bool preview : {false, true}) {
+        const QString file = pdfFolder + (preview ? QStringLiteral("/RAČUN_59.PDF") : QStringLiteral("/RAČUN_58.PDF"));
+        const int number = preview ? 59 : 58;
+        messages_.clear();
+        previewed_.clear();
+        previewOptions_.clear();
+        PrintOptionsController window(context_, call(number, preview ? 0 : 1));
+        ASSERT_TRUE(window.state().pdfEnabled);
+        EXPECT_TRUE(window.options().pdf);  // as the settings say
+        window.options().predogled = preview;
+        EXPECT_EQ(print(window), Response::Completed) << preview;
+        if (preview) {
+            ASSERT_EQ(previewOptions_.size(), 1u);
+            ASSERT_TRUE(previewOptions_.front().output);  // its print writes the file
+            EXPECT_TRUE(previewOptions_.front().output(previewed_.front(), nullptr));
+        }
+        EXPECT_TRUE(printedTexts_.empty()) << preview;
+        const QStringList pages = reporttest::pdfPages(file);
+        ASSERT_EQ(pages.size(), 1) << preview;
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Čevljarstvo Šuštar Žiga")));
+        EXPECT_EQ(pages[0].contains(QStringLiteral("KOPIJA RAČUNA št.: 1")), !preview);
+        ASSERT_EQ(messages_.shown().size(), 1u) << preview;  // no word of a printer
+        EXPECT_EQ(messages_.shown().front().text, QStringLiteral(" PDF datoteka računa: ") + file);
+        EXPECT_EQ(storedField(invoiceId(number), "datumizpisadokumenta"), QString::number(kToday));
+    }
+    EXPECT_EQ(copies(), QStringList{QStringLiteral("58|1|Kopija za Šuštarja")});
 }
 
 TEST_F(PrintWindowTest, FailedCopyInsertStopsThePrint)

@@ -144,7 +144,7 @@ bool writePdf(const PageModel& model, const QString& file, const QString& title,
     QPainter painter;
     if (!painter.begin(&writer)) {
         if (error)
-            *error = QStringLiteral("Cannot write %1").arg(file);
+            *error = cannotWriteText(file);
         return false;
     }
     for (int page = 1; page <= model.pageCount(); ++page) {
@@ -155,6 +155,48 @@ bool writePdf(const PageModel& model, const QString& file, const QString& title,
     return painter.end();
 }
 
+namespace {
+
+// The module and the printer of a job: the printer empty for a job into a file; no
+// module when the job cannot be printed, `why` then says why.
+const PrinterModule* printerOf(const PrintJob& job, QString& printerName, QString& why)
+{
+    QString reason;
+    const PrinterModule* module = printerModule(&reason);
+    if (!module) {
+        why = QStringLiteral("Podpore za tiskanje ni mogoče naložiti: %1").arg(reason);
+        return nullptr;
+    }
+    if (!job.outputFile.isEmpty())
+        return module;
+    // Without a printer of the system a job would go nowhere, or silently into a file.
+    printerName = module->availablePrinter(job.printerName);
+    if (printerName.isEmpty()) {
+        why = job.printerName.isEmpty() ? QStringLiteral("Ni nameščenega tiskalnika")
+                                        : QStringLiteral("Tiskalnik %1 ni na voljo").arg(job.printerName);
+        return nullptr;
+    }
+    return module;
+}
+
+}  // namespace
+
+QString cannotWriteText(const QString& file)
+{
+    return QStringLiteral("Datoteke %1 ni mogoče zapisati").arg(file);
+}
+
+bool printerReady(const PrintJob& job, QString* error)
+{
+    QString printer;
+    QString why;
+    if (printerOf(job, printer, why))
+        return true;
+    if (error)
+        *error = why;
+    return false;
+}
+
 bool printPages(const PageModel& model, const PrintJob& job, QString* error)
 {
     const auto fail = [error](const QString& why) {
@@ -162,18 +204,11 @@ bool printPages(const PageModel& model, const PrintJob& job, QString* error)
             *error = why;
         return false;
     };
-    QString why;
-    const PrinterModule* module = printerModule(&why);
-    if (!module)
-        return fail(QStringLiteral("The printer support cannot be loaded: %1").arg(why));
     PrinterSetup setup{job.title, QString(), job.outputFile, pageLayout(model), std::max(1, job.copies)};
-    if (job.outputFile.isEmpty()) {
-        // Without a printer of the system a job would go nowhere, or silently into a file.
-        setup.printerName = module->availablePrinter(job.printerName);
-        if (setup.printerName.isEmpty())
-            return fail(job.printerName.isEmpty() ? QStringLiteral("No printer is installed")
-                                                  : QStringLiteral("Printer %1 is not available").arg(job.printerName));
-    }
+    QString why;
+    const PrinterModule* module = printerOf(job, setup.printerName, why);
+    if (!module)
+        return fail(why);
     bool multipleCopies = false;
     const std::unique_ptr<QPagedPaintDevice> printer(module->openPrinter(setup, &multipleCopies));
     // A printer that cannot make copies itself gets the pages that many times.
@@ -183,7 +218,8 @@ bool printPages(const PageModel& model, const PrintJob& job, QString* error)
 
     QPainter painter;
     if (model.isEmpty() || !painter.begin(printer.get()))
-        return fail(model.isEmpty() ? QStringLiteral("Nothing to print") : QStringLiteral("The printer cannot start"));
+        return fail(model.isEmpty() ? QStringLiteral("Ničesar ni za tiskanje")
+                                    : QStringLiteral("Tiskalnika ni mogoče zagnati"));
     bool firstPage = true;
     for (int round = 0; round < rounds; ++round) {
         for (int page = first; page <= last; ++page) {

@@ -22,7 +22,8 @@ void paintPage(QPainter& painter, const PageModel& model, int page);
 // One page as an image at `dpi` dots per inch, on white.
 QImage pageImage(const PageModel& model, int page, double dpi);
 
-// Every page into a PDF file; false with the reason when the file cannot be written.
+// Every page into a PDF file; false with the reason (cannotWriteText()) when the file
+// cannot be written.
 bool writePdf(const PageModel& model, const QString& file, const QString& title = {}, QString* error = nullptr);
 
 // One print job: its own printer, never the system's settings.
@@ -35,7 +36,13 @@ struct PrintJob {
     QString outputFile;   // a PDF file instead of a printer (print to file)
 };
 
-// Prints the pages; false with the reason when no printer can be used.
+// Prints the pages; false with the reason when no printer can be used. The reasons are
+// the user's to read: "Ni nameščenega tiskalnika", "Tiskalnik <name> ni na voljo", ...
 bool printPages(const PageModel& model, const PrintJob& job, QString* error = nullptr);
+// Whether the job can reach its printer (or its file) before any page is made; false
+// with the reason printPages() would give.
+bool printerReady(const PrintJob& job, QString* error = nullptr);
+// The reason given for a file that cannot be written.
+QString cannotWriteText(const QString& file);
 
 }  // namespace platform::report

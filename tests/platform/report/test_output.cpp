@@ -76,7 +76,26 @@ TEST(ReportOutput, PdfIntoAnUnwritablePlaceFails)
 {
     QString error;
     EXPECT_FALSE(writePdf(threePages(), "/nonexistent-folder/izpis.pdf", {}, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("Datoteke /nonexistent-folder/izpis.pdf ni mogoče zapisati"));
+}
+
+// The reasons reach the user as they are ("Please note..."): in Slovenian, and the
+// check before a print gives the reason the print would.
+TEST(ReportOutput, AMissingPrinterIsToldInSlovenianBeforeAndWhenPrinting)
+{
+    PrintJob job;
+    job.title = "IzpisTest";
+    job.printerName = QStringLiteral("Pritličje-HP");
+    QString before;
+    QString printing;
+    EXPECT_FALSE(printerReady(job, &before));
+    EXPECT_FALSE(printPages(threePages(), job, &printing));
+    EXPECT_EQ(printing, QStringLiteral("Tiskalnik Pritličje-HP ni na voljo"));
+    EXPECT_EQ(before, printing);
+
+    testsupport::TempFolder folder;
+    job.outputFile = folder.file("v-datoteko.pdf");  // a file needs no printer
+    EXPECT_TRUE(printerReady(job));
 }
 
 TEST(ReportOutput, PrintJobsMakeTheirCopiesAndPageRanges)
@@ -120,7 +139,7 @@ TEST(ReportOutput, NothingToPrintIsAnError)
     testsupport::TempFolder folder;
     job.outputFile = folder.file("prazno.pdf");
     EXPECT_FALSE(printPages(PageModel(), job, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("Ničesar ni za tiskanje"));
 }
 
 TEST(ReportOutput, PaintedPageShowsTextLinesAndBarcodesInTheirPlaces)

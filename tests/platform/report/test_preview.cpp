@@ -306,7 +306,7 @@ TEST(Preview, DirectPrintWithoutAPrinterSaysSo)
     EXPECT_EQ(response, ui::Response::Cancelled);
     const std::vector<Message> shown = messages.shown();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "|No printer is installed|");
+    EXPECT_EQ(shown[0].text, "|Ni nameščenega tiskalnika|");
 }
 
 }  // namespace test_preview
