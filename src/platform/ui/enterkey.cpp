@@ -23,17 +23,25 @@ public:
     static inline const QString kName = QStringLiteral("enterMovesOn");
     explicit EnterMovesOn(QWidget& window) : QObject(&window), window_(&window) { setObjectName(kName); }
 
+    // A button takes Enter as a press before a dialog's default button would.
+    void watchButtons(QWidget& parent)
+    {
+        for (QAbstractButton* button : parent.findChildren<QAbstractButton*>())
+            if (isPressed(button))
+                button->installEventFilter(this);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || watched != window_)
+        if (event->type() != QEvent::KeyPress || !window_)
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
             (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return QObject::eventFilter(watched, event);
-        // The control the key came from: the window's focus.
-        QWidget* focused = window_->focusWidget();
+        // The control the key came from: a button itself, else the window's focus.
+        QWidget* focused = watched != window_ ? qobject_cast<QWidget*>(watched) : window_->focusWidget();
         if (!focused)
             focused = QApplication::focusWidget();
         if (!focused || !window_->isAncestorOf(focused))
@@ -42,7 +50,7 @@ protected:
             qobject_cast<QTextEdit*>(focused->parentWidget()) || qobject_cast<QPlainTextEdit*>(focused->parentWidget()))
             return QObject::eventFilter(watched, event);
         auto* button = qobject_cast<QAbstractButton*>(focused);
-        if (button && !qobject_cast<QCheckBox*>(button) && !qobject_cast<QRadioButton*>(button)) {
+        if (isPressed(button)) {
             if (button->isEnabled())
                 button->click();
             return true;
@@ -52,6 +60,12 @@ protected:
     }
 
 private:
+    // A push or tool button; a check box or a radio button is moved on from.
+    static bool isPressed(const QAbstractButton* button)
+    {
+        return button && !qobject_cast<const QCheckBox*>(button) && !qobject_cast<const QRadioButton*>(button);
+    }
+
     QPointer<QWidget> window_;
 };
 
@@ -61,7 +75,9 @@ void enterMovesOn(QWidget& window)
 {
     if (window.findChild<QObject*>(EnterMovesOn::kName, Qt::FindDirectChildrenOnly))
         return;
-    window.installEventFilter(new EnterMovesOn(window));
+    auto* filter = new EnterMovesOn(window);
+    window.installEventFilter(filter);
+    filter->watchButtons(window);
 }
 
 bool moveFocusOn(QWidget& from)

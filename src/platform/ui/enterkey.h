@@ -1,8 +1,8 @@
 #pragma once
 // Enter as the windows of the program take it: on a push or tool button it presses the
 // button; in a multi-line text it stays the text's; on any other control the focus
-// moves on, as Tab moves it. A window installs it once, over all its controls, those it
-// adds later too:
+// moves on, as Tab moves it. A window installs it once its buttons are made, over all
+// its controls (entries it adds later too):
 //
 //     platform::ui::enterMovesOn(*this);
 //
