@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include "codelists/salesreps.h"
 #include "codelists/transactionkinds.h"
@@ -24,7 +25,8 @@
 #include "platform/data/fileerrortext.h"
 #include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
-#include "platform/ui/calendarpopup.h"
+#include "platform/ui/datefield.h"
+#include "platform/ui/enterkey.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/list.h"
 #include "shell/globals.h"
@@ -545,6 +547,7 @@ public:
         };
         prompt(QStringLiteral("Skladišče:"), row);
         warehouse_ = codeEdit(3);
+        warehouse_->setObjectName(QStringLiteral("GLO:EnotaVnos"));
         warehouse_->setToolTip(QStringLiteral("Šifra skladišča, v katerem so izdelki"));
         warehouseName_ = nameEdit(QStringLiteral("SFENOTE:NAZIV"), 60, Named::Warehouse);
         grid->addWidget(warehouse_, row, 1);
@@ -555,6 +558,7 @@ public:
         grid->addWidget(warehouseType_, row++, 1, 1, 3);
         prompt(QStringLiteral("Vrsta prometa:"), row);
         kind_ = codeEdit(2);
+        kind_->setObjectName(QStringLiteral("GLO:VrstaPrometa"));
         kind_->setToolTip(QStringLiteral("Vrsta prometa - transakcije v trgovini"));
         kindName_ = nameEdit(QStringLiteral("SFVRPROM:OPISPROMETA"), 40, Named::Kind);
         grid->addWidget(kind_, row, 1);
@@ -565,6 +569,7 @@ public:
         grid->addWidget(documentName_, row++, 1, 1, 3);
         prompt(QStringLiteral("Referent"), row);
         author_ = codeEdit(3);
+        author_->setObjectName(QStringLiteral("GLO:SIFRAPRODAJALCA"));
         author_->setToolTip(QStringLiteral("Šifra prodajalca"));
         authorName_ = nameEdit(QStringLiteral("SFPRODAJ:IME"), 20, Named::Author);
         grid->addWidget(author_, row, 1);
@@ -572,21 +577,17 @@ public:
         grid->addWidget(authorName_, row++, 3);
         prompt(QStringLiteral("Datum:"), row);
         date_ = new QLineEdit(this);
+        date_->setObjectName(QStringLiteral("GLO:DATUMRACUNA"));
         date_->setMaxLength(10);
         grid->addWidget(date_, row, 1);
-        grid->addWidget(button([this] {
-                            QPointer<ProposalTransferView> self(this);
-                            openCalendarPopup(this, date_->text(), shell::transferDatePicture(),
-                                              [self](const QString& chosen) {
-                                                  if (self && !chosen.isEmpty()) {
-                                                      self->date_->setText(chosen);
-                                                      self->take();
-                                                  }
-                                              });
-                        }),
-                        row++, 2);
+        // F6 in the date and its button open the calendar pop-up; a date chosen is taken
+        // as if typed.
+        QToolButton* calendar = DateField::makeButton(this);
+        DateField::attach(*date_, shell::transferDatePicture(), calendar);
+        grid->addWidget(calendar, row++, 2);
         prompt(QStringLiteral("Poslovni partner:"), row);
         partner_ = codeEdit(8);
+        partner_->setObjectName(QStringLiteral("GLO:SifraStranke"));
         partner_->setToolTip(QStringLiteral("Šifra poslovnega partnerja"));
         partnerName_ = nameEdit(QStringLiteral("SFPARTN:NAZIV"), 20, Named::Partner);
         grid->addWidget(partner_, row, 1);
@@ -594,6 +595,7 @@ public:
         grid->addWidget(partnerName_, row++, 3);
         prompt(QStringLiteral("Številka dokumenta:"), row);
         number_ = codeEdit(8);
+        number_->setObjectName(QStringLiteral("GLO:StevilkaDokumenta"));
         number_->setToolTip(QStringLiteral("Številka dokumenta - nabave, račun"));
         grid->addWidget(number_, row++, 1);
         prompt(QStringLiteral("Zap.št.postavke:"), row);
@@ -625,6 +627,7 @@ public:
             });
         });
         connect(cancel, &QPushButton::clicked, this, [this] { closeWindow(); });
+        enterMovesOn(*this);
         window_->changed = [this] { refresh(); };
         window_->open();
     }
@@ -668,10 +671,6 @@ private:
             }
             if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
                 window_->stepName(field, key->key() == Qt::Key_Down);
-                return true;
-            }
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                focusNextChild();
                 return true;
             }
         }

@@ -145,14 +145,15 @@ ListDeclaration browseNabavePartnerjaList(WindowContext& context, const QString&
                     .arg(kindRecord ? platform::clipped(kindRecord->text(u"NAZIVDOKUMENTA")) : QString())
                     .arg(partner)
                     .arg(nameOf(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", partner, u"NAZIV"));
-    // The supplier's receipts of the kind in the warehouse, newest first; the store
-    // keeps to them when another column's key sorts them.
+    // The supplier's receipts of the kind in the warehouse, newest first, located by the
+    // date typed; the store keeps to them when another column's key sorts them.
     d.sortOrders = {
         {.key = QStringLiteral("ADOKUMENT:PARTNERKLJUC"),
-         .locator = LocatorKind::None,
+         .locator = LocatorKind::Incremental,
          .range = {[partner] { return Value{std::int64_t{partner}}; }, [vrstaProdaje] { return Value{vrstaProdaje}; },
                    [] { return Value{purchasing::receipts::kMark}; }, [kind] { return Value{std::int64_t{kind}}; },
-                   [enota] { return Value{std::int64_t{enota}}; }}}};
+                   [enota] { return Value{std::int64_t{enota}}; }},
+         .locatesDate = true}};
     d.storeFilter = [partner, vrstaProdaje, kind, enota]() -> std::vector<std::pair<QString, Value>> {
         return {{QStringLiteral("ADOKUMENT:PARTNER"), std::int64_t{partner}},
                 {QStringLiteral("ADOKUMENT:VRSTAPRODAJE"), vrstaProdaje},

@@ -10,11 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "codelists/warehouses.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
+#include "platform/ui/lookup.h"
+#include "platform/ui/lookupentries.h"
 #include "products/catalogreport.h"
 #include "products/groups.h"
 #include "products/markedstockreport.h"
@@ -171,35 +174,41 @@ std::uint32_t listCodeOf(const QVariant& value)
 
 QString nameObject(const QString& fieldKey) { return fieldKey + QStringLiteral("/naziv"); }
 
-// The keys of a typed name: Up and Down step through the code list, Alt+Down opens its
-// picker.
-class NameKeys : public QObject {
+// A name typed in place of the code: the window's lookup field over the code list, its
+// target the window's value of the field.
+class NamedLookup : public QObject {
 public:
-    NameKeys(QObject* parent, std::function<void(int step)> step, std::function<void()> pick)
-        : QObject(parent), step_(std::move(step)), pick_(std::move(pick))
+    NamedLookup(OptionWindow& window, const QString& fieldKey, const CodeList& list) : QObject(&window)
     {
+        const QString prefix = list.codeKey.section(u':', 0, 0) + u':';
+        declaration_.codeField = prefix + list.codeField;
+        declaration_.nameField = prefix + list.nameField;
+        declaration_.codeKey = list.codeKey;
+        declaration_.nameKey = list.nameKey;
+        WindowContext* context = &window.context();
+        declaration_.picker = [context, picker = list.picker](WindowContext& called, Request request,
+                                                              platform::ui::Continuation done) {
+            picker(called, request, [context, done = std::move(done)](Response r) {
+                if (done)
+                    done(r);
+                context->odzivOkna = Response::Cancelled;  // the pick is this window's, not its caller's
+            });
+        };
+        declaration_.targetGet = [&window, fieldKey] {
+            return Value{std::int64_t{listCodeOf(window.values().value(fieldKey))}};
+        };
+        declaration_.targetSet = [&window, fieldKey](const Value& v) {
+            window.setValue(fieldKey, qlonglong{listCodeOf(platform::data::valueText(v).toLongLong())});
+        };
+        field_ = std::make_unique<platform::ui::LookupField>(declaration_, window.context());
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) {
-                pick_();
-                return true;
-            }
-            if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::NoModifier) {
-                step_(key->key() == Qt::Key_Up ? -1 : 1);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
+    platform::ui::LookupField& field() { return *field_; }
+    bool isOpen() const { return field_->codeList() && field_->codeList()->isOpen(); }
 
 private:
-    std::function<void(int)> step_;
-    std::function<void()> pick_;
+    platform::ui::LookupDeclaration declaration_;
+    std::unique_ptr<platform::ui::LookupField> field_;
 };
 
 class CodeListLookup {
@@ -207,29 +216,24 @@ public:
     static void attach(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row, const QString& fieldKey,
                        const CodeList& list, CodeEntry kind)
     {
+        QPointer<OptionWindow> self(&window);
+        const std::uint32_t code = listCodeOf(window.values().value(fieldKey));
+        entry->setProperty("accepted", qlonglong(code));
+        if (kind == CodeEntry::ByName || kind == CodeEntry::ByNameOnly) {
+            attachNamed(window, entry, row, fieldKey, list, kind);
+            return;
+        }
         auto* button = new QToolButton;
         button->setText(QStringLiteral("..."));
         button->setToolTip(QStringLiteral("Select ") + entry->toolTip());
         button->setStatusTip(button->toolTip());
-        QWidget* nameWidget = nullptr;
-        if (kind == CodeEntry::ByName) {
-            auto* typed = new QLineEdit;
-            typed->setToolTip(QStringLiteral("Use Up, Down, AltDown Arrows"));
-            nameWidget = typed;
-            row->insertWidget(0, typed, 1);
-            row->addWidget(button);
-        } else {
-            auto* shown = new QLabel;
-            shown->setMinimumWidth(30 * shown->fontMetrics().averageCharWidth());
-            nameWidget = shown;
-            row->addWidget(button);
-            row->addWidget(shown, 1);
-        }
+        auto* shown = new QLabel;
+        shown->setMinimumWidth(30 * shown->fontMetrics().averageCharWidth());
+        QWidget* nameWidget = shown;
+        row->addWidget(button);
+        row->addWidget(shown, 1);
         nameWidget->setObjectName(nameObject(fieldKey));
-        QPointer<OptionWindow> self(&window);
-        const std::uint32_t code = listCodeOf(window.values().value(fieldKey));
         setName(nameWidget, code ? nameOf(window.context(), list, code) : QString());
-        entry->setProperty("accepted", qlonglong(code));
 
         QObject::connect(entry, &QLineEdit::editingFinished, &window, [=] {
             if (!self)
@@ -243,7 +247,7 @@ public:
                 return;
             }
             const QString found = nameOf(self->context(), list, now);
-            if (!found.isEmpty() || kind == CodeEntry::ByName) {
+            if (!found.isEmpty()) {
                 setName(nameWidget, found);
                 return;
             }
@@ -251,44 +255,6 @@ public:
         });
         QObject::connect(button, &QToolButton::clicked, &window,
                          [=] { pick(*self, entry, nameWidget, fieldKey, list, button, Back::KeepName); });
-        if (auto* typed = qobject_cast<QLineEdit*>(nameWidget)) {
-            QObject::connect(typed, &QLineEdit::editingFinished, &window, [=] {
-                if (!self || !typed->isModified())
-                    return;
-                typed->setModified(false);
-                const QString text = platform::clipped(typed->text());
-                if (text.isEmpty()) {
-                    self->setValue(fieldKey, 0);
-                    entry->setProperty("accepted", 0);
-                    return;
-                }
-                if (const std::optional<Record> found = firstNamed(self->context(), list, text)) {
-                    const auto code = std::uint32_t(found->integer(list.codeField));
-                    self->setValue(fieldKey, code);
-                    entry->setProperty("accepted", qlonglong(code));
-                    typed->setText(platform::clipped(found->text(list.nameField)));
-                    return;
-                }
-                pick(*self, entry, nameWidget, fieldKey, list, typed, Back::KeepName);
-            });
-            typed->installEventFilter(new NameKeys(
-                typed,
-                [=](int step) {
-                    if (!self)
-                        return;
-                    if (const std::optional<Record> found = stepped(self->context(), list,
-                                                                    codeOf(self->values().value(fieldKey)), step)) {
-                        const std::uint16_t code = std::uint16_t(found->integer(list.codeField));
-                        self->setValue(fieldKey, code);
-                        entry->setProperty("accepted", qlonglong(code));
-                        setName(typed, platform::clipped(found->text(list.nameField)));
-                    }
-                },
-                [=] {
-                    if (self)
-                        pick(*self, entry, nameWidget, fieldKey, list, typed, Back::KeepName);
-                }));
-        }
         if (kind == CodeEntry::ByCodePicking) {
             entry->installEventFilter(new OnFocus(entry, [=] {
                 if (self && listCodeOf(self->values().value(fieldKey)) == 0 && !self->property("picking").toBool()) {
@@ -317,49 +283,46 @@ private:
         return nameByCode(context.data(), list.file, list.codeKey, list.codeField, list.nameField, code);
     }
 
-    // The first record whose name starts with `text` in the order of the name key.
-    static std::optional<Record> firstNamed(WindowContext& context, const CodeList& list, const QString& text)
+    // The name typed, stepped to or picked by the engine's lookup field; the code beside
+    // it (passed over by the focus for ByNameOnly) may be typed too.
+    static void attachNamed(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row, const QString& fieldKey,
+                            const CodeList& list, CodeEntry kind)
     {
-        FileAccess* file = context.data().file(list.file);
-        std::optional<Record> found;
-        if (!file)
-            return found;
-        readKeepingPlace(*file, [&] {
-            file->record().clear();
-            file->record().setText(list.nameField, text);
-            if (file->setPosition(list.nameKey) != Status::Ok || file->next(Report::Quiet) != Status::Ok)
+        if (kind == CodeEntry::ByNameOnly) {
+            entry->setReadOnly(true);
+            entry->setFocusPolicy(Qt::NoFocus);
+        }
+        auto* lookup = new NamedLookup(window, fieldKey, list);
+        QPointer<OptionWindow> self(&window);
+        auto name = std::make_shared<QPointer<QLineEdit>>();
+        // After each lookup: the code shown, and the name of its record read aside (the
+        // text typed stays when no name starts with it).
+        auto* entries = new platform::ui::LookupEntries(window, [self, lookup, entry, fieldKey, name, list] {
+            if (!self || !*name)
                 return;
-            const QString name = platform::clipped(file->record().text(list.nameField));
-            if (platform::compareSlovenianNoCase(name.left(text.size()), text) == 0)
-                found = file->record();
+            const std::uint32_t code = listCodeOf(self->values().value(fieldKey));
+            entry->setProperty("accepted", qlonglong(code));
+            if (!lookup->field().noMatch())
+                setName(*name, code ? nameOf(self->context(), list, code) : QString());
         });
-        return found;
-    }
+        *name = entries->addName(
+            nameObject(fieldKey), [lookup]() -> platform::ui::LookupField& { return lookup->field(); },
+            [lookup] { return lookup->isOpen(); }, platform::ui::SeveralNames::OpenPicker);
+        row->insertWidget(0, *name, 1);
+        row->addWidget(entries->addButton(*name));
+        const std::uint32_t code = listCodeOf(window.values().value(fieldKey));
+        setName(*name, code ? nameOf(window.context(), list, code) : QString());
 
-    // The record `step` places before (negative) or after the record of `code` in the
-    // order of names; the first (or last) one when no record has the code; nothing past
-    // either end.
-    static std::optional<Record> stepped(WindowContext& context, const CodeList& list, std::uint16_t code, int step)
-    {
-        FileAccess* file = context.data().file(list.file);
-        std::vector<Record> records;  // a code list: a few records
-        if (!file)
-            return std::nullopt;
-        readKeepingPlace(*file, [&] {
-            if (file->setToStart(list.nameKey) != Status::Ok)
+        // A code typed: its record's name.
+        QObject::connect(entry, &QLineEdit::editingFinished, &window, [self, entry, fieldKey, name, list] {
+            if (!self || !*name)
                 return;
-            while (file->next(Report::Quiet) == Status::Ok)
-                records.push_back(file->record());
+            const std::uint32_t now = listCodeOf(self->values().value(fieldKey));
+            if (entry->property("accepted").toLongLong() == now)
+                return;
+            entry->setProperty("accepted", qlonglong(now));
+            setName(*name, now ? nameOf(self->context(), list, now) : QString());
         });
-        const auto at = std::find_if(records.begin(), records.end(),
-                                     [&](const Record& r) { return r.integer(list.codeField) == code; });
-        if (at == records.end())
-            return records.empty() ? std::nullopt
-                                   : std::optional<Record>(step < 0 ? records.back() : records.front());
-        const std::ptrdiff_t i = (at - records.begin()) + step;
-        if (i < 0 || i >= std::ssize(records))
-            return std::nullopt;
-        return records[std::size_t(i)];
     }
 
     // The picker on the record of the code (or the name typed); a completed pick into the

@@ -103,17 +103,21 @@ struct CodeList {
 
 // How a code-list field behaves.
 enum class CodeEntry : std::uint8_t {
-    ByName,         // the name is typed (looked up by the name key: the first name that
-                    // starts with the text); the code shows beside it
+    ByName,         // the name is typed, stepped through with Up and Down or picked with
+                    // Alt+Down or the lookup button, as every lookup field of the program
+                    // (platform/ui/lookupentries.h): one name that starts with the text
+                    // takes it, several open the picker on the first, none leaves the code
+                    // blank and the text typed; the code shows beside it and may be typed
+    ByNameOnly,     // as ByName, the code shown only (the focus passes over it)
     ByCode,         // the code is typed; a code no record has opens the picker, and a
                     // cancelled pick clears the name and keeps the focus on the code
     ByCodePicking,  // as ByCode, and the code's focus while it is 0 presses "..."
 };
 
 // A number field `key` of an option window with the code list's name beside it and a
-// button "..." that opens its picker on the record of the code (or the next one); a
-// completed pick sets the code and the name and moves the focus on, a cancelled one
-// leaves the focus on the button.
+// button "..." that opens its picker. By code: on the record of the code (or the next
+// one); a completed pick sets the code and the name and moves the focus on, a cancelled
+// one leaves the focus on the button. By name: the lookup field's button.
 platform::report::OptionField codeListField(const QString& key, const QString& prompt, const QString& picture,
                                             const QString& tip, CodeList list, CodeEntry entry);
 

@@ -26,9 +26,10 @@
 #include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
-#include "platform/ui/calendarpopup.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/dialogframe.h"
 #include "platform/ui/displayrow.h"
+#include "platform/ui/enterkey.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/lookupentries.h"
 #include "proforma/proformaconversion.h"
@@ -36,6 +37,7 @@
 #include "platform/config/paths.h"
 #include "platform/core/picture.h"
 #include "shell/documentlist.h"
+#include "shell/datepicker.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -517,7 +519,7 @@ public:
         auto* entries = new LookupEntries(*this, [this] { looked(); });
         const auto lookup = [this](std::size_t i) { return [this, i]() -> LookupField& { return lookups_[i]; }; };
         const auto pickable = [this] { return lookups_.isOpen(); };
-        supplier_ = entries->addName(QStringLiteral("dobavitelj"), lookup(0), pickable);
+        supplier_ = entries->addName(QStringLiteral("dobavitelj"), lookup(0), pickable, SeveralNames::OpenPicker);
         addCaptioned(*grid, row, QStringLiteral("Dobavitelj:"), supplier_);
         grid->addWidget(entries->addButton(supplier_), row++, 2);
         for (const auto& [caption, name] : {std::pair{"Naslov:", "NASLOV"}, std::pair{"Kraj:", "KRAJ"},
@@ -530,21 +532,18 @@ public:
         date_->setObjectName(QStringLiteral("datumdobave"));
         date_->installEventFilter(this);
         addCaptioned(*grid, row, QStringLiteral("Datum dobave:"), date_);
-        // The calendar opens at today's month; a date chosen goes into the field.
+        // F6 opens the calendar pop-up; the button the month calendar, at today's month
+        // whatever the field holds (Esc there gives today).
         auto* calendar = new QPushButton(QStringLiteral("Koledar"), this);
+        calendar->setAutoDefault(false);
+        calendar->setFocusPolicy(Qt::NoFocus);
         grid->addWidget(calendar, row++, 2);
-        connect(calendar, &QPushButton::clicked, this, [this] {
-            QPointer<QLineEdit> field(date_);
-            openCalendarPopup(this, kDate.format(qlonglong{platform::today()}), kDate, [field](const QString& text) {
-                if (field && !text.trimmed().isEmpty())
-                    field->setText(text);
-            });
-        });
+        DateField::attach(*date_, kDate, calendar)->setButtonCalendar(shell::izbiraDatumaFromToday());
         place_ = new QLineEdit(choices_.place, this);
         place_->setObjectName(QStringLiteral("krajdostave"));
         place_->setMaxLength(255);
         addCaptioned(*grid, row++, QStringLiteral("Kraj dostave:"), place_);
-        referent_ = entries->addName(QStringLiteral("referent"), lookup(1), pickable);
+        referent_ = entries->addName(QStringLiteral("referent"), lookup(1), pickable, SeveralNames::OpenPicker);
         addCaptioned(*grid, row, QStringLiteral("Referent - prodajalec(ka):"), referent_);
         grid->addWidget(entries->addButton(referent_), row++, 2);
         remarks_ = new QLineEdit(this);
@@ -557,6 +556,7 @@ public:
             addConfirmButtons(*this, *column, QStringLiteral("V redu"), QStringLiteral("Prekliči"));
         connect(buttons.confirm, &QPushButton::clicked, this, [this] { confirm(); });
         connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
+        enterMovesOn(*this);
         supplier_->setFocus();
     }
     ~OrderWindow() override { lookups_.close(); }
@@ -588,7 +588,8 @@ private:
             lookups_[1].targetAccepted();
         else
             context_.data().file(u"SFPRODAJ")->record().clear();
-        referent_->setText(choices_.referent != 0 ? lookups_.name(1) : QString());
+        if (choices_.referent != 0 || !lookups_[1].noMatch())
+            referent_->setText(choices_.referent != 0 ? lookups_.name(1) : QString());
     }
     void showSupplier()
     {
@@ -596,7 +597,9 @@ private:
                                  ? shell::readAside(*context_.data().file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
                                                     [this](Record& p) { p.setInteger(u"SIFRA", choices_.supplier); })
                                  : std::nullopt;
-        supplier_->setText(partner ? partner->text(u"NAZIV").trimmed() : QString());
+        // A name typed that no partner's name starts with stays as typed.
+        if (partner || !lookups_[0].noMatch())
+            supplier_->setText(partner ? partner->text(u"NAZIV").trimmed() : QString());
         for (const auto& [name, field] : supplierFields_)
             field->setText(partner ? partner->text(name).trimmed() : QString());
     }
@@ -785,12 +788,14 @@ public:
                      shown(QStringLiteral("tipskladisca"), strip.warehouseType));
         date_ = new QLineEdit(kDay.format(qlonglong{choices_.date}), this);
         date_->setObjectName(QStringLiteral("danes"));
+        DateField::attach(*date_, kDay);
         addCaptioned(*grid, row++, QStringLiteral("Datum av. računa:"), date_);
         amount_ = new QLineEdit(choices_.amount.isZero() ? QString() : kAmount.format(choices_.amount), this);
         amount_->setObjectName(QStringLiteral("popust"));
         amount_->installEventFilter(this);
         paymentDate_ = new QLineEdit(choices_.paymentDate > 0 ? kDay.format(qlonglong{choices_.paymentDate}) : QString(), this);
         paymentDate_->setObjectName(QStringLiteral("datum"));
+        DateField::attach(*paymentDate_, kDay);
         addCaptioned(*grid, row, QStringLiteral("Znesek in datum plačila predračuna:"), amount_);
         grid->addWidget(paymentDate_, row++, 2);
         addCaptioned(*grid, row++, QStringLiteral("DDV:"),
@@ -802,6 +807,7 @@ public:
         next_->installEventFilter(this);
         connect(next_, &QPushButton::clicked, this, [this] { proceed(); });
         connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
+        enterMovesOn(*this);
         date_->setFocus();
     }
 

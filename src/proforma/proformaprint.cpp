@@ -596,12 +596,13 @@ ProformaPrintOptions chosenOptions(const QVariantMap& values)
 
 OptionWindowDeclaration oknoIzpisPredracunaOptions(const QVariantMap& values)
 {
+    OptionField choice = choiceField(printnames::kChoice, QStringLiteral(" Izbor"),
+                                     {{QStringLiteral("  Ponudba"), 1}, {QStringLiteral("  Predračun"), 2}}, 2);
+    choice.tip = QStringLiteral("Ali gre za ponudbo ali predračun");
     return {
         .procedure = printnames::kWindow,
         .title = printnames::kTitle,
-        .fields = {numberOfDocument(QStringLiteral("Dokument št. :"), values), remarkField(false),
-                   choiceField(printnames::kChoice, QStringLiteral(" Izbor"),
-                               {{QStringLiteral("  Ponudba"), 1}, {QStringLiteral("  Predračun"), 2}}, 2)},
+        .fields = {numberOfDocument(QStringLiteral("Dokument št. :"), values), remarkField(false), std::move(choice)},
         .startCaption = QStringLiteral(" Tiskaj [F5]"),
         .cancelCaption = QStringLiteral(" Prekliči"),
         .report = [] { return ReportProcedure{}; },

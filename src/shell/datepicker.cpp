@@ -212,4 +212,11 @@ void openIzbiraDatuma(QWidget* caller, DayNumber start, std::function<void(DayNu
         });
 }
 
+platform::ui::DayCalendar izbiraDatumaFromToday()
+{
+    return [](QWidget* caller, DayNumber, std::function<void(DayNumber)> done) {
+        openIzbiraDatuma(caller, kNoDate, std::move(done));
+    };
+}
+
 }  // namespace shell

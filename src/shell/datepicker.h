@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "platform/core/dates.h"
+#include "platform/ui/datefield.h"
 
 class QPushButton;
 class QSpinBox;
@@ -91,5 +92,10 @@ private:
 // once; `done` gets the chosen day number (0 when the window was closed without a
 // choice). It is not called when the caller's window closes first.
 void openIzbiraDatuma(QWidget* caller, platform::DayNumber start, std::function<void(platform::DayNumber)> done);
+
+// The calendar as a date field's button opens it (platform::ui::DateField): on today's
+// month whatever the field holds; a day clicked gives that day, Esc (or the right mouse
+// button) today, closing it otherwise nothing.
+platform::ui::DayCalendar izbiraDatumaFromToday();
 
 }  // namespace shell

@@ -297,7 +297,7 @@ OptionWindowDeclaration oknoZalogaIzbraniDobaviteljOptions(WindowContext& contex
         QStringLiteral("Šifra partnerja"),
         {QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"), QStringLiteral("SIFRA"),
          QStringLiteral("SFPARTN:NAZIVKLJUC"), QStringLiteral("NAZIV"), partners::BrowseSFPARTN},
-        products::CodeEntry::ByName);
+        products::CodeEntry::ByNameOnly);
     supplier.opening = OptionOpening::Initial;
     supplier.initial = 0;
     // The last period used, 1 January of this year to today at first; none by product codes.

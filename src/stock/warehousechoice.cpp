@@ -57,7 +57,7 @@ platform::report::OptionField warehouseField(const QString& key, int initial)
     platform::report::OptionField f =
         products::codeListField(key, QStringLiteral("Skladišče:"), QStringLiteral("@n3B"),
                                 QStringLiteral("Šifra skladišča, v katerem so izdelki"),
-                                products::CodeList::warehouses(), products::CodeEntry::ByName);
+                                products::CodeList::warehouses(), products::CodeEntry::ByNameOnly);
     f.opening = platform::report::OptionOpening::Initial;
     f.initial = initial;
     return f;

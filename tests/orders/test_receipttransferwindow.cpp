@@ -260,6 +260,20 @@ TEST_F(ReceiptTransferWindowTest, ThePickerListsTheSuppliersReceiptsOfTheKindNew
     for (int i = 0; i < list.rowCount(); ++i)
         numbers.push_back(list.rowRecord(i).integer(u"STEVILKADOKUMENTA"));
     EXPECT_EQ(numbers, (std::vector<std::int64_t>{3, 2, 1, 4}));
+    // The date typed locates the newest receipt of that day or before it.
+    const platform::Picture date = platform::Picture::parse(u"@D06.");
+    struct Located {
+        platform::DayNumber typed;
+        std::int64_t number;
+    };
+    for (const Located& l : {Located{today_ - 4, 2}, Located{today_ - 2, 3}, Located{today_ - 6, 4}}) {
+        while (!list.locatorText().isEmpty())
+            list.locatorBackspace();
+        for (const QChar c : date.format(static_cast<long long>(l.typed)).trimmed())
+            EXPECT_TRUE(list.locatorKey(c));
+        ASSERT_GE(list.highlighted(), 0);
+        EXPECT_EQ(list.rowRecord(list.highlighted()).integer(u"STEVILKADOKUMENTA"), l.number);
+    }
     list.close();
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -641,6 +643,39 @@ TEST_F(PartnerWindowTest, AYearOfLinesIsCountedInFull)
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->text().remove(u'.'), QStringLiteral("40001"));  // 16 bits would show a negative count
     view->window()->close();
+}
+
+// Up and Down on the partner's name step through the partners by name and keep their
+// codes whole: a code above 65535 is the code the report runs for, not a 16-bit cut of it.
+TEST_F(PartnerWindowTest, UpAndDownOnThePartnersNameKeepCodesAbove65535Whole)
+{
+    shell::globals().OdSifreStranke = 0;
+    for (const auto& [code, name] : {std::pair{std::int64_t{80000}, "ALFA PODJETJE"},
+                                     std::pair{std::int64_t{90000}, "BETA PODJETJE"},
+                                     std::pair{std::int64_t{14464}, "ŽETA, 80000 odrezan"}})
+        add(u"SFPARTN", {{u"SIFRA", code}, {u"NAZIV", QString::fromUtf8(name)}});
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    platform::report::OptionWindow window(context_, reports::oknoPrometIzbraniPartnerOptions(), host.get());
+    window.show();
+    auto* name = window.findChild<QLineEdit*>(reports::partnerkey::Partner + QStringLiteral("/naziv"));
+    ASSERT_NE(name, nullptr);
+    const auto key = [name](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(name, &press);
+        QApplication::processEvents();
+    };
+    struct Step {
+        int key;
+        qlonglong code;
+        const char* name;
+    };
+    for (const Step& s : {Step{Qt::Key_Down, 80000, "ALFA PODJETJE"}, Step{Qt::Key_Down, 90000, "BETA PODJETJE"},
+                          Step{Qt::Key_Up, 80000, "ALFA PODJETJE"}}) {
+        key(s.key);
+        EXPECT_EQ(window.values().value(reports::partnerkey::Partner).toLongLong(), s.code) << s.name;
+        EXPECT_EQ(name->text(), QString::fromUtf8(s.name));
+    }
 }
 
 TEST_F(PartnerWindowTest, NoWarehouseNameSendsTheFocusFromThePartnersNameBackToTheWarehouse)

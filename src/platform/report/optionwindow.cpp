@@ -19,7 +19,8 @@
 #include "platform/core/picture.h"
 #include "platform/services/errorreporter.h"
 #include "platform/services/qtmessageservice.h"
-#include "platform/ui/calendarpopup.h"
+#include "platform/ui/datefield.h"
+#include "platform/ui/enterkey.h"
 #include "platform/ui/placement.h"
 
 namespace platform::report {
@@ -109,11 +110,6 @@ QVariant fitted(const OptionField& field, const QVariant& value)
     return value;
 }
 
-bool isEnter(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 }  // namespace
 
 OptionValues::OptionValues(const std::vector<OptionField>& fields, const QVariantMap& contextValues) : fields_(fields)
@@ -182,13 +178,14 @@ OptionWindow::OptionWindow(ui::WindowContext& context, OptionWindowDeclaration d
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* button : row) {
-        // Enter presses a button only when the button has the focus (eventFilter).
         button->setAutoDefault(false);
         button->setDefault(false);
         button->installEventFilter(this);
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
+    // Enter presses a button only when the button has the focus; elsewhere it moves on.
+    ui::enterMovesOn(*this);
     if (!declaration_.startKey.isEmpty())
         connect(new QShortcut(declaration_.startKey, this), &QShortcut::activated, this, &OptionWindow::start);
 
@@ -218,6 +215,7 @@ void OptionWindow::buildFields(QVBoxLayout* layout)
         if (field.kind == OptionFieldKind::Choice) {
             entries = nullptr;
             auto* box = new QGroupBox(field.prompt);
+            box->setToolTip(field.tip);
             auto* column = new QVBoxLayout(box);
             auto* group = new QButtonGroup(this);
             for (const OptionChoice& choice : field.choices) {
@@ -246,6 +244,7 @@ void OptionWindow::buildFields(QVBoxLayout* layout)
             continue;
         }
         auto* entry = new QLineEdit;
+        entry->setObjectName(field.key);
         entry->setToolTip(field.tip);
         entry->installEventFilter(this);
         if (field.kind == OptionFieldKind::Number) {
@@ -282,15 +281,9 @@ void OptionWindow::buildFields(QVBoxLayout* layout)
         entries_.emplace_back(field.key, entry);
         QToolButton* calendar = nullptr;
         if (field.kind == OptionFieldKind::Date) {
-            // The calendar button beside the date (F6 in the date does the same).
-            calendar = new QToolButton;
-            calendar->setText(QStringLiteral("..."));
-            calendar->setToolTip(ui::CalendarPopup::kTitle);
-            calendar->setFocusPolicy(Qt::NoFocus);
-            connect(calendar, &QToolButton::clicked, this, [this, &field, entry] {
-                entry->setFocus(Qt::OtherFocusReason);
-                openCalendar(field, entry);
-            });
+            // The calendar button beside the date; F6 in the date opens the same.
+            calendar = ui::DateField::makeButton();
+            ui::DateField::attach(*entry, Picture::parse(field.picture), calendar);
             calendars_.emplace_back(field.key, calendar);
         }
         if (field.beside || calendar) {
@@ -470,41 +463,7 @@ void OptionWindow::done(int result)
 
 bool OptionWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (isEnter(key)) {
-        if (auto* button = qobject_cast<QPushButton*>(watched)) {
-            if (button->isEnabled())
-                button->click();
-            return true;
-        }
-        if (auto* entry = qobject_cast<QLineEdit*>(watched))
-            emit entry->editingFinished();
-        focusNextChild();
-        return true;
-    }
-    if (key->key() == Qt::Key_F6 && key->modifiers() == Qt::NoModifier) {
-        for (const OptionField& field : declaration_.fields) {
-            QLineEdit* date = field.kind == OptionFieldKind::Date ? entry(field.key) : nullptr;
-            if (date && date == watched) {
-                openCalendar(field, date);
-                return true;
-            }
-        }
-    }
     return QDialog::eventFilter(watched, event);
-}
-
-void OptionWindow::openCalendar(const OptionField& field, QLineEdit* entry)
-{
-    ui::openCalendarPopup(this, entry->text(), Picture::parse(field.picture),
-                          [entry = QPointer<QLineEdit>(entry)](const QString& chosen) {
-                              if (!entry || chosen.isEmpty())
-                                  return;
-                              entry->setText(chosen);
-                              emit entry->editingFinished();
-                          });
 }
 
 void OptionWindow::refreshProgress()

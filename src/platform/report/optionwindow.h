@@ -230,7 +230,6 @@ protected:
 
 private:
     void buildFields(QVBoxLayout* layout);
-    void openCalendar(const OptionField& field, QLineEdit* entry);
     void refreshProgress();
     // The fields' values into the context's values (a typed entry not yet left counts);
     // false when the declaration does not accept them.

@@ -126,6 +126,9 @@ struct ListSortOrder {
     // list bound so to a parent list's highlighted row (ListDeclaration::children)
     // follows it.
     std::vector<QString> rangeFrom;
+    // The locator's component is a day number kept as a whole number: what is typed is
+    // read as a date (day.month.year), as the column shows it.
+    bool locatesDate = false;
 };
 
 // A field of another file that a list's records relate to (a name beside a code): the

@@ -53,6 +53,15 @@ QString formatted(const Picture& picture, const Value& v)
     return picture.format(data::valueText(v));
 }
 
+// A day typed into the locator of a date component: the whole date, day.month.year (as
+// a date is shown); nothing while the text is no whole date yet.
+std::optional<DayNumber> locatedDay(const QString& located)
+{
+    static const Picture kTyped = Picture::parse(u"@D06.");
+    const auto day = kTyped.deformatDate(located);
+    return day && *day != kNoDate ? day : std::nullopt;
+}
+
 // The first or last possible value of a component in the direction the list reads
 // the key (so that the other components do not hide rows of a located block).
 StoredValue extreme(const data::FileLayout& layout, int slot, bool highest)
@@ -379,17 +388,35 @@ ListController::Position ListController::positionAt(const QString& located) cons
     }
     const data::FileLayout& layout = file_->record().layout();
     const data::KeySlots& key = *layout.keySlots(k.index);
+    // A date is located by the day typed; text that is no whole date yet stays at the start.
+    std::optional<DayNumber> day;
+    bool atStart = false;
+    if (k.fixed < int(key.members.size()) && locatesDate(layout, key.members[std::size_t(k.fixed)])) {
+        day = locatedDay(located);
+        atStart = !day;
+    }
     const auto range = rangeFields();
     for (std::size_t i = 0; i < key.members.size(); ++i) {
         const int slot = key.members[i];
         if (int(i) < k.fixed)
             p.values.push_back(layout.toStored(slot, range[i].second));
         else if (int(i) == k.fixed)
-            p.values.push_back(layout.toStored(slot, Value(located)));
+            p.values.push_back(layout.toStored(slot, day ? Value(std::int64_t{*day}) : Value(located)));
         else
             p.values.push_back(extreme(layout, slot, key.descending[i] == ascending_));
     }
+    if (atStart)
+        p.from = data::SeekFrom::Start;
     return at;
+}
+
+bool ListController::locatesDate(const data::FileLayout& layout, int slot) const
+{
+    if (layout.slotList()[std::size_t(slot)].field->type == data::FieldType::Date)
+        return true;
+    if (sortColumn_ >= 0)
+        return Picture::parse(decl_.columns[std::size_t(sortColumn_)].picture).kind() == Picture::Kind::Date;
+    return tab_ >= 0 && std::size_t(tab_) < decl_.sortOrders.size() && decl_.sortOrders[std::size_t(tab_)].locatesDate;
 }
 
 ListController::Position ListController::startPosition() const

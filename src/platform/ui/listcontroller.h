@@ -257,6 +257,9 @@ private:
     std::vector<data::StoredValue> keyValuesOf(const data::Record& record) const;
     // At the first row whose first free key component is at or after `located`.
     Position positionAt(const QString& located) const;
+    // Whether the locator reads what is typed as a date: a date field, a column shown as
+    // a date that the list is sorted by, or a sort order that says so.
+    bool locatesDate(const data::FileLayout& layout, int slot) const;
     Position startPosition() const;
     // A position just past a row, turned into one that reads the row itself first.
     Position inclusive(const Position& past, bool forward) const;

@@ -211,6 +211,7 @@ bool LookupField::step(bool backward)
     if (!opened_ || !name_)
         return false;
     data::FileAccess& list = *code_.file;
+    startFromOwnRecord();
     const auto saved = list.saveBuffer();
     const std::int64_t current = list.rowId();
     const bool fromEnd = current == 0;
@@ -229,6 +230,32 @@ bool LookupField::step(bool backward)
             take();
             return true;
         }
+    }
+}
+
+// Another lookup of the same code list (a range's two ends) may have read its own record
+// into the buffer since: the walk starts from this field's record, or from an end while
+// its target holds no code. A text typed that found nothing stays where it is.
+void LookupField::startFromOwnRecord()
+{
+    if (!hasTarget() || noMatch_)
+        return;
+    data::FileAccess& list = *code_.file;
+    if (targetIsZero()) {
+        if (list.rowId() != 0) {
+            list.record().clear();
+            list.restoreBuffer({list.record(), 0, 0});
+        }
+        return;
+    }
+    if (list.rowId() != 0 && data::valueText(code_.value()) == data::valueText(targetValue()))
+        return;
+    code_.set(targetValue());
+    if (hasGroup())
+        within_.set(groupValue());
+    if (list.fetch(decl_.codeKey, data::Report::Quiet) != data::Status::Ok) {
+        list.record().clear();
+        list.restoreBuffer({list.record(), 0, 0});
     }
 }
 

@@ -90,7 +90,9 @@ enum class TypedName : std::uint8_t {
 
 class LookupField {
 public:
+    // A name field's status text and tip, and its lookup button's tip.
     static inline const QString kNameTip = QStringLiteral("Up/Down/AltDown Look Up");
+    static inline const QString kNameArrowsTip = QStringLiteral("Use Up, Down, AltDown Arrows");
     static inline const QString kButtonTip = QStringLiteral("Mouse Look Up Button");
 
     LookupField(const LookupDeclaration& declaration, WindowContext& context);
@@ -149,6 +151,7 @@ private:
     // one the window offers.
     bool inGroup() const;
     bool step(bool backward);
+    void startFromOwnRecord();
     void take();  // the code list buffer's code into the target, then read again
 
     const LookupDeclaration& decl_;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/core/text.h"
+#include "platform/ui/enterkey.h"
 
 namespace platform::ui {
 
@@ -59,6 +60,7 @@ QLineEdit* LookupEntries::addName(const QString& objectName, std::function<Looku
 {
     auto* name = new QLineEdit(&window_);
     name->setObjectName(objectName);
+    name->setToolTip(LookupField::kNameArrowsTip);
     name->setStatusTip(LookupField::kNameTip);
     name->setMinimumWidth(kNameWidth * name->fontMetrics().averageCharWidth());
     name->installEventFilter(this);
@@ -102,16 +104,8 @@ QPushButton* LookupEntries::addButton(QLineEdit* name)
 void LookupEntries::setEnterMovesOn()
 {
     setEnter([this] {
-        QWidget* from = window_.focusWidget();
-        if (!from)
-            return;
-        for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
-            if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible() &&
-                next->window() == from->window()) {
-                next->setFocus(Qt::TabFocusReason);
-                return;
-            }
-        }
+        if (QWidget* from = window_.focusWidget())
+            (void)moveFocusOn(*from);
     });
 }
 

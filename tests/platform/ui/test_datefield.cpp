@@ -1,0 +1,222 @@
+// The date field of every window (the entry, F6 and the calendar button) and Enter as
+// the windows take it: the engine's pieces, driven through their keys and buttons.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/core/dates.h"
+#include "platform/ui/calendarpopup.h"
+#include "platform/ui/datefield.h"
+#include "platform/ui/enterkey.h"
+
+namespace test_datefield {
+
+using platform::DayNumber;
+using platform::Picture;
+using platform::ui::CalendarPopupDialog;
+using platform::ui::DateField;
+
+void press(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(to, &event);
+    QApplication::processEvents();
+}
+
+CalendarPopupDialog* shownPopUp()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<CalendarPopupDialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+class DateFieldTest : public ::testing::Test {
+protected:
+    DateFieldTest()
+    {
+        auto* column = new QVBoxLayout(&window_);
+        entry_ = new QLineEdit;
+        button_ = DateField::makeButton();
+        column->addWidget(entry_);
+        column->addWidget(button_);
+        field_ = DateField::attach(*entry_, kPicture, button_);
+        window_.show();
+    }
+    ~DateFieldTest() override
+    {
+        if (CalendarPopupDialog* open = shownPopUp())
+            open->reject();
+    }
+    DayNumber shownDay() const { return kPicture.deformatDate(entry_->text()).value_or(platform::kNoDate); }
+
+    inline static const Picture kPicture = Picture::parse(u"@D06.");
+    QDialog window_;
+    QLineEdit* entry_ = nullptr;
+    QToolButton* button_ = nullptr;
+    DateField* field_ = nullptr;
+};
+
+// F6 and the button open the pop-up on the entry's date; a date chosen there is the
+// entry's text as if typed (changed, and left), a cancel leaves the entry as it was.
+TEST_F(DateFieldTest, F6AndTheButtonOpenThePopUpAndAChosenDateIsTakenAsTyped)
+{
+    EXPECT_EQ(DateField::of(entry_), field_);
+    EXPECT_EQ(button_->toolTip(), QStringLiteral("Koledar"));
+    EXPECT_EQ(button_->focusPolicy(), Qt::NoFocus);
+    // The entry's text each time it was left (the pop-up taking the focus leaves it too).
+    QStringList left;
+    QObject::connect(entry_, &QLineEdit::editingFinished, [this, &left] { left.push_back(entry_->text()); });
+    const DayNumber start = platform::dayFromCivil(2024, 2, 28);
+    struct Opening {
+        const char* how;
+        std::function<void()> open;
+    };
+    const Opening openings[] = {{"F6", [this] { press(entry_, Qt::Key_F6); }}, {"button", [this] { button_->click(); }}};
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.how);
+        entry_->setText(kPicture.format(static_cast<long long>(start)));
+        entry_->setModified(false);
+        left.clear();
+        o.open();
+        CalendarPopupDialog* popUp = shownPopUp();
+        ASSERT_NE(popUp, nullptr);
+        EXPECT_EQ(popUp->windowTitle(), QStringLiteral("Koledar"));
+        EXPECT_EQ(popUp->popup().selected(), start);
+        press(popUp, Qt::Key_Escape);
+        EXPECT_EQ(shownPopUp(), nullptr);
+        EXPECT_EQ(shownDay(), start);
+        for (const QString& text : left)
+            EXPECT_EQ(kPicture.deformatDate(text), start);
+
+        o.open();
+        popUp = shownPopUp();
+        ASSERT_NE(popUp, nullptr);
+        press(popUp, Qt::Key_Right);  // the next day
+        press(popUp, Qt::Key_Return);
+        EXPECT_EQ(shownPopUp(), nullptr);
+        EXPECT_EQ(shownDay(), start + 1);
+        EXPECT_TRUE(entry_->isModified());
+        ASSERT_FALSE(left.isEmpty());
+        EXPECT_EQ(kPicture.deformatDate(left.back()), start + 1);
+    }
+}
+
+// A button given a calendar of its own opens it from the entry's day; the day it
+// answers is taken, no day leaves the entry.
+TEST_F(DateFieldTest, AButtonsOwnCalendarGetsTheFieldsDayAndItsAnswerIsTaken)
+{
+    DayNumber asked = -1;
+    DayNumber answer = platform::kNoDate;
+    field_->setButtonCalendar([&](QWidget* caller, DayNumber day, std::function<void(DayNumber)> done) {
+        EXPECT_EQ(caller, &window_);
+        asked = day;
+        done(answer);
+    });
+    const DayNumber start = platform::dayFromCivil(2025, 12, 31);
+    const DayNumber chosen = platform::dayFromCivil(2026, 1, 15);
+    struct Case {
+        QString text;
+        DayNumber answer;
+        DayNumber asked;
+        DayNumber shown;
+    };
+    const Case cases[] = {
+        {kPicture.format(static_cast<long long>(start)), chosen, start, chosen},
+        {kPicture.format(static_cast<long long>(start)), platform::kNoDate, start, start},
+        {QString(), chosen, platform::kNoDate, chosen},
+        {QStringLiteral("ni datum"), platform::kNoDate, platform::kNoDate, platform::kNoDate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        entry_->setText(c.text);
+        answer = c.answer;
+        button_->click();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(shownDay(), c.shown);
+        EXPECT_EQ(shownPopUp(), nullptr);  // not the pop-up
+    }
+    // F6 stays the pop-up's.
+    press(entry_, Qt::Key_F6);
+    EXPECT_NE(shownPopUp(), nullptr);
+}
+
+// The button is enabled only while its entry is, also when the entry's window part is
+// disabled around it; a disabled field's button writes no date.
+TEST_F(DateFieldTest, TheButtonFollowsItsEntrysEnabledState)
+{
+    entry_->setText(QStringLiteral("01.02.2024"));
+    entry_->setEnabled(false);
+    EXPECT_FALSE(button_->isEnabled());
+    button_->click();
+    EXPECT_EQ(shownPopUp(), nullptr);
+    EXPECT_EQ(entry_->text(), QStringLiteral("01.02.2024"));
+    entry_->setEnabled(true);
+    EXPECT_TRUE(button_->isEnabled());
+
+    // A button made disabled before it joins its field.
+    QLineEdit off;
+    off.setEnabled(false);
+    QToolButton* offButton = DateField::makeButton();
+    DateField::attach(off, kPicture, offButton);
+    EXPECT_FALSE(offButton->isEnabled());
+    delete offButton;
+}
+
+// Enter: a line edit, a check box and a spin-like entry move on as Tab does, a button is
+// pressed (also one that is no dialog default), a multi-line text keeps it, and a
+// dialog's default button is not pressed from an entry.
+TEST(EnterKeyTest, EnterMovesOnAsTabPressesTheButtonItIsOnAndLeavesTextsLines)
+{
+    QDialog window;
+    auto* column = new QVBoxLayout(&window);
+    auto* first = new QLineEdit;
+    auto* box = new QCheckBox(QStringLiteral("izbira"));
+    auto* second = new QLineEdit;
+    auto* text = new QPlainTextEdit;
+    auto* button = new QPushButton(QStringLiteral("V redu"));
+    auto* fallback = new QPushButton(QStringLiteral("Privzeti"));
+    fallback->setDefault(true);
+    button->setAutoDefault(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{first, box, second, text, button, fallback})
+        column->addWidget(w);
+    int pressed = 0, fallbacks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+    QObject::connect(fallback, &QPushButton::clicked, [&fallbacks] { ++fallbacks; });
+    platform::ui::enterMovesOn(window);
+    platform::ui::enterMovesOn(window);  // once is enough
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    struct Case {
+        QWidget* at;
+        int key;
+        QWidget* focusAfter;
+    };
+    const Case cases[] = {
+        {first, Qt::Key_Return, box},   {box, Qt::Key_Return, second},   {second, Qt::Key_Enter, text},
+        {text, Qt::Key_Return, text},   {button, Qt::Key_Return, button},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at->metaObject()->className());
+        c.at->setFocus(Qt::OtherFocusReason);
+        press(c.at, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(window.focusWidget(), c.focusAfter);
+    }
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("\n"));
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(fallbacks, 0);
+    EXPECT_TRUE(window.isVisible());
+}
+
+}  // namespace test_datefield
