@@ -9,6 +9,9 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -290,6 +293,33 @@ public:
     }
 };
 
+// The file dialog's size and date columns in the dialog's locale: Qt's own model writes
+// them in the system's locale, which on a station with no language set is English
+// ("17 Dec 2024"). The rows keep the model's order and everything else it tells.
+class LocaleFileColumns : public QIdentityProxyModel {
+public:
+    explicit LocaleFileColumns(QWidget* dialog) : QIdentityProxyModel(dialog), dialog_(dialog) {}
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        constexpr int kSizeColumn = 1;
+        constexpr int kDateColumn = 3;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != kSizeColumn && index.column() != kDateColumn))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale locale = dialog_->locale();
+        if (index.column() == kDateColumn)
+            return locale.toString(files->lastModified(source), QStringLiteral("d MMM yyyy HH:mm"));
+        if (files->isDir(source))
+            return QString();
+        return locale.formattedDataSize(files->size(source));
+    }
+
+private:
+    QWidget* dialog_;
+};
+
 QDialog* makeFileDialog(const FileRequest& request, QWidget* parent)
 {
     static NameOnlyIconProvider icons;
@@ -301,6 +331,8 @@ QDialog* makeFileDialog(const FileRequest& request, QWidget* parent)
     // Qt's own dialog, in the program's Slovenian texts: a desktop's dialog speaks the
     // desktop's language.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setLocale(QLocale(QLocale::Slovenian, QLocale::Slovenia));
+    dialog->setProxyModel(new LocaleFileColumns(dialog));
     dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(request.chooseFolder ? QFileDialog::Directory
                         : request.save ? QFileDialog::AnyFile
