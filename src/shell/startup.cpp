@@ -7,6 +7,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/services/scriptfile.h"
 #include "platform/translation/qttexts.h"
+#include "shell/documentprint.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
 #include "shell/startupchecks.h"
@@ -133,6 +134,10 @@ ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
 {
     // Settings that name no file of their own, and every ".\" name, count from here.
     platform::setCurrentPathMap(paths_);
+    // Every preview's "Shrani kot PDF" starts in the folder of PDF prints.
+    platform::report::setPdfPrintsFolder([&globals = globals_, paths = paths_] {
+        return documentprint::pdfPrintsFolder(globals.IMENIKPDFIZPISOV, *paths);
+    });
     // Nothing is written into a folder whose names would not lead back, nor read from
     // settings that cannot be read.
     startFault_ = folderPathFault(paths_->dataFolder());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -32,7 +33,18 @@ void showFailure(const QString& reason, QWidget* parent)
                 {QStringLiteral("OK")}, 1, parent);
 }
 
+std::function<QString()>& pdfPrintsFolder()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
 }  // namespace
+
+void setPdfPrintsFolder(std::function<QString()> source)
+{
+    pdfPrintsFolder() = std::move(source);
+}
 
 PreviewController::PreviewController(PageModel pages, PreviewOptions options)
     : pages_(std::move(pages)),
@@ -123,6 +135,8 @@ bool PreviewController::saveAsPdf(QWidget* parent)
     FileRequest request;
     request.title = QStringLiteral("Shrani kot PDF");
     request.folder = options_.pdfFolder;
+    if (request.folder.isEmpty() && pdfPrintsFolder())
+        request.folder = pdfPrintsFolder()();
     request.fileName = options_.pdfFileName();
     request.filter = QStringLiteral("PDF (*.pdf)");
     request.save = true;
