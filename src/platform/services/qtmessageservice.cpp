@@ -16,6 +16,8 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QThread>
 #include <QWindow>
 
@@ -246,9 +248,28 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Qt sizes a box by its text and buttons, allowing its title only a little: a long title
+// ("Izdelek : 3830000000017 ...") beside a short question would be cut by the window
+// manager. The box is made as wide as its title needs each time Qt has sized it.
+class TitledMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    // Qt sizes the box anew as it is shown and whenever its layout asks.
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+            if (const int wanted = widthForTitle(*this, windowTitle()); width() < wanted)
+                setFixedSize(wanted, height());
+        return handled;
+    }
+};
+
 QDialog* makeMessageBox(const Message& message, QWidget* parent)
 {
-    auto* box = new QMessageBox(parent);
+    auto* box = new TitledMessageBox(parent);
     box->setWindowTitle(message.title);
     box->setTextFormat(Qt::PlainText);
     box->setText(messageDisplayText(message.text));
@@ -390,6 +411,16 @@ void openWindowDialog(QWidget* owner, const std::function<QDialog*(QWidget* pare
                       std::function<void(QDialog*)> done)
 {
     openDialog(owner != nullptr, owner, make, std::move(done));
+}
+
+int widthForTitle(const QWidget& window, const QString& title)
+{
+    constexpr int kTitleFrame = 120;  // the frame's icon and buttons beside the title
+    QFont bold = window.font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(title) + kTitleFrame;
+    const QScreen* screen = window.screen();
+    return screen ? std::min(width, screen->availableGeometry().width()) : width;
 }
 
 void markProgressWindow(QDialog* dialog) { dialog->setProperty(kProgressProperty, true); }

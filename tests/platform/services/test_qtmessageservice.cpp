@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -135,6 +136,24 @@ TEST(QtMessageService, BuildsTheBoxWithButtonsInOrderOnEveryButtonLayout)
                   3);
     }
     QApplication::setStyle(QStyleFactory::create(styleBefore));
+}
+
+// A box with a long title over a short question is as wide as its title needs, so that
+// the window manager shows the title whole.
+TEST(QtMessageService, BoxIsAsWideAsItsTitle)
+{
+    const QString title = QString::fromUtf8(" Izdelek : 3830000000017 VIJAK M8 X 40 POCINKAN DIN 933 8.8 ZAVOJ 100 KOS");
+    int shownWidth = 0;
+    int titleWidth = 0;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        QFont bold = box->font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+        shownWidth = box->width();
+        box->buttons().front()->click();
+    });
+    (void)showMessage(title, "Zamenjam?", MessageIcon::None, {"Da", "Ne"}, 1, nullptr);
+    EXPECT_GT(shownWidth, titleWidth + 60);
 }
 
 TEST(QtMessageService, WithoutCaptionsShowsVReduWhichEscapeAlsoChooses)
