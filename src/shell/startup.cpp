@@ -10,6 +10,7 @@
 #include "shell/documentprint.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
+#include "shell/printersetup.h"
 #include "shell/startupchecks.h"
 #include "shell/startupfolder.h"
 #include "shell/startupstyle.h"
@@ -256,6 +257,7 @@ bool ProgramRun::open()
     nameConsoleSettingsFile(names_);
     readFiscalSettings(settings_, globals_, names_, [&context] { return pickBusinessPremises(context); });
     readLaterSettings(settings_, globals_);
+    takeProgramPrinter(settings_.kal);
     failed_ = false;
     return true;
 }

@@ -20,6 +20,7 @@
 
 #include "platform/report/render.h"
 #include "platform/services/messages.h"
+#include "platform/services/printermodule.h"
 
 namespace platform::report {
 
@@ -99,7 +100,7 @@ bool PreviewController::print(QWidget* parent)
         return done_;
     }
     const std::optional<PrinterChoice> choice = MessageService::current().choosePrinter(
-        PrinterRequest{options_.printerTitle, QString(), options_.copies, pageCount(), parent});
+        PrinterRequest{options_.printerTitle, programPrinter(), options_.copies, pageCount(), parent});
     if (!choice)
         return false;
     const PrintJob job{options_.procedure, choice->printerName, choice->copies, choice->fromPage, choice->toPage,
