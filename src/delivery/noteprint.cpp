@@ -529,10 +529,7 @@ QString notePdfFile(const QString& folderSetting, const platform::PathMap& paths
 QString documentPdfFile(const QString& folderSetting, const platform::PathMap& paths, const QString& prefix,
                         std::int32_t number)
 {
-    QString folder = paths.toLocal(folderSetting);
-    if (folder.isEmpty())
-        folder = paths.dataFolder();
-    return QDir(folder).filePath(prefix + QString::number(number) + QStringLiteral(".PDF"));
+    return QDir(pdfPrintsFolder(folderSetting, paths)).filePath(prefix + QString::number(number) + QStringLiteral(".PDF"));
 }
 
 bool outputDocumentPdf(const PageModel& pages, const QString& file, const QString& writtenText, QWidget* parent)

@@ -1,11 +1,13 @@
 #include "shell/documentprint.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
 #include "platform/core/picture.h"
+#include "platform/config/paths.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/qtmessageservice.h"
@@ -498,6 +500,12 @@ std::vector<platform::report::OptionField> supplierLineFields(platform::ui::Wind
             checkField(supplieroptions::kOrigin, QStringLiteral(" Izpis poreklo izdelka")),
             checkField(supplieroptions::kSupplierNote, QStringLiteral(" Izpis opombe dobavitelja")),
             remarkCodeField(supplieroptions::kNoteCode, std::move(notePicker))};
+}
+
+QString pdfPrintsFolder(const QString& folderSetting, const platform::PathMap& paths)
+{
+    const QString folder = paths.toLocal(folderSetting);
+    return folder.isEmpty() ? paths.dataFolder() : folder;
 }
 
 }  // namespace shell::documentprint

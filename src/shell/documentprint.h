@@ -34,6 +34,10 @@
 #include "platform/ui/windowcontext.h"
 #include "shell/procedures.h"
 
+namespace platform {
+class PathMap;
+}
+
 namespace shell::documentprint {
 
 // The names a document print reads its records and writes its texts with.
@@ -412,6 +416,10 @@ struct SupplierLineOptions {
     // The options in `values`.
     static SupplierLineOptions from(const QVariantMap& values);
 };
+
+// The folder of the PDF prints: the "Imenik s PDF izpisi" setting as this station reaches
+// it, the data folder when the setting is empty.
+QString pdfPrintsFolder(const QString& folderSetting, const platform::PathMap& paths);
 
 // Their fields: " Izpis kataloške številke", " Izpis poreklo izdelka", " Izpis opombe
 // dobavitelja" and "Šifra opombe :" whose "..." calls `notePicker`.

@@ -32,6 +32,7 @@
 #include "shell/globals.h"
 #include "shell/frameicons.h"
 #include "shell/mainframemenu.h"
+#include "shell/printersetup.h"
 #include "shell/programsettings.h"
 
 namespace shell {
@@ -298,7 +299,7 @@ QAction* MainFrame::makeAction(const Item& item, QObject* owner)
         action->setStatusTip(u8(item.tip));
     // An item that does something: its procedure is installed, or it needs none.
     bool available = item.procedure ? setup_.procedures.isBuilt(QString::fromUtf8(item.procedure))
-                                    : item.act == Act::Exit || item.act == Act::Backup;
+                                    : item.act == Act::Exit || item.act == Act::Backup || item.act == Act::PrinterSetup;
     // The new version: the hand-over to a configured installer works without its
     // download procedure.
     if (item.act == Act::NewVersion && !available)
@@ -392,6 +393,11 @@ void MainFrame::trigger(const Item& item)
     case Act::Backup:
         pressBackup();
         return;
+    case Act::PrinterSetup: {
+        platform::Settings settings = platform::Settings::open(*setup_.paths, u".\\KAL.INI");
+        (void)setUpPrinter(settings, this);
+        return;
+    }
     }
 }
 

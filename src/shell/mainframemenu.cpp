@@ -24,7 +24,7 @@ constexpr Item command(int equate, const char* caption, Act act, const char* tip
 constexpr Item kMenu[] = {
     menu(-2, "&Datoteka"),
     start(-3, "Nastavitev programa", "NastavitvePrograma"),
-    command(-4, "Nastavitev &tiskalnika ...", Act::Unbuilt, "Setup printer"),
+    command(-4, "Nastavitev &tiskalnika ...", Act::PrinterSetup, "Setup printer"),
     start(-5, "Nastavitve FTP strežnika za prenos izdelkov na poslovalnice", "NastavitveFTP"),
     command(-6, "I&zhod", Act::Exit, "Exit this application"),
     menu(-7, "Nabava"),

@@ -18,6 +18,7 @@ enum class Act : std::uint8_t {
     NewVersion,  // hands over to the installer, or starts its procedure (the download)
     Ftp,         // starts its procedure when the FTP settings are complete
     Backup,      // runs the backup program
+    PrinterSetup,  // chooses the program's printer (printersetup.h)
     Unbuilt,     // a command of a part not built yet: shown disabled
 };
 

@@ -7,8 +7,10 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/services/scriptfile.h"
 #include "platform/translation/qttexts.h"
+#include "shell/documentprint.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
+#include "shell/printersetup.h"
 #include "shell/startupchecks.h"
 #include "shell/startupfolder.h"
 #include "shell/startupstyle.h"
@@ -133,6 +135,10 @@ ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
 {
     // Settings that name no file of their own, and every ".\" name, count from here.
     platform::setCurrentPathMap(paths_);
+    // Every preview's "Shrani kot PDF" starts in the folder of PDF prints.
+    platform::report::setPdfPrintsFolder([&globals = globals_, paths = paths_] {
+        return documentprint::pdfPrintsFolder(globals.IMENIKPDFIZPISOV, *paths);
+    });
     // Nothing is written into a folder whose names would not lead back, nor read from
     // settings that cannot be read.
     startFault_ = folderPathFault(paths_->dataFolder());
@@ -248,6 +254,7 @@ bool ProgramRun::open()
     nameConsoleSettingsFile(names_);
     readFiscalSettings(settings_, globals_, names_, [&context] { return pickBusinessPremises(context); });
     readLaterSettings(settings_, globals_);
+    takeProgramPrinter(settings_.kal);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -33,9 +34,11 @@
 #include "platform/data/dictionary.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "platform/services/printermodule.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/globals.h"
+#include "shell/printersetup.h"
 #include "support/testsupport.h"
 
 namespace test_mainframe {
@@ -286,16 +289,16 @@ TEST_F(MainFrameTest, ToolbarButtonsInTheirOrderWithTheirTips)
 TEST_F(MainFrameTest, UnbuiltProceduresAreDisabledAndStartNothing)
 {
     auto frame = makeFrame(shell::ProcedureRegistry::entryProcedures());
-    // Document list, its "..." button, a menu item, the printer set-up: not built yet.
-    for (int equate : {-58, -59, -8, -37, -73, -4}) {
+    // Document list, its "..." button, a menu item: not built yet.
+    for (int equate : {-58, -59, -8, -37, -73}) {
         SCOPED_TRACE(equate);
         EXPECT_FALSE(frame->action(equate)->isEnabled());
         EXPECT_EQ(press(*frame, equate), nullptr);
     }
     EXPECT_TRUE(messages_.shown().empty());
-    // What the frame does itself, the About window, the file manager and the new
-    // version (its download is built).
-    for (int equate : {-6, -57, -54, -79, -52, -55})
+    // What the frame does itself (the printer set-up among it), the About window, the
+    // file manager and the new version (its download is built).
+    for (int equate : {-4, -6, -57, -54, -79, -52, -55})
         EXPECT_TRUE(frame->action(equate)->isEnabled()) << equate;
     // Items that do nothing are not offered; nor is a submenu whose every item is
     // disabled ("Izpisi": its list is not built), while one with an item is.
@@ -308,7 +311,7 @@ TEST_F(MainFrameTest, UnbuiltProceduresAreDisabledAndStartNothing)
 
 TEST_F(MainFrameTest, EveryProcedureOfTheMenuAndToolbarIsInTheRegistry)
 {
-    // With every listed procedure built, only the printer set-up stays disabled.
+    // With every listed procedure built, only the items of no procedure stay disabled.
     globals_.PodgrupaDobavitelj = 1;  // a hidden button counts as disabled
     auto procedures = shell::ProcedureRegistry::entryProcedures();
     for (const QString& name : procedures.names())
@@ -320,7 +323,44 @@ TEST_F(MainFrameTest, EveryProcedureOfTheMenuAndToolbarIsInTheRegistry)
             disabled.push_back(a->text());
     }
     EXPECT_EQ(disabled,
-              (QStringList{u8("Nastavitev &tiskalnika ..."), u8("Prenos iz ročnega terminala"), u8("NORKAL d.o.o.")}));
+              (QStringList{u8("Prenos iz ročnega terminala"), u8("NORKAL d.o.o.")}));
+}
+
+// The printer set-up chooses the printer the program prints to, proposing the one it
+// has; the settings file keeps it for the next start. Cancelling changes nothing, and
+// the system's default printer is never touched.
+TEST_F(MainFrameTest, PrinterSetUpKeepsTheProgramsPrinterInTheSettings)
+{
+    const auto reset = qScopeGuard([] { platform::setProgramPrinter({}); });
+    platform::setProgramPrinter({});
+    auto frame = makeFrame();
+    const platform::Settings kal = platform::Settings::open(*paths_, u".\\KAL.INI");
+    const auto kept = [&kal] { return kal.value(QStringLiteral("IZPISI"), QStringLiteral("Tiskalnik")); };
+
+    messages_.answerPrinter(platform::PrinterChoice{.printerName = QStringLiteral("Laserski v skladišču")});
+    EXPECT_EQ(press(*frame, MainFrame::MenuNastavitevTiskalnika), nullptr);  // a dialog, no window
+    ASSERT_EQ(messages_.printerRequests().size(), 1u);
+    EXPECT_EQ(messages_.printerRequests()[0].title, u8("Nastavitev tiskalnika"));
+    EXPECT_EQ(messages_.printerRequests()[0].printerName, QString());  // the system's default proposed
+    EXPECT_EQ(platform::programPrinter(), u8("Laserski v skladišču"));
+    EXPECT_EQ(kept(), u8("Laserski v skladišču"));
+
+    messages_.answerPrinter(std::nullopt);  // cancelled
+    press(*frame, MainFrame::MenuNastavitevTiskalnika);
+    EXPECT_EQ(messages_.printerRequests().back().printerName, u8("Laserski v skladišču"));
+    EXPECT_EQ(platform::programPrinter(), u8("Laserski v skladišču"));
+    EXPECT_EQ(kept(), u8("Laserski v skladišču"));
+
+    // The next start takes the kept printer.
+    platform::setProgramPrinter({});
+    shell::takeProgramPrinter(kal);
+    EXPECT_EQ(platform::programPrinter(), u8("Laserski v skladišču"));
+
+    // A PDF file instead of a printer goes back to the system's default.
+    messages_.answerPrinter(platform::PrinterChoice{.outputFile = folder_.file(QStringLiteral("x.pdf"))});
+    press(*frame, MainFrame::MenuNastavitevTiskalnika);
+    EXPECT_EQ(platform::programPrinter(), QString());
+    EXPECT_EQ(kept(), QString());
 }
 
 TEST_F(MainFrameTest, GroupsButtonOnlyWithSubgroupsAsSuppliers)

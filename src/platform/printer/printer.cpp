@@ -51,7 +51,8 @@ namespace {
 struct OwnPrinter {
     explicit OwnPrinter(const PrinterRequest& request)
     {
-        if (!request.printerName.isEmpty())
+        // A proposed printer that is no longer there leaves the system's default one.
+        if (!request.printerName.isEmpty() && !QPrinterInfo::printerInfo(request.printerName).isNull())
             ownPrinter.setPrinterName(request.printerName);
         ownPrinter.setCopyCount(std::max(1, request.copies));
     }

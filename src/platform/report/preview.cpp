@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 
 #include "platform/report/render.h"
 #include "platform/services/messages.h"
+#include "platform/services/printermodule.h"
 
 namespace platform::report {
 
@@ -32,7 +34,18 @@ void showFailure(const QString& reason, QWidget* parent)
                 {QStringLiteral("OK")}, 1, parent);
 }
 
+std::function<QString()>& pdfPrintsFolder()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
 }  // namespace
+
+void setPdfPrintsFolder(std::function<QString()> source)
+{
+    pdfPrintsFolder() = std::move(source);
+}
 
 PreviewController::PreviewController(PageModel pages, PreviewOptions options)
     : pages_(std::move(pages)),
@@ -87,7 +100,7 @@ bool PreviewController::print(QWidget* parent)
         return done_;
     }
     const std::optional<PrinterChoice> choice = MessageService::current().choosePrinter(
-        PrinterRequest{options_.printerTitle, QString(), options_.copies, pageCount(), parent});
+        PrinterRequest{options_.printerTitle, programPrinter(), options_.copies, pageCount(), parent});
     if (!choice)
         return false;
     const PrintJob job{options_.procedure, choice->printerName, choice->copies, choice->fromPage, choice->toPage,
@@ -123,6 +136,8 @@ bool PreviewController::saveAsPdf(QWidget* parent)
     FileRequest request;
     request.title = QStringLiteral("Shrani kot PDF");
     request.folder = options_.pdfFolder;
+    if (request.folder.isEmpty() && pdfPrintsFolder())
+        request.folder = pdfPrintsFolder()();
     request.fileName = options_.pdfFileName();
     request.filter = QStringLiteral("PDF (*.pdf)");
     request.save = true;

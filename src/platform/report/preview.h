@@ -40,7 +40,7 @@ struct PreviewOptions {
     std::function<bool(const PageModel& pages, QWidget* parent)> output;
     QString title;         // what the window says ("Račun 1-1-2026"); empty: `procedure`
     QString documentName;  // the proposed PDF file's name without ".pdf"; empty: the title
-    QString pdfFolder;     // where "Shrani kot PDF" starts; empty: the dialog's own choice
+    QString pdfFolder;     // where "Shrani kot PDF" starts; empty: the folder of PDF prints
     // Told the file "Shrani kot PDF" wrote, once it is complete.
     std::function<void(const QString& file)> saved;
 
@@ -49,6 +49,12 @@ struct PreviewOptions {
     QString windowTitle() const;
     QString pdfFileName() const;
 };
+
+// Where "Shrani kot PDF" starts in a preview that names no folder of its own: the
+// program's folder of PDF prints, which the program sets up once. The source is asked at
+// each save, as the settings may have changed the folder since. Without a source (or
+// when it answers nothing) the file dialog starts where it will.
+void setPdfPrintsFolder(std::function<QString()> source);
 
 // Holds its own copy of the pages (their texts and images are shared, not
 // duplicated): the preview window outlives the report run that made them.

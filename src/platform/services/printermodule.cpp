@@ -2,6 +2,9 @@
 
 #include "platform/core/sharedlibrary.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <filesystem>
 #include <system_error>
 
@@ -24,6 +27,21 @@ std::string modulePath()
     return (std::filesystem::path(ZV_MODULE_DIR) / kModuleFile).string();
 }
 
+QMutex programPrinterGuard;
+QString programPrinterName;
+
+QString (*moduleAvailablePrinter)(const QString& name) = nullptr;
+
+// A job that names no printer goes to the program's printer while it is there.
+QString availableOrProgramPrinter(const QString& name)
+{
+    if (name.isEmpty())
+        if (const QString own = programPrinter(); !own.isEmpty())
+            if (const QString found = moduleAvailablePrinter(own); !found.isEmpty())
+                return found;
+    return moduleAvailablePrinter(name);
+}
+
 LibraryFunctions<PrinterModule> load()
 {
     const std::string path = modulePath();
@@ -31,7 +49,9 @@ LibraryFunctions<PrinterModule> load()
     LibraryFunctions<PrinterModule> loaded;
     PrinterModule& m = loaded.functions;
     so.resolve("zv_openPrinter", m.openPrinter);
-    so.resolve("zv_availablePrinter", m.availablePrinter);
+    so.resolve("zv_availablePrinter", moduleAvailablePrinter);
+    if (moduleAvailablePrinter)
+        m.availablePrinter = availableOrProgramPrinter;
     so.resolve("zv_makePrinterDialog", m.makeDialog);
     so.resolve("zv_printerDialogChoice", m.dialogChoice);
     loaded.why = so.why();
@@ -39,6 +59,18 @@ LibraryFunctions<PrinterModule> load()
 }
 
 }  // namespace
+
+void setProgramPrinter(const QString& name)
+{
+    const QMutexLocker locked(&programPrinterGuard);
+    programPrinterName = name;
+}
+
+QString programPrinter()
+{
+    const QMutexLocker locked(&programPrinterGuard);
+    return programPrinterName;
+}
 
 const PrinterModule* printerModule(QString* why)
 {

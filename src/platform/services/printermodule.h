@@ -35,14 +35,21 @@ struct PrinterModule {
     // A printer of the system, or the PDF output file, set up for one job; the caller
     // paints on it and deletes it. `multipleCopies`: the printer makes the copies itself.
     QPagedPaintDevice* (*openPrinter)(const PrinterSetup& setup, bool* multipleCopies) = nullptr;
-    // The printer named, or the system's default one, or else the first one there is;
-    // empty when none of them is there.
+    // The printer named, or for no name the program's printer when it is there, else the
+    // system's default one, or else the first one there is; empty when none is there.
     QString (*availablePrinter)(const QString& name) = nullptr;
     // The printer dialog for `request` (not shown yet), working on a printer of its own.
     QDialog* (*makeDialog)(const PrinterRequest& request, QWidget* parent) = nullptr;
     // What the dialog that makeDialog made was closed with; nothing when it was not accepted.
     std::optional<PrinterChoice> (*dialogChoice)(QDialog* dialog) = nullptr;
 };
+
+// The program's printer: where a print job that names no printer goes, and what the
+// printer dialog proposes (chosen in the printer set-up, kept in the settings). Empty,
+// or a printer that is not there, stands for the system's default printer, which the
+// program never changes. Any thread may read it while another sets it.
+void setProgramPrinter(const QString& name);
+QString programPrinter();
 
 // The module, opened on the first call; nullptr when it cannot be opened or lacks a
 // function (`why` then says why).

@@ -9,10 +9,15 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QThread>
 #include <QWindow>
 
@@ -243,9 +248,28 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Qt sizes a box by its text and buttons, allowing its title only a little: a long title
+// ("Izdelek : 3830000000017 ...") beside a short question would be cut by the window
+// manager. The box is made as wide as its title needs each time Qt has sized it.
+class TitledMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    // Qt sizes the box anew as it is shown and whenever its layout asks.
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+            if (const int wanted = widthForTitle(*this, windowTitle()); width() < wanted)
+                setFixedSize(wanted, height());
+        return handled;
+    }
+};
+
 QDialog* makeMessageBox(const Message& message, QWidget* parent)
 {
-    auto* box = new QMessageBox(parent);
+    auto* box = new TitledMessageBox(parent);
     box->setWindowTitle(message.title);
     box->setTextFormat(Qt::PlainText);
     box->setText(messageDisplayText(message.text));
@@ -290,6 +314,33 @@ public:
     }
 };
 
+// The file dialog's size and date columns in the dialog's locale: Qt's own model writes
+// them in the system's locale, which on a station with no language set is English
+// ("17 Dec 2024"). The rows keep the model's order and everything else it tells.
+class LocaleFileColumns : public QIdentityProxyModel {
+public:
+    explicit LocaleFileColumns(QWidget* dialog) : QIdentityProxyModel(dialog), dialog_(dialog) {}
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        constexpr int kSizeColumn = 1;
+        constexpr int kDateColumn = 3;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != kSizeColumn && index.column() != kDateColumn))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale locale = dialog_->locale();
+        if (index.column() == kDateColumn)
+            return locale.toString(files->lastModified(source), QStringLiteral("d MMM yyyy HH:mm"));
+        if (files->isDir(source))
+            return QString();
+        return locale.formattedDataSize(files->size(source));
+    }
+
+private:
+    QWidget* dialog_;
+};
+
 QDialog* makeFileDialog(const FileRequest& request, QWidget* parent)
 {
     static NameOnlyIconProvider icons;
@@ -301,6 +352,8 @@ QDialog* makeFileDialog(const FileRequest& request, QWidget* parent)
     // Qt's own dialog, in the program's Slovenian texts: a desktop's dialog speaks the
     // desktop's language.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setLocale(QLocale(QLocale::Slovenian, QLocale::Slovenia));
+    dialog->setProxyModel(new LocaleFileColumns(dialog));
     dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(request.chooseFolder ? QFileDialog::Directory
                         : request.save ? QFileDialog::AnyFile
@@ -358,6 +411,16 @@ void openWindowDialog(QWidget* owner, const std::function<QDialog*(QWidget* pare
                       std::function<void(QDialog*)> done)
 {
     openDialog(owner != nullptr, owner, make, std::move(done));
+}
+
+int widthForTitle(const QWidget& window, const QString& title)
+{
+    constexpr int kTitleFrame = 120;  // the frame's icon and buttons beside the title
+    QFont bold = window.font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(title) + kTitleFrame;
+    const QScreen* screen = window.screen();
+    return screen ? std::min(width, screen->availableGeometry().width()) : width;
 }
 
 void markProgressWindow(QDialog* dialog) { dialog->setProperty(kProgressProperty, true); }

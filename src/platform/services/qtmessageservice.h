@@ -7,6 +7,8 @@
 #include <functional>
 
 class QDialog;
+class QString;
+class QWidget;
 
 namespace platform {
 
@@ -19,6 +21,10 @@ MessageService& qtMessageService();
 // window was closed). GUI thread only.
 void openWindowDialog(QWidget* owner, const std::function<QDialog*(QWidget* parent)>& make,
                       std::function<void(QDialog*)> done);
+
+// How wide `window` must be for the window manager to show `title` whole: the title in a
+// bold face beside the frame's icon and buttons, never wider than the window's screen.
+int widthForTitle(const QWidget& window, const QString& title);
 
 // Marks a window that only shows how a piece of work goes (a progress window). It
 // goes as soon as the work ends, so it never calls: a window opened while it is up

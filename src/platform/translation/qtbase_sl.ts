@@ -928,4 +928,141 @@ Izberite drugo ime datoteke.</translation>
         <translation>Kopiraj &amp;naslov povezave</translation>
     </message>
 </context>
+<context>
+    <name>QMdiSubWindow</name>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Obnovi</translation>
+    </message>
+    <message>
+        <source>&amp;Move</source>
+        <translation>&amp;Premakni</translation>
+    </message>
+    <message>
+        <source>&amp;Size</source>
+        <translation>&amp;Velikost</translation>
+    </message>
+    <message>
+        <source>Mi&amp;nimize</source>
+        <translation>Po&amp;manjšaj</translation>
+    </message>
+    <message>
+        <source>Ma&amp;ximize</source>
+        <translation>Pove&amp;čaj</translation>
+    </message>
+    <message>
+        <source>Stay on &amp;Top</source>
+        <translation>Vedno na v&amp;rhu</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Zapri</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Pomanjšaj</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>Povečaj</translation>
+    </message>
+    <message>
+        <source>Restore Down</source>
+        <translation>Obnovi navzdol</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Obnovi</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Zapri</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Pomoč</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>Meni</translation>
+    </message>
+    <message>
+        <source>Shade</source>
+        <translation>Zvij</translation>
+    </message>
+    <message>
+        <source>Unshade</source>
+        <translation>Razvij</translation>
+    </message>
+</context>
+<context>
+    <name>QScrollBar</name>
+    <message>
+        <source>Scroll here</source>
+        <translation>Premakni sem</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>Na vrh</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>Na dno</translation>
+    </message>
+    <message>
+        <source>Left edge</source>
+        <translation>Levi rob</translation>
+    </message>
+    <message>
+        <source>Right edge</source>
+        <translation>Desni rob</translation>
+    </message>
+    <message>
+        <source>Page up</source>
+        <translation>Stran gor</translation>
+    </message>
+    <message>
+        <source>Page down</source>
+        <translation>Stran dol</translation>
+    </message>
+    <message>
+        <source>Page left</source>
+        <translation>Stran levo</translation>
+    </message>
+    <message>
+        <source>Page right</source>
+        <translation>Stran desno</translation>
+    </message>
+    <message>
+        <source>Scroll up</source>
+        <translation>Premakni gor</translation>
+    </message>
+    <message>
+        <source>Scroll down</source>
+        <translation>Premakni dol</translation>
+    </message>
+    <message>
+        <source>Scroll left</source>
+        <translation>Premakni levo</translation>
+    </message>
+    <message>
+        <source>Scroll right</source>
+        <translation>Premakni desno</translation>
+    </message>
+</context>
+<context>
+    <name>QAbstractSpinBox</name>
+    <message>
+        <source>&amp;Select All</source>
+        <translation>Izberi &amp;vse</translation>
+    </message>
+    <message>
+        <source>&amp;Step up</source>
+        <translation>Korak &amp;gor</translation>
+    </message>
+    <message>
+        <source>Step &amp;down</source>
+        <translation>Korak &amp;dol</translation>
+    </message>
+</context>
 </TS>

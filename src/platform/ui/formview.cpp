@@ -98,11 +98,17 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
             }
             auto* across = static_cast<QHBoxLayout*>(line->layout());
             across->insertWidget(across->count() - 1, control);
-            // Fields that share a line are as wide as their pictures.
+            // Fields that share a line are as wide as their pictures: at most the picture's
+            // width in wide letters, and at least in letters of the average width (the
+            // line's stretch would leave them as narrow as any empty field, showing only
+            // the end of a longer text).
             for (int j : {i - 1, i})
                 if (auto* edit = qobject_cast<QLineEdit*>(fields_[std::size_t(j)].widget))
-                    if (const int chars = Picture::parse(form_->field(j).picture).width(); chars > 0)
-                        edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QString(chars + 1, u'X')) + 12);
+                    if (const int chars = Picture::parse(form_->field(j).picture).width(); chars > 0) {
+                        const QFontMetrics metrics = edit->fontMetrics();
+                        edit->setMaximumWidth(metrics.horizontalAdvance(QString(chars + 1, u'X')) + 12);
+                        edit->setMinimumWidth(metrics.averageCharWidth() * (chars + 1) + 12);
+                    }
             continue;
         }
         if (f.kind == FieldKind::Check || f.kind == FieldKind::Radio)
@@ -410,12 +416,7 @@ void FormView::refresh()
 // never wider than the screen).
 void FormView::fitTitle()
 {
-    constexpr int kTitleFrame = 120;
-    QFont bold = font();
-    bold.setBold(true);
-    int width = QFontMetrics(bold).horizontalAdvance(windowTitle()) + kTitleFrame;
-    if (const QScreen* screen = this->screen())
-        width = std::min(width, screen->availableGeometry().width());
+    int width = widthForTitle(*this, windowTitle());
     if (layout())
         width = std::max(width, layout()->totalMinimumSize().width());
     if (width > minimumWidth())

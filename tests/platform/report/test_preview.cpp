@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 #include "platform/report/preview.h"
@@ -212,6 +213,34 @@ TEST(Preview, SavesThePagesAsPdf)
     ASSERT_EQ(messages.fileRequests().size(), 2u);
     EXPECT_EQ(messages.fileRequests()[0].fileName, "IzpisTest.pdf");
     EXPECT_TRUE(messages.fileRequests()[0].save);
+}
+
+// "Shrani kot PDF" starts in the program's folder of PDF prints, as it stands at the
+// save, unless the preview names a folder of its own.
+TEST(Preview, SaveAsPdfStartsInTheFolderOfPdfPrints)
+{
+    ScriptedMessageService messages;
+    QString folderOfPrints = QStringLiteral("/podatki/PDF");
+    setPdfPrintsFolder([&folderOfPrints] { return folderOfPrints; });
+    const auto unset = qScopeGuard([] { setPdfPrintsFolder({}); });
+    const struct {
+        const char* ownFolder;
+        const char* folderOfPrints;
+        const char* starts;
+    } cases[] = {
+        {"", "/podatki/PDF", "/podatki/PDF"},
+        {"", "/podatki/PDF novi", "/podatki/PDF novi"},  // changed in the settings since
+        {"/podatki/PDF/predracuni", "/podatki/PDF", "/podatki/PDF/predracuni"},
+    };
+    for (const auto& c : cases) {
+        PreviewOptions options{"IzpisTest"};
+        options.pdfFolder = QString::fromUtf8(c.ownFolder);
+        PreviewController preview(threeA4Pages(), options);
+        folderOfPrints = QString::fromUtf8(c.folderOfPrints);
+        messages.answerFile(std::nullopt);
+        EXPECT_FALSE(preview.saveAsPdf());
+        EXPECT_EQ(messages.fileRequests().back().folder, QString::fromUtf8(c.starts)) << c.ownFolder;
+    }
 }
 
 TEST(Preview, TitleAndPdfNameAreTheReportsNotItsProcedures)

@@ -5,12 +5,14 @@
 #include "platform/services/qtmessageservice.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -22,6 +24,7 @@
 #include <QStyleFactory>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QTreeView>
 #include <QTranslator>
 #include <QWindow>
 
@@ -29,6 +32,7 @@
 
 #include "platform/translation/qttexts.h"
 #include "support/testsupport.h"
+#include "support/waiting.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -132,6 +136,24 @@ TEST(QtMessageService, BuildsTheBoxWithButtonsInOrderOnEveryButtonLayout)
                   3);
     }
     QApplication::setStyle(QStyleFactory::create(styleBefore));
+}
+
+// A box with a long title over a short question is as wide as its title needs, so that
+// the window manager shows the title whole.
+TEST(QtMessageService, BoxIsAsWideAsItsTitle)
+{
+    const QString title = QString::fromUtf8(" Izdelek : 3830000000017 VIJAK M8 X 40 POCINKAN DIN 933 8.8 ZAVOJ 100 KOS");
+    int shownWidth = 0;
+    int titleWidth = 0;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        QFont bold = box->font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+        shownWidth = box->width();
+        box->buttons().front()->click();
+    });
+    (void)showMessage(title, "Zamenjam?", MessageIcon::None, {"Da", "Ne"}, 1, nullptr);
+    EXPECT_GT(shownWidth, titleWidth + 60);
 }
 
 TEST(QtMessageService, WithoutCaptionsShowsVReduWhichEscapeAlsoChooses)
@@ -414,6 +436,47 @@ TEST(QtMessageService, FileDialogOpensNoFileItLists)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the dialog dropped the process's lock";
     ::close(fd);
+}
+
+// The file dialog's list shows a file's date and size in the firm's Slovenian, whatever
+// language the station is set to: "17 dec. 2024", "2,00 KiB".
+TEST(QtMessageService, FileDialogShowsDatesAndSizesInSlovenian)
+{
+    testsupport::TempFolder folder;
+    {
+        QFile f(folder.file("racun.pdf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, 'x'));
+        f.close();  // written out before its time is set
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2024, 12, 17), QTime(10, 5)), QFileDevice::FileModificationTime));
+    }
+    QString date;
+    QString size;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        auto* view = dialog->findChild<QTreeView*>();
+        if (!view) {
+            ADD_FAILURE() << "the dialog has no detail view";
+            dialog->reject();
+            return;
+        }
+        const auto row = [view] {
+            const QAbstractItemModel* model = view->model();
+            for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+                if (model->index(r, 0, view->rootIndex()).data().toString() == "racun.pdf")
+                    return r;
+            return -1;
+        };
+        EXPECT_TRUE(testsupport::waitFor([&] { return row() >= 0; }, 10000));
+        if (row() >= 0) {
+            size = view->model()->index(row(), 1, view->rootIndex()).data().toString();
+            date = view->model()->index(row(), 3, view->rootIndex()).data().toString();
+        }
+        dialog->reject();
+    });
+    (void)MessageService::current().chooseFile({"Odpri", folder.path(), {}, "Vse datoteke (*)", false, nullptr});
+    EXPECT_EQ(date, "17 dec. 2024 10:05");
+    EXPECT_EQ(size, "2,00 KiB");
 }
 
 // The printer dialog comes from the printer module: set up as asked, it hands back

@@ -294,6 +294,25 @@ TEST_F(FormViewTest, AFormTallerThanTheScreenScrollsItsPageAndKeepsItsButtonsInV
     view->cancelButton()->click();
 }
 
+// A field that shares its line shows a text as long as its picture holds whole, not
+// only its end: "VRAČILO DOBAVITELJU" beside a kind's number.
+TEST_F(FormViewTest, AFieldBesideAnotherShowsItsTextWhole)
+{
+    decl_.fields.push_back(entryField("UNIT:COUNTRY", "Vrsta prometa:", "@s2").asReadOnly());
+    decl_.fields.push_back(entryField("UNIT:NAME", {}, "@s40").besidePrevious().asReadOnly());
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(1, 0, answers);
+    ASSERT_TRUE(view);
+    QApplication::processEvents();
+    auto* name = qobject_cast<QLineEdit*>(view->fieldWidget(view->form().fieldCount() - 1));
+    ASSERT_TRUE(name);
+    const QString text = QString::fromUtf8("VRAČILO DOBAVITELJU");
+    name->setText(text);
+    const QMargins margins = name->textMargins() + name->contentsMargins();
+    EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 4);
+    view->cancelButton()->click();
+}
+
 TEST_F(FormViewTest, AFormIsAsWideAsItsTitleSoTheTitleShowsWhole)
 {
     // Two short fields under a long title: the fields alone ask for a narrow window.
