@@ -181,6 +181,8 @@ void NoteList::declare()
             return link ? link->value(QString::fromUtf8(field)) : Value{};
         };
     };
+    // The menu's list sorts by every heading, the toolbar's by none.
+    d.sortsColumnsByValue = selection;
     auto sorted = [selection](ListColumn c, const char* key) { return shell::sortedBy(std::move(c), selection, key); };
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(sorted(noteColumn("Številka", "DOK:STEVILKADOKUMENTA", "@n_8", 36).aligned(Qt::AlignRight),

@@ -180,6 +180,8 @@ void InvoiceList::declare()
         return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(),
                       QString::fromUtf8(picture), width);
     };
+    // The menu's list sorts by every heading, the toolbar's by none.
+    d.sortsColumnsByValue = selection;
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(sorted(col("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_6", 6).aligned(Qt::AlignRight),
                           "RACUNI:ENOTASTEVILKAKLJUC"));

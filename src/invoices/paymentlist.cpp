@@ -216,6 +216,7 @@ void PaymentList::declare()
     auto figure = [](platform::Decimal InvoiceFigures::*member) {
         return [member](const ListRow& row) { return Value{figuresOfRow(row).*member}; };
     };
+    d.sortsColumnsByValue = true;
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(unitColumn("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_8", 32).aligned(Qt::AlignRight));
     cols.push_back(unitColumn("DATUM", "RACUNI:DATUMDOKUMENTA", "@d05.b", 36));

@@ -14,6 +14,7 @@ const ListDeclaration& selectARTIKLIList()
         d.procedure = QStringLiteral("SelectARTIKLI");
         d.title = QStringLiteral(" ŠIFRANT IZDELKOV");
         d.file = QStringLiteral("ARTIKLI");
+        d.sortsColumnsByValue = true;
         d.columns = {
             column("Naziv", "ARTIKLI:NAZIV", "@s60", 40).sortedBy("ARTIKLI:NAZIVKLJUC"),
             column("Koda", "ARTIKLI:EAN", "@s13", 13).sortedBy("ARTIKLI:SIFRAKLJUC"),

@@ -273,6 +273,8 @@ void ProformaList::declare()
     auto byValue = [selection](ListColumn c) { return shell::sortedByValue(std::move(c), selection); };
     const platform::ui::RelatedField customer = shell::partnerNameOrder("DOK");
     const platform::ui::RelatedField author = shell::authorNameOrder("DOK");
+    // The menu's list sorts by every heading, the toolbar's by none.
+    d.sortsColumnsByValue = selection && !advance;
     std::vector<ListColumn>& cols = d.columns;
     const bool wide = !selection;
     cols.push_back(
