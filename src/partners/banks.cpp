@@ -313,7 +313,9 @@ const ListDeclaration& browseAPPINRAList()
                 .relatedBy([](platform::data::DataContext& context, const platform::data::Record& account) {
                     return relatedName(context, u"SFBANKE", u"SFBANKE:SIFRAKLJUC", u"SIFRABANKE",
                                        account.value(u"SIFRABANKE"), u"POSLOVNABANKANAZIV");
-                }),
+                })
+                .sortedByRelated({QStringLiteral("SFBANKE"), QStringLiteral("SFBANKE:SIFRAKLJUC"),
+                                  {QStringLiteral("APPINRA:SIFRABANKE")}, QStringLiteral("SFBANKE:POSLOVNABANKANAZIV")}),
             column("Šifra valute", "APPINRA:SIFRAVALUTE", "@n03B", 5),
             column("Šifra uporabnika", "APPINRA:SIFRAPODJETJA", "@n3", 5).sortedBy("APPINRA:STEVILKAKLJUC"),
         };
