@@ -164,6 +164,7 @@ const ListDeclaration& browseSFVALUTEList()
                                          column("Štev. enot", "SFVALUTE:STEVILOENOT", "@n4B", 10),
                                      },
                                      UpdateSFVALUTE);
+        d.sortsColumnsByValue = true;
         d.rowBands = kBands;
         d.queryMode = QueryMode::Contains;
         return d;

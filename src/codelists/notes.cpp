@@ -33,6 +33,7 @@ const ListDeclaration& notesList(std::uint16_t kind)
         order.locator = LocatorKind::Incremental;
         order.range = {[kind] { return Value(std::int64_t{kind}); }};
         d->sortOrders = {order};
+        d->sortsColumnsByValue = true;
         d->columns = {
             column("VP", "SFOPOMBE:VRSTAPROMETA", "@n2", 3).aligned(Qt::AlignCenter)
                 .sortedBy("SFOPOMBE:VRSTAPROMETAKLJUC"),

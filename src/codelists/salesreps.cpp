@@ -22,6 +22,7 @@ const ListDeclaration& browseSFPRODAJList()
         d.procedure = QStringLiteral("BrowseSFPRODAJ");
         d.title = QStringLiteral(" PREGLED REFERENTOV / PRODAJALCEV");
         d.file = QStringLiteral("SFPRODAJ");
+        d.sortsColumnsByValue = true;
         d.columns = {
             column("ŠIFRA", "SFPRODAJ:SIFRA", "@n3B", 5).sortedBy("SFPRODAJ:SIFRAKLJUC"),
             column("IME in PRIIMEK", "SFPRODAJ:IME", "@s30", 30).sortedBy("SFPRODAJ:IMEKLJUC"),

@@ -86,6 +86,7 @@ const ListDeclaration& browseSFVRPROMList()
     static const ListDeclaration list = [] {
         ListDeclaration d = kindsList(QStringLiteral("BrowseSFVRPROM"), QStringLiteral("  VRSTE PROMETA"),
                                       [](const Record& kind) { return kind.integer(u"NEPOKAZI") == 0; });
+        d.sortsColumnsByValue = true;
         d.columns = {
             column("Vrsta", "SFVRPROM:VRSTAPRODAJE", "@s1", 5).aligned(Qt::AlignCenter)
                 .sortedBy("SFVRPROM:PRIMARYKEY"),
@@ -114,6 +115,7 @@ const ListDeclaration& browseSFVRPROMVELEList()
                                                  kind.text(u"OZNAKADOKUMENTA") != u"F" &&
                                                  kind.integer(u"NEPOKAZI") == 0;
                                       });
+        d.sortsColumnsByValue = true;
         d.columns = {
             column("VR.", "SFVRPROM:VRSTAPRODAJE", "@s1", 3).aligned(Qt::AlignCenter)
                 .sortedBy("SFVRPROM:PRIMARYKEY"),
@@ -228,6 +230,7 @@ const ListDeclaration& kindPickerList(const QString& salesType, const QString& m
                        [mark] { return platform::data::Value(mark); }};
         d->sortOrders = {order};
         d->filter = [](const Record& kind) { return kind.integer(u"NEPOKAZI") == 0; };
+        d->sortsColumnsByValue = true;
         d->columns = {
             column("VP", "SFVRPROM:VRSTAPRODAJE", "@s1", 3).sortedBy("SFVRPROM:PRIMARYKEY"),
             column("OZN.", "SFVRPROM:OZNAKADOKUMENTA", "@s1", 4),

@@ -53,6 +53,7 @@ const ListDeclaration& browseSFDDVList()
         d.procedure = QStringLiteral("BrowseSFDDV");
         d.title = QStringLiteral(" ŠIFRANT DAVČNIH STOPENJ");
         d.file = QStringLiteral("SFDDV");
+        d.sortsColumnsByValue = true;
         d.columns = {
             column("Šifra", "SFDDV:SIFRADDV", "@n2B", 5).aligned(Qt::AlignCenter, Qt::AlignCenter)
                 .sortedBy("SFDDV:SIFRADDVKLJUC"),

@@ -181,12 +181,16 @@ void NoteList::declare()
             return link ? link->value(QString::fromUtf8(field)) : Value{};
         };
     };
+    // The menu's list sorts by every heading, the toolbar's by none.
+    d.sortsColumnsByValue = selection;
     auto sorted = [selection](ListColumn c, const char* key) { return shell::sortedBy(std::move(c), selection, key); };
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(sorted(noteColumn("Številka", "DOK:STEVILKADOKUMENTA", "@n_8", 36).aligned(Qt::AlignRight),
                           "DOK:ENOTASTEVILKAKLJUC"));
     cols.push_back(sorted(noteColumn("Datum", "DOK:DATUMDOKUMENTA", "@d06.b", 45), "DOK:DATUMKLJUC"));
-    cols.push_back(noteColumn("Kupec", nullptr, "@s40", 164).relatedBy(shell::partnerName(*related_)));
+    cols.push_back(noteColumn("Kupec", nullptr, "@s40", 164)
+                       .relatedBy(shell::partnerName(*related_))
+                       .sortedByRelated(shell::partnerNameOrder("DOK"), selection));
     cols.push_back(noteColumn("DDV", nullptr, "@s2", 23).relatedBy([this](DataContext&, const Record& note) {
         const auto partner = partnerOf(note);  // Loc:Zavezanec
         return Value{partner && partner->text(u"DDV").trimmed() == u"D" ? QString() : QStringLiteral("NI")};
@@ -204,7 +208,7 @@ void NoteList::declare()
     cols.push_back(noteColumn("Izdelal(a)", nullptr, "@s30", 126).relatedBy([this](DataContext&, const Record& note) {
         const auto rep = representativeOf(note);
         return rep ? rep->value(u"IME") : Value{};
-    }));
+    }).sortedByRelated(shell::authorNameOrder("DOK"), selection));
     cols.push_back(noteColumn("Prenos", "DOK:PRENOSNARACUN", "@n1", 28));
     if (selection)
         cols.push_back(noteColumn("Status", "DOK:STATUS", "@s1", 29));

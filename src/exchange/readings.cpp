@@ -35,6 +35,7 @@ const ListDeclaration& browseVmesnaList()
         d.file = QStringLiteral("Vmesna");
         d.sortOrders = {{.key = QStringLiteral("VMESNA:PO_CRTNIKODI"), .locator = LocatorKind::Step}};
         const Qt::Alignment right = Qt::AlignRight;
+        d.sortsColumnsByValue = true;
         d.columns = {
             column("ID", "VMESNA:ID", "@s2", 4),
             column("EAN koda", "VMESNA:BARCODA", "@s13", 15),

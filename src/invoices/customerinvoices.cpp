@@ -125,6 +125,7 @@ void CustomerInvoiceList::declare()
     // The customer of every row, for its name.
     d.join = ListJoin{QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"), {QStringLiteral("RACUNI:PARTNER")}};
     const auto right = Qt::AlignRight;
+    d.sortsColumnsByValue = true;
     d.columns = {
         customerCol("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_6", 6).aligned(right),
         customerCol("DATUM", "RACUNI:DATUMDOKUMENTA", "@d06.b", 10),

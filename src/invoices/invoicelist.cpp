@@ -180,11 +180,14 @@ void InvoiceList::declare()
         return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(),
                       QString::fromUtf8(picture), width);
     };
+    // The menu's list sorts by every heading, the toolbar's by none.
+    d.sortsColumnsByValue = selection;
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(sorted(col("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_6", 6).aligned(Qt::AlignRight),
                           "RACUNI:ENOTASTEVILKAKLJUC"));
     cols.push_back(sorted(col("DATUM", "RACUNI:DATUMDOKUMENTA", "@d05.b", 8), "RACUNI:DATUMKLJUC"));
-    cols.push_back(sorted(col("KUPEC", nullptr, "@s40", 30).relatedBy(partnerValue("NAZIV")), "RACUNI:PARTNERKLJUC"));
+    cols.push_back(
+        col("KUPEC", nullptr, "@s40", 30).relatedBy(partnerValue("NAZIV")).sortedByRelated(shell::partnerNameOrder("RACUNI"), selection));
     cols.push_back(col("DDV", nullptr, "@s4", 3).relatedBy(flag(&InvoiceRowFlags::zavezanec)));
     cols.push_back(col("VALUTA", "RACUNI:DATUMVALUTE", "@d05.", 8));
     cols.push_back(col("e-R", nullptr, "@s2", 3).relatedBy(flag(&InvoiceRowFlags::eRac)));

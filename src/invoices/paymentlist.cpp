@@ -216,12 +216,13 @@ void PaymentList::declare()
     auto figure = [](platform::Decimal InvoiceFigures::*member) {
         return [member](const ListRow& row) { return Value{figuresOfRow(row).*member}; };
     };
+    d.sortsColumnsByValue = true;
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(unitColumn("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_8", 32).aligned(Qt::AlignRight));
     cols.push_back(unitColumn("DATUM", "RACUNI:DATUMDOKUMENTA", "@d05.b", 36));
-    cols.push_back(unitColumn("KUPEC", nullptr, "@s40", 140).ofRow(partnerValue([](const Record& p) {
-        return p.value(u"NAZIV");
-    })));
+    cols.push_back(unitColumn("KUPEC", nullptr, "@s40", 140)
+                       .ofRow(partnerValue([](const Record& p) { return p.value(u"NAZIV"); }))
+                       .sortedByRelated(shell::partnerNameOrder("RACUNI")));
     cols.push_back(unitColumn("DDV", nullptr, "@s2", 16).ofRow(partnerValue([](const Record& p) {  // Loc:Zavezanec
         return Value{p.text(u"DDV").trimmed() == u"D" ? QString() : QStringLiteral("NI")};
     })));

@@ -113,8 +113,8 @@ void OrderList::declare()
     d.columns = {
         sorted(coloured(charColumn("Številka", "DOK:STEVILKADOKUMENTA", "@n_8", 8).aligned(kRight)), "DOK:ENOTASTEVILKAKLJUC"),
         sorted(coloured(charColumn("Datum", "DOK:DATUMDOKUMENTA", "@d06.b", 10)), "DOK:DATUMKLJUC"),
-        sorted(coloured(charColumn("Dobavitelj", nullptr, "@s40", 30).relatedBy(shell::partnerName(related_))), "DOK:PARTNERKLJUC"),
-        coloured(charColumn("Izdelal(a)", nullptr, "@s30", 20).relatedBy(shell::authorName(related_))),
+        coloured(charColumn("Dobavitelj", nullptr, "@s40", 30).relatedBy(shell::partnerName(related_)).sortedByRelated(shell::partnerNameOrder("DOK"), selection)),
+        coloured(charColumn("Izdelal(a)", nullptr, "@s30", 20).relatedBy(shell::authorName(related_)).sortedByRelated(shell::authorNameOrder("DOK"), selection)),
         byValue(coloured(charColumn("Opombe dokumenta", "DOK:OPOMBEDOKUMENTA1", "@s80", 40).computedBy([](const Record& order) {
             return Value{order.text(u"OPOMBEDOKUMENTA1").left(80)};
         }))),

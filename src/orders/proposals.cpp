@@ -51,6 +51,7 @@ const ListDeclaration& browseNarocanjeList()
                        ? CellColours{{}, kToOrder, Qt::black, kToOrderSelected}
                        : CellColours{};
         };
+        d.sortsColumnsByValue = true;
         d.columns = {
             column(QStringLiteral("EAN"), QStringLiteral("NAROC:EAN"), QStringLiteral("@s13"), 13)
                 .sortedBy(QStringLiteral("NAROC:PO_SIFRI")),

@@ -169,6 +169,7 @@ const ListDeclaration& browseSFBANKEList()
         d.procedure = QStringLiteral("BrowseSFBANKE");
         d.title = QStringLiteral(" ŠIFRANT POSLOVNIH BANK");
         d.file = QStringLiteral("SFBANKE");
+        d.sortsColumnsByValue = true;
         d.columns = {
             column("Šifra", "SFBANKE:SIFRABANKE", "@n3", 5).aligned(Qt::AlignRight).sortedBy("SFBANKE:SIFRAKLJUC"),
             column("Naziv banke", "SFBANKE:POSLOVNABANKANAZIV", "@s40", 40).sortedBy("SFBANKE:NAZIVKLJUC"),
@@ -300,6 +301,7 @@ const ListDeclaration& browseAPPINRAList()
         order.locator = LocatorKind::Step;
         order.range = {[] { return Value(std::int64_t{shell::globals().SifraFirme}); }};
         d.sortOrders = {order};
+        d.sortsColumnsByValue = true;
         d.columns = {
             column("Šifra", "APPINRA:SIFRAPOSLOVNEGARACUNA", "@n3", 5).aligned(Qt::AlignRight)
                 .sortedBy("APPINRA:SIFRAKLJUC"),
@@ -311,7 +313,9 @@ const ListDeclaration& browseAPPINRAList()
                 .relatedBy([](platform::data::DataContext& context, const platform::data::Record& account) {
                     return relatedName(context, u"SFBANKE", u"SFBANKE:SIFRAKLJUC", u"SIFRABANKE",
                                        account.value(u"SIFRABANKE"), u"POSLOVNABANKANAZIV");
-                }),
+                })
+                .sortedByRelated({QStringLiteral("SFBANKE"), QStringLiteral("SFBANKE:SIFRAKLJUC"),
+                                  {QStringLiteral("APPINRA:SIFRABANKE")}, QStringLiteral("SFBANKE:POSLOVNABANKANAZIV")}),
             column("Šifra valute", "APPINRA:SIFRAVALUTE", "@n03B", 5),
             column("Šifra uporabnika", "APPINRA:SIFRAPODJETJA", "@n3", 5).sortedBy("APPINRA:STEVILKAKLJUC"),
         };

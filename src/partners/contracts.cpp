@@ -167,6 +167,7 @@ ListDeclaration browseSFPARPOGList(std::uint32_t partner)
     d.sortOrders = {{.key = QStringLiteral("SFPARPOG:SIFRAKLJUC"),
                      .locator = LocatorKind::Step,
                      .range = {[partner] { return platform::data::Value{std::int64_t{partner}}; }}}};
+    d.sortsColumnsByValue = true;
     d.columns = {
         column("ŠTEVILKA", "SFPARPOG:SIFRA", "@n_8B", 8).aligned(Qt::AlignRight).sortedBy("SFPARPOG:SIFRAKLJUC"),
         column("POG-BLAG", "SFPARPOG:IMAPOGBLAGO", "@s1", 8).aligned(Qt::AlignCenter),

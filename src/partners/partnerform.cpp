@@ -440,11 +440,12 @@ ListDeclaration accountsList(FormController& form)
     d.sortOrders = {{.key = QStringLiteral("SFPARRA:STEVILKAKLJUC"),
                      .locator = LocatorKind::Incremental,
                      .range = {storedCodeOf(form)}}};
+    d.sortsColumnsByValue = true;
     d.columns = {
         column("ŠTEVILKA TRR", "SFPARRA:STEVILKARACUNA", "@P####-####-####-###P", 19),
         column("NAZIV BANKE", "SFPARRA:NAZIVBANKE", "@s40", 40),
         column("BIC - SWIFT", "SFPARRA:BIC", "@s20", 20).sortedBy("SFPARRA:BICKLJUC"),
-        column("PRIVZ.", {}, "@s2", 6)
+        column("PRIVZ.", "SFPARRA:TIPRACUNA", "@s2", 6)
             .computedBy([](const platform::data::Record& r) {
                 return Value{r.integer(u"TIPRACUNA") != 0 ? QStringLiteral("DA") : QString()};
             })

@@ -168,6 +168,7 @@ const ListDeclaration& browseSFPARTNList()
         d.procedure = kListProcedure;
         d.title = QStringLiteral("  PREGLED POSLOVNIH PARTNERJEV");
         d.file = QStringLiteral("SFPARTN");
+        d.sortsColumnsByValue = true;
         d.columns = {
             rated(column("NAZIV", "SFPARTN:NAZIV", "@s40", 40).sortedBy("SFPARTN:NAZIVKLJUC")),
             rated(column("ŠIFRA", "SFPARTN:SIFRA", "@n_10B", 10).aligned(Qt::AlignRight)

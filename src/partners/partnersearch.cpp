@@ -74,6 +74,7 @@ const ListDeclaration& browseSFPARTNVsebinaList()
         d.procedure = kSearchProcedure;
         d.title = QStringLiteral("  ISKANJE POSLOVNIH PARTNERJEV PO 'VSEBINI'");
         d.file = QStringLiteral("SFPARTN");
+        d.sortsColumnsByValue = true;
         d.columns = {
             rated(column("Naziv", "SFPARTN:NAZIV", "@s40", 40).sortedBy("SFPARTN:NAZIVKLJUC")),
             rated(column("Šifra", "SFPARTN:SIFRA", "@n_8B", 8).aligned(Qt::AlignRight).sortedBy("SFPARTN:SIFRAKLJUC")),

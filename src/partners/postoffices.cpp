@@ -44,11 +44,12 @@ const ListDeclaration& browseSFPTTList()
         d.procedure = QStringLiteral("BrowseSFPTT");
         d.title = QStringLiteral("  PREGLED POŠT");
         d.file = QStringLiteral("SFPTT");
+        d.sortsColumnsByValue = true;
         d.columns = {
             column("Država", "SFPTT:OZNAKADRZAVE", "@s5", 6)
                 .aligned(Qt::AlignRight, Qt::AlignCenter)
                 .sortedBy("SFPTT:STEVILKAKLJUC"),
-            column("Številka", {}, "@n_6B", 8).aligned(Qt::AlignRight).computedBy(officeCodeNumber),
+            column("Številka", "SFPTT:POSTNASTEVILKA", "@n_6B", 8).aligned(Qt::AlignRight).computedBy(officeCodeNumber),
             column("Naziv pošte - kraja", "SFPTT:NAZIVPOSTE", "@s40", 40).sortedBy("SFPTT:NAZIVKLJUC"),
         };
         d.buttons.select = QStringLiteral("&IZBERI");

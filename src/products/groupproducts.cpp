@@ -127,6 +127,7 @@ ListDeclaration browseARTIKLISkupineList(std::uint16_t group)
                      .locator = LocatorKind::Incremental,
                      .range = {[group] { return Value{std::int64_t{group}}; }}}};
     stockView(d);
+    d.sortsColumnsByValue = true;
     d.columns = {
         column("Naziv", "ARTIKLI:NAZIV", "@s60", 40).sortedBy("ARTIKLI:NAZIVKLJUC"),
         column("Koda", "ARTIKLI:EAN", "@s13", 13).sortedBy("ARTIKLI:SIFRAKLJUC"),

@@ -19,6 +19,7 @@ const ListDeclaration& browseARTIKLI_IzbiraList()
         d.lookups = {{.file = QStringLiteral("SFEM"),
                       .key = QStringLiteral("SFEM:SIFRAKLJUC"),
                       .from = {QStringLiteral("ARTIKLI:MERSKAENOTA")}}};
+        d.sortsColumnsByValue = true;
         d.columns = {
             column("Naziv izdelka", "ARTIKLI:NAZIV", "@s60", 40).sortedBy("ARTIKLI:NAZIVKLJUC"),
             column("Koda  (EAN)", "ARTIKLI:EAN", "@s13", 13).sortedBy("ARTIKLI:SIFRAKLJUC"),

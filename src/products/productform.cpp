@@ -529,6 +529,7 @@ ListDeclaration stockList(FormController& form, const QString& procedure)
         warehouses.restoreBuffer(saved);
         return name;
     };
+    d.sortsColumnsByValue = true;
     d.columns = {
         column("Skl.", "ZALOGA:ENOTA", "@n3B", 3).aligned(Qt::AlignRight, Qt::AlignRight),
         column("Naziv skladišča", {}, "@s60", 60).relatedBy(warehouseName),

@@ -180,6 +180,7 @@ const ListDeclaration& browseARTIKLIList()
         d.file = QStringLiteral("ARTIKLI");
         stockView(d);
         const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+        d.sortsColumnsByValue = true;
         d.columns = {
             // Name and unit shown narrower than they hold, so that the price and VAT
             // columns still show in an 800-pixel window beside the list's page bar.

@@ -32,6 +32,7 @@ ListDeclaration contentSearch(bool smallLabels)
     d.title = QStringLiteral(" IZDELKI - ISKANJE PO VSEBINI");
     d.file = QStringLiteral("ARTIKLI");
     stockView(d, CodeLists::None);
+    d.sortsColumnsByValue = true;
     d.columns = {
         column("Naziv izdelka", "ARTIKLI:NAZIV", "@s60", 40).sortedBy("ARTIKLI:NAZIVKLJUC"),
         column("Koda  (EAN)", "ARTIKLI:EAN", "@s13", 13).sortedBy("ARTIKLI:SIFRAKLJUC"),

@@ -14,6 +14,7 @@ const ListDeclaration& selectARTIKLIList()
         d.procedure = QStringLiteral("SelectARTIKLI");
         d.title = QStringLiteral(" ŠIFRANT IZDELKOV");
         d.file = QStringLiteral("ARTIKLI");
+        d.sortsColumnsByValue = true;
         d.columns = {
             column("Naziv", "ARTIKLI:NAZIV", "@s60", 40).sortedBy("ARTIKLI:NAZIVKLJUC"),
             column("Koda", "ARTIKLI:EAN", "@s13", 13).sortedBy("ARTIKLI:SIFRAKLJUC"),
@@ -24,8 +25,15 @@ const ListDeclaration& selectARTIKLIList()
             column("Cena z DDV", "ARTIKLI:CENAZDDV", "@n14`2B", 14)
                 .aligned(Qt::AlignRight, Qt::AlignRight)
                 .sortedBy("ARTIKLI:CENAKLJUC"),
-            column("ME", {}, "@s20", 8).relatedBy(&unitName),
-            column("DDV", {}, "@n8`2~ %~", 10).aligned(Qt::AlignRight, Qt::AlignRight).relatedBy(&vatRate),
+            column("ME", {}, "@s20", 8)
+                .relatedBy(&unitName)
+                .sortedByRelated({QStringLiteral("SFEM"), QStringLiteral("SFEM:SIFRAKLJUC"),
+                                  {QStringLiteral("ARTIKLI:MERSKAENOTA")}, QStringLiteral("SFEM:NAZIVEM")}),
+            column("DDV", {}, "@n8`2~ %~", 10)
+                .aligned(Qt::AlignRight, Qt::AlignRight)
+                .relatedBy(&vatRate)
+                .sortedByRelated({QStringLiteral("SFDDV"), QStringLiteral("SFDDV:SIFRADDVKLJUC"),
+                                  {QStringLiteral("ARTIKLI:DAVEK")}, QStringLiteral("SFDDV:STOPNJADDV")}),
             column("Vrsta", "ARTIKLI:VRSTAIZDELKA", "@s1", 5).aligned(Qt::AlignCenter, Qt::AlignCenter)
                 .sortedBy("ARTIKLI:BLAGOSTORITEVKLJUC"),
             column("Vnos SN", "ARTIKLI:SNVNOS", "@s1", 7).aligned(Qt::AlignCenter, Qt::AlignCenter),

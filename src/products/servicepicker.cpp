@@ -71,6 +71,7 @@ const ListDeclaration& browseARTIKLIStoritevList()
                          .range = {[] { return Value{kServiceKind}; }}}};
         stockView(d);
         const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+        d.sortsColumnsByValue = true;
         d.columns = {
             column("Naziv", "ARTIKLI:NAZIV", "@s60", 40),
             column("Koda", "ARTIKLI:EAN", "@S13", 13).sortedBy("ARTIKLI:SIFRAKLJUC"),

@@ -129,6 +129,7 @@ ListDeclaration stockCheckList(WindowContext& context, const DocumentId& id)
     const auto checked = [cache](DataContext& data, const Record& r) {
         return cache->line(data, r.integer(u"POSTAVKADOKUMENTA"));
     };
+    d.sortsColumnsByValue = true;
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(unitColumn("Skl.", "DOKPROME:ENOTA", "@n4", 16).aligned(Qt::AlignRight));
     cols.push_back(unitColumn("Post.", "DOKPROME:POSTAVKADOKUMENTA", "@n_4", 20).aligned(Qt::AlignRight));
@@ -222,6 +223,7 @@ ListDeclaration kindPickerList(const QString& vrstaProdaje)
             {QStringLiteral("SFVRPROM:OZNAKADOKUMENTA"), conversion::kNoteMark},
             {QStringLiteral("SFVRPROM:NEPOKAZI"), std::int64_t{0}}};
     };
+    d.sortsColumnsByValue = true;
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(
         unitColumn("VP", "SFVRPROM:VRSTAPRODAJE", "@s1", 12).sortedBy(QStringLiteral("SFVRPROM:PRIMARYKEY")));

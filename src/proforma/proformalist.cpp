@@ -271,10 +271,10 @@ void ProformaList::declare()
     auto paint = [advance](ListColumn c, bool number = false) { return advance ? c : coloured(std::move(c), number); };
     auto sorted = [selection](ListColumn c, const char* key) { return shell::sortedBy(std::move(c), selection, key); };
     auto byValue = [selection](ListColumn c) { return shell::sortedByValue(std::move(c), selection); };
-    const platform::ui::RelatedField customer{QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
-                                              {QStringLiteral("DOK:PARTNER")}, QStringLiteral("SFPARTN:NAZIV")};
-    const platform::ui::RelatedField author{QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
-                                            {QStringLiteral("DOK:REFERENT")}, QStringLiteral("SFPRODAJ:IME")};
+    const platform::ui::RelatedField customer = shell::partnerNameOrder("DOK");
+    const platform::ui::RelatedField author = shell::authorNameOrder("DOK");
+    // The menu's list sorts by every heading, the toolbar's by none.
+    d.sortsColumnsByValue = selection && !advance;
     std::vector<ListColumn>& cols = d.columns;
     const bool wide = !selection;
     cols.push_back(
@@ -402,7 +402,7 @@ ListDeclaration ProformaList::declareLines()
         cols.push_back(gross);
     } else {
         cols.push_back(paint(gross));
-        cols.push_back(paint(sorted(rate, "DOKPROME:DAVEKIZDELEKKLJUC")));
+        cols.push_back(paint(byValue(rate)));
     }
     cols.push_back(byValue(col("Ura zapisa", "DOKPROME:URAZAPISA", "@t1", selection ? 19 : 20)));
     cols.push_back(byValue(col("Številka dokumenta", "DOKPROME:STEVILKADOKUMENTA", "@n_8", 32)));

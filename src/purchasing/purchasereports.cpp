@@ -827,7 +827,9 @@ using platform::ui::ListDeclaration;
 
 ListColumn valueColumn(const char* heading, const char16_t* field, int width)
 {
-    ListColumn c = platform::ui::column(QString::fromUtf8(heading), QString(), QStringLiteral("@n-12`2B"), width);
+    // Sorts by the field it shows.
+    ListColumn c = platform::ui::column(QString::fromUtf8(heading), QStringLiteral("TMPPRINT:") + QString::fromUtf16(field),
+                                        QStringLiteral("@n-12`2B"), width);
     c.computed = [field](const Record& r) { return Value{r.decimal(field)}; };
     c.alignment = Qt::AlignRight;
     c.headingAlignment = Qt::AlignRight;
@@ -874,6 +876,7 @@ const ListDeclaration& browsePregledPoDobaviteljuList()
         ListColumn date = platform::ui::column(QStringLiteral("Datum dok."), QString(), QStringLiteral("@D06.B"), 11);
         date.computed = [](const Record& r) { return Value{r.text(u"SIFRA2").trimmed().toLongLong()}; };
         date.headingAlignment = Qt::AlignHCenter;
+        d.sortsColumnsByValue = true;
         d.columns = {
             std::move(number),
             std::move(date),

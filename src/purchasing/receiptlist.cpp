@@ -94,9 +94,8 @@ void ReceiptList::declare()
     using shell::unitColumn;
     auto sorted = [selection](ListColumn c, const char* key) { return shell::sortedBy(std::move(c), selection, key); };
     auto byValue = [selection](ListColumn c) { return shell::sortedByValue(std::move(c), selection); };
-    using platform::ui::RelatedField;
-    const RelatedField supplier{QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"), {QStringLiteral("DOK:PARTNER")}, QStringLiteral("SFPARTN:NAZIV")};
-    const RelatedField author{QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"), {QStringLiteral("DOK:REFERENT")}, QStringLiteral("SFPRODAJ:IME")};
+    const platform::ui::RelatedField supplier = shell::partnerNameOrder("DOK");
+    const platform::ui::RelatedField author = shell::authorNameOrder("DOK");
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(sorted(unitColumn("Številka", "DOK:STEVILKADOKUMENTA", "@n_8", 36).aligned(Qt::AlignRight), "DOK:ENOTASTEVILKAKLJUC"));
     cols.push_back(sorted(unitColumn("Datum", "DOK:DATUMDOKUMENTA", date, 45), "DOK:DATUMKLJUC"));

@@ -49,16 +49,17 @@ void ReturnList::declare()
     d.selectedColour = QColor(0x61, 0x79, 0xEB);
 
     // clang-format off
-    // The menu's list sorts every column by a click: three by their keys, the rest by value.
+    // The menu's list sorts every column by a click: two by their keys, the supplier's and the author's
+    // names through their records, the rest by value.
     using shell::unitColumn;
     auto sorted = [selection](ListColumn c, const char* key) { return shell::sortedBy(std::move(c), selection, key); };
     auto byValue = [selection](ListColumn c) { return shell::sortedByValue(std::move(c), selection); };
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(sorted(unitColumn("Številka", "DOK:STEVILKADOKUMENTA", "@n_8", 36).aligned(Qt::AlignRight), "DOK:ENOTASTEVILKAKLJUC"));
     cols.push_back(sorted(unitColumn("Datum", "DOK:DATUMDOKUMENTA", "@d06.B", 45), "DOK:DATUMKLJUC"));
-    cols.push_back(sorted(unitColumn("Dobavitelj", nullptr, "@s40", 160).relatedBy(shell::partnerName(related_)), "DOK:PARTNERKLJUC"));
+    cols.push_back(unitColumn("Dobavitelj", nullptr, "@s40", 160).relatedBy(shell::partnerName(related_)).sortedByRelated(shell::partnerNameOrder("DOK"), selection));
     cols.push_back(byValue(unitColumn("Izdal", "DOK:IZDAL", "@s20", 70)));
-    cols.push_back(unitColumn("Izdelal(a)", nullptr, "@s30", 100).relatedBy(shell::authorName(related_)));
+    cols.push_back(unitColumn("Izdelal(a)", nullptr, "@s30", 100).relatedBy(shell::authorName(related_)).sortedByRelated(shell::authorNameOrder("DOK"), selection));
     cols.push_back(byValue(unitColumn("Opombe dokumenta", "DOK:OPOMBEDOKUMENTA1", "@s80", 160)));
     cols.push_back(byValue(unitColumn("Opombe Dokumenta 2", "DOK:OPOMBEDOKUMENTA2", "@s80", 160)));
     cols.push_back(byValue(unitColumn("Opombe Dokumenta 3", "DOK:OPOMBEDOKUMENTA3", "@s80", 160)));

@@ -198,6 +198,18 @@ RelatedValue authorName(RelatedRecords& related)
     return relatedValue(related, "SFPRODAJ", "SFPRODAJ:SIFRAKLJUC", "SIFRA", "REFERENT", "IME");
 }
 
+platform::ui::RelatedField partnerNameOrder(const char* prefix)
+{
+    return {QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
+            {QString::fromUtf8(prefix) + QStringLiteral(":PARTNER")}, QStringLiteral("SFPARTN:NAZIV")};
+}
+
+platform::ui::RelatedField authorNameOrder(const char* prefix)
+{
+    return {QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
+            {QString::fromUtf8(prefix) + QStringLiteral(":REFERENT")}, QStringLiteral("SFPRODAJ:IME")};
+}
+
 RelatedValue vatRate(RelatedRecords& related)
 {
     return relatedValue(related, "SFDDV", "SFDDV:SIFRADDVKLJUC", "SIFRADDV", "SIFRADDV", "STOPNJADDV");

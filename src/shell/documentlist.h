@@ -197,6 +197,10 @@ RelatedValue authorName(RelatedRecords& related);
 RelatedValue vatRate(RelatedRecords& related);
 RelatedValue productField(RelatedRecords& related, const char* shown);
 RelatedValue productUnitName(RelatedRecords& related);
+// The order of a row by its partner's name and by its author's name (a click on such a
+// column's heading, ListColumn::sortedByRelated); `prefix` is the row's file's ("DOK").
+platform::ui::RelatedField partnerNameOrder(const char* prefix);
+platform::ui::RelatedField authorNameOrder(const char* prefix);
 
 // A button that hands the highlighted row over to the window `procedure` (by name) in
 // the list's context: disabled until that window is installed and while no row is

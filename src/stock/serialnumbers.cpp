@@ -143,6 +143,7 @@ void SerialNumberList::declare()
                                    [this] { return Value(line_ ? line_->oznakaDokumenta : QString()); },
                                    [this] { return Value(std::int64_t{line_ ? line_->vrstaPrometa : 0}); },
                                    [this] { return Value(std::int64_t{line_ ? line_->stevilkaDokumenta : 0}); }}}};
+        d.sortsColumnsByValue = true;
         d.columns = {
             serialFieldColumn("Dokument", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
             serialNamedColumn("Opis prometa", serialKindDescription, "@s40", 30),
@@ -164,6 +165,7 @@ void SerialNumberList::declare()
         d.sortOrders = {{.key = QStringLiteral("SNSTEV:SIFRAKLJUC"),
                          .locator = LocatorKind::Incremental,
                          .range = {[this] { return Value(product_); }}}};
+        d.sortsColumnsByValue = true;
         d.columns = {
             serialFieldColumn("SERIJSKA ŠTEVILKA", "SNSTEV:SN", "@s20", 20)
                 .sortedBy(QStringLiteral("SNSTEV:SIFRAKLJUC")),
@@ -181,6 +183,7 @@ void SerialNumberList::declare()
         d.procedure = serialprocedure::BrowseSNSTEV;
         d.title = seriallist::kTitle;
         d.sortOrders = {{.key = QStringLiteral("SNSTEV:SIFRAKLJUC"), .locator = LocatorKind::Incremental}};
+        d.sortsColumnsByValue = true;
         d.columns = {
             serialFieldColumn("ŠTEV.", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
             serialNamedColumn("OPIS DOKUMENTA", serialKindDescription, "@s40", 30),

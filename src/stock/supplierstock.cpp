@@ -397,6 +397,7 @@ platform::ui::ListDeclaration browseZalogaPartnerList(WindowContext& rows, const
                       {{}, QStringLiteral("WZALOGA:SIFRAKLJUC"), platform::ui::LocatorKind::Incremental, {}},
                       QStringLiteral("&ZAPRI"));
     const auto right = Qt::AlignRight;
+    d.sortsColumnsByValue = true;
     d.columns = {
         column(QStringLiteral("IZDELEK (EAN)"), QStringLiteral("WZALOGA:EAN"), QStringLiteral("@S13B"), 13)
             .sortedBy(QStringLiteral("WZALOGA:SIFRAKLJUC")),

@@ -248,7 +248,7 @@ TEST_F(NoteListTest, OwnUseKindAndCostCentres)
     EXPECT_TRUE(withCentres->showsCostCentre());
 }
 
-TEST_F(NoteListTest, ClickSortByNumberDateAndPartnerWithinTheRangeInTheSelectionsListOnly)
+TEST_F(NoteListTest, ClickSortByNumberDatePartnerAndCustomersNameWithinTheRangeInTheSelectionsListOnly)
 {
     setChoice("1");
     auto l = open();
@@ -260,7 +260,10 @@ TEST_F(NoteListTest, ClickSortByNumberDateAndPartnerWithinTheRangeInTheSelection
     EXPECT_EQ(numbers(l->notes()).size(), 5u);
     EXPECT_EQ(numbers(l->notes())[3], 2);  // partner 200
     EXPECT_EQ(numbers(l->notes())[4], 3);  // partner 300
-    EXPECT_FALSE(l->notes().sortByColumn(columnOf(*l, "Kupec")));
+    EXPECT_TRUE(l->notes().sortByColumn(columnOf(*l, "Kupec")));
+    l->notes().home();
+    // "Kupec e-račun" (200), "Kupec Neplačnik" (300), "Kupec Prvi" (100)
+    EXPECT_EQ(numbers(l->notes()), (Numbers{2, 3, 1, 4, 5}));
     auto plain = open(NoteListKind::Toolbar);
     EXPECT_FALSE(plain->notes().sortByColumn(columnOf(*plain, "Datum")));
 }

@@ -329,17 +329,26 @@ TEST_F(InvoiceListTest, StartedOnOneInvoiceShowsItInWhicheverWarehouseUntilAChoi
     EXPECT_EQ(numbers(one->invoices()), (Numbers{1, 2, 3, 4, 5, 6}));
 }
 
-TEST_F(InvoiceListTest, ClickSortByThePartnerKeyInTheMainListOnly)
+TEST_F(InvoiceListTest, ClickSortByTheCustomersNameOrCodeInTheMainListOnly)
 {
     auto l = open();
     ListController& list = l->invoices();
-    for (const char* heading : {"KUPEC", "Partner", "Šifra"}) {
-        SCOPED_TRACE(heading);
-        ASSERT_TRUE(list.sortByColumn(columnOf(list, heading)));
+    const struct {
+        const char* heading;
+        Numbers partners;
+    } cases[] = {
+        // "Kupec e-račun", "Kupec e-račun 7", "Kupec Neplačnik", "Kupec Prvi"
+        {"KUPEC", {200, 400, 300, 100, 100, 100}},
+        {"Partner", {100, 100, 100, 200, 300, 400}},
+        {"Šifra", {100, 100, 100, 200, 300, 400}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        ASSERT_TRUE(list.sortByColumn(columnOf(list, c.heading)));
         if (!list.ascending())
-            list.sortByColumn(columnOf(list, heading));
+            list.sortByColumn(columnOf(list, c.heading));
         list.home();
-        EXPECT_EQ(numbers(list, u"PARTNER"), (Numbers{100, 100, 100, 200, 300, 400}));
+        EXPECT_EQ(numbers(list, u"PARTNER"), c.partners);
     }
     EXPECT_FALSE(list.sortByColumn(columnOf(list, "EOR")));
     auto twin = open(InvoiceListKind::Toolbar);

@@ -188,13 +188,15 @@ TEST_F(ProductListTest, RowsColouredByTheirOwnStockAndMissingCodeListEntriesLeav
     EXPECT_EQ(list->cellText(4, 2).trimmed(), QStringLiteral("2,700"));
 }
 
-TEST_F(ProductListTest, SortsByTheTablesKeysOnlyNameFirst)
+TEST_F(ProductListTest, SortsByTheTablesKeysAndItsOwnFiguresNameFirst)
 {
     auto list = open();
     EXPECT_EQ(list->sortColumn(), 0);  // by name while nothing is stored
-    for (int column : {2, 3, 4, 5, 6, 8, 10, 12, 13, 15, 17, 18, 19, 20})
+    // The stock's and the code lists' columns, the group's name and a text no key keeps.
+    for (int column : {2, 3, 4, 6, 10, 12, 15, 19})
         EXPECT_FALSE(list->sortByColumn(column)) << column;
-    for (int column : {1, 7, 9, 11, 14, 16, 0})
+    // By keys; the prices, the unit's, VAT's and subgroup's codes by their values.
+    for (int column : {1, 5, 7, 8, 9, 11, 13, 14, 16, 17, 18, 20, 0})
         EXPECT_TRUE(list->sortByColumn(column)) << column;
 }
 

@@ -96,14 +96,15 @@ TEST_F(ProductSelectTest, ChoiceLeavesTheProductAndCancelGivesTheCallersBufferBa
     EXPECT_EQ(file(u"ARTIKLI").record().text(u"KRATEKNAZIV").trimmed(), QStringLiteral("Kladivo"));
 }
 
-TEST_F(ProductSelectTest, SortsByTheKeysOfItsOwnFileOnly)
+TEST_F(ProductSelectTest, SortsByItsKeysItsPricesAndTheUnitsNameAndTheRate)
 {
     auto list = picker();
-    // Koda, catalogue mark, group, price with VAT, kind: by their keys.
-    for (int c : {1, 2, 3, 6, 9})
+    // Koda, catalogue mark, group, price with VAT, kind: by their keys; the price
+    // without VAT by its value; the unit by its name and VAT by its rate.
+    for (int c : {1, 2, 3, 6, 9, 5, 7, 8})
         EXPECT_TRUE(list->sortByColumn(c)) << c;
-    // Group name, price without VAT, unit, VAT rate, serial-number entry: no key.
-    for (int c : {4, 5, 7, 8, 10})
+    // Group name, serial-number entry: not.
+    for (int c : {4, 10})
         EXPECT_FALSE(list->sortByColumn(c)) << c;
     ASSERT_TRUE(list->sortByColumn(6));  // price with VAT, ascending, then descending
     EXPECT_EQ(columnText(*list, 6).front(), QStringLiteral("0,12"));

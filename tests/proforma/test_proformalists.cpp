@@ -221,10 +221,11 @@ TEST_F(ListTest, LinesSortByTheirNumberOrVatRateAndTheSortIsKeptUnderTheListsNam
         auto l = opened();
         ListController& lines = l->lines();
         EXPECT_EQ(positions(lines), (std::vector<int>{1, 2, 3}));
+        // By the rate shown (line 2's 9,5 % before the others' 22 %), not by the VAT code.
         EXPECT_TRUE(lines.sortByColumn(kRate));
-        EXPECT_EQ(positions(lines), (std::vector<int>{1, 3, 2}));
+        EXPECT_EQ(positions(lines), (std::vector<int>{2, 1, 3}));
         EXPECT_TRUE(lines.sortByColumn(kRate));  // again: the other way
-        EXPECT_EQ(positions(lines), (std::vector<int>{2, 3, 1}));
+        EXPECT_EQ(positions(lines), (std::vector<int>{3, 1, 2}));
         EXPECT_FALSE(lines.sortByColumn(1));  // the name: no key orders it
         l->close();
     }
@@ -234,7 +235,7 @@ TEST_F(ListTest, LinesSortByTheirNumberOrVatRateAndTheSortIsKeptUnderTheListsNam
     EXPECT_EQ(kept->column, kRate + 1);
     EXPECT_FALSE(kept->ascending);
     auto again = opened();
-    EXPECT_EQ(positions(again->lines()), (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(positions(again->lines()), (std::vector<int>{3, 1, 2}));
     EXPECT_TRUE(again->lines().sortByColumn(0));  // by the line number
     EXPECT_EQ(positions(again->lines()), (std::vector<int>{1, 2, 3}));
 }

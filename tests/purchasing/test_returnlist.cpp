@@ -211,7 +211,9 @@ TEST_F(ReturnListTest, TheListsOwnReturnsWithTheirTotalsAndWhatTheButtonsHand)
     EXPECT_EQ(numbers(toolbar->returns()), std::vector{3});
     EXPECT_FALSE(static_cast<bool>(toolbar->declaration().panel.make));
     EXPECT_TRUE(toolbar->declaration().columns[1].sortKey.isEmpty());
-    EXPECT_EQ(menu->declaration().columns[2].sortKey, u"DOK:PARTNERKLJUC");
+    EXPECT_FALSE(toolbar->returns().columnSorts(2));
+    EXPECT_EQ(menu->declaration().columns[2].sortsByRelated->field, u"SFPARTN:NAZIV");  // the supplier's name
+    EXPECT_TRUE(menu->returns().columnSorts(2));
     // Each keeps its own context whatever the other shows.
     EXPECT_EQ(menu->context().enota, 1);
     EXPECT_EQ(toolbar->context().enota, 2);

@@ -293,6 +293,11 @@ struct ListDeclaration {
     // 0: the sort order's own order until a heading is clicked; n: sorted by column n's
     // key (ascending) unless the stored layout says otherwise.
     int defaultSortColumn = 0;
+    // A click on the heading of a column without a key or a related order of its own
+    // sorts by the value of the column's field (ListColumn::sortsByValue) wherever the
+    // store can order that field: a list that sorts by every heading need not say so
+    // column by column. Off: only the columns that say so sort.
+    bool sortsColumnsByValue = false;
     ListButtons buttons;
     std::vector<ListExtraButton> extraButtons;
     FormCall form;

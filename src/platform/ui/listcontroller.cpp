@@ -455,7 +455,7 @@ int ListController::valueOrderSlot(int column) const
     if (column < 0 || column >= int(decl_.columns.size()))
         return -1;
     const ListColumn& c = decl_.columns[std::size_t(column)];
-    if (!c.sortsByValue || !c.sortKey.isEmpty() || c.related || c.rowValue)
+    if (!(c.sortsByValue || decl_.sortsColumnsByValue) || !c.sortKey.isEmpty() || c.related || c.rowValue)
         return -1;
     const int slot = file_->record().slotOf(c.field);
     return file_->record().layout().ordersBy(slot) ? slot : -1;

@@ -354,6 +354,44 @@ TEST_F(ListOrderedTextTest, AKeptTextSortsInTheSlovenianOrderAlsoInATableMadeBef
     list.close();
 }
 
+// A list that sorts by every heading: a column of its own file's field sorts by the
+// field's value without saying so, also one computed from the field it names; a column
+// of no field of its own, or one read from another file, does not. A list that does not
+// sort so leaves those columns as they are.
+class ListEveryHeadingSortTest : public ListTest {};
+
+TEST_F(ListEveryHeadingSortTest, ColumnsOfTheListsOwnFieldsSortByValueOnlyWhereTheListSaysSo)
+{
+    add({{1, QStringLiteral("Cene"), 3}, {2, QStringLiteral("Ana"), 1}, {3, QStringLiteral("Bor"), 2},
+         {4, QStringLiteral("Dan"), 1}});
+    decl_.columns.push_back(column(QStringLiteral("SKUPINA (izpis)"), QStringLiteral("NAM:GRP"), {}, 4)
+                                .computedBy([](const data::Record& r) { return data::Value{QString::number(r.integer(u"GRP"))}; }));
+    decl_.columns.push_back(column(QStringLiteral("DOLŽINA"), {}, QStringLiteral("@n2"), 2)
+                                .computedBy([](const data::Record& r) { return data::Value{std::int64_t(r.text(u"NAME").size())}; }));
+    decl_.columns.push_back(column(QStringLiteral("VODJA"), QStringLiteral("NAM:GRP"), QStringLiteral("@n2"), 2)
+                                .relatedBy([](data::DataContext&, const data::Record& r) { return r.value(u"GRP"); }));
+    const std::vector<QString> byGroup{"Ana", "Dan", "Bor", "Cene"};  // ties by row id
+    const struct {
+        bool everyHeading;
+        int column;
+        std::vector<QString> sorted;  // empty: the heading does not sort
+    } cases[] = {
+        {false, 2, {}},       {false, 3, {}},       {true, 2, byGroup}, {true, 3, byGroup},
+        {true, 4, {}},        {true, 5, {}},        {true, 1, {"Ana", "Bor", "Cene", "Dan"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.everyHeading << " " << c.column);
+        decl_.sortsColumnsByValue = c.everyHeading;
+        auto list = openList();
+        EXPECT_EQ(list->columnSorts(c.column), !c.sorted.empty());
+        EXPECT_EQ(list->sortByColumn(c.column), !c.sorted.empty());
+        if (c.sorted.empty())
+            continue;
+        list->home();
+        EXPECT_EQ(page(*list), c.sorted);
+    }
+}
+
 // Which values the store orders by without a key: numbers and days, texts whose sort key
 // a key keeps or that the file keeps ordered, and decimals also where they are kept as
 // text; not any other text.
