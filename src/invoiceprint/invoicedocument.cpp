@@ -110,7 +110,6 @@ PrintSettings PrintSettings::fromGlobals(const QString& dataFolder)
     s.prostor = clipped(g.Prostor);
     s.naprava = clipped(g.Naprava);
     s.dataFolder = dataFolder;
-    s.pdfFolder = g.IMENIKPDFIZPISOV;
     s.today = g.DANES != platform::kNoDate ? g.DANES : platform::today();
     s.clock = platform::clockNow();
     return s;

@@ -75,7 +75,6 @@ struct PrintSettings {
     QString stevilcenje, prostor, naprava;
     // where the program keeps its own copy of the fiscal picture (invoices::fiscalPictureFile)
     QString dataFolder;
-    QString pdfFolder;  // "Imenik s PDF izpisi" as written in the settings
     platform::DayNumber today = platform::kNoDate;
     platform::ClockValue clock = platform::kNoTime;
 

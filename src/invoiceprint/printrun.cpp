@@ -7,11 +7,9 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "delivery/noteprint.h"
 #include "invoiceprint/copyregister.h"
 #include "invoiceprint/invoicelayout.h"
 #include "invoiceprint/writeback.h"
-#include "platform/config/paths.h"
 #include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
 #include "platform/report/reportrun.h"
@@ -141,20 +139,15 @@ PageModel allPages(const Laid& laid)
 }
 
 // The preview of the laid documents (every copy once; the printer dialog proposes the
-// copies of an ordinary print); the write-back once it has closed. With `pdfFile` its
-// print writes that file.
+// copies of an ordinary print); the write-back once it has closed.
 void previewLaid(WindowContext& context, const InvoicePrintJob& job, const Laid& laid, const PipelineLayout& layout,
-                 const QString& pdfFile, QWidget* window, const PrintDone& done)
+                 QWidget* window, const PrintDone& done)
 {
     const std::uint16_t copy = job.copyNumbers.empty() ? 0 : job.copyNumbers.back();
     const int copies = job.copyNumbers.empty() ? std::max(1, job.options.copies) : 1;
     const PageModel pages = allPages(laid);
     PreviewOptions options{layout.procedure, layout.printerTitle, copies};
     options.title = laid.name;
-    if (!pdfFile.isEmpty())
-        options.output = [pdfFile](const PageModel& shown, QWidget* parent) {
-            return delivery::outputDocumentPdf(shown, pdfFile, kPdfText, parent);
-        };
     WindowContext* ctx = &context;
     outputs().preview(pages, options, window, [ctx, job, copy, done, readError = layout.readErrorText] {
         finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done, readError);
@@ -164,10 +157,6 @@ void previewLaid(WindowContext& context, const InvoicePrintJob& job, const Laid&
 void runSingle(WindowContext& context, InvoicePrintJob job, Destination destination, const PipelineLayout& layout,
                const QString& pdfFile, PrintDone done)
 {
-    // The print's own PDF file, when it goes to PDF (the e-invoice names its file).
-    const QString ownPdf = destination != Destination::PdfFile && job.options.pdf
-                               ? invoicePdfFile(job.settings, job.invoice.stevilkaDokumenta)
-                               : QString();
     auto laid = std::make_shared<Laid>();
     const PageStorage storage = destination == Destination::Preview || job.copyNumbers.size() > 1
                                     ? PageStorage::Kept
@@ -191,7 +180,7 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
     const QString procedure = layout.procedure;
     const QString readError = layout.readErrorText;
     onWorker(context, procedure, std::move(work),
-             [ctx, window, job, laid, destination, procedure, readError, pdfFile, ownPdf, layout,
+             [ctx, window, job, laid, destination, procedure, readError, pdfFile, layout,
               done](PassOutcome outcome) {
                  const std::uint16_t copy = job.copyNumbers.empty() ? 0 : job.copyNumbers.back();
                  PrintResult result;
@@ -219,14 +208,12 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
                      return;
                  }
                  if (destination == Destination::Preview) {
-                     previewLaid(*ctx, job, *laid, layout, ownPdf, window, done);
+                     previewLaid(*ctx, job, *laid, layout, window, done);
                      return;
                  }
                  bool output = true;
                  if (destination == Destination::PdfFile) {
                      output = writePdfFile(allPages(*laid), pdfFile, procedure, &result.error);
-                 } else if (!ownPdf.isEmpty()) {
-                     output = delivery::outputDocumentPdf(allPages(*laid), ownPdf, kPdfText, window);
                  } else {
                      const int copies = job.copyNumbers.empty() ? std::max(1, job.options.copies) : 1;
                      for (const PageModel& pages : laid->documents) {
@@ -236,7 +223,7 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
                              continue;
                          // The pages stay to be printed or saved from the preview.
                          if (offerPreview(result.error, window)) {
-                             previewLaid(*ctx, job, *laid, layout, ownPdf, window, done);
+                             previewLaid(*ctx, job, *laid, layout, window, done);
                              return;
                          }
                          break;
@@ -293,12 +280,6 @@ std::optional<InvoicePrintJob> takeJob(QVariantMap& values)
     if (!v.canConvert<InvoicePrintJob>())
         return std::nullopt;
     return v.value<InvoicePrintJob>();
-}
-
-QString invoicePdfFile(const PrintSettings& settings, std::int32_t number)
-{
-    return delivery::documentPdfFile(settings.pdfFolder, *platform::currentPathMap(), QStringLiteral("RAČUN_"),
-                                     number);
 }
 
 bool printerAvailable(QString* why)

@@ -6,12 +6,8 @@
 // - IzpisRacunaVele2NEpredogled: the same pages straight to the default printer;
 // - IzpisRacunaOdDoVele2: every number of a range, one printer job per invoice.
 //
-// With "  Izpis v PDF datoteko" chosen (PrintOptions::pdf, offered only when the
-// settings print to PDF with a PDF printer named) a single invoice goes into its PDF
-// file "RAČUN_<number>.PDF" in the settings' PDF folder, as the delivery notes and
-// pro-forma invoices do: written at once without preview, by the preview's print with
-// one. A print that cannot reach its printer is told in Slovenian with the offer of
-// the preview, from which the pages can be printed or saved as PDF.
+// A print that cannot reach its printer is told in Slovenian with the offer of the
+// preview, from which the pages can be printed or saved as PDF; no copy is logged for it.
 //
 // Each run reads its invoice by identity on a worker with the progress window
 // "Napredovanje..." ("Prekliči" cancels; a range stops after the invoice being
@@ -91,13 +87,6 @@ struct PrintOutputs {
 };
 // Replaces the outputs (GUI thread, no run going); returns the previous ones.
 PrintOutputs setPrintOutputs(PrintOutputs outputs);
-
-// What the print tells of its PDF file (" OBVESTILO"), as the other prints do.
-inline const QString kPdfText = QStringLiteral(" PDF datoteka računa: ");
-
-// The PDF file of invoice `number` when the print goes to PDF: "RAČUN_<number>.PDF" in
-// the settings' PDF folder (blank: the data folder).
-QString invoicePdfFile(const PrintSettings& settings, std::int32_t number);
 
 // Whether a print without preview can reach the default printer; false with the reason.
 bool printerAvailable(QString* why);

@@ -203,7 +203,7 @@ void PrintOptionsController::print(Continuation done)
     }
     // A print that cannot reach its printer does not happen, and logs no copy: a single
     // invoice may be shown in the preview instead, from which it is printed or saved.
-    const bool toPrinter = layout == Layout::Range || (layout == Layout::Vele2NoPreview && !o.pdf);
+    const bool toPrinter = layout == Layout::Range || layout == Layout::Vele2NoPreview;
     if (QString why; toPrinter && !printerAvailable(&why)) {
         if (layout == Layout::Range) {
             tellRangeUnprinted(why, context_.window);

@@ -297,7 +297,6 @@ protected:
                            QWidget*, std::function<void()> closed) {
             previewed_.push_back(pages);
             previewCopies_.push_back(options.copies);
-            previewOptions_.push_back(options);
             closed();
         };
         o.print = [this](const platform::report::PageModel& pages, const platform::report::PrintJob& job, QString*) {
@@ -321,7 +320,6 @@ protected:
     QString picture_;
     std::vector<platform::report::PageModel> previewed_;
     std::vector<int> previewCopies_;
-    std::vector<platform::report::PreviewOptions> previewOptions_;
     std::mutex printedMutex_;
     std::vector<platform::report::PageModel> printed_;
     std::vector<int> printedCopies_;

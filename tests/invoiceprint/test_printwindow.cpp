@@ -316,10 +316,9 @@ TEST_F(PrintWindowTest, ARangeWithoutAPrinterIsToldAndLogsNothing)
     EXPECT_TRUE(copies().isEmpty());
 }
 
-// "  Izpis v PDF datoteko" chosen (the settings print to PDF with a PDF printer named):
-// the invoice goes into "RAČUN_<number>.PDF" in the settings' PDF folder, as the other
-// prints do, straight away or by the preview's print; no printer is needed.
-TEST_F(PrintWindowTest, ThePdfChoiceWritesTheInvoicesPdfFile)
+// "  Izpis v PDF datoteko" (offered when the settings print to PDF with a PDF printer
+// named) does not turn an invoice print into a PDF file: it goes to the printer.
+TEST_F(PrintWindowTest, ThePdfChoiceLeavesTheInvoiceToThePrinter)
 {
     shell::Globals& g = shell::globals();
     g.PDFDEFAULTIZPIS = 1;
@@ -327,33 +326,14 @@ TEST_F(PrintWindowTest, ThePdfChoiceWritesTheInvoicesPdfFile)
     const QString pdfFolder = folder_.file(QStringLiteral("PDF"));
     ASSERT_TRUE(QDir().mkpath(pdfFolder));
     g.IMENIKPDFIZPISOV = pdfFolder + u'/';
-    setPrintOutputs(withoutPrinter());
 
-    for (const bool preview : {false, true}) {
-        const QString file = pdfFolder + (preview ? QStringLiteral("/RAČUN_59.PDF") : QStringLiteral("/RAČUN_58.PDF"));
-        const int number = preview ? 59 : 58;
-        messages_.clear();
-        previewed_.clear();
-        previewOptions_.clear();
-        PrintOptionsController window(context_, call(number, preview ? 0 : 1));
-        ASSERT_TRUE(window.state().pdfEnabled);
-        EXPECT_TRUE(window.options().pdf);  // as the settings say
-        window.options().predogled = preview;
-        EXPECT_EQ(print(window), Response::Completed) << preview;
-        if (preview) {
-            ASSERT_EQ(previewOptions_.size(), 1u);
-            ASSERT_TRUE(previewOptions_.front().output);  // its print writes the file
-            EXPECT_TRUE(previewOptions_.front().output(previewed_.front(), nullptr));
-        }
-        EXPECT_TRUE(printedTexts_.empty()) << preview;
-        const QStringList pages = reporttest::pdfPages(file);
-        ASSERT_EQ(pages.size(), 1) << preview;
-        EXPECT_TRUE(pages[0].contains(QStringLiteral("Čevljarstvo Šuštar Žiga")));
-        EXPECT_EQ(pages[0].contains(QStringLiteral("KOPIJA RAČUNA št.: 1")), !preview);
-        ASSERT_EQ(messages_.shown().size(), 1u) << preview;  // no word of a printer
-        EXPECT_EQ(messages_.shown().front().text, QStringLiteral(" PDF datoteka računa: ") + file);
-        EXPECT_EQ(storedField(invoiceId(number), "datumizpisadokumenta"), QString::number(kToday));
-    }
+    PrintOptionsController window(context_, call(58, 1));
+    ASSERT_TRUE(window.state().pdfEnabled);
+    EXPECT_TRUE(window.options().pdf);
+    window.options().predogled = false;
+    EXPECT_EQ(print(window), Response::Completed);
+    EXPECT_EQ(printedTexts_.size(), 1u);
+    EXPECT_TRUE(QDir(pdfFolder).isEmpty());
     EXPECT_EQ(copies(), QStringList{QStringLiteral("58|1|Kopija za Šuštarja")});
 }
 
