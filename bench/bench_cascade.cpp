@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,31 +38,15 @@ namespace {
 
 using bench::nameIn;
 using bench::check;
+using bench::resetPeak;
 using bench::seconds;
+using bench::statusKiB;
 
 const QString kOld = QStringLiteral("3830000000001");
 const QString kNew = QStringLiteral("3830000000009");
 constexpr int kLinesPerDocument = 10;
 
 using platform::qs;
-
-// Resident memory of the process, in KiB: "VmRSS" now or "VmHWM" (its peak).
-long statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    return 0;
-}
-
-// Lets the peak start again from the present resident memory.
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 void set(Record& r, std::initializer_list<std::pair<const char16_t*, Value>> values)
 {

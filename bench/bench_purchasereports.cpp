@@ -16,7 +16,6 @@
 //   ZV_BENCH_RECEIPTS=25000 bench_purchasereports
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -43,21 +42,8 @@ using platform::DayNumber;
 
 namespace {
 
-long statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using bench::resetPeak;
+using bench::statusKiB;
 
 void waitUntil(const std::function<bool()>& done)
 {

@@ -15,14 +15,24 @@
 // stock read for its price, a repeat's quantity added to its line).
 //
 // First, a file of 10 MB of separators refused by the terminal reader, against reading
-// the same file whole (with the peak memory it took).
+// the same file whole (with the peak memory it took). Then a right file of 2.6 million
+// short readings just under the reader's limit, read, checked and walked by the terminal
+// reader, against a plain reader that splits the same lines into code (Windows-1250
+// text) and quantity (the exact decimal) in one pass over the file read whole; with the
+// peak memory of each above what the process held before, and the reader's peak over
+// the file's size.
 //
 // Printed: readings, seconds of the service and of the floor, and their ratio, per
-// import. Only the ratios compare between runs. ZV_BENCH_READINGS chooses another size.
+// import. Only the ratios compare between runs. ZV_BENCH_READINGS chooses another size;
+// ZV_BENCH_REPEAT the paired runs of the 2.6 million readings (5).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QFile>
@@ -37,6 +47,7 @@
 #include "orders/terminalimport.h"
 #include "platform/core/decimal.h"
 #include "platform/core/localfile.h"
+#include "platform/core/text.h"
 #include "platform/data/terminalfile.h"
 #include "platform/data/context.h"
 #include "platform/services/messages.h"
@@ -402,6 +413,112 @@ void refusedFileRun(const QString& folder)
     std::fflush(stdout);
 }
 
+// Runs `work` and gives its seconds and the peak resident memory it added, in MiB.
+template <typename Work>
+std::pair<double, double> timedWithPeak(Work work)
+{
+    ::malloc_trim(0);  // what earlier runs freed goes back to the system
+    bench::resetPeak();
+    const long before = bench::statusKiB("VmRSS");
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double took = seconds(std::chrono::steady_clock::now() - start);
+    return {took, double(bench::statusKiB("VmHWM") - before) / 1024};
+}
+
+// A field without the quotes around it.
+QByteArrayView unquoted(QByteArrayView field)
+{
+    return field.size() >= 2 && field.front() == '"' && field.back() == '"' ? field.sliced(1, field.size() - 2) : field;
+}
+
+// 2.6 million readings of one letter and one digit ("A;1"), LF-ended: 10,400,000 bytes.
+void manyLinesRun(const QString& folder)
+{
+    constexpr int kLines = 2'600'000;
+    const QString file = folder + QStringLiteral("/many.txt");
+    {
+        QByteArray content;
+        content.reserve(qsizetype(kLines) * 4);
+        for (int i = 0; i < kLines; ++i) {
+            content += char('A' + i % 26);
+            content += ';';
+            content += char('1' + i % 9);
+            content += '\n';
+        }
+        check(content.size() <= platform::data::kTerminalFileLimit, "under the limit");
+        QFile f(file);
+        check(f.open(QIODevice::WriteOnly) && f.write(content) == content.size(), "many lines written");
+    }
+    std::size_t serviceCount = 0, floorCount = 0;
+    Decimal serviceTotal, floorTotal;
+    qsizetype serviceCodes = 0, floorCodes = 0;
+    const auto service = [&] {
+        serviceCount = 0;
+        serviceTotal = Decimal();
+        serviceCodes = 0;
+        const platform::data::TerminalFileContent content = platform::data::readTerminalFile(file);
+        check(content.ok(), "the readings taken");
+        for (const platform::data::TerminalReading& r : content.readings) {
+            ++serviceCount;
+            serviceTotal += r.quantity;
+            serviceCodes += r.code.size();
+        }
+    };
+    const auto floor = [&] {
+        floorCount = 0;
+        floorTotal = Decimal();
+        floorCodes = 0;
+        QFile f(file);
+        check(f.open(QIODevice::ReadOnly), "floor open");
+        const QByteArray bytes = f.readAll();
+        for (qsizetype start = 0; start < bytes.size();) {
+            qsizetype end = bytes.indexOf('\n', start);
+            if (end < 0)
+                end = bytes.size();
+            QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
+            start = end + 1;
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (line.isEmpty())
+                continue;
+            const qsizetype separator = line.indexOf(';');
+            check(separator >= 0, "floor fields");
+            const QByteArrayView code = unquoted(line.first(separator));
+            const QByteArrayView quantity = unquoted(line.sliced(separator + 1));
+            const QString text = platform::fromCp1250(code.data(), code.size());
+            const auto number = Decimal::parse(std::string_view(quantity.data(), std::size_t(quantity.size())));
+            check(number.has_value(), "floor quantity");
+            ++floorCount;
+            floorTotal += *number;
+            floorCodes += text.size();
+        }
+    };
+    // Paired runs (ZV_BENCH_REPEAT, else 5): the median times, the highest peaks.
+    std::vector<double> serviceTimes, floorTimes;
+    double servicePeak = 0, floorPeak = 0;
+    for (int run = bench::repeatsFrom(5); run > 0; --run) {
+        const auto [ft, fp] = timedWithPeak(floor);
+        const auto [st, sp] = timedWithPeak(service);
+        floorTimes.push_back(ft);
+        serviceTimes.push_back(st);
+        floorPeak = std::max(floorPeak, fp);
+        servicePeak = std::max(servicePeak, sp);
+    }
+    const double serviceTime = bench::median(serviceTimes), floorTime = bench::median(floorTimes);
+    check(serviceCount == std::size_t(kLines) && floorCount == serviceCount && serviceTotal == floorTotal &&
+              serviceCodes == floorCodes,
+          "the same readings");
+    const double fileMiB = double(QFileInfo(file).size()) / (1024 * 1024);
+    std::printf(
+        "%-9d %12.3f %12.3f %8.2f  right lines of %.1f MiB read, peak memory +%.1f MiB (%.2f times the "
+        "file), floor +%.1f MiB\n",
+        kLines, serviceTime, floorTime, serviceTime / floorTime, fileMiB, servicePeak, servicePeak / fileMiB,
+        floorPeak);
+    std::fflush(stdout);
+    QFile::remove(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -411,6 +528,7 @@ int main(int argc, char** argv)
         {
             bench::ScratchFolders folders(dictionary);
             refusedFileRun(QFileInfo(folders.path(QStringLiteral("x"))).absolutePath());
+            manyLinesRun(QFileInfo(folders.path(QStringLiteral("x"))).absolutePath());
         }
         for (int readings : bench::sizesFrom("ZV_BENCH_READINGS", "10000")) {
             bench::ScratchFolders folders(dictionary);

@@ -103,8 +103,7 @@ CheckedFile readCheckedFile(const QString& path, QWidget* window);
 // readCheckedFile for an import answering `result`: the file's readings, or nothing
 // with `result` saying why (FileMissing; FileFaults with the wrong lines).
 template <typename Result>
-std::optional<std::vector<platform::data::TerminalReading>> readingsFor(Result& result, const QString& path,
-                                                                        QWidget* window)
+std::optional<platform::data::TerminalReadings> readingsFor(Result& result, const QString& path, QWidget* window)
 {
     CheckedFile file = readCheckedFile(path, window);
     if (file.check == FileCheck::Ok)

@@ -1,7 +1,9 @@
 #include "shell/filemaintenance.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <string_view>
 
 #include "platform/core/localfile.h"
 #include "platform/core/text.h"
@@ -42,15 +44,22 @@ QString errorColumn(const FileError& e)
     return QStringLiteral("Error : ") + e.errorText();
 }
 
-// Why the file of an outside program at `path` is not opened: not a regular file, or
-// (the terminal's readings) not one the terminal reader takes. No error for a missing
-// file or one that may be opened.
-FileError outsideFileRefusal(const FileDef& def, const QString& path)
+bool isTerminalFile(const FileDef& def)
 {
-    if (QString::fromLatin1(def.label.data(), qsizetype(def.label.size())) == u"INVASCI") {
-        const platform::data::TerminalFileContent read = platform::data::readTerminalFile(path);
-        return read.error.code == platform::data::FileNotFound ? FileError() : read.error;
-    }
+    return def.label == std::string_view("INVASCI");
+}
+
+// The records of a file of text lines as its driver counts them: one a line, a blank
+// line too, the last one also without its line end.
+std::int64_t lineRecords(const QByteArray& bytes)
+{
+    return bytes.count('\n') + (bytes.isEmpty() || bytes.endsWith('\n') ? 0 : 1);
+}
+
+// Why the file of an outside program at `path` is not opened: not a regular file. No
+// error for a missing file or one that may be opened.
+FileError outsideFileRefusal(const QString& path)
+{
     // The first byte at most: whether it is a regular file that can be read.
     const platform::LocalFileRead read = platform::readRegularFile(path, 0, platform::OverLimit::ReadStart);
     using Fault = platform::LocalFileRead::Fault;
@@ -459,10 +468,21 @@ void FileMaintenance::info(int row, const FileDef& def, const Place* place)
 void FileMaintenance::infoOutside(int row, const FileDef& def)
 {
     const QString name = env_.resolvedName(def);
+    if (isTerminalFile(def)) {
+        // Read as the terminal reader reads it, within its limit, through the one
+        // descriptor it was checked on: nothing put in its place meanwhile is opened.
+        const platform::data::TerminalFileBytes read = platform::data::readTerminalBytes(name);
+        if (read.error) {
+            setRecords(row, QStringLiteral("?"), errorColumn(read.error));
+            return;
+        }
+        setProgress(QStringLiteral("Info"), 100);
+        setRecords(row, QString::number(lineRecords(read.bytes)), name);
+        return;
+    }
     // Only a regular file is opened (a pipe with no writer would hold the run for good, a
-    // device never ends), the terminal's readings only within the terminal reader's
-    // limit; a missing file is the driver's to say.
-    if (const FileError refused = outsideFileRefusal(def, name)) {
+    // device never ends); a missing file is the driver's to say.
+    if (const FileError refused = outsideFileRefusal(name)) {
         setRecords(row, QStringLiteral("?"), errorColumn(refused));
         return;
     }

@@ -5,6 +5,7 @@
 #include "platform/core/text.h"
 
 #include <mutex>
+#include <optional>
 
 namespace shell {
 
@@ -62,12 +63,17 @@ QString FileNames::path(const FileDef& def) const
     if (!def.aliasOf.empty())
         if (const FileDef* viewed = dictionary::findFile(def.aliasOf))
             file = viewed;
+    std::optional<QString> name;
     {
         std::shared_lock lock(mutex_);
         if (const auto it = names_.find(file->label); it != names_.end())
-            return it->second;
+            name = it->second;
     }
-    return paths_->toLocal(qs(file->defaultName));
+    if (!name)
+        return paths_->toLocal(qs(file->defaultName));
+    // A file of an outside program comes and goes: its name is matched when it is used.
+    // An indexed file is a table, which the case of its name does not change.
+    return file->driver == platform::data::Driver::Indexed ? *name : platform::PathMap::matchExisting(*name);
 }
 
 QString FileNames::path(std::string_view label) const

@@ -43,7 +43,9 @@ public:
 
     // The path of a data file on this system; an alias gives its file's. A file that
     // no one named has its default name (a fixed name such as "FIFOTMP"); a file
-    // without a default name has none (empty).
+    // without a default name has none (empty). The file of an outside program (not an
+    // indexed file) is looked for each time: its last part is matched against the files
+    // there now (PathMap::matchExisting).
     QString path(const platform::data::FileDef& def) const;
     QString path(std::string_view label) const;
 

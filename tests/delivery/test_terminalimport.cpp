@@ -227,8 +227,10 @@ TEST_F(TerminalImportTest, TheFileIsCheckedWholeAndAWrongLineStopsEverything)
     EXPECT_EQ(mixed.faults[1].line, 3);
     // The quantities as numbers: "1,5" and "1.5" alike, to 3 places.
     const auto crlf = platform::data::readTerminalFile(dataFile("crlf.txt"));
-    EXPECT_EQ(crlf.readings[1].quantity, d("1.5"));
-    EXPECT_EQ(crlf.readings[1].code, QString::fromUtf8(kB));
+    const std::vector<platform::data::TerminalReading> readings(crlf.readings.begin(), crlf.readings.end());
+    ASSERT_EQ(readings.size(), 2u);
+    EXPECT_EQ(readings[1].quantity, d("1.5"));
+    EXPECT_EQ(readings[1].code, QString::fromUtf8(kB));
 }
 
 TEST_F(TerminalImportTest, AFileWithWrongLinesIsListedAndNothingIsWritten)

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "dictionary/dictionary.h"
+#include "platform/data/drivers/externalrecorddriver.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/pgstore.h"
 #include "platform/data/pqlibrary.h"
@@ -103,6 +104,21 @@ protected:
         EXPECT_TRUE(maintenance.start(action));
         maintenance.wait();
         return maintenance.rows();
+    }
+    // Waits up to `ms` milliseconds for a run to end; a run still held then by the pipe
+    // at `fifo` is let go by a writer that says nothing. Whether it was held.
+    static bool heldByPipe(FileMaintenance& maintenance, const QString& fifo, int ms)
+    {
+        for (int i = 0; i < ms / 10 && maintenance.isRunning(); ++i)
+            QThread::msleep(10);
+        const bool held = maintenance.isRunning();
+        if (held) {
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        maintenance.wait();
+        return held;
     }
     static const MaintenanceRow& row(const std::vector<MaintenanceRow>& rows, const char* label)
     {
@@ -190,17 +206,7 @@ TEST_F(FileMaintenanceTest, InfoOfTheTerminalFileTakesOnlyARegularFileWithinItsL
         for (const char* label : {"INVASCI", "SFDDV"})
             maintenance.setTagged(maintenance.rowOf(QString::fromUtf8(label)), true);
         ASSERT_TRUE(maintenance.start(MaintenanceAction::Info));
-        // A run held by the pipe is let go by a writer that says nothing, after a while.
-        for (int i = 0; i < 1000 && maintenance.isRunning(); ++i)
-            QThread::msleep(10);
-        const bool held = maintenance.isRunning();
-        if (held) {
-            const int writer = ::open(QFile::encodeName(terminal).constData(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0)
-                ::close(writer);
-        }
-        maintenance.wait();
-        EXPECT_FALSE(held);
+        EXPECT_FALSE(heldByPipe(maintenance, terminal, 10000));
         const auto rows = maintenance.rows();
         EXPECT_EQ(row(rows, "INVASCI").records, u"?");
         EXPECT_TRUE(row(rows, "INVASCI").file.startsWith(u"Error : ")) << row(rows, "INVASCI").file.toStdString();
@@ -208,6 +214,33 @@ TEST_F(FileMaintenanceTest, InfoOfTheTerminalFileTakesOnlyARegularFileWithinItsL
             << row(rows, "INVASCI").file.toStdString();
         EXPECT_EQ(row(rows, "SFDDV").records, u"3");
     }
+    QFile::remove(terminal);
+}
+
+// The terminal's file is counted from what was read through the one opening it was
+// checked on: a pipe put in its place once the regular file was looked at (here, when
+// the run asks for the file's driver) is never opened, and the run ends.
+TEST_F(FileMaintenanceTest, InfoOfTheTerminalFileReadsTheFileItChecked)
+{
+    const QString terminal = folder_.file(QStringLiteral("invascii.txt"));
+    folder_.write(QStringLiteral("invascii.txt"), QByteArray("\"3830001\";\"2\"\r\n\r\n\"3830002\";\"5\""));
+    env_.setDriverFactory([&](const FileDef& def) {
+        if (def.label == std::string_view("INVASCI") && QFileInfo(terminal).isFile()) {
+            QFile::remove(terminal);
+            EXPECT_EQ(::mkfifo(QFile::encodeName(terminal).constData(), 0600), 0);
+        }
+        return platform::data::makeRecordDriver(def);
+    });
+    FileMaintenance maintenance(context_);
+    maintenance.setTagged(maintenance.rowOf(u"INVASCI"), true);
+    ASSERT_TRUE(maintenance.start(MaintenanceAction::Info));
+    for (int i = 0; i < 200 && maintenance.isRunning(); ++i)
+        QThread::msleep(10);
+    maintenance.cancel();  // "Prekini" ends a run that is still going
+    EXPECT_FALSE(heldByPipe(maintenance, terminal, 1000));
+    const auto rows = maintenance.rows();
+    EXPECT_EQ(row(rows, "INVASCI").records, u"3");  // a record a line, the blank one too
+    EXPECT_EQ(row(rows, "INVASCI").file, terminal);
     QFile::remove(terminal);
 }
 

@@ -296,6 +296,32 @@ TEST_F(Startup, EInvoiceFolderNamesTheWorkingFiles)
     EXPECT_EQ(names.path("eTRR"), firm.file(QStringLiteral("eTRR.TPS")));
 }
 
+// The settings name the terminal's file "invascii.txt"; the firm's terminals write
+// "INVASCII.txt", after the program has started and whenever they are read out. The
+// file is found under the case it comes with, each time.
+TEST_F(Startup, AnOutsideFileIsFoundWhateverTheCaseOfItsNameWhenItCame)
+{
+    FirmFolder firm;
+    ScriptedMessageService messages;
+    Globals g;
+    ProgramRun run({firm.data, false}, g);
+    ASSERT_TRUE(run.open());
+    ASSERT_EQ(iniValue(firm.file(QStringLiteral("KAL.INI")), QStringLiteral("FILE"), QStringLiteral("Glo:INVASCI")),
+              firm.file(QStringLiteral("invascii.txt")));
+    const platform::data::FileDef* terminal = dictionary::findFile("INVASCI");
+    ASSERT_NE(terminal, nullptr);
+    for (const char* name : {"INVASCII.txt", "Invascii.TXT", "invascii.txt"}) {
+        SCOPED_TRACE(name);
+        const QString path = firm.file(QString::fromLatin1(name));
+        firm.root.write(QStringLiteral("firm/data/") + QString::fromLatin1(name), "\"3830001\";\"2\"\r\n");
+        EXPECT_EQ(run.data().resolvedName(*terminal), path);
+        EXPECT_EQ(run.fileNames().path("INVASCI"), path);
+        QFile::remove(path);
+    }
+    // None there: the name as the settings give it.
+    EXPECT_EQ(run.data().resolvedName(*terminal), firm.file(QStringLiteral("invascii.txt")));
+}
+
 TEST_F(Startup, FileKeyWithItsOwnPathIsUsedAndNotRewritten)
 {
     FirmFolder firm;

@@ -68,14 +68,29 @@ QString storedForm(QStringView value)
     return value.toString();
 }
 
-bool hasLineBreak(QStringView s)
+// A control character that no text of a settings file holds (tab, line ends, vertical
+// tab, form feed and the old end-of-file mark may stand in one).
+bool isForeignControl(char16_t c)
 {
-    return s.contains(u'\n') || s.contains(u'\r');
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\v' && c != u'\f' && c != u'\r' && c != 0x1A) || c == 0x7F;
+}
+
+bool isControlByte(char byte)
+{
+    return isForeignControl(static_cast<unsigned char>(byte));
+}
+
+// Whether a name or a value fits in one line of the file: no line break, and no control
+// character that would make the reader refuse the whole file.
+bool fitsLine(QStringView s)
+{
+    return std::none_of(s.begin(), s.end(),
+                        [](QChar c) { return c == u'\n' || c == u'\r' || isForeignControl(c.unicode()); });
 }
 
 bool isUsableName(QStringView name)
 {
-    return !name.isEmpty() && !hasLineBreak(name) && name.front() != u'[' && name.front() != u';';
+    return !name.isEmpty() && fitsLine(name) && name.front() != u'[' && name.front() != u';';
 }
 
 bool isUndefinedInCp1250(char byte)
@@ -111,14 +126,6 @@ bool holdsSettings(QStringView text)
         other = other || !(content.isEmpty() || content.startsWith(u';') || content == u"\x1A");
     }
     return !other;
-}
-
-// A control character that no text of a settings file holds (tab, line ends, form
-// feed and the old end-of-file mark may stand in one).
-bool isControlByte(char byte)
-{
-    const auto b = static_cast<unsigned char>(byte);
-    return (b < 0x20 && b != '\t' && b != '\n' && b != '\v' && b != '\f' && b != '\r' && b != 0x1A) || b == 0x7F;
 }
 
 }  // namespace
@@ -163,6 +170,19 @@ IniText decodeIniText(const QByteArray& bytes)
     }
     out.text = fromCp1250(bytes);
     return out;
+}
+
+std::optional<IniBytes> encodeIniText(const QString& text)
+{
+    // Reading back also refuses a '?' written for a character Windows-1250 lacks.
+    for (const IniText::Encoding encoding : {IniText::Encoding::Cp1250, IniText::Encoding::Utf8}) {
+        const QByteArray bytes =
+            encoding == IniText::Encoding::Cp1250 ? toCp1250(text) : QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+        const IniText read = decodeIniText(bytes);
+        if (read.fault.isEmpty() && read.text == text)
+            return IniBytes{encoding, bytes};
+    }
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- IniDocument
@@ -233,8 +253,8 @@ IniDocument::Change IniDocument::setValue(QStringView section, QStringView key, 
 {
     section = trimBlanks(section);
     key = trimBlanks(key);
-    if (!isUsableName(section) || section.contains(u']') || !isUsableName(key) || key.contains(u'=')
-        || hasLineBreak(value))
+    if (!isUsableName(section) || section.contains(u']') || !isUsableName(key) || key.contains(u'=') ||
+        !fitsLine(value))
         return Change::Refused;
 
     // A new key goes after the last key of the first section of that name.
@@ -346,13 +366,13 @@ void IniFile::refresh(Look look) const
 
 bool IniFile::save(const IniDocument& doc)
 {
-    const QString text = doc.toText();
-    if (!fitsCp1250(text))
-        return false;  // never a '?' for a character the settings cannot hold
+    const std::optional<IniBytes> encoded = encodeIniText(doc.toText());
+    if (!encoded)
+        return false;
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = toCp1250(text);
+    const QByteArray& bytes = encoded->bytes;
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(bytes) != bytes.size()) {
         file.cancelWriting();  // the temporary file goes with the object
@@ -361,8 +381,16 @@ bool IniFile::save(const IniDocument& doc)
     if (!file.commit())
         return false;
     stamp_ = currentStamp();
-    utf8_ = false;
+    utf8_ = encoded->encoding == IniText::Encoding::Utf8;
     return true;
+}
+
+bool IniFile::toConvert() const
+{
+    if (!utf8_)
+        return false;
+    const std::optional<IniBytes> encoded = encodeIniText(doc_.toText());
+    return encoded && encoded->encoding == IniText::Encoding::Cp1250;
 }
 
 std::optional<QString> IniFile::value(QStringView section, QStringView key) const
@@ -383,7 +411,7 @@ bool IniFile::setValue(QStringView section, QStringView key, QStringView value)
     case IniDocument::Change::Refused:
         return false;
     case IniDocument::Change::Unchanged:
-        if (!utf8_)
+        if (!toConvert())
             return true;
         break;
     case IniDocument::Change::Changed:
@@ -402,7 +430,7 @@ bool IniFile::setValues(const std::vector<Entry>& entries)
     if (!fault_.isEmpty())
         return false;
     IniDocument changed = doc_;
-    bool anyChange = utf8_;
+    bool anyChange = toConvert();
     for (const Entry& e : entries) {
         switch (changed.setValue(e.section, e.key, e.value)) {
         case IniDocument::Change::Refused:
@@ -442,7 +470,7 @@ bool IniFile::writeInCp1250()
     refresh(Look::ForWrite);
     if (!fault_.isEmpty())
         return false;
-    return !utf8_ || save(doc_);
+    return !toConvert() || save(doc_);
 }
 
 std::shared_ptr<IniFile> sharedIniFile(const QString& localPath)

@@ -1,7 +1,9 @@
 #pragma once
 // Settings files in the INI format: "[section]" lines and "key=value" lines, kept in
 // Windows-1250 with CRLF line ends. A file that a modern editor saved in UTF-8 (with
-// or without a byte-order mark) is read as UTF-8 and written back in Windows-1250.
+// or without a byte-order mark) is read as UTF-8 and written back in Windows-1250,
+// unless those bytes would pass for UTF-8 (encodeIniText): whatever the program writes,
+// its next read reads back unchanged.
 //
 // Section and key names are compared without regard to case (Š and š are the same
 // letter). A value is read without its surrounding blanks and without one pair of
@@ -38,7 +40,8 @@ public:
     // key goes after the last key of its section; a new section goes to the end of the
     // file. Refused for names or values that would break the line structure (line
     // breaks; "=" in a key; "]" in a section; a key or section that begins with "[" or
-    // ";"; blank names).
+    // ";"; blank names) and for a control character the file cannot hold (all but tab,
+    // vertical tab, form feed and the old end-of-file mark).
     Change setValue(QStringView section, QStringView key, QStringView value);
 
 private:
@@ -67,6 +70,18 @@ struct IniText {
 // UTF-8 with characters that Windows-1250 cannot write back.
 IniText decodeIniText(const QByteArray& bytes);
 
+// The bytes of a settings text as the program writes them: Windows-1250, as the firm's
+// files, when decodeIniText reads those bytes back as the same text; otherwise (bytes
+// that pass for UTF-8, as those of "Straß€24" or "xČšy" do) UTF-8 behind its byte-order
+// mark, which decodeIniText always takes for UTF-8. So a file is read in the encoding
+// it was written in. Nothing when neither reads back as the text (a character
+// Windows-1250 lacks, a control character).
+struct IniBytes {
+    IniText::Encoding encoding = IniText::Encoding::Cp1250;
+    QByteArray bytes;
+};
+std::optional<IniBytes> encodeIniText(const QString& text);
+
 // One INI file on disk, shared by every thread. Reads see the file as it is on disk:
 // a change made by another program since the last access is read in first. Each
 // change is written at once and atomically (a temporary file in the same folder,
@@ -84,8 +99,8 @@ public:
     // False when the change was refused or the file could not be read or written;
     // then neither the file nor what is read from it has changed. True also when the
     // key already held the value (nothing is written then, unless the file was read
-    // as UTF-8: it is then written in Windows-1250). A value that Windows-1250 cannot
-    // write is refused.
+    // as UTF-8 and can be written in Windows-1250: it is then converted). A value that
+    // the file cannot hold so that it reads back unchanged is refused (encodeIniText).
     bool setValue(QStringView section, QStringView key, QStringView value);
     // Several keys in one save: all of them are written, or (false) none.
     struct Entry {
@@ -98,10 +113,10 @@ public:
     // Why the file cannot be used (it exists but cannot be read: no permission, a
     // folder; or it is not text); empty when it can, or when it does not exist.
     QString fault() const;
-    // The file was read as UTF-8.
+    // The file is in UTF-8 (as it was read, or as it was last written).
     bool readAsUtf8() const;
-    // Writes the file as it reads, in Windows-1250 (for a file read as UTF-8). True
-    // when there was nothing to convert.
+    // Writes a file read as UTF-8 as it reads, in Windows-1250, when those bytes read
+    // back as Windows-1250 (encodeIniText). True when there was nothing to convert.
     bool writeInCp1250();
 
 private:
@@ -120,6 +135,9 @@ private:
     enum class Look : std::uint8_t { ForRead, ForWrite };
     void refresh(Look look) const;
     bool save(const IniDocument& doc);
+    // A file read as UTF-8 that the program would write in Windows-1250. Caller holds
+    // mutex_.
+    bool toConvert() const;
 
     const QString path_;
     mutable std::mutex mutex_;
@@ -130,7 +148,7 @@ private:
     mutable std::uint64_t checkedInBatch_ = 0;
     mutable std::chrono::steady_clock::time_point checkedAt_;
     mutable QString fault_;   // exists but could not be read, or is not text: never overwritten
-    mutable bool utf8_ = false;
+    mutable bool utf8_ = false;  // in UTF-8 on disk
 };
 
 // A burst of reads that needs one view of the settings files (start-up reads a few

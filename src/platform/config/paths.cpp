@@ -99,6 +99,11 @@ QString PathMap::toLocal(QStringView name) const
     return path.isEmpty() ? path : matchLastPart(path);
 }
 
+QString PathMap::matchExisting(const QString& localPath)
+{
+    return localPath.isEmpty() ? localPath : matchLastPart(localPath);
+}
+
 std::vector<QString> PathMap::toLocal(const std::vector<QString>& names) const
 {
     std::vector<QString> out;

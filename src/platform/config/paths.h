@@ -10,7 +10,10 @@
 // - Backslashes become slashes; absolute paths of this system stay as they are.
 // - The last part of the name is matched without regard to case against the files
 //   that exist ("DOKUMENT.TPS" finds "dokument.tps"); when none matches, the name is
-//   kept as given. The case of every other part is kept.
+//   kept as given. The case of every other part is kept. A name mapped once and kept
+//   (a data file's name variable) is matched again each time its file is used
+//   (matchExisting): an outside program writes its file when it likes, in the case it
+//   likes ("INVASCII.txt" of the terminals for "invascii.txt" of the settings).
 
 #include <QString>
 #include <QStringView>
@@ -45,6 +48,10 @@ public:
     QString toLocal(QStringView name) const;
     // The same for many names, each folder listed once for all of them.
     std::vector<QString> toLocal(const std::vector<QString>& names) const;
+
+    // A path of this system that toLocal gave, its last part matched again against the
+    // files that exist now.
+    static QString matchExisting(const QString& localPath);
 
 private:
     // The name as a path of this system before its last part is matched.

@@ -52,7 +52,8 @@ public:
     const QString& fileName() const { return file_->path(); }
     // Why the file cannot be used (see IniFile::fault); empty when it can.
     QString fault() const { return file_->fault(); }
-    // A file read as UTF-8 is written in Windows-1250; false when that failed.
+    // A file read as UTF-8 is written in Windows-1250 when those bytes read back as
+    // Windows-1250 (IniFile::writeInCp1250); false when that failed.
     bool keepInCp1250() { return file_->writeInCp1250(); }
 
     // Nothing when the key is missing.

@@ -1,8 +1,10 @@
 #include "platform/data/terminalfile.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "platform/core/localfile.h"
 #include "platform/core/text.h"
@@ -13,20 +15,69 @@ namespace {
 
 constexpr char kSeparator = ';';
 constexpr char kFieldQuote = '"';
-
-// The fields of one line; a reason when the line cannot be split. The split stops at
-// the first fault (a third field among them), and a value is kept up to one byte past
-// the field's width, so that a line of any length costs no more than a right one.
-struct Split {
-    std::vector<QByteArray> fields;
-    QString fault;
-};
-
 constexpr int kFields = 2;
 
-Split splitLine(QByteArrayView line)
+// A field as read, its quotes undone, kept up to one byte past the field's width: a
+// longer field is wrong whatever else it holds. A field read in one piece is its part
+// of the line; only one that doubled quotes split is gathered.
+struct Field {
+    static constexpr qsizetype kKept = kTerminalFieldWidth + 1;
+    QByteArrayView value;
+    std::array<char, kKept> gathered;
+
+    void take(QByteArrayView part)
+    {
+        if (value.isEmpty()) {
+            value = part.first(std::min(part.size(), kKept));
+            return;
+        }
+        const qsizetype n = std::min(part.size(), kKept - value.size());
+        if (n == 0)
+            return;
+        if (value.data() != gathered.data())
+            std::memcpy(gathered.data(), value.data(), std::size_t(value.size()));
+        std::memcpy(gathered.data() + value.size(), part.data(), std::size_t(n));
+        value = QByteArrayView(gathered.data(), value.size() + n);
+    }
+    qsizetype size() const { return value.size(); }
+    QByteArrayView view() const { return value; }
+};
+
+// One line read: its fields, and once it is right, the code (without the blanks around
+// it) and the quantity.
+struct Line {
+    std::array<Field, kFields> fields;
+    int count = 0;
+    QByteArrayView code;
+    Decimal quantity;
+};
+
+// The blanks around a field, as a text read from Windows-1250 has them: tab, line ends,
+// vertical tab, form feed, space and the no-break space (0xA0).
+bool isBlank(char c)
 {
-    Split out;
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x09 && b <= 0x0D) || b == 0x20 || b == 0xA0;
+}
+
+QByteArrayView withoutBlanks(QByteArrayView v)
+{
+    while (!v.isEmpty() && isBlank(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && isBlank(v.back()))
+        v.chop(1);
+    return v;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Splits a line into its fields; a reason when it cannot be split. The split stops at
+// the first fault (a third field among them).
+QString splitLine(QByteArrayView line, Line& out)
+{
     const qsizetype end = line.size();
     qsizetype p = 0;
     const auto blanks = [&] {
@@ -35,11 +86,7 @@ Split splitLine(QByteArrayView line)
     };
     while (true) {
         blanks();
-        QByteArray value;
-        const auto take = [&](QByteArrayView part) {
-            if (value.size() <= kTerminalFieldWidth)
-                value += part.first(std::min<qsizetype>(part.size(), kTerminalFieldWidth + 1 - value.size()));
-        };
+        Field& value = out.fields[std::size_t(out.count)];
         if (p < end && line[p] == kFieldQuote) {
             bool closed = false;
             ++p;
@@ -49,9 +96,9 @@ Split splitLine(QByteArrayView line)
                     p = end;
                     break;
                 }
-                take(line.sliced(p, quote - p));
+                value.take(line.sliced(p, quote - p));
                 if (quote + 1 < end && line[quote + 1] == kFieldQuote) {
-                    take("\"");
+                    value.take("\"");
                     p = quote + 2;
                 } else {
                     closed = true;
@@ -59,143 +106,194 @@ Split splitLine(QByteArrayView line)
                     break;
                 }
             }
-            if (!closed) {
-                out.fault = QStringLiteral("narekovaj ni zaprt");
-                return out;
-            }
+            if (!closed)
+                return QStringLiteral("narekovaj ni zaprt");
             blanks();
-            if (p < end && line[p] != kSeparator) {
-                out.fault = QStringLiteral("za narekovajem stoji besedilo");
-                return out;
-            }
+            if (p < end && line[p] != kSeparator)
+                return QStringLiteral("za narekovajem stoji besedilo");
         } else {
-            qsizetype q = line.indexOf(kSeparator, p);
-            if (q < 0)
-                q = end;
-            const QByteArrayView part = line.sliced(p, q - p);
-            if (part.contains(kFieldQuote)) {
-                out.fault = QStringLiteral("narekovaj sredi polja");
-                return out;
-            }
-            take(part);
+            qsizetype q = p;  // fields are short: a plain loop beats looking for each sign apart
+            while (q < end && line[q] != kSeparator && line[q] != kFieldQuote)
+                ++q;
+            if (q < end && line[q] == kFieldQuote)
+                return QStringLiteral("narekovaj sredi polja");
+            value.take(line.sliced(p, q - p));
             p = q;
         }
-        out.fields.push_back(std::move(value));
+        ++out.count;
         if (p >= end)
             break;
         ++p;  // the separator
-        if (out.fields.size() == std::size_t(kFields)) {
-            out.fault = QStringLiteral("vrstica ima vsaj %1 polja namesto %2").arg(kFields + 1).arg(kFields);
-            return out;
-        }
+        if (out.count == kFields)
+            return QStringLiteral("vrstica ima vsaj %1 polja namesto %2").arg(kFields + 1).arg(kFields);
     }
-    return out;
+    return {};
 }
 
-QString checkQuantity(const QString& text, const TerminalLimits& limits, Decimal& quantity)
+// A number above 0 of at most quantityPlaces places after '.' or ',' and
+// quantityDigits digits in all (leading zeros take no place), read to quantityPlaces
+// places into `quantity` when it asks for it.
+QString checkQuantity(QByteArrayView text, const TerminalLimits& limits, Decimal* quantity)
 {
-    static const QRegularExpression number(QStringLiteral("^([0-9]+)(?:[.,]([0-9]+))?$"));
-    const QRegularExpressionMatch m = number.match(text);
     if (text.isEmpty())
         return QStringLiteral("ni količine");
-    if (!m.hasMatch()) {
-        if (text.startsWith(u'-'))
+    qsizetype p = 0;
+    while (p < text.size() && isDigit(text[p]))
+        ++p;
+    const qsizetype whole = p;
+    qsizetype places = 0;
+    bool number = whole > 0;
+    if (number && p < text.size()) {
+        number = text[p] == '.' || text[p] == ',';
+        const qsizetype first = ++p;
+        while (p < text.size() && isDigit(text[p]))
+            ++p;
+        places = p - first;
+        number = number && places > 0 && p == text.size();
+    }
+    if (!number) {
+        if (text.front() == '-')
             return QStringLiteral("količina ni večja od 0");
         return QStringLiteral("količina ni število");
     }
-    const QString whole = m.captured(1);
-    const QString places = m.captured(2);
-    if (places.size() > limits.quantityPlaces)
+    if (places > limits.quantityPlaces)
         return QStringLiteral("količina ima več kot %1 decimalna mesta").arg(limits.quantityPlaces);
-    qsizetype digits = whole.size();
-    for (QChar c : whole) {
-        if (c != u'0' || digits == 1)
-            break;
+    qsizetype digits = whole;
+    for (qsizetype i = 0; i < whole && text[i] == '0' && digits > 1; ++i)
         --digits;  // leading zeros take no place
-    }
     if (digits > limits.quantityDigits - limits.quantityPlaces)
         return QStringLiteral("količina je prevelika");
-    const auto parsed = Decimal::parse(text.toStdString());
+    // As a whole number of the field's places: exact where that fits in 18 digits, as it
+    // does for the quantity fields of the files; beyond, through the decimal's own reading.
+    if (limits.quantityPlaces <= Decimal::kMaxScale && whole + limits.quantityPlaces <= 18) {
+        std::int64_t coefficient = 0;
+        for (const char c : text)
+            if (isDigit(c))
+                coefficient = coefficient * 10 + (c - '0');
+        for (qsizetype i = places; i < limits.quantityPlaces; ++i)
+            coefficient *= 10;
+        if (coefficient == 0)
+            return QStringLiteral("količina ni večja od 0");
+        if (quantity)
+            *quantity = Decimal::fromScaled(coefficient, limits.quantityPlaces);
+        return {};
+    }
+    const auto parsed = Decimal::parse(std::string_view(text.data(), std::size_t(text.size())));
     if (!parsed)
         return QStringLiteral("količina ni število");
     if (*parsed <= Decimal())
         return QStringLiteral("količina ni večja od 0");
-    quantity = parsed->withScale(limits.quantityPlaces);
+    if (quantity)
+        *quantity = parsed->withScale(limits.quantityPlaces);
     return {};
 }
 
-}  // namespace
-
-TerminalFileContent parseTerminalFile(const QByteArray& content, const TerminalLimits& limits)
+// Reads a line that is not blank; why it is wrong, or nothing with `out` holding its
+// code and, when `withQuantity`, its quantity.
+QString readLine(QByteArrayView line, const TerminalLimits& limits, Line& out, bool withQuantity)
 {
-    TerminalFileContent out;
-    int number = 0;
-    for (qsizetype start = 0; start < content.size();) {
+    if (QString fault = splitLine(line, out); !fault.isNull())
+        return fault;
+    if (out.count != kFields)
+        return QStringLiteral("vrstica ima %1 polj namesto %2").arg(out.count).arg(kFields);
+    // A byte of Windows-1250 is one character.
+    if (out.fields[0].size() > kTerminalFieldWidth || out.fields[1].size() > kTerminalFieldWidth)
+        return QStringLiteral("polje je daljše od %1 znakov").arg(kTerminalFieldWidth);
+    out.code = withoutBlanks(out.fields[0].view());
+    if (out.code.isEmpty())
+        return QStringLiteral("ni šifre izdelka");
+    if (std::any_of(out.code.begin(), out.code.end(), [](char c) { return uchar(c) < 0x20 || c == 0x7F; }))
+        return QStringLiteral("šifra izdelka vsebuje kontrolne znake");
+    if (out.code.size() > limits.codeLength)
+        return QStringLiteral("šifra izdelka \"%1\" je daljša od %2 znakov")
+            .arg(fromCp1250(out.code.data(), out.code.size()))
+            .arg(limits.codeLength);
+    return checkQuantity(withoutBlanks(out.fields[1].view()), limits, withQuantity ? &out.quantity : nullptr);
+}
+
+// The next line of `content` from `start` that is not blank: its number and bytes; the
+// line count and `start` move past it. False at the end.
+bool nextLine(QByteArrayView content, qsizetype& start, int& number, QByteArrayView& line)
+{
+    while (start < content.size()) {
         qsizetype end = content.indexOf('\n', start);
         if (end < 0)
             end = content.size();
-        QByteArrayView line = QByteArrayView(content).sliced(start, end - start);
+        line = content.sliced(start, end - start);
         start = end + 1;
         ++number;
         if (line.endsWith('\r'))
             line.chop(1);
-        if (line.trimmed().isEmpty())
-            continue;
-        auto fault = [&out, number](QString reason) {
-            if (out.faults.size() < kTerminalFaultsKept)
-                out.faults.push_back({number, std::move(reason)});
-            ++out.faultCount;
-        };
-        const Split split = splitLine(line);
-        if (!split.fault.isEmpty()) {
-            fault(split.fault);
-            continue;
-        }
-        if (split.fields.size() != std::size_t(kFields)) {
-            fault(QStringLiteral("vrstica ima %1 polj namesto %2").arg(split.fields.size()).arg(kFields));
-            continue;
-        }
-        const QString code = fromCp1250(split.fields[0]);
-        const QString quantityText = fromCp1250(split.fields[1]);
-        if (code.size() > kTerminalFieldWidth || quantityText.size() > kTerminalFieldWidth) {
-            fault(QStringLiteral("polje je daljše od %1 znakov").arg(kTerminalFieldWidth));
-            continue;
-        }
-        TerminalReading reading;
-        reading.line = number;
-        reading.code = code.trimmed();
-        if (reading.code.isEmpty()) {
-            fault(QStringLiteral("ni šifre izdelka"));
-            continue;
-        }
-        if (std::any_of(reading.code.begin(), reading.code.end(),
-                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })) {
-            fault(QStringLiteral("šifra izdelka vsebuje kontrolne znake"));
-            continue;
-        }
-        if (reading.code.size() > limits.codeLength) {
-            fault(QStringLiteral("šifra izdelka \"%1\" je daljša od %2 znakov").arg(reading.code).arg(limits.codeLength));
-            continue;
-        }
-        const QString why = checkQuantity(quantityText.trimmed(), limits, reading.quantity);
-        if (!why.isEmpty()) {
-            fault(why);
-            continue;
-        }
-        out.readings.push_back(std::move(reading));
+        if (std::any_of(line.begin(), line.end(), [](char c) { return c != ' ' && (c < '\t' || c > '\r'); }))
+            return true;  // not blank (ASCII blanks only)
     }
-    if (out.faultCount > 0)
-        out.readings.clear();
-    return out;
+    return false;
 }
 
-TerminalFileContent readTerminalFile(const QString& path, const TerminalLimits& limits)
+}  // namespace
+
+TerminalReadings::const_iterator TerminalReadings::begin() const
+{
+    const_iterator first;
+    first.of_ = this;
+    return ++first;
+}
+
+TerminalReadings::const_iterator& TerminalReadings::const_iterator::operator++()
+{
+    QByteArrayView line;
+    int number = reading_.line;
+    if (!of_ || !nextLine(of_->bytes_, next_, number, line)) {
+        *this = {};
+        return *this;
+    }
+    Line read;
+    readLine(line, of_->limits_, read, true);  // checked right when the file was read
+    reading_.line = number;
+    reading_.code = fromCp1250(read.code.data(), read.code.size());
+    reading_.quantity = read.quantity;
+    return *this;
+}
+
+TerminalReadings::const_iterator TerminalReadings::const_iterator::operator++(int)
+{
+    const_iterator before = *this;
+    ++*this;
+    return before;
+}
+
+TerminalFileContent parseTerminalFile(const QByteArray& content, const TerminalLimits& limits)
 {
     TerminalFileContent out;
-    const platform::LocalFileRead read = platform::readRegularFile(path, kTerminalFileLimit);
+    qsizetype start = 0;
+    int number = 0;
+    QByteArrayView line;
+    std::size_t right = 0;
+    while (nextLine(content, start, number, line)) {
+        Line read;
+        QString fault = readLine(line, limits, read, false);
+        if (fault.isNull()) {
+            ++right;
+            continue;
+        }
+        if (out.faults.size() < kTerminalFaultsKept)
+            out.faults.push_back({number, std::move(fault)});
+        ++out.faultCount;
+    }
+    if (out.faultCount == 0) {
+        out.readings.bytes_ = content;
+        out.readings.limits_ = limits;
+        out.readings.count_ = right;
+    }
+    return out;
+}
+TerminalFileBytes readTerminalBytes(const QString& path)
+{
+    TerminalFileBytes out;
+    platform::LocalFileRead read = platform::readRegularFile(path, kTerminalFileLimit);
     using Fault = platform::LocalFileRead::Fault;
     switch (read.fault) {
-    case Fault::None: return parseTerminalFile(read.bytes, limits);
+    case Fault::None: out.bytes = std::move(read.bytes); break;
     case Fault::Missing: out.error = makeFileError(FileNotFound, path); break;
     case Fault::NoPermission: out.error = makeFileError(AccessDenied, path); break;
     case Fault::Folder:
@@ -209,6 +307,17 @@ TerminalFileContent readTerminalFile(const QString& path, const TerminalLimits& 
     case Fault::Failed: out.error = makeFileError(StoreFailure, read.reason); break;
     }
     return out;
+}
+
+TerminalFileContent readTerminalFile(const QString& path, const TerminalLimits& limits)
+{
+    TerminalFileBytes read = readTerminalBytes(path);
+    if (read.error) {
+        TerminalFileContent out;
+        out.error = std::move(read.error);
+        return out;
+    }
+    return parseTerminalFile(read.bytes, limits);
 }
 
 }  // namespace platform::data

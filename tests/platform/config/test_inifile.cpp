@@ -326,6 +326,99 @@ TEST(IniFile, LineEndsOfEveryKindAndFilesThatAreNotSettings)
     }
 }
 
+// Whatever a change writes reads back unchanged, in every kind of file: a value the file
+// cannot hold is refused and the file stays as it was; a value whose Windows-1250 bytes
+// would pass for UTF-8 still reads back as written, and so do the other keys.
+TEST(IniFile, WhatAChangeWritesReadsBackUnchanged)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* key;    // a key the file holds in section "A" ...
+        const char* value;  // ... and its value
+    } files[] = {
+        {"the firm's plain file", "[A]\r\nk=v\r\n", "k", "v"},
+        {"the firm's file with its letters", "[A]\r\nk=\xE8rka\r\n", "k", "črka"},
+        {"a user's file in UTF-8", "[A]\r\nk=Ščit\r\n", "k", "Ščit"},
+        {"a user's file in UTF-8 with its mark", "\xEF\xBB\xBF[A]\r\nk=Ščit\r\n", "k", "Ščit"},
+        {"a user's file in UTF-8 of the same letters", "[A]\r\nk=xČšy\r\n", "k", "xČšy"},
+        {"a new file", {}, nullptr, nullptr},
+    };
+    const struct {
+        const char* name;
+        QString value;
+        bool written;
+    } values[] = {
+        {"Windows-1250 bytes that form UTF-8", QStringLiteral("Straß€24"), true},
+        {"more such bytes", QStringLiteral("xČšy"), true},
+        {"bytes that would read as other letters", QStringLiteral("ÄŚ â€“"), true},
+        {"plain letters", QStringLiteral("Žiga"), true},
+        {"an escape code", QStringLiteral("\x1B[31m"), false},
+        {"a control character", QStringLiteral("a\x01z"), false},
+        {"a zero", QString(QChar(0)) + u'z', false},
+        {"a delete", QStringLiteral("a\x7F"), false},
+        {"a letter Windows-1250 lacks", QStringLiteral("Москва"), false},
+    };
+    for (const auto& f : files) {
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(f.name) + ", " + v.name);
+            TempFolder dir;
+            if (f.key)
+                dir.write("KAL.INI", f.bytes);
+            {
+                IniFile file(dir.file("KAL.INI"));
+                EXPECT_EQ(file.setValue(u"A", u"n", v.value), v.written);
+                EXPECT_EQ(file.setValue(u"A", QString(u'k') + v.value, u"1"), v.written);  // in a key's name too
+                if (!v.written && f.key) {
+                    EXPECT_EQ(dir.read("KAL.INI"), f.bytes);
+                }
+            }
+            IniFile again(dir.file("KAL.INI"));
+            EXPECT_TRUE(again.fault().isEmpty()) << again.fault().toStdString();
+            EXPECT_EQ(again.value(u"A", u"n"), v.written ? std::optional(v.value) : std::nullopt);
+            EXPECT_EQ(again.value(u"A", QString(u'k') + v.value),
+                      v.written ? std::optional(QStringLiteral("1")) : std::nullopt);
+            if (f.key) {
+                EXPECT_EQ(again.value(u"A", QString::fromLatin1(f.key)), QString::fromUtf8(f.value));
+            }
+            // The next change reads the file as it was written, and so does the change after it.
+            EXPECT_TRUE(again.setValue(u"A", u"m", u"2"));
+            IniFile third(dir.file("KAL.INI"));
+            EXPECT_TRUE(third.fault().isEmpty()) << third.fault().toStdString();
+            EXPECT_EQ(third.value(u"A", u"m"), QStringLiteral("2"));
+            EXPECT_EQ(third.value(u"A", u"n"), v.written ? std::optional(v.value) : std::nullopt);
+        }
+    }
+}
+
+// The firm's files stay in Windows-1250: only a text whose Windows-1250 bytes would pass
+// for UTF-8 is written in UTF-8, behind its byte-order mark.
+TEST(IniFile, WritesWindows1250UnlessItsBytesWouldPassForUtf8)
+{
+    const struct {
+        const char* name;
+        QByteArray before;
+        QString value;
+        QByteArray after;
+    } cases[] = {
+        {"Windows-1250", "[A]\r\nc=\x8A\r\n", QStringLiteral("xČšy"), "[A]\r\nc=\x8A\r\nk=x\xC8\x9Ay\r\n"},
+        {"plain", "[A]\r\n", QStringLiteral("Straße"),
+         "[A]\r\nk=Stra\xDF"
+         "e\r\n"},
+        {"bytes that form UTF-8", "[A]\r\n", QStringLiteral("Straß€24"), "\xEF\xBB\xBF[A]\r\nk=Straß€24\r\n"},
+        {"a user's UTF-8 file that Windows-1250 reads back", "[A]\r\nu=č\r\n", QStringLiteral("x"),
+         "[A]\r\nu=\xE8\r\nk=x\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        dir.write("KAL.INI", c.before);
+        IniFile file(dir.file("KAL.INI"));
+        ASSERT_TRUE(file.setValue(u"A", u"k", c.value));
+        EXPECT_EQ(dir.read("KAL.INI"), c.after);
+    }
+}
+
 TEST(IniFile, OnlyARegularFileIsRead)
 {
     TempFolder dir;

@@ -43,8 +43,46 @@ TEST(TerminalFile, ALineStopsAtItsFirstFault)
         parseTerminalFile("\"" + QByteArray(11, 'A') + "\"\"\"\"\";\"" + QByteArray(31, '0') + "1\"\r\n");
     ASSERT_TRUE(right.ok()) << (right.faults.empty() ? "" : right.faults[0].reason.toStdString());
     ASSERT_EQ(right.readings.size(), 1u);
-    EXPECT_EQ(right.readings[0].code, QString(11, u'A') + QStringLiteral("\"\""));
-    EXPECT_EQ(right.readings[0].quantity.toString(), "1.000");
+    const std::vector<platform::data::TerminalReading> readings(right.readings.begin(), right.readings.end());
+    ASSERT_EQ(readings.size(), 1u);
+    EXPECT_EQ(readings[0].code, QString(11, u'A') + QStringLiteral("\"\""));
+    EXPECT_EQ(readings[0].quantity.toString(), "1.000");
+}
+
+// The readings are made from the file's bytes as they are walked: each walk gives every
+// reading with its line, its code without the blanks around it (the no-break space of
+// Windows-1250 among them) and its quantity to three places.
+TEST(TerminalFile, EachWalkGivesEveryReadingWithItsLine)
+{
+    const auto content = parseTerminalFile(
+        "\"A\";\"1\"\r\n"
+        "\r\n"
+        "  \xA0"
+        "B\xA0 ;  2,5 \n"
+        "\"C\"\"D\";\"0003.250\"\r\n"
+        "\xE8rka;1");
+    ASSERT_TRUE(content.ok()) << (content.faults.empty() ? "" : content.faults[0].reason.toStdString());
+    EXPECT_EQ(content.readings.size(), 4u);
+    struct Expected {
+        int line;
+        QString code;
+        const char* quantity;
+    };
+    const Expected expected[] = {{1, QStringLiteral("A"), "1.000"},
+                                 {3, QStringLiteral("B"), "2.500"},
+                                 {4, QStringLiteral("C\"D"), "3.250"},
+                                 {5, QStringLiteral("črka"), "1.000"}};
+    for (int walk = 0; walk < 2; ++walk) {
+        std::size_t i = 0;
+        for (const platform::data::TerminalReading& r : content.readings) {
+            ASSERT_LT(i, std::size(expected));
+            EXPECT_EQ(r.line, expected[i].line);
+            EXPECT_EQ(r.code, expected[i].code) << r.line;
+            EXPECT_EQ(r.quantity.toString(), expected[i].quantity) << r.line;
+            ++i;
+        }
+        EXPECT_EQ(i, std::size(expected));
+    }
 }
 
 }  // namespace test_terminalfile
