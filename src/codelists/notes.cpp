@@ -68,24 +68,22 @@ const FormDeclaration& updateSFOPOMBEForm()
         d.tab = QStringLiteral(" OPOMBE za RAČUNE");
         d.modePlace = ModePlace::Title;
         d.fields = {
+            // The kind and the code are the list's: the focus passes them by.
             entryField("SFOPOMBE:VRSTAPROMETA", "Vrsta prometa:", "@n2")
                 .withTip("Vrsta prometa - transakcije v trgovini")
                 .asRequired("Vrsta prometa", "SFOPOMBE:VrstaPrometa")
-                .withRecall(),
+                .withRecall()
+                .passedByFocus(),
             entryField("SFOPOMBE:SIFRAOPOMBE", "Šifra opombe :", "@n2")
                 .withTip("Šifra opombe za vrsto prometa")
-                .withRecall(),
+                .withRecall()
+                .passedByFocus(),
         };
         d.firstField = int(d.fields.size());  // the first text line, after kind and code
         for (int line = 1; line <= 6; ++line)
             d.fields.push_back(entryField(QStringLiteral("SFOPOMBE:VRSTICA%1").arg(line),
                                           QStringLiteral("Vrstica %1:").arg(line), QStringLiteral("@s140"))
                                    .withRecall());
-        // The kind and the code are the list's: the focus passes them by.
-        d.fieldSelected = [](FormController& form, int field) {
-            if (field == form.fieldIndex(u"SFOPOMBE:VRSTAPROMETA") || field == form.fieldIndex(u"SFOPOMBE:SIFRAOPOMBE"))
-                form.setFocus(form.fieldIndex(u"SFOPOMBE:VRSTICA1"));
-        };
         d.prime = [](FormController& form) {
             form.setValue(form.fieldIndex(u"SFOPOMBE:VRSTAPROMETA"), Value(std::int64_t{notesKind(form.context())}));
         };

@@ -42,7 +42,7 @@ void say(FormController& form, const QString& title, const QString& text, const 
 // The answer of a refused field: the focus back on it.
 bool refuse(FormController& form, const char16_t* field)
 {
-    form.setFocus(form.fieldIndex(QStringView(field)));
+    form.focusRefused(form.fieldIndex(QStringView(field)));
     return false;
 }
 

@@ -283,7 +283,7 @@ bool closedPeriodPasses(FormController& form)
     platform::showMessage(
         QString(), QStringLiteral("Promet do datuma ") + headerDayText(closed) + QStringLiteral(" je zaključen "),
         platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, form.context().window);
-    form.setFocus(form.fieldIndex(u"DOK:DATUMDOKUMENTA"));
+    form.focusRefused(form.fieldIndex(u"DOK:DATUMDOKUMENTA"));
     return false;
 }
 

@@ -121,6 +121,10 @@ constexpr std::array<Partner, 4> kDemoPartners{{
 // transfer between warehouses (SFENPAR): the firm itself.
 constexpr int kDemoOwnPartner = 5;
 
+// The product group of the demo's goods and service.
+constexpr int kDemoGroup = 1;
+constexpr const char* kDemoGroupName = "BLAGO IN STORITVE";
+
 struct Product {
     const char* ean;
     const char* name;     // short name, 20 characters
@@ -417,9 +421,10 @@ bool createDataFiles(DataContext& context)
 
 bool setUpDemoData(DataContext& context, const Globals& globals, const platform::PathMap& paths)
 {
-    const std::array<const char*, 18> labels{"APPINS",   "APPINRA", "SFENOTE",  "SFVRPROM", "SFEM",    "SFDDV",
+    const std::array<const char*, 19> labels{"APPINS",   "APPINRA", "SFENOTE",  "SFVRPROM", "SFEM",    "SFDDV",
                                              "SFPARTN",  "ARTIKLI", "DavPros",  "SFNACPL",  "SFPTT",   "SFDRZAVE",
-                                             "SFPRODAJ", "SFBANKE", "SFBANBIC", "SFPARRA",  "SFENPAR", "eTRR"};
+                                             "SFPRODAJ", "SFBANKE", "SFBANBIC", "SFPARRA",  "SFENPAR", "eTRR",
+                                             "SFGRUPE"};
     std::map<std::string_view, FileAccess*> files;
     for (const char* label : labels) {
         FileAccess* file = context.file(QString::fromLatin1(label));
@@ -592,6 +597,10 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
              r.setText(u"TRR", QString::fromLatin1(kDemoAccount));
              r.setText(u"POSLOVNABANKA", QString::fromUtf8(kDemoBankName));
          });
+    ok = ok && add("SFGRUPE", [](Record& r) {
+             r.setInteger(u"SIFRA", kDemoGroup);
+             r.setText(u"NAZIV", QString::fromUtf8(kDemoGroupName));
+         });
     for (const Product& p : kDemoProducts)
         ok = ok && add("ARTIKLI", [&](Record& r) {
             const Decimal price = *Decimal::parse(p.price);
@@ -600,7 +609,7 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
             r.setText(u"KRATEKNAZIV", QString::fromUtf8(p.name));
             r.setText(u"DRUGIDELNAZIVA", QString::fromUtf8(p.name2));
             r.setText(u"VRSTAIZDELKA", QString::fromUtf8(p.kind));
-            r.setInteger(u"SKUPINA", 1);
+            r.setInteger(u"SKUPINA", kDemoGroup);
             r.setInteger(u"MERSKAENOTA", p.unit);
             r.setInteger(u"DAVEK", p.vat);
             r.setDecimal(u"CENABREZDDV", price);

@@ -116,6 +116,14 @@ QString quickPasswordLine()
            QStringLiteral("\r\n");
 }
 
+// As the program does: the stock part posts the demo's opening stock, while it lives.
+struct OpeningStockPosted {
+    OpeningStockPosted() { shell::installOpeningStockPosting(&stock::prepareOpeningStock); }
+    ~OpeningStockPosted() { shell::installOpeningStockPosting({}); }
+    OpeningStockPosted(const OpeningStockPosted&) = delete;
+    OpeningStockPosted& operator=(const OpeningStockPosted&) = delete;
+};
+
 // The start-up as the program runs it: with the fiscal settings check that the
 // program installs.
 class Startup : public ::testing::Test {
@@ -414,16 +422,12 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
 {
     FirmFolder firm;
     ScriptedMessageService messages;
-    // As the program does: the stock part posts the opening stock (for this test only).
-    struct Posting {
-        Posting() { shell::installOpeningStockPosting(&stock::prepareOpeningStock); }
-        ~Posting() { shell::installOpeningStockPosting({}); }
-    } posting;
+    OpeningStockPosted posting;
     const std::pair<const char*, std::int64_t> counts[] = {
         {"APPINS", 1},   {"APPINRA", 1}, {"SFENOTE", 1},  {"SFVRPROM", 9}, {"SFEM", 3},     {"SFDDV", 2},
         {"SFPARTN", 5},  {"ARTIKLI", 6}, {"DavPros", 1},  {"SFNACPL", 4},  {"SFPTT", 18},   {"SFDRZAVE", 1},
         {"SFPRODAJ", 2}, {"SFBANKE", 1}, {"SFBANBIC", 1}, {"DOKUMENT", 1}, {"DOKPROME", 5}, {"ZALOGA", 5},
-        {"SFPARRA", 4},  {"SFENPAR", 1}, {"eTRR", 1}};
+        {"SFPARRA", 4},  {"SFENPAR", 1}, {"eTRR", 1},     {"SFGRUPE", 1}};
     for (int start = 1; start <= 2; ++start) {
         Globals g;
         ProgramRun run({firm.data, true}, g);
@@ -581,6 +585,126 @@ TEST_F(Startup, DemoFirmHoldsWhatEveryRoadReads)
     EXPECT_TRUE(QFileInfo(*console).isAbsolute()) << console->toStdString();
     EXPECT_TRUE(QFileInfo(*console).isExecutable()) << console->toStdString();
     EXPECT_TRUE(console->endsWith(QStringLiteral("/zv_fiscal_console"))) << console->toStdString();
+}
+
+// Fields of one file that name a record of another by its code: the code-list
+// references the dictionary holds no relation for (its relations name the others).
+struct CodeReference {
+    std::string_view file;
+    std::vector<std::string_view> fields;
+    std::string_view codeList;
+    std::vector<std::string_view> codes;  // the code list's fields, in the order of `fields`
+};
+
+const std::vector<CodeReference>& codeReferencesWithoutRelation()
+{
+    static const std::vector<CodeReference> references{
+        {"ARTIKLI", {"SKUPINA"}, "SFGRUPE", {"SIFRA"}},
+        {"ARTIKLI", {"SKUPINA", "PODSKUPINA"}, "SFPODGRU", {"SIFRA", "PODSIFRA"}},
+        {"ARTIKLI", {"MERSKAENOTA"}, "SFEM", {"SIFRAEM"}},
+        {"ARTIKLI", {"DAVEK"}, "SFDDV", {"SIFRADDV"}},
+        {"DOKUMENT", {"ENOTA"}, "SFENOTE", {"ENOTA"}},
+        {"DOKUMENT",
+         {"VRSTAPRODAJE", "OZNAKADOKUMENTA", "VRSTAPROMETA"},
+         "SFVRPROM",
+         {"VRSTAPRODAJE", "OZNAKADOKUMENTA", "VRSTAPROMETA"}},
+        {"DOKUMENT", {"REFERENT"}, "SFPRODAJ", {"SIFRA"}},
+        {"DOKPROME", {"ENOTA"}, "SFENOTE", {"ENOTA"}},
+        {"DOKPROME",
+         {"VRSTAPRODAJE", "OZNAKADOKUMENTA", "VRSTAPROMETA"},
+         "SFVRPROM",
+         {"VRSTAPRODAJE", "OZNAKADOKUMENTA", "VRSTAPROMETA"}},
+        {"DOKPROME", {"SIFRADDV"}, "SFDDV", {"SIFRADDV"}},
+        {"SFPARTN", {"DRZAVA"}, "SFDRZAVE", {"OZNAKADRZAVE"}},
+        {"SFPARTN", {"DRZAVA", "POSTNASTEVILKA"}, "SFPTT", {"OZNAKADRZAVE", "POSTNASTEVILKA"}},
+        {"SFPTT", {"OZNAKADRZAVE"}, "SFDRZAVE", {"OZNAKADRZAVE"}},
+        {"SFENPAR", {"ENOTA"}, "SFENOTE", {"ENOTA"}},
+        {"SFENPAR", {"SIFRA"}, "SFPARTN", {"SIFRA"}},
+        {"SFBANBIC", {"SIFRABANKE"}, "SFBANKE", {"SIFRABANKE"}},
+        {"APPINRA", {"SIFRABANKE"}, "SFBANKE", {"SIFRABANKE"}},
+    };
+    return references;
+}
+
+// Every reference the dictionary's relations make between the program's own files: the
+// child's link fields name the parent's.
+std::vector<CodeReference> relationReferences()
+{
+    const auto own = [](const platform::data::FileDef* def) {
+        return def && def->driver == platform::data::Driver::Indexed && def->aliasOf.empty() && !def->privateWork;
+    };
+    std::vector<CodeReference> out;
+    for (const platform::data::FileDef& parent : dictionary::files())
+        for (const platform::data::RelationDef& relation : parent.relations) {
+            if (!own(&parent) || !own(dictionary::findFile(relation.child)))
+                continue;
+            CodeReference r{relation.child, {}, parent.label, {}};
+            for (const platform::data::LinkPair& link : relation.links) {
+                r.fields.push_back(link.childField);
+                r.codes.push_back(link.parentField);
+            }
+            out.push_back(std::move(r));
+        }
+    return out;
+}
+
+// The values of `fields` in the file's records, one list per record; a record whose
+// fields are not all there fails the test.
+std::vector<QStringList> valuesOf(DataContext& context, std::string_view label,
+                                  const std::vector<std::string_view>& fields)
+{
+    std::vector<QStringList> out;
+    platform::data::FileAccess* file = context.file(platform::qs(label));
+    EXPECT_TRUE(file && file->open(Report::Quiet) == Status::Ok) << label;
+    if (!file || !file->isOpen())
+        return out;
+    for (std::string_view field : fields)
+        EXPECT_TRUE(file->record().has(platform::qs(field))) << label << ":" << field;
+    EXPECT_EQ(file->setToStart(), Status::Ok) << label;
+    while (file->next(Report::Quiet) == Status::Ok) {
+        QStringList values;
+        for (std::string_view field : fields)
+            values.append(platform::data::valueText(file->record().value(platform::qs(field))).trimmed());
+        out.push_back(values);
+    }
+    EXPECT_EQ(file->close(), Status::Ok) << label;
+    return out;
+}
+
+// What the demo's records name is there: every group, unit, VAT rate, warehouse, kind,
+// seller, country, post office, bank, partner, product and header a record of the demo
+// names by its code, through the dictionary's relations and the code-list references
+// no relation holds. A code of 0 (or blank) names nothing.
+TEST_F(Startup, EveryCodeTheDemosRecordsNameIsThere)
+{
+    FirmFolder firm;
+    ScriptedMessageService messages;
+    OpeningStockPosted posting;
+    Globals g;
+    ProgramRun run({firm.data, true}, g);
+    ASSERT_TRUE(run.open()) << texts(messages);
+    DataContext context(run.data());
+
+    std::vector<CodeReference> references = relationReferences();
+    ASSERT_FALSE(references.empty());
+    const auto& own = codeReferencesWithoutRelation();
+    references.insert(references.end(), own.begin(), own.end());
+    std::vector<std::string> missing;
+    int named = 0;  // codes looked for, so that the check cannot pass by reading nothing
+    for (const CodeReference& r : references) {
+        const std::vector<QStringList> codes = valuesOf(context, r.codeList, r.codes);
+        for (const QStringList& values : valuesOf(context, r.file, r.fields)) {
+            if (std::any_of(values.begin(), values.end(),
+                            [](const QString& v) { return v.isEmpty() || v == QStringLiteral("0"); }))
+                continue;
+            ++named;
+            if (std::find(codes.begin(), codes.end(), values) == codes.end())
+                missing.push_back(std::string(r.file) + " " + values.join(u'/').toStdString() + " names no " +
+                                  std::string(r.codeList));
+        }
+    }
+    EXPECT_EQ(missing, std::vector<std::string>{});
+    EXPECT_GT(named, 50);
 }
 
 // A workstation that joins the demo firm from a folder of its own (its section "FILE"

@@ -561,9 +561,10 @@ bool FormController::accept(int index)
     const FormField& f = field(index);
     if (f.check) {
         ProcedureScope scope(decl_.procedure, context_.window);
+        const int moves = moves_;
         if (!f.check(*this)) {
-            if (open_)
-                setFocus(index);
+            if (open_ && moves_ == moves)
+                focusRefused(index);
             return false;
         }
     }
@@ -628,6 +629,7 @@ bool FormController::isFieldButtonEnabled(int index) const
 
 void FormController::focusOk()
 {
+    ++moves_;
     focus_ = kOkFocus;
     if (listener_.focus)
         listener_.focus(kOkFocus);  // the view reports back when the button takes the focus
@@ -639,6 +641,7 @@ void FormController::setFocus(int index)
 {
     if (index < 0 || index >= fieldCount())
         return;
+    ++moves_;
     focus_ = index;
     if (listener_.focus)
         listener_.focus(index);  // the view reports back when its control takes the focus
@@ -646,13 +649,43 @@ void FormController::setFocus(int index)
         fieldSelected(index);
 }
 
+void FormController::focusRefused(int index)
+{
+    if (index < 0 || index >= fieldCount())
+        return;
+    if (field(index).passedBy) {
+        setFocus(index);
+        return;
+    }
+    ++moves_;
+    focus_ = index;
+    if (listener_.place)
+        listener_.place(index);
+}
+
 void FormController::fieldSelected(int index)
 {
     if (index < 0 || index >= fieldCount())
         return;
     focus_ = index;
+    if (field(index).passedBy) {
+        passOn(index);
+        return;
+    }
     if (decl_.fieldSelected)
         decl_.fieldSelected(*this, index);
+}
+
+void FormController::passOn(int index)
+{
+    for (int next = index + 1; next < fieldCount(); ++next) {
+        const FormField& f = field(next);
+        if (!f.passedBy && !(f.readOnly && !f.tabStop) && !isHidden(next) && !isDisabled(next)) {
+            setFocus(next);
+            return;
+        }
+    }
+    focusOk();
 }
 
 void FormController::pressButton(int index)
@@ -955,6 +988,6 @@ void FormController::clear(int feq)
         setValue(feq - 1, QString());
 }
 
-void FormController::select(int feq) { setFocus(feq - 1); }
+void FormController::select(int feq) { focusRefused(feq - 1); }
 
 }  // namespace platform::ui

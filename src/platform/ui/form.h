@@ -79,6 +79,10 @@ struct FormField {
     QString msg;                       // status-bar message
     bool readOnly = false;
     bool tabStop = true;               // false: Tab passes it by; a click still enters it
+    // The focus passes it by however it comes (Tab, a click, a form's move, a refusal):
+    // it goes on to the next field that can hold it. The field still shows, is checked
+    // and takes the values the form's steps put into it.
+    bool passedBy = false;
     bool required = false;             // registered with the required-field checker
     QString requiredPrompt;            // the checker's prompt ("Oznaka države"); empty: `prompt`
     QString requiredName;              // the checker's field name ("SFDrz:OznakaDrzave")
@@ -99,6 +103,7 @@ struct FormField {
     FormField&& withMsg(QString text) && { msg = std::move(text); return std::move(*this); }
     FormField&& asReadOnly() && { readOnly = true; return std::move(*this); }
     FormField&& skippedByTab() && { tabStop = false; return std::move(*this); }
+    FormField&& passedByFocus() && { passedBy = true; return std::move(*this); }
     // Shown only: read-only, and Tab passes it by.
     FormField&& shownOnly() && { return std::move(*this).asReadOnly().skippedByTab(); }
     FormField&& asRequired(QString checkerPrompt = {}, QString checkerName = {}) &&
@@ -294,7 +299,8 @@ public:
     // A day chosen in the calendar: a field shown through a date picture, or one that
     // holds a number, takes the day number; any other its text in calendarPicture().
     bool setDay(int index, DayNumber day);
-    // Runs the field's own check; false when it vetoed (the focus is then on the field).
+    // Runs the field's own check; false when it vetoed: the focus is then on the field,
+    // as focusRefused puts it, unless the check itself moved it to the field it refused.
     bool accept(int index);
     // A hidden field is not shown and not checked as required; its value stays.
     void setHidden(int index, bool hidden);
@@ -319,11 +325,16 @@ public:
     int focus() const { return focus_; }  // kOkFocus while the OK button has it
     // Moves the focus to a field (the view follows).
     void setFocus(int index);
+    // Puts the focus on a field that a check refused, or that the required-field checker
+    // found empty, and keeps it there: the field is not selected, so its selection steps
+    // (a value proposed, the focus sent on) do not run behind the refusal's back. A field
+    // the focus passes by cannot hold it: the focus goes on from it as from any move.
+    void focusRefused(int index);
     // Moves the focus to the OK button (the view follows; its okSelected hook runs).
     void focusOk();
     static constexpr int kOkFocus = -1;  // Listener::focus's index for the OK button
     // The focus reached a field, moved by the user or by setFocus: the declaration's
-    // fieldSelected hook runs.
+    // fieldSelected hook runs (a field the focus passes by sends it on instead).
     void fieldSelected(int index);
     bool changed() const;  // the record differs from the copy made at opening
     // Shows the values again (after a hook changed them outside a field's check: a
@@ -363,6 +374,7 @@ public:
     struct Listener {
         std::function<void()> refresh;       // values or mode changed
         std::function<void(int)> focus;      // the focus moved to a field
+        std::function<void(int)> place;      // the focus put on a field without selecting it
         std::function<void(Response)> closed;
     };
     void setListener(Listener listener) { listener_ = std::move(listener); }
@@ -404,6 +416,8 @@ private:
     data::Status stepWritten(FormWrite what);
     void openLists();
     void closeLists();
+    // The focus sent on from a field it passes by: the next field that can hold it, else OK.
+    void passOn(int index);
 
     const FormDeclaration& decl_;
     WindowContext& context_;
@@ -432,6 +446,7 @@ private:
     bool open_ = false;
     bool filesOpen_ = false;
     int focus_ = 0;
+    int moves_ = 0;  // the form's own moves of the focus, counted
     int ticket_ = 0;  // among the context's open windows
 };
 

@@ -192,8 +192,10 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { form_->cancel(); });
 
-    form_->setListener(
-        {[this] { refresh(); }, [this](int index) { showFocus(index); }, [this](Response response) { closed(response); }});
+    form_->setListener({.refresh = [this] { refresh(); },
+                        .focus = [this](int index) { showFocus(index); },
+                        .place = [this](int index) { showFocus(index, false); },
+                        .closed = [this](Response response) { closed(response); }});
     refresh();
     // The whole form when the screen has room for it (a window is otherwise sized to
     // two thirds of the screen at most), its pages scrolling when not.
@@ -433,7 +435,7 @@ void FormView::showMatch(FieldWidgets& w)
     w.widget->setPalette(palette);
 }
 
-void FormView::showFocus(int index)
+void FormView::showFocus(int index, bool select)
 {
     // The form moves the focus while it works (a field's accept sends it on): the field
     // that loses it must show what the record holds first, or it would hand its stale
@@ -442,8 +444,9 @@ void FormView::showFocus(int index)
     if (index != FormController::kOkFocus && (index < 0 || index >= int(fields_.size())))
         return;
     QWidget* widget = index == FormController::kOkFocus ? ok_ : fields_[std::size_t(index)].widget;
-    // A control that holds the focus already gets no focus-in: it is not selected again.
-    moving_ = widget->window()->focusWidget() == widget ? nullptr : widget;
+    // A control that holds the focus already gets no focus-in: it is not selected again;
+    // nor is one the focus is only put on.
+    moving_ = !select || widget->window()->focusWidget() == widget ? nullptr : widget;
     widget->setFocus(Qt::OtherFocusReason);
     if (widget->window()->focusWidget() != widget)
         moving_ = nullptr;  // it cannot take the focus (disabled)

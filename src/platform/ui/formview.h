@@ -11,7 +11,8 @@
 // kNoMatchColour (its code is blank meanwhile).
 // A field (or OK) is selected, and the form's selection steps run, when the focus moves
 // to it within the form: Tab, Shift+Tab, a click, a shortcut, or the form's own move.
-// The window becoming active again (a message box or a picker closed) selects nothing.
+// The window becoming active again (a message box or a picker closed) selects nothing,
+// nor does the focus a refusal puts on the field it names (FormController::focusRefused).
 // It opens without waiting: a form in one MDI child blocks only that child, and a
 // lookup's picker blocks only the form until it closes. The window keeps its place
 // in the procedure's section of the context's settings.
@@ -65,7 +66,8 @@ private:
     void refresh();
     void fitTitle();
     void showMatch(FieldWidgets& w);
-    void showFocus(int index);
+    // The focus onto a field (or OK); `select`: as the form's move, which selects it.
+    void showFocus(int index, bool select = true);
     int fieldOf(const QObject* widget) const;
     // The typed contents of a field into the controller, then its accepted-field handling.
     void commit(int index);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -113,5 +114,18 @@ protected:
 
     std::vector<std::unique_ptr<WindowContext>> contexts_;
 };
+
+// A selection step of UNIT:NAME that counts its runs in `selected`, proposes a name and
+// sends the focus on to `onTo`: what a refusal must not set off behind its message.
+inline std::function<void(platform::ui::FormController&, int)> proposingNameStep(int& selected, const char16_t* onTo)
+{
+    return [&selected, onTo](platform::ui::FormController& form, int index) {
+        if (index != form.fieldIndex(u"UNIT:NAME"))
+            return;
+        ++selected;
+        form.propose(index, QStringLiteral("Predlog"));
+        form.setFocus(form.fieldIndex(QStringView(onTo)));
+    };
+}
 
 }  // namespace formtest

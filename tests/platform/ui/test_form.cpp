@@ -194,6 +194,68 @@ TEST_F(FormControllerTest, EmptyRequiredFieldStopsOkWithItsMessageAndFocus)
     }
 }
 
+// A refusal puts the focus on the field it names and leaves it there: the field's
+// selection step, which proposes a value and sends the focus on, does not run behind
+// the refusal (a required field found empty, a field's check that vetoed); a check that
+// puts the focus on the field its refusal names itself keeps it there.
+TEST_F(FormControllerTest, ARefusalPutsTheFocusOnItsFieldWithoutSelectingIt)
+{
+    int selected = 0;
+    decl_.fieldSelected = proposingNameStep(selected, u"UNIT:TYPE");
+    declared(u"UNIT:NAME").check = [](FormController& form) {
+        const QString name = form.file().record().text(u"NAME").trimmed();
+        if (name == u"Tip")
+            form.focusRefused(form.fieldIndex(u"UNIT:TYPE"));
+        return name != u"Napačno" && name != u"Tip";
+    };
+    const struct {
+        const char* name;
+        const char16_t* focus;
+        const char* why;
+    } cases[] = {{"", u"UNIT:NAME", "the required field is empty"},
+                 {"Napačno", u"UNIT:NAME", "the field's check refuses it"},
+                 {"Tip", u"UNIT:TYPE", "the check names another field"}};
+    for (const auto& c : cases) {
+        readUnit(1);
+        auto form = openWith(Request::Change);
+        const int name = form->fieldIndex(u"UNIT:NAME");
+        form->setText(name, QString::fromUtf8(c.name));
+        form->setFocus(form->fieldIndex(u"UNIT:NO"));
+        selected = 0;
+        form->ok();
+        EXPECT_TRUE(form->isOpen()) << c.why;
+        EXPECT_EQ(form->focus(), form->fieldIndex(c.focus)) << c.why;
+        EXPECT_EQ(selected, 0) << c.why;
+        EXPECT_EQ(form->text(name), QString::fromUtf8(c.name)) << c.why;
+        form->setFocus(name);  // the user's own move selects it
+        EXPECT_EQ(selected, 1) << c.why;
+        messages_.answer(2);
+        form->cancel();
+    }
+}
+
+// A field the focus passes by sends it on to the next field that can hold it, however
+// it comes: moved there, or refused there as empty.
+TEST_F(FormControllerTest, AFieldTheFocusPassesByCannotHoldIt)
+{
+    declared(u"UNIT:NO").passedBy = true;
+    readUnit(1);
+    auto form = openWith(Request::Change);
+    const int no = form->fieldIndex(u"UNIT:NO");
+    form->setFocus(form->fieldIndex(u"UNIT:TYPE"));
+    form->setFocus(no);
+    EXPECT_EQ(form->focus(), form->fieldIndex(u"UNIT:NAME"));
+    form->setText(no, QString());
+    form->setFocus(form->fieldIndex(u"UNIT:TYPE"));
+    form->ok();
+    EXPECT_TRUE(form->isOpen());
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].text, QStringLiteral("\"Skladišče\" podatek mora biti vnešen !"));
+    EXPECT_EQ(form->focus(), form->fieldIndex(u"UNIT:NAME"));
+    messages_.answer(2);
+    form->cancel();
+}
+
 TEST_F(FormControllerTest, FieldCheckVetoesOk)
 {
     int checked = 0;

@@ -145,6 +145,34 @@ TEST_F(FormViewTest, OnlyAMoveWithinTheFormSelectsAField)
     view->cancelButton()->click();
 }
 
+// OK refused by an empty required field puts the focus on that field's control, and
+// there it stays: the field's selection step (a proposal, the focus sent on) does not
+// run, so what the user types next goes into the field the message named.
+TEST_F(FormViewTest, ARefusalLeavesTheFocusOnTheControlOfTheFieldItNamed)
+{
+    int selected = 0;
+    decl_.fieldSelected = proposingNameStep(selected, u"UNIT:NO");
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(1, 0, answers);
+    ASSERT_TRUE(view);
+    QApplication::setActiveWindow(view);
+    QApplication::processEvents();
+    auto* name = qobject_cast<QLineEdit*>(widget(view, u"UNIT:NAME"));
+    ASSERT_TRUE(name);
+    name->setText(QString());
+    view->okButton()->setFocus(Qt::MouseFocusReason);
+    selected = 0;
+    view->okButton()->click();
+    QApplication::processEvents();
+    ASSERT_EQ(titles(), std::vector<QString>{QStringLiteral(" INFORMACIJA")});
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(view->focusWidget(), name);
+    EXPECT_EQ(view->form().focus(), view->form().fieldIndex(u"UNIT:NAME"));
+    EXPECT_EQ(name->text(), QString());
+    messages_.answer(2);  // "Save Record": No
+    view->cancelButton()->click();
+}
+
 // Where the form sends the focus, typing replaces the field's text: Enter on one field
 // and the form's own move (a picker's choice, a refused check) select the whole text.
 TEST_F(FormViewTest, TheFormsMoveSelectsTheWholeTextSoTypingReplacesIt)
