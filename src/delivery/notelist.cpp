@@ -37,7 +37,8 @@ using platform::Picture;
 
 namespace {
 
-const QColor kTransferredBackground(228, 250, 232);
+// A transferred note: pale green, white on green while highlighted.
+const CellColours kTransferredColours{{}, QColor(228, 250, 232), Qt::white, QColor(0, 128, 64)};
 
 bool transferred(const Record& note) { return note.integer(u"PRENOSNARACUN") == 1; }
 
@@ -104,7 +105,7 @@ ListColumn NoteList::noteColumn(const char* heading, const char* field, const ch
 {
     ListColumn c = shell::unitColumn(heading, field, picture, width);
     c.colours = [](const Record& note) {
-        return transferred(note) ? CellColours{{}, kTransferredBackground} : CellColours{};
+        return transferred(note) ? kTransferredColours : CellColours{};
     };
     return c;
 }
@@ -333,8 +334,10 @@ void NoteList::declare()
         const Picture percent = Picture::parse(QStringLiteral("@n-9`2~ %~B"));
         const Picture money = Picture::parse(QStringLiteral("@n-15`2"));
         const Picture number = Picture::parse(QStringLiteral("@n_8B"));
-        set("strm", note ? QString::number(note->integer(u"STROSKOVNOMESTOSIFRA")) + QStringLiteral("  ") +
-                               costCentreName()
+        const Picture centre = Picture::parse(QStringLiteral("@n_4B"));
+        set("strm", note ? (centre.format(static_cast<long long>(note->integer(u"STROSKOVNOMESTOSIFRA"))).trimmed() +
+                            QStringLiteral("  ") + costCentreName())
+                               .trimmed()
                          : QString());
         set("popust", note ? percent.format(note->decimal(u"POPUSTODSTOTEK")).trimmed() : QString());
         set("nabavna", money.format(totals().costValue).trimmed());

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -187,10 +188,14 @@ TEST_F(NoteListTest, RowsShowTheirPartnerRepresentativeAndInvoiceLinkAndTransfer
     EXPECT_EQ(cells("Izdelal(a)"), std::vector<QString>(5, QStringLiteral("Ana Referent")));
     EXPECT_EQ(cells("Številka dokumenta"), texts({"", "41", "", "", ""}));
     EXPECT_EQ(cells("Rac Vrsta Prometa"), texts({"", "51", "", "", ""}));
-    for (int r = 0; r < notes.rowCount(); ++r)
-        EXPECT_EQ(notes.cellColours(r, 0).background,
-                  notes.rowRecord(r).integer(u"PRENOSNARACUN") == 1 ? QColor(228, 250, 232) : QColor())
-            << r;
+    for (int r = 0; r < notes.rowCount(); ++r) {
+        const bool transferred = notes.rowRecord(r).integer(u"PRENOSNARACUN") == 1;
+        const CellColours c = notes.cellColours(r, 0);
+        EXPECT_EQ(c.background, transferred ? QColor(228, 250, 232) : QColor()) << r;
+        // highlighted: white on green
+        EXPECT_EQ(c.selectedForeground, transferred ? QColor(Qt::white) : QColor()) << r;
+        EXPECT_EQ(c.selectedBackground, transferred ? QColor(0, 128, 64) : QColor()) << r;
+    }
     highlightNote(*l, 2);
     EXPECT_EQ(l->invoiceNumber(), 41);
     highlightNote(*l, 5);
@@ -486,6 +491,7 @@ TEST_F(NoteListTest, TheWindowsButtonsAndOptions)
 {
     setChoice("3");
     uninstall(QStringLiteral("UpdateDOKUMENTDobavnica"));
+    shell::globals().UPORABASTRM = 1;
     WindowContext context(env_, QStringLiteral("window"));
     context.values = listValues("V", 31, 1);
     context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
@@ -495,6 +501,11 @@ TEST_F(NoteListTest, TheWindowsButtonsAndOptions)
     EXPECT_TRUE(view.choiceButton(NoteChoice::NotTransferred)->isChecked());
     view.choiceButton(NoteChoice::Transferred)->click();
     EXPECT_EQ(numbers(view.list().notes()), (Numbers{2, 5}));
+    // A note without a cost centre shows none ("n_4B"), not 0.
+    auto* centre = view.findChild<QLabel*>(QStringLiteral("strm"));
+    ASSERT_TRUE(centre);
+    EXPECT_TRUE(centre->isVisibleTo(&view));
+    EXPECT_EQ(centre->text(), QString());
     auto* listView = view.findChild<ListView*>();
     ASSERT_TRUE(listView);
     QStringList captions;
