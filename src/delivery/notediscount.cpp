@@ -18,6 +18,21 @@ using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
 
+namespace {
+
+// The price with VAT of a re-priced line: the price after discount to the cent, plus
+// its VAT, to the cent.
+Decimal repricedGross(const Record& line)
+{
+    const Decimal hundred(100);
+    const Decimal net =
+        (line.decimal(u"PRODAJNACENABREZDDV") * (hundred - line.decimal(u"POPUSTIRABATI")) * Decimal::fromScaled(1, 2))
+            .rounded(2);
+    return (net * line.decimal(u"STOPNJADDV") * Decimal::fromScaled(1, 2) + net).rounded(2);
+}
+
+}  // namespace
+
 void RepricingResult::show(QWidget* parent) const
 {
     if (!text.isEmpty())
@@ -101,7 +116,7 @@ RepricingResult repriceNoteLines(DataContext& data, const NoteId& note, const De
                     const invoices::LineFormAmounts a = invoices::lineFormAmounts(
                         invoices::AmountLine::fromRecord(r), Decimal(),
                         shrinkage ? invoices::PriceBasis::Shrinkage : invoices::PriceBasis::Sale);
-                    r.setDecimal(u"PRODAJNACENAZDDV", a.grossUnitPrice);
+                    r.setDecimal(u"PRODAJNACENAZDDV", shrinkage ? a.grossUnitPrice : repricedGross(r));
                     r.setDecimal(u"ZNESEKDDVOBR", a.reverseVat);
                     if (lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
                         fail(RepricingResult::Outcome::Failed, shell::discountspread::kWriteFailed +

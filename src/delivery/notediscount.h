@@ -2,11 +2,12 @@
 // The re-pricing of a delivery note's lines after its total discount (DOK:POPUSTODSTOTEK)
 // was changed in the header form. The list asks IzborNacinPopust how the total meets the
 // lines' discounts (shell::DiscountCombination): "D" adds it to each line's discount,
-// "P" puts it in their place. Each line is then worked out again by the line form's
-// rule (invoices::lineFormAmounts: the price with VAT to 4 places, the reverse-charge
-// VAT of the line, under the shrinkage kind the price with VAT equal to the price
-// without), and written back; the price without VAT, the quantity, the cost price and
-// the stock stay as they were.
+// "P" puts it in their place. Each line then gets its price with VAT anew from the new
+// discount, to the cent: the price after discount rounded to 2 places, plus its VAT,
+// rounded to 2 places (under the shrinkage kind the price with VAT stays the price
+// without); its reverse-charge VAT follows the new discount as the line form works it
+// out. The price without VAT, the quantity, the cost price and the stock stay as they
+// were.
 //
 // One transaction: the note is read again inside it and must still be open (not
 // transferred, not closed); a line whose discount would come to more than 100 % is

@@ -1,7 +1,7 @@
 // The re-pricing of a note's lines after its total discount changed in the header form:
-// IzborNacinPopust's answer, the line form's rule for every line (4 places, reverse-charge
-// VAT, shrinkage), a sum above 100 refused naming the line, a failure leaving every line
-// as it was; and when the list asks at all.
+// IzborNacinPopust's answer, the price with VAT to the cent from the price after discount
+// to the cent (reverse-charge VAT, shrinkage), a sum above 100 refused naming the line, a
+// failure leaving every line as it was; and when the list asks at all.
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,7 +63,16 @@ TEST_F(RepricingTest, EveryLineIsWorkedOutByTheLineFormsRule)
         {"5 to 0 replacing", {.price = "10", .discount = "5"}, "0", DiscountCombination::Replace, 31, "0", "12.2", "0"},
         {"5 to 0 adding", {.price = "10", .discount = "5"}, "0", DiscountCombination::Add, 31, "5", "11.59", "0"},
         {"5 to 10 adding", {.price = "10", .discount = "5"}, "10", DiscountCombination::Add, 31, "15", "10.37", "0"},
-        {"four places", {.price = "10.3333"}, "7.5", DiscountCombination::Replace, 31, "7.5", "11.6611", "0"},
+        // to the cent: 10.3333 less 7.5 % is 9.56, with 22 % VAT 11.66
+        {"two places", {.price = "10.3333"}, "7.5", DiscountCombination::Replace, 31, "7.5", "11.66", "0"},
+        {"cents of the price after discount",
+         {.price = "10.125"},
+         "0",
+         DiscountCombination::Replace,
+         31,
+         "0",
+         "12.36",
+         "0"},
         {"reverse charge",
          {.quantity = "3", .price = "100", .rate = "0", .reverseRate = "22"},
          "10",
