@@ -79,16 +79,22 @@ terminal::PlannedLine terminal::PlannedLine::change(const QString& ean, const St
             .unitName = unitName};
 }
 
-std::int64_t terminal::nextLineNumber(DataContext& data, const std::function<void(Record&)>& setDocument)
+std::set<std::int64_t> terminal::lineNumbersOf(DataContext& data, const std::function<void(Record&)>& setDocument)
 {
     FileAccess& lines = *data.file(u"DOKPROME");
-    std::int64_t next = 1;
+    std::set<std::int64_t> numbers;
     lines.record().clear();
     setDocument(lines.record());
     if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
         while (lines.next(Report::Quiet) == Status::Ok)
-            next = std::max(next, lines.record().integer(u"POSTAVKADOKUMENTA") + 1);
-    return next;
+            numbers.insert(lines.record().integer(u"POSTAVKADOKUMENTA"));
+    return numbers;
+}
+
+std::int64_t terminal::nextLineNumber(DataContext& data, const std::function<void(Record&)>& setDocument)
+{
+    const std::set<std::int64_t> numbers = lineNumbersOf(data, setDocument);
+    return numbers.empty() ? 1 : std::max<std::int64_t>(1, *numbers.rbegin() + 1);
 }
 
 terminal::CheckedFile terminal::readCheckedFile(const QString& path, QWidget* window)
@@ -283,7 +289,7 @@ void Importer::plan(const TerminalReading& r)
         if (goods && stockShort(ean, product->text(u"NAZIV"), stockOf(ean) - taken_[ean], r.quantity))
             return;
         Planned p;
-        p.reading = r.line;
+        p.reading = p.position = r.line;
         p.ean = ean;
         p.quantity = r.quantity;
         p.goods = goods;
@@ -366,10 +372,18 @@ TerminalImportResult Importer::write()
             const NoteLock lock = storedNoteLock(data_, call_.note);
             if (!lock.isEditable())
                 failure = lock.missing ? QStringLiteral(" Dobavnice ni več.") : lock.lineRefusalText();
-            // The next free line number, as stored now.
-            std::int64_t next = 1;
+            // The line numbers the note holds now; a new line takes its reading's position
+            // where that is free, else the next number after the last one taken.
+            std::set<std::int64_t> numbers;
             if (failure.isEmpty())
-                next = terminal::nextLineNumber(data_, [this](Record& r) { call_.note.setInto(r); });
+                numbers = terminal::lineNumbersOf(data_, [this](Record& r) { call_.note.setInto(r); });
+            std::int64_t next = numbers.empty() ? 1 : *numbers.rbegin() + 1;
+            const auto numberOf = [&numbers, &next](std::int64_t position) {
+                const std::int64_t n = position > 0 && !numbers.count(position) ? position : next;
+                numbers.insert(n);
+                next = std::max(next, n + 1);
+                return n;
+            };
             const platform::ClockValue now = platform::clockNow();
             for (const Planned& p : plan_) {
                 if (!failure.isEmpty())
@@ -379,7 +393,7 @@ TerminalImportResult Importer::write()
                 Decimal more = p.quantity;
                 if (p.isNew) {
                     l = *p.line;
-                    l.setInteger(u"POSTAVKADOKUMENTA", next++);
+                    l.setInteger(u"POSTAVKADOKUMENTA", numberOf(p.position));
                 } else {
                     l.clear();
                     call_.note.setInto(l);

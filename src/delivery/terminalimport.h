@@ -15,9 +15,10 @@
 //    their message; a product already on the note (or planned earlier in the run) asks
 //    "1 - zamenjaj|2 - dodaj|3 - preskoči" (the third the default);
 // 4. writes the planned lines with their stock in one transaction through the stock
-//    posting (terminal variant), new lines numbered after the note's last line inside
-//    the transaction, the note's lock and every product's stock checked again there: a
-//    failure leaves nothing written and says why;
+//    posting (terminal variant), the note's lock and every product's stock checked again
+//    there: a failure leaves nothing written and says why. A new line takes the position
+//    of its reading in the file as its number; where the note holds that number already
+//    (or an earlier new line took it), the next number after the note's last line;
 // 5. shows "|| Prenos n podatkov je končan.||" with the lines written.
 // The file stays as it is.
 
@@ -26,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <QDialog>
@@ -74,6 +76,7 @@ std::map<QString, StoredLine> storedLinesOf(platform::data::DataContext& data,
 // A line an import plans: a new one, or a change of a stored line.
 struct PlannedLine {
     int reading = 0;  // the file line that made it (the last one that changed it)
+    int position = 0;  // a new line: the file line that made it first
     QString ean;
     bool isNew = true;
     std::int64_t storedLine = 0;  // a change: the stored line's number ...
@@ -87,8 +90,11 @@ struct PlannedLine {
     static PlannedLine change(const QString& ean, const StoredLine& stored, const QString& name,
                               const QString& unitName, const platform::Decimal& quantity);
 };
-// The number a new line of the document takes: one past its last stored line (1 on a
-// document without lines); DOKPROME's record is left holding the document's key.
+// The line numbers the document holds, and the number a new line of it takes: one past
+// its last stored line (1 on a document without lines); DOKPROME's record is left holding
+// the document's key.
+std::set<std::int64_t> lineNumbersOf(platform::data::DataContext& data,
+                                     const std::function<void(platform::data::Record&)>& setDocument);
 std::int64_t nextLineNumber(platform::data::DataContext& data,
                             const std::function<void(platform::data::Record&)>& setDocument);
 

@@ -11,6 +11,9 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+#include <vector>
+
 #include "delivery/terminalimport.h"
 #include "notefixture.h"
 #include "platform/data/terminalfile.h"
@@ -76,7 +79,7 @@ protected:
     }
 
     // The terminal file as the terminal's software writes it: Windows-1250, CR LF.
-    void terminalFile(std::initializer_list<std::pair<const char*, const char*>> readings)
+    void terminalFile(const std::vector<std::pair<const char*, const char*>>& readings)
     {
         QByteArray content;
         for (const auto& [code, quantity] : readings)
@@ -369,6 +372,34 @@ TEST_F(TerminalImportTest, LinesOfANoteWithLinesTakeTheNextNumberAndUnknownProdu
     EXPECT_TRUE(messages_.shown().front().text.startsWith(QStringLiteral(" IZDELEK : 3839999999999")));
 }
 
+TEST_F(TerminalImportTest, ANewLineTakesItsReadingsPositionWhereTheNoteHasNoSuchLine)
+{
+    const char* const unknown = "3839999999999";
+    const struct {
+        int note;
+        std::vector<std::pair<const char*, const char*>> readings;
+        QStringList newLines;  // the lines after the note's stored ones
+    } cases[] = {
+        // an empty note: the unknown first reading leaves number 1 unused
+        {1, {{unknown, "1"}, {kA, "1"}, {kB, "1"}}, textList({"2:3830000000011:1", "3:3830000000028:1"})},
+        // a note of lines 1 to 3: the fifth reading takes 5
+        {2, {{unknown, "1"}, {unknown, "1"}, {unknown, "1"}, {unknown, "1"}, {kA, "1"}},
+         textList({"5:3830000000011:1"})},
+        // positions 1 and 2 held by stored lines: the numbers after the last
+        {2, {{kA, "1"}, {kB, "1"}}, textList({"4:3830000000011:1", "5:3830000000028:1"})},
+        // position 4 taken by the new line of the first reading
+        {2, {{kA, "1"}, {unknown, "1"}, {unknown, "1"}, {kB, "1"}},
+         textList({"4:3830000000011:1", "5:3830000000028:1"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readings.size());
+        runSql("DELETE FROM dokprome WHERE ean <> '3830000000099'");
+        terminalFile(c.readings);
+        import(c.note);
+        EXPECT_EQ(lines(c.note).mid(c.note == 2 ? 3 : 0), c.newLines);
+    }
+}
+
 TEST_F(TerminalImportTest, ARepeatedProductAsksReplaceAddOrSkip)
 {
     struct Case {
@@ -430,7 +461,8 @@ TEST_F(TerminalImportTest, ShortStockSkipsTheReadingCountingTheReadingsBefore)
     messages_.answer(2);  // the second kB: add
     const auto r = import(1);
     EXPECT_EQ(r.written, 2);
-    EXPECT_EQ(lines(1), textList({"1:3830000000028:6", "2:3830000000011:1"}));
+    // The kA line is the fourth reading's.
+    EXPECT_EQ(lines(1), textList({"1:3830000000028:6", "4:3830000000011:1"}));
     EXPECT_EQ(stockOf(kB), QStringLiteral("4"));
     const auto shown = messages_.shown();
     EXPECT_TRUE(shown[1].text.contains(QStringLiteral("Zaloga : 4    ne zadošča za želeno količino izdaje     6 .")));
