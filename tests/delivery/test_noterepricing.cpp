@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(RepricingTest, EveryLineIsWorkedOutByTheLineFormsRule)
+TEST_F(RepricingTest, EveryLineIsWorkedOutAgainFromItsNewDiscount)
 {
     struct Case {
         const char* name;
