@@ -153,6 +153,11 @@ OptionWindowDeclaration oknoIzpisZalogeOptions(const QVariantMap& values)
         {{QStringLiteral(" Vse"), kPrintAll}, {QStringLiteral(" Samo količine"), kPrintQuantities}}, kPrintQuantities);
     kind.opening = OptionOpening::Initial;
     const QString catalogueTip = QStringLiteral("Kataloška oznaka izdelka");
+    const auto stockKind = [](QString key, QString caption) {
+        OptionField box = platform::report::checkField(std::move(key), std::move(caption));
+        box.frame = QStringLiteral(" Vrsta zaloge");
+        return box;
+    };
     return {
         .procedure = kOknoIzpisZalogeName,
         .title = QStringLiteral(" IZPIS ZALOGE IZDELKOV"),
@@ -167,9 +172,9 @@ OptionWindowDeclaration oknoIzpisZalogeOptions(const QVariantMap& values)
                                      catalogueTip, false, {}, OptionOpening::FromValues),
                    productRangeField(stockreportkey::DoKataloske, QStringLiteral("Do kataloške oznake:"), 30,
                                      catalogueTip, false, {}, OptionOpening::FromValues),
-                   std::move(kind), platform::report::checkField(stockreportkey::Zaloga, QStringLiteral(" Zaloga")),
-                   platform::report::checkField(stockreportkey::Rezervacija, QStringLiteral(" Rezervacija")),
-                   platform::report::checkField(stockreportkey::Naroceno, QStringLiteral(" Naročeno")),
+                   std::move(kind), stockKind(stockreportkey::Zaloga, QStringLiteral(" Zaloga")),
+                   stockKind(stockreportkey::Rezervacija, QStringLiteral(" Rezervacija")),
+                   stockKind(stockreportkey::Naroceno, QStringLiteral(" Naročeno")),
                    platform::report::textField(stockreportkey::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100, {},
                                                OptionOpening::FromValues, QStringLiteral("Spodnja vrstica izpisa 1"))},
         .startCaption = QStringLiteral("  Izpis  [F5]"),
