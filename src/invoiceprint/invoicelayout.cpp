@@ -315,8 +315,7 @@ PageModel layInvoice(const InvoiceDocument& doc, std::uint16_t copyNumber, PageS
     writer.print(u"OPISPOZICIJ");
     for (cur.line = 0; cur.line < doc.lines.size(); ++cur.line) {
         writer.print(u"DETAIL");
-        const PrintedLine& line = doc.lines[cur.line];
-        if (!line.catalogue.isEmpty() || !line.origin.isEmpty())
+        if (doc.productLines)
             writer.print(u"DETAIL1");
     }
     if (!doc.lines.empty())

@@ -1,6 +1,7 @@
 // The general invoice layout: its column headings and a line's figures fit their
 // columns in both orders of the line's first columns (a printer cuts what does not);
-// the remarks and the note lines as long as each variant prints them.
+// the remarks and the note lines as long as each variant prints them; the catalogue
+// and origin line under every line while either is asked for.
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,28 @@ TEST(InvoiceLayoutTest, RemarksAndNoteLinesAreCutAsEachVariantPrintsThem)
         EXPECT_EQ(printed(u'R'), c.remark);
         EXPECT_EQ(printed(u'N'), c.note);
     }
+}
+
+// With the catalogue number or the origin asked for, every line has its second line,
+// also a product that has neither; without, none.
+TEST(InvoiceLayoutTest, TheCatalogueAndOriginLineFollowsEveryLineWhileAsked)
+{
+    const auto totalsAt = [](bool asked) {
+        InvoiceDocument doc;
+        doc.productLines = asked;
+        PrintedLine line;
+        line.name = QStringLiteral("Vijak");
+        doc.lines = {line, line, line};
+        doc.lines[1].catalogue = QStringLiteral("KAT-1");
+        const platform::report::PageModel pages = invoiceprint::layInvoice(doc, 0, platform::report::PageStorage::Kept);
+        for (const platform::report::PageText& t : pages.page(1).texts)
+            if (t.text == u"Skupaj brez DDV :")
+                return t.place.top();
+        return -1.0;
+    };
+    const double without = totalsAt(false);
+    ASSERT_GT(without, 0);
+    EXPECT_DOUBLE_EQ(totalsAt(true) - without, 3 * 4.0);  // three lines of 4 mm
 }
 
 }  // namespace test_invoicelayout
