@@ -1,6 +1,8 @@
 #include "stock/stockreport.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -153,11 +155,6 @@ OptionWindowDeclaration oknoIzpisZalogeOptions(const QVariantMap& values)
         {{QStringLiteral(" Vse"), kPrintAll}, {QStringLiteral(" Samo količine"), kPrintQuantities}}, kPrintQuantities);
     kind.opening = OptionOpening::Initial;
     const QString catalogueTip = QStringLiteral("Kataloška oznaka izdelka");
-    const auto stockKind = [](QString key, QString caption) {
-        OptionField box = platform::report::checkField(std::move(key), std::move(caption));
-        box.frame = QStringLiteral(" Vrsta zaloge");
-        return box;
-    };
     return {
         .procedure = kOknoIzpisZalogeName,
         .title = QStringLiteral(" IZPIS ZALOGE IZDELKOV"),
@@ -172,9 +169,9 @@ OptionWindowDeclaration oknoIzpisZalogeOptions(const QVariantMap& values)
                                      catalogueTip, false, {}, OptionOpening::FromValues),
                    productRangeField(stockreportkey::DoKataloske, QStringLiteral("Do kataloške oznake:"), 30,
                                      catalogueTip, false, {}, OptionOpening::FromValues),
-                   std::move(kind), stockKind(stockreportkey::Zaloga, QStringLiteral(" Zaloga")),
-                   stockKind(stockreportkey::Rezervacija, QStringLiteral(" Rezervacija")),
-                   stockKind(stockreportkey::Naroceno, QStringLiteral(" Naročeno")),
+                   std::move(kind), platform::report::checkField(stockreportkey::Zaloga, QStringLiteral(" Zaloga")),
+                   platform::report::checkField(stockreportkey::Rezervacija, QStringLiteral(" Rezervacija")),
+                   platform::report::checkField(stockreportkey::Naroceno, QStringLiteral(" Naročeno")),
                    platform::report::textField(stockreportkey::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100, {},
                                                OptionOpening::FromValues, QStringLiteral("Spodnja vrstica izpisa 1"))},
         .startCaption = QStringLiteral("  Izpis  [F5]"),
@@ -184,10 +181,46 @@ OptionWindowDeclaration oknoIzpisZalogeOptions(const QVariantMap& values)
     };
 }
 
+namespace {
+
+// The box layout, `layout` or one within it, that holds `widget`.
+QBoxLayout* boxLayoutHolding(QLayout* layout, QWidget* widget)
+{
+    if (!layout)
+        return nullptr;
+    if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->indexOf(widget) >= 0)
+        return box;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QBoxLayout* found = boxLayoutHolding(layout->itemAt(i)->layout(), widget))
+            return found;
+    return nullptr;
+}
+
+// The three kinds of stock stand together in their frame " Vrsta zaloge", where the
+// first of them stood.
+void frameKindsOfStock(OptionWindow& window)
+{
+    QWidget* first = window.control(stockreportkey::Zaloga);
+    QBoxLayout* column = first ? boxLayoutHolding(window.layout(), first) : nullptr;
+    if (!column)
+        return;
+    auto* frame = new QGroupBox(QStringLiteral(" Vrsta zaloge"));
+    auto* inside = new QVBoxLayout(frame);
+    column->insertWidget(column->indexOf(first), frame);
+    for (const QString& key : {stockreportkey::Zaloga, stockreportkey::Rezervacija, stockreportkey::Naroceno})
+        if (QWidget* box = window.control(key)) {
+            column->removeWidget(box);
+            inside->addWidget(box);
+        }
+}
+
+}  // namespace
+
 OknoIzpisZalogeWindow::OknoIzpisZalogeWindow(WindowContext& context, QWidget* parent)
     : OptionWindow(context, oknoIzpisZalogeOptions(context.values), parent)
 {
     rangeFollowsOrder(*this);
+    frameKindsOfStock(*this);
     // The reserved quantity has no column.
     if (QWidget* reserved = control(stockreportkey::Rezervacija))
         reserved->setEnabled(false);

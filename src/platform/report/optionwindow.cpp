@@ -211,10 +211,7 @@ OptionWindow::~OptionWindow()
 void OptionWindow::buildFields(QVBoxLayout* layout)
 {
     QFormLayout* entries = nullptr;
-    QGroupBox* frame = nullptr;  // the check boxes' frame being filled
     for (const OptionField& field : declaration_.fields) {
-        if (field.kind != OptionFieldKind::Check || field.frame.isEmpty() || !frame || frame->title() != field.frame)
-            frame = nullptr;
         if (field.kind == OptionFieldKind::Choice) {
             entries = nullptr;
             auto* box = new QGroupBox(field.prompt);
@@ -242,15 +239,7 @@ void OptionWindow::buildFields(QVBoxLayout* layout)
             box->installEventFilter(this);
             connect(box, &QCheckBox::toggled, this,
                     [this, key = field.key](bool ticked) { values_.set(key, ticked ? 1 : 0); });
-            if (!field.frame.isEmpty() && !frame) {
-                frame = new QGroupBox(field.frame);
-                new QVBoxLayout(frame);
-                layout->addWidget(frame);
-            }
-            if (frame)
-                frame->layout()->addWidget(box);
-            else
-                layout->addWidget(box);
+            layout->addWidget(box);
             controls_.emplace_back(field.key, box);
             continue;
         }

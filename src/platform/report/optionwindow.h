@@ -95,9 +95,6 @@ struct OptionField {
     std::vector<OptionChoice> choices;          // Choice: the radios in their order
     OptionOpening opening = OptionOpening::FromValues;
     QVariant initial;  // text, day number, number or choice value
-    // Check: check boxes that follow one another with the same frame stand together in
-    // a frame with this caption; empty: none.
-    QString frame;
     // Widgets of the window's own after an entry (a lookup button and the name it
     // found): called once as the entry's row is built.
     std::function<void(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row)> beside;
