@@ -301,6 +301,7 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
     doc = InvoiceDocument{};
     doc.variant = variant;
     doc.alphabetical = options.abecedno;
+    doc.productLines = options.katalog || options.poreklo;
 
     // The invoice, by its identity: the unit and the fiscal marks are the record's own.
     Record& h = racuni->record();

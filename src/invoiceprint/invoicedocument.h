@@ -148,6 +148,7 @@ struct InvoiceDocument {
     // The alphabetical print (PrintOptions::abecedno): lines by name, the delivery-note
     // band also without notes.
     bool alphabetical = false;
+    bool productLines = false;  // the catalogue number or the origin asked for: a second line under each
 
     // header
     bool logoHeader = false;  // GLAVALOGOTIP in place of GLAVAIZPIS

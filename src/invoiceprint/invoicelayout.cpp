@@ -73,6 +73,7 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
     // field "n od m" in its footer.
     const bool abc = doc.alphabetical;
     const QString ratePicture = abc ? QStringLiteral("@N8.`2~ %~B") : QStringLiteral("@N8.`2~ %~");
+    const QString notePicture = range ? QStringLiteral("@s100") : QStringLiteral("@s140");
     auto lineText = [&doc, &cur](QString PrintedLine::*member) {
         return [&doc, &cur, member] { return Value(doc.lines[cur.line].*member); };
     };
@@ -267,13 +268,14 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
             field(0, 10, 190, 4.5, textOf(doc.remarks[1]), range ? QStringLiteral("@s100") : QStringLiteral("@s140")),
             field(0, 14.5, 190, 4.5, textOf(doc.remarks[2]), range ? QStringLiteral("@s100") : QStringLiteral("@s140")),
         }).inFont(small),
+        // The range print: five note lines of 100 characters.
         band(QStringLiteral("ZAKLJUCEK1"), 27, {
-            field(0, 0, 190, 4.5, textOf(doc.noteLines[0]), QStringLiteral("@s140")),
-            field(0, 4.5, 190, 4.5, textOf(doc.noteLines[1]), QStringLiteral("@s140")),
-            field(0, 9, 190, 4.5, textOf(doc.noteLines[2]), QStringLiteral("@s140")),
-            field(0, 13.5, 190, 4.5, textOf(doc.noteLines[3]), QStringLiteral("@s140")),
-            field(0, 18, 190, 4.5, textOf(doc.noteLines[4]), QStringLiteral("@s140")),
-            field(0, 22.5, 190, 4.5, textOf(doc.noteLines[5]), QStringLiteral("@s140")),
+            field(0, 0, 190, 4.5, textOf(doc.noteLines[0]), notePicture),
+            field(0, 4.5, 190, 4.5, textOf(doc.noteLines[1]), notePicture),
+            field(0, 9, 190, 4.5, textOf(doc.noteLines[2]), notePicture),
+            field(0, 13.5, 190, 4.5, textOf(doc.noteLines[3]), notePicture),
+            field(0, 18, 190, 4.5, textOf(doc.noteLines[4]), notePicture),
+            field(0, 22.5, 190, 4.5, textOf(doc.noteLines[5]), notePicture),
         }).inFont(small),
         band(QStringLiteral("PODATKIPLACILA"), abc ? 45 : 42, std::move(payment)),
         band(QStringLiteral("DOBROPIS"), 10, {
@@ -313,8 +315,7 @@ PageModel layInvoice(const InvoiceDocument& doc, std::uint16_t copyNumber, PageS
     writer.print(u"OPISPOZICIJ");
     for (cur.line = 0; cur.line < doc.lines.size(); ++cur.line) {
         writer.print(u"DETAIL");
-        const PrintedLine& line = doc.lines[cur.line];
-        if (!line.catalogue.isEmpty() || !line.origin.isEmpty())
+        if (doc.productLines)
             writer.print(u"DETAIL1");
     }
     if (!doc.lines.empty())

@@ -307,7 +307,7 @@ QString specialDataFolder(const WindowContext& context)
 }  // namespace
 
 PageModel laySpecialInvoice(const InvoiceDocument& doc, std::uint16_t copyNumber, PageStorage storage,
-                            bool productLines, bool headerLine)
+                            bool headerLine)
 {
     SpecialCursor cur;
     const QString copy = copyLine(copyNumber);
@@ -328,7 +328,7 @@ PageModel laySpecialInvoice(const InvoiceDocument& doc, std::uint16_t copyNumber
     cur.firstPage = false;  // a page the bands below begin is a later one
     for (cur.line = 0; cur.line < doc.lines.size(); ++cur.line) {
         writer.print(u"DETAIL");
-        if (productLines)
+        if (doc.productLines)
             writer.print(u"DETAIL1");
     }
     if (!doc.lines.empty())
@@ -358,10 +358,9 @@ PipelineLayout specialLayout(const InvoicePrintJob& job)
     PipelineLayout l;
     l.procedure = kVele1;
     l.variant = LayoutVariant::Special;
-    const bool productLines = job.options.katalog || job.options.poreklo;
     const bool headerLine = job.settings.racunCrta;
-    l.lay = [productLines, headerLine](const InvoiceDocument& doc, std::uint16_t copy, PageStorage storage) {
-        return laySpecialInvoice(doc, copy, storage, productLines, headerLine);
+    l.lay = [headerLine](const InvoiceDocument& doc, std::uint16_t copy, PageStorage storage) {
+        return laySpecialInvoice(doc, copy, storage, headerLine);
     };
     l.linesRequired = true;
     l.readErrorText = QStringLiteral(" Napaka pri čitanju računa ");

@@ -19,11 +19,9 @@
 namespace invoiceprint {
 
 // The pages of one document of `doc` (a numbered copy: `copyNumber`, 0 for none).
-// `productLines`: the options ask for the catalogue number or origin (the band under
-// each line); `headerLine`: the line under the firm's header.
+// `headerLine`: the line under the firm's header.
 platform::report::PageModel laySpecialInvoice(const InvoiceDocument& doc, std::uint16_t copyNumber,
-                                              platform::report::PageStorage storage, bool productLines,
-                                              bool headerLine);
+                                              platform::report::PageStorage storage, bool headerLine);
 
 // The layout of the pipeline for `job`.
 PipelineLayout specialLayout(const InvoicePrintJob& job);

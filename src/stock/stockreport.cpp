@@ -1,6 +1,8 @@
 #include "stock/stockreport.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -179,10 +181,46 @@ OptionWindowDeclaration oknoIzpisZalogeOptions(const QVariantMap& values)
     };
 }
 
+namespace {
+
+// The box layout, `layout` or one within it, that holds `widget`.
+QBoxLayout* boxLayoutHolding(QLayout* layout, QWidget* widget)
+{
+    if (!layout)
+        return nullptr;
+    if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->indexOf(widget) >= 0)
+        return box;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QBoxLayout* found = boxLayoutHolding(layout->itemAt(i)->layout(), widget))
+            return found;
+    return nullptr;
+}
+
+// The three kinds of stock stand together in their frame " Vrsta zaloge", where the
+// first of them stood.
+void frameKindsOfStock(OptionWindow& window)
+{
+    QWidget* first = window.control(stockreportkey::Zaloga);
+    QBoxLayout* column = first ? boxLayoutHolding(window.layout(), first) : nullptr;
+    if (!column)
+        return;
+    auto* frame = new QGroupBox(QStringLiteral(" Vrsta zaloge"));
+    auto* inside = new QVBoxLayout(frame);
+    column->insertWidget(column->indexOf(first), frame);
+    for (const QString& key : {stockreportkey::Zaloga, stockreportkey::Rezervacija, stockreportkey::Naroceno})
+        if (QWidget* box = window.control(key)) {
+            column->removeWidget(box);
+            inside->addWidget(box);
+        }
+}
+
+}  // namespace
+
 OknoIzpisZalogeWindow::OknoIzpisZalogeWindow(WindowContext& context, QWidget* parent)
     : OptionWindow(context, oknoIzpisZalogeOptions(context.values), parent)
 {
     rangeFollowsOrder(*this);
+    frameKindsOfStock(*this);
     // The reserved quantity has no column.
     if (QWidget* reserved = control(stockreportkey::Rezervacija))
         reserved->setEnabled(false);

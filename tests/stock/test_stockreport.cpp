@@ -2,6 +2,7 @@
 // (lines, headings, total, settings band), the chosen warehouse only, the title per run,
 // the window's opening proposals, and the empty notice.
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -162,6 +163,12 @@ TEST_F(StockReportTest, TheWindowProposes)
     EXPECT_EQ(window.entry(stockreportkey::OdEan)->text(), "0000000000001");
     EXPECT_FALSE(window.entry(stockreportkey::OdKataloske)->isEnabled());
     EXPECT_FALSE(window.control(stockreportkey::Rezervacija)->isEnabled());
+    // The three kinds of stock stand together in their frame.
+    for (const QString& key : {stockreportkey::Zaloga, stockreportkey::Rezervacija, stockreportkey::Naroceno}) {
+        const auto* frame = qobject_cast<const QGroupBox*>(window.control(key)->parentWidget());
+        ASSERT_NE(frame, nullptr) << key.toStdString();
+        EXPECT_EQ(frame->title(), " Vrsta zaloge");
+    }
     window.reject();
 }
 
