@@ -130,6 +130,7 @@ protected:
                           {u"KOLICINA", dec(quantity)},
                           {u"NABAVNACENA", dec("5")},
                           {u"PRODAJNACENABREZDDV", dec(sale)},
+                          {u"PRODAJNACENAZDDV", dec(sale) * (dec("100") + dec(rate)) * dec("0.01")},
                           {u"POPUSTIRABATI", dec(discount)},
                           {u"STOPNJADDV", dec(rate)}});
     }
@@ -222,7 +223,7 @@ TEST_F(PartnerTurnoverTest, PreparesThePartnersWholesaleLinesOfTheWarehouseAndPe
     EXPECT_EQ(rows(context_).size(), 5u);
 }
 
-TEST_F(PartnerTurnoverTest, RowsCarryTheRowRulesValuesAndThePartnerAsDigits)
+TEST_F(PartnerTurnoverTest, RowsCarryThePriceWithVatNoValuesAndThePartnerAsDigits)
 {
     ASSERT_EQ(prepare(context_, options(9, 1)), PassOutcome::Completed);
     platform::data::FileAccess& f = *context_.data().file(reports::kTurnoverFile);
@@ -232,7 +233,9 @@ TEST_F(PartnerTurnoverTest, RowsCarryTheRowRulesValuesAndThePartnerAsDigits)
     const Record& r = f.record();
     EXPECT_EQ(r.text(u"PARTNER").trimmed(), QStringLiteral("9"));
     EXPECT_EQ(r.decimal(u"KOLICINAIZDAJE"), dec("1.005"));
-    EXPECT_EQ(r.decimal(u"PRODAJNAVREDNOST"), dec("11.1666"));  // 1.005 × 12.3456 × 0.9, the net
+    EXPECT_EQ(r.decimal(u"PRODAJNAVREDNOST"), dec("15.0616"));  // 12.3456 + 22 %: a unit price
+    EXPECT_TRUE(r.decimal(u"NABAVNAVREDNOST").isZero());
+    EXPECT_TRUE(r.decimal(u"ZALOGAVREDNOST").isZero());
     EXPECT_EQ(r.text(u"KRATEKNAZIV").trimmed(), QStringLiteral("Vijak"));
     EXPECT_EQ(f.close(), platform::data::Status::Ok);
 }
