@@ -92,6 +92,39 @@ TEST_F(ReturnPrintTest, NegativeFiguresAsStoredAndTheBandsTheOptionsAsk)
     EXPECT_TRUE(has(p, QStringLiteral("KAT-77")));
 }
 
+TEST_F(ReturnPrintTest, ALinesValueIsWorkedOutExactlyAndTheTotalKeptToTwoPlacesAfterEachLine)
+{
+    receipt({.kind = 13, .number = 6});
+    add(u"DOKPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                      {u"ENOTA", std::int64_t{1}},
+                      {u"OZNAKADOKUMENTA", QStringLiteral("N")},
+                      {u"VRSTAPROMETA", std::int64_t{13}},
+                      {u"STEVILKADOKUMENTA", std::int64_t{6}},
+                      {u"POSTAVKADOKUMENTA", std::int64_t{1}},
+                      {u"EAN", QStringLiteral("P1")},
+                      {u"NAZIV", QStringLiteral("Škatla")},
+                      {u"KOLICINA", D("-1000")},
+                      {u"NABAVNACENA", D("1.2345")},
+                      {u"POPUSTIRABATI", D("10")}});
+    for (int position : {2, 3})
+        add(u"DOKPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                          {u"ENOTA", std::int64_t{1}},
+                          {u"OZNAKADOKUMENTA", QStringLiteral("N")},
+                          {u"VRSTAPROMETA", std::int64_t{13}},
+                          {u"STEVILKADOKUMENTA", std::int64_t{6}},
+                          {u"POSTAVKADOKUMENTA", std::int64_t{position}},
+                          {u"EAN", QStringLiteral("P1")},
+                          {u"NAZIV", QStringLiteral("Škatla")},
+                          {u"KOLICINA", D("-1")},
+                          {u"NABAVNACENA", D("0.005")}});
+    const PageModel p = pages(options(6));
+    // -1000 × 1.2345 × 90 / 100, not -1000 × 1.1111 (the net price kept to 4 places).
+    EXPECT_TRUE(has(p, QStringLiteral("-1.111,0500")));
+    EXPECT_FALSE(has(p, QStringLiteral("-1.111,1000")));
+    // The total is kept to 2 places after each line: -1111,05, -1111,06, -1111,07.
+    EXPECT_TRUE(has(p, QStringLiteral("-1.111,07")));
+}
+
 TEST_F(ReturnPrintTest, AReturnWithoutLinesAndOneOfTwoPages)
 {
     PageModel p = pages(options(5));
