@@ -206,10 +206,11 @@ PurchaseLineValues lineValues(const PurchaseLine& line)
 {
     PurchaseLineValues v;
     v.netPrice = netPurchasePrice(line.purchasePrice, line.discount);
-    const Decimal value = v.netPrice * line.quantity;  // exact: 4 + 3 places
-    v.net = value.rounded(4);
-    v.withCosts = (value + line.costs).rounded(2);
-    v.withVat = over(value * (kHundred + line.rate), 100, 2);
+    v.atNetPrice = (v.netPrice * line.quantity).rounded(4);
+    const Decimal times100 = line.quantity * line.purchasePrice * (kHundred - line.discount);  // exact
+    v.net = over(times100, 100, 4);
+    v.withCosts = over(times100 + line.costs * kHundred, 100, 2);
+    v.withVat = over(times100 * (kHundred + line.rate), 10000, 2);
     v.saleValue = (line.quantity * line.salePrice).rounded(2);
     return v;
 }

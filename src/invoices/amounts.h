@@ -172,11 +172,11 @@ ListTotals listTotals(std::span<const AmountLine> lines, ListRounding rounding);
 
 // --- goods receipts and returns -------------------------------------------------------
 //
-// A receipt line holds one net purchase price c = purchase price × (1 − discount / 100)
-// to 4 places, the price the stock posting posts and keeps as the last purchase price,
-// and one value: c × quantity. The line form, the stock posting, the receipt lists and
-// the receipt prints take them from here, so that a receipt's value and the stock value
-// it posted agree.
+// A receipt line's value is quantity × purchase price × (100 − discount) / 100, worked
+// out exactly: the lists and the return print show it and total it. The line form and
+// the goods-received note show the net purchase price c = purchase price × (1 −
+// discount / 100) to 4 places, the price the stock posting posts and keeps as the last
+// purchase price, and c × quantity beside it.
 
 // A line of a receipt or return (DOKPROME of mark N) as its amounts see it.
 struct PurchaseLine {
@@ -191,14 +191,15 @@ struct PurchaseLine {
     static PurchaseLine fromRecord(const platform::data::Record& line);
 };
 
-// The values of one receipt line; the three 2-place values are worked out from the
-// exact c × quantity, so nothing is rounded twice.
+// The values of one receipt line; the 2-place values are worked out from the exact
+// value, so nothing is rounded twice.
 struct PurchaseLineValues {
-    Decimal netPrice;   // c, 4 places ("Neto nab. cena:")
-    Decimal net;        // c × quantity, 4 places ("Nab. vrednost")
-    Decimal withCosts;  // c × quantity + costs, 2 places
-    Decimal withVat;    // c × quantity × (1 + rate / 100), 2 places
-    Decimal saleValue;  // quantity × sale price without VAT, 2 places
+    Decimal netPrice;    // c, 4 places ("Neto nab. cena:")
+    Decimal atNetPrice;  // c × quantity, 4 places ("Neto nab. vred.:", the goods-received note)
+    Decimal net;         // quantity × price × (100 − discount) / 100, 4 places ("Nab. vrednost")
+    Decimal withCosts;   // that value + costs, 2 places
+    Decimal withVat;     // that value × (1 + rate / 100), 2 places
+    Decimal saleValue;   // quantity × sale price without VAT, 2 places
 };
 // c alone: the purchase price less the discount, 4 places.
 Decimal netPurchasePrice(const Decimal& purchasePrice, const Decimal& discount);

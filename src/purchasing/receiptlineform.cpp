@@ -261,7 +261,7 @@ void recalculate(FormController& form)
     const invoices::PurchaseLineValues values = invoices::lineValues(invoices::PurchaseLine::fromRecord(l));
     const Decimal c = values.netPrice;
     form.setVariable(receiptline::kNetoNabavnaCena, c);
-    form.setVariable(receiptline::kNetoNabVrednost, values.net);
+    form.setVariable(receiptline::kNetoNabVrednost, values.atNetPrice);
     if (const auto m = shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), c, shell::MarginFigure::Cents))
         form.setVariable(receiptline::kNovaMarza, *m);
     const Record& product = form.record(u"ARTIKLI");

@@ -450,7 +450,7 @@ PassOutcome printNote(ReportControl& control, const FirmLines& firm, const Recei
         const bool printed = printLines(control, d, [&](const ReceiptPrintLine& l) {
             const invoices::PurchaseLineValues v = invoices::lineValues(l.amounts);
             row.line = &l;
-            row.netValue = v.net;
+            row.netValue = v.atNetPrice;
             row.saleValue = (l.quantity * l.salePrice).rounded(4);
             row.margin = receiptMargin(l.salePrice, v.netPrice);
             netTotal += row.netValue;

@@ -157,12 +157,12 @@ PassOutcome printReturn(ReportControl& control, const ReturnPrintOptions& o, con
 
     ReportWriter& writer = control.begin(returnLayout(l));
     const std::vector<Record>& lines = document.lines;
-    Decimal exact;  // the lines' values summed exactly, rounded once for the total
+    Decimal total;  // the running total, kept to 2 places after each line
     const bool printed = docprint::printLines(control, lines.size(), [&](std::size_t i) {
         const Record& line = lines[i];
         const invoices::PurchaseLine figures = invoices::PurchaseLine::fromRecord(line);
         const Decimal value = invoices::lineValues(figures).net;
-        exact += value;
+        total = (total + value).rounded(2);
         l.line.position = QString::number(line.integer(u"POSTAVKADOKUMENTA"));
         l.line.name = clipped(line.text(u"NAZIV"));
         l.line.ean = clipped(line.text(u"EAN"));
@@ -181,7 +181,7 @@ PassOutcome printReturn(ReportControl& control, const ReturnPrintOptions& o, con
     });
     if (!printed)
         return PassOutcome::Cancelled;
-    l.total = exact.rounded(2);
+    l.total = total;
     writer.print(u"Skupaj");
     const std::vector<QString> noteText = docprint::noteLines(note, 5);
     std::copy(noteText.begin(), noteText.end(), l.note.begin());

@@ -15,7 +15,9 @@
 // description ": " and the number, the document's and the delivery note's dates and
 // mark, "Prejemnik (dobavitelj):", the eight column headings), a line band and, with
 // the catalogue or origin option, a second line band, the total "Skupaj nabavna
-// vrednost z odštetim rabatom:" (the exact sum of the lines' values rounded once), the
+// vrednost z odštetim rabatom:" (a running total of the lines' values, each line's value
+// quantity × price × (100 − discount) / 100 to 4 places, kept to 2 places after each
+// addition), the
 // standard text of the return's kind, the signatures, the document's three remark
 // lines, and the page footer "Stran:" "n od m". A return's quantities and amounts are
 // negative and print so; a return without lines prints its heading, a total of 0,00 and

@@ -224,6 +224,9 @@ ReportProcedure izpisPregledPoPartnerju()
 
 namespace {
 
+// The query the total shown was summed for (a property of the total's label).
+constexpr const char* kSummedQuery = "summedQuery";
+
 using platform::ui::ListController;
 using platform::ui::ListDeclaration;
 
@@ -293,12 +296,24 @@ const ListDeclaration& browsePregledPoKupcuList()
                    },
                    .refresh =
                        [](QWidget* w, ListController& l) {
+                           // "Skupaj:" is the sum of the values the list shows: worked out
+                           // again whenever the query changed what it shows.
+                           auto* total = w->findChild<QLabel*>(kTotal);
+                           const QVariant summed = total->property(kSummedQuery);
+                           if (!summed.isValid() || summed.toString() != l.queryText()) {
+                               total->setProperty(kSummedQuery, l.queryText());  // reading refreshes again
+                               Decimal sum;
+                               l.forEachListed([&sum](const platform::ui::ListRow& r) {
+                                   sum += r.record.decimal(u"VREDNOST3");
+                               });
+                               l.context().values[kTotal] = QString::fromStdString(sum.toString());
+                           }
                            const QVariantMap& v = l.context().values;
                            const QString code = platform::Picture::parse(u"@N_8B").format(
                                static_cast<long long>(v.value(key::OdSifreStranke).toLongLong()));
                            w->findChild<QLabel*>(kPartnerName)
                                ->setText(code.trimmed() + QStringLiteral("  ") + v.value(kPartnerName).toString());
-                           w->findChild<QLabel*>(kTotal)->setText(
+                           total->setText(
                                platform::Picture::parse(u"@N-17.`2")
                                    .format(platform::Decimal::parse(v.value(kTotal).toString().toStdString())
                                                .value_or(Decimal())));

@@ -7,6 +7,7 @@
 #include "reports/markedrowsexport.h"
 #include "reports/partnerturnover.h"
 #include "reports/turnover.h"
+#include "reports/turnoverreports.h"
 #include "shell/reportnames.h"
 
 namespace reports {
@@ -32,7 +33,8 @@ private:
     void writeRow(platform::report::XlsxSheet& sheet, int row, const Record& r) override
     {
         const QString price = QStringLiteral("0.0000");
-        const PartnerIssueValues v = PartnerIssueValues::of(r);
+        // The price after the discount is kept to 2 places (12,3456 less 10 %: 11,1100).
+        const Decimal discounted = TurnoverPrintValues::of(r, 2).salesPrice;
         int c = 0;
         sheet.text(row, c++, platform::clipped(r.text(u"EAN")).trimmed());
         sheet.text(row, c++, platform::clipped(r.text(u"KRATEKNAZIV")));
@@ -41,7 +43,7 @@ private:
         ++c;
         sheet.number(row, c++, r.decimal(u"PRODAJNACENABREZDDV"), price);
         sheet.number(row, c++, r.decimal(u"POPUSTIRABATI"), QStringLiteral("0.00\" %\""));
-        sheet.number(row, c++, v.salesPrice, price);
+        sheet.number(row, c++, discounted, price);
         sheet.date(row, c++, r.day(u"DATUMDOKUMENTA"));
         sheet.number(row, c++, Decimal(r.integer(u"STEVILKADOKUMENTA")), QStringLiteral("0"));
         sheet.text(row, c++, platform::clipped(r.text(u"KATALOG")));

@@ -94,7 +94,9 @@ void fillPartnerTurnoverRow(Record& row, const Record& header, const Record& lin
 {
     RowExtras extras;
     extras.partner = QString::number(header.integer(u"PARTNER"));
-    fillTurnoverRow(row, header, line, product, RowRule::Plain, extras);
+    fillTurnoverRow(row, header, line, product, RowRule::Plain, RowValues::None, extras);
+    // The partner's issue reports take the price with VAT from here.
+    row.setDecimal(u"PRODAJNAVREDNOST", line.decimal(u"PRODAJNACENAZDDV").rounded(4));
     row.setInteger(u"STROSKOVNOMESTOSIFRA", header.integer(u"STROSKOVNOMESTOSIFRA"));
     row.setText(u"KATALOG", header.text(u"PREVZEL"));
 }
@@ -427,7 +429,7 @@ PassOutcome printPartner(ReportControl& control, const PartnerReportSpec& spec, 
                 state.costCentreName = known->second;
             }
         } else {
-            state.turnover = TurnoverPrintValues::of(r);
+            state.turnover = TurnoverPrintValues::of(r, 4);
         }
         writer.print(u"Vrstica");
     }

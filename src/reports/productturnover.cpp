@@ -115,7 +115,7 @@ private:
             if (h)
                 extras.partner = QString::number(h->integer(u"PARTNER"));
             Record& row = addRow();
-            fillTurnoverRow(row, h ? *h : blankHeader, l, p, RowRule::Plain, extras);
+            fillTurnoverRow(row, h ? *h : blankHeader, l, p, RowRule::Plain, RowValues::None, extras);
             row.setText(u"KRATEKNAZIV", p ? platform::clipped(p->text(u"KRATEKNAZIV")) : QString());
         }
         control_.progress(done, std::max(total, done));
@@ -144,13 +144,10 @@ ProductRowValues ProductRowValues::of(const Record& row)
     static const Decimal kHundredth = Decimal::fromScaled(1, 2);
     const Decimal remains = (Decimal(100) - row.decimal(u"POPUSTIRABATI")) * kHundredth;
     ProductRowValues v;
-    v.purchasePrice = row.decimal(u"NABAVNACENA") * remains;
-    v.salesPrice = row.decimal(u"PRODAJNACENABREZDDV") * remains;
-    const QString sign = platform::clipped(row.text(u"PROMETNAZALOGO"));
-    if (sign == u"+")
-        v.purchaseValue = row.decimal(u"NABAVNAVREDNOST");
-    else if (sign == u"-")
-        v.salesValue = row.decimal(u"PRODAJNAVREDNOST");
+    v.purchasePrice = (row.decimal(u"NABAVNACENA") * remains).rounded(2);
+    v.salesPrice = (row.decimal(u"PRODAJNACENABREZDDV") * remains).rounded(2);
+    v.purchaseValue = (v.purchasePrice * row.decimal(u"KOLICINAPREJEM")).rounded(2);
+    v.salesValue = (v.salesPrice * row.decimal(u"KOLICINAIZDAJE")).rounded(2);
     return v;
 }
 

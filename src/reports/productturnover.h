@@ -16,10 +16,10 @@
 // partner code as digits. The rows go into the window's work scope in one transaction:
 // a cancel or a failed add leaves no row of that pass, and opens no list.
 //
-// Report values of a row: the prices after discount (NABAVNACENA, PRODAJNACENABREZDDV
-// × (1 − discount / 100), exact, printed to 2 places) and the values of the row rule
-// (the purchase value of a receipt row, the net sales value of an issue row), so the
-// totals are exact sums.
+// The rows carry no values. Report values of a row: the prices after discount
+// (NABAVNACENA, PRODAJNACENABREZDDV × (1 − discount / 100), kept to 2 places), the
+// purchase value of the received quantity and the sales value of the issued quantity
+// (each price as kept × its quantity, 2 places); the totals sum these.
 
 #include <cstdint>
 

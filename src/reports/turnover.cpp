@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "invoices/amounts.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
@@ -60,31 +59,30 @@ QString attributionText(const Record& header, Attribution attribution)
 namespace {
 
 const Decimal kFlatEarnings = Decimal::fromScaled(17, 2);
+const Decimal kHundredth = Decimal::fromScaled(1, 2);
 constexpr int kViewBatch = 500;  // rows of the documents' view read at once
 
-enum class Counts : std::uint8_t { Neither, Receipt, Issue };
+struct Counts {
+    bool receipt = false;
+    bool issue = false;
+};
 
 Counts countsAs(const Record& header, const QString& sign, RowRule rule)
 {
-    if (sign == u"+")
-        return Counts::Receipt;
-    if (sign == u"-")
-        return Counts::Issue;
+    Counts c{sign == u"+", sign == u"-"};
     if (rule == RowRule::ByRepresentative) {
         const QString mark = platform::clipped(header.text(u"OZNAKADOKUMENTA"));
         const std::int64_t kind = header.integer(u"VRSTAPROMETA");
-        if (mark == u"N" && (kind == 11 || kind == 12))
-            return Counts::Receipt;
-        if (mark == u"I" && kind >= 31 && kind <= 35)
-            return Counts::Issue;
+        c.receipt = c.receipt || (mark == u"N" && (kind == 11 || kind == 12));
+        c.issue = c.issue || (mark == u"I" && kind >= 31 && kind <= 35);
     }
-    return Counts::Neither;
+    return c;
 }
 
 }  // namespace
 
 void fillTurnoverRow(Record& row, const Record& header, const Record& line, const Record* product, RowRule rule,
-                     const RowExtras& extras)
+                     RowValues values, const RowExtras& extras)
 {
     row.clear();
     row.setInteger(u"VRSTAPROMETA", line.integer(u"VRSTAPROMETA"));
@@ -107,37 +105,26 @@ void fillTurnoverRow(Record& row, const Record& header, const Record& line, cons
     const Decimal purchasePrice = line.decimal(u"NABAVNACENA").rounded(4);
     const Decimal salesPrice = line.decimal(u"PRODAJNACENABREZDDV").rounded(4);
     const Decimal discount = line.decimal(u"POPUSTIRABATI");
-    const Decimal rate = line.decimal(u"STOPNJADDV");
-    row.setText(u"PROMETNAZALOGO", counts == Counts::Receipt ? QStringLiteral("+")
-                                   : counts == Counts::Issue ? QStringLiteral("-")
-                                                             : ownSign);
+    row.setText(u"PROMETNAZALOGO", counts.issue     ? QStringLiteral("-")
+                                   : counts.receipt ? QStringLiteral("+")
+                                                    : ownSign);
     row.setDecimal(u"NABAVNACENA", purchasePrice);
     row.setDecimal(u"PRODAJNACENABREZDDV", salesPrice);
     row.setDecimal(u"POPUSTIRABATI", discount);
-    row.setDecimal(u"STOPNJADDV", rate);
-
-    if (counts == Counts::Receipt) {
+    row.setDecimal(u"STOPNJADDV", line.decimal(u"STOPNJADDV"));
+    if (counts.receipt)
         row.setDecimal(u"KOLICINAPREJEM", quantity);
-        invoices::PurchaseLine p;
-        p.quantity = quantity;
-        p.purchasePrice = purchasePrice;
-        p.discount = discount;
-        p.rate = rate;
-        p.salePrice = salesPrice;
-        row.setDecimal(u"NABAVNAVREDNOST", invoices::lineValues(p).net);
-    } else if (counts == Counts::Issue) {
+    if (counts.issue) {
         row.setDecimal(u"KOLICINAIZDAJE", quantity);
-        invoices::AmountLine a;
-        a.quantity = quantity;
-        a.price = salesPrice;
-        a.discount = discount;
-        a.rate = rate;
-        a.costPrice = purchasePrice;
-        const invoices::LineValues v = invoices::lineValues(a);
-        row.setDecimal(u"NABAVNAVREDNOST", v.costValue);
-        row.setDecimal(u"PRODAJNAVREDNOST", v.net);
-        row.setDecimal(u"ZALOGAVREDNOST",
-                       v.costValue.isZero() ? (v.net * kFlatEarnings).rounded(4) : v.net - v.costValue);
+        if (values == RowValues::Computed) {
+            // The line's discount comes off the purchase price as well as the sale price.
+            const Decimal issued = quantity * (Decimal(100) - discount) * kHundredth;
+            const Decimal cost = (purchasePrice * issued).rounded(4);
+            const Decimal sales = (salesPrice * issued).rounded(4);
+            row.setDecimal(u"NABAVNAVREDNOST", cost);
+            row.setDecimal(u"PRODAJNAVREDNOST", sales);
+            row.setDecimal(u"ZALOGAVREDNOST", cost.isZero() ? (sales * kFlatEarnings).rounded(4) : sales - cost);
+        }
     }
 
     row.setInteger(u"VHODSTEVILKADOKUMENTA", extras.headerPartner);
@@ -231,7 +218,7 @@ private:
         if (!range_.contains(ean))
             return;
         const Record* p = product(ean);
-        fillTurnoverRow(addRow(), header, line, p, rule(), extras);
+        fillTurnoverRow(addRow(), header, line, p, rule(), RowValues::Computed, extras);
     }
 
     // The lines of a header into rows; false on a read error.

@@ -13,11 +13,13 @@
 //   PARTNER     the header's partner as digits, or the representative (attribution)
 //   quantities  KOLICINAPREJEM for a receipt row ('+'), KOLICINAIZDAJE for an issue ('-')
 //   prices      NABAVNACENA, PRODAJNACENABREZDDV (4 places), POPUSTIRABATI, STOPNJADDV
-//   values      NABAVNAVREDNOST: the cost of the issued quantity (quantity × purchase
-//               price), or a receipt row's purchase value (net purchase price × quantity);
-//               PRODAJNAVREDNOST: the net sales value of the issued quantity;
-//               ZALOGAVREDNOST: earnings, sales value − cost, or 17 % of the sales value
-//               when the cost is 0. Exact from the amount routines, 4 places.
+//   values      of the issued quantity only, with the line's discount f = 1 − discount/100
+//               taken off both prices (RowValues::Computed; else all 0): NABAVNAVREDNOST
+//               purchase price × f × issued quantity; PRODAJNAVREDNOST sales price × f ×
+//               issued quantity; ZALOGAVREDNOST their difference, or 17 % of the sales
+//               value when the purchase value is 0; each from the row's 4-place prices, kept
+//               to 4 places. A receipt row's three are 0. The reports work out their own
+//               values from the prices and quantities.
 //   by representative: VHODSTEVILKADOKUMENTA the header's partner; invoiced: ZALOGAKOLICINA
 //               the invoice number.
 
@@ -77,9 +79,16 @@ struct CodeRange {
 
 // How a row counts a line.
 enum class RowRule : std::uint8_t {
-    Plain,             // by the line's stock sign only
-    ByRepresentative,  // a line without a sign counts by the header's mark and kind as well
+    Plain,  // by the line's stock sign only
+    // A receipt by its sign '+' or a header of mark N and kind 11 or 12, an issue by its
+    // sign '-' or a header of mark I and kind 31 to 35; a line that is both (a '+' line of
+    // a kind-31 note) gets both quantities and the sign '-'.
+    ByRepresentative,
 };
+
+// Whether a preparation works out the row's values (by representative and for all
+// partners) or leaves them 0 (by product, for one partner).
+enum class RowValues : std::uint8_t { None, Computed };
 
 // What a preparation adds to a row besides the line.
 struct RowExtras {
@@ -92,7 +101,7 @@ struct RowExtras {
 // (nullptr: missing). The row is cleared first.
 void fillTurnoverRow(platform::data::Record& row, const platform::data::Record& header,
                      const platform::data::Record& line, const platform::data::Record* product, RowRule rule,
-                     const RowExtras& extras);
+                     RowValues values, const RowExtras& extras);
 
 // The attribution text of a header: IZDAL as written, or REFERENT as digits.
 QString attributionText(const platform::data::Record& header, Attribution attribution);

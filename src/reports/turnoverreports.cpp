@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QTableView>
 
-#include "invoices/amounts.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
@@ -24,21 +23,19 @@ namespace reports {
 using namespace platform::report;
 using namespace shell::reportnames;
 
-TurnoverPrintValues TurnoverPrintValues::of(const Record& row)
+TurnoverPrintValues TurnoverPrintValues::of(const Record& row, int pricePlaces)
 {
+    static const Decimal kHundredth = Decimal::fromScaled(1, 2);
     TurnoverPrintValues v;
     const Decimal discount = row.decimal(u"POPUSTIRABATI");
     const Decimal salesPrice = row.decimal(u"PRODAJNACENABREZDDV");
-    v.purchasePrice = invoices::netPurchasePrice(row.decimal(u"NABAVNACENA"), discount);
-    v.salesPrice = invoices::netPurchasePrice(salesPrice, discount);  // the same discount rule
-    if (platform::clipped(row.text(u"PROMETNAZALOGO")) == u"+")
-        v.purchaseValue = row.decimal(u"NABAVNAVREDNOST");  // an issue row keeps its cost there
-    v.salesValue = row.decimal(u"PRODAJNAVREDNOST");
-    invoices::AmountLine issued;
-    issued.quantity = row.decimal(u"KOLICINAIZDAJE");
-    issued.price = salesPrice;
-    issued.discount = discount;
-    v.discountAmount = invoices::lineValues(issued).discount;
+    const Decimal issued = row.decimal(u"KOLICINAIZDAJE");
+    const Decimal remains = (Decimal(100) - discount) * kHundredth;
+    v.purchasePrice = (row.decimal(u"NABAVNACENA") * remains).rounded(pricePlaces);
+    v.salesPrice = (salesPrice * remains).rounded(pricePlaces);
+    v.purchaseValue = (v.purchasePrice * row.decimal(u"KOLICINAPREJEM")).rounded(2);
+    v.salesValue = (v.salesPrice * issued).rounded(2);
+    v.discountAmount = (issued * salesPrice * discount * kHundredth).rounded(pricePlaces);
     return v;
 }
 
@@ -270,7 +267,7 @@ PassOutcome printTurnover(ReportControl& control, const PrintSpec& spec, const T
             rows.counted();
             if (spec.issuesOnly && platform::clipped(row.text(u"NABAVAIZDAJA")) == u"N")
                 continue;
-            state.values = TurnoverPrintValues::of(row);
+            state.values = TurnoverPrintValues::of(row, spec.byRepresentative ? 4 : 2);
             writer.print(u"Vrstica");
         }
         if (s != Status::NotFound)

@@ -12,9 +12,8 @@
 // rows of every mark but N, with the price before and after the discount, the discount
 // in percent and in euros, and the value; sums of the discounts and the values.
 //
-// The values are the rows' own, exact (the sales value is the amount routine's net, a
-// receipt's purchase value its net purchase value); sums are exact and rounded only to
-// print. Representatives group by their text as written (letter case kept), by code when
+// The values are worked out per row from its prices, discount and quantities
+// (TurnoverPrintValues); the sums add them as printed. Representatives group by their text as written (letter case kept), by code when
 // the turnover is attributed to the document's maker; partners by code in numeric order.
 
 #include <cstdint>
@@ -46,15 +45,19 @@ enum class TurnoverPrint : std::uint8_t {
     PartnersIssues,                    // IzpisVsiPartnerjiPrometIzdaja
 };
 
-// What a report line shows of a turnover row besides its own fields.
+// What a report line shows of a turnover row besides its own fields, worked out from
+// the row's prices, discount and quantities (not from the row's values), each kept to
+// its places before the next is worked out from it.
 struct TurnoverPrintValues {
-    platform::Decimal purchasePrice;   // the purchase price after the line discount, 4 places
-    platform::Decimal salesPrice;      // the sales price after the line discount, 4 places
-    platform::Decimal purchaseValue;   // a receipt row's purchase value; 0 for any other row
-    platform::Decimal salesValue;      // the issued quantity's net sales value
-    platform::Decimal discountAmount;  // the issued quantity's discount
+    platform::Decimal purchasePrice;   // the purchase price after the line discount
+    platform::Decimal salesPrice;      // the sales price after the line discount
+    platform::Decimal purchaseValue;   // purchase price as kept × received quantity, 2 places
+    platform::Decimal salesValue;      // sales price as kept × issued quantity, 2 places
+    platform::Decimal discountAmount;  // issued quantity × sales price × discount / 100
 
-    static TurnoverPrintValues of(const platform::data::Record& row);
+    // The prices and the discount amount kept to `pricePlaces`: 4 in the reports by
+    // representative and of one partner, 2 in those of all partners.
+    static TurnoverPrintValues of(const platform::data::Record& row, int pricePlaces);
 };
 
 platform::report::ReportProcedure turnoverReport(TurnoverPrint which, const TurnoverOptions& options);

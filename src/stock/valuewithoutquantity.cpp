@@ -108,9 +108,8 @@ public:
             return PassOutcome::Failed;
         FileAccess& stock = files[0];
         FileAccess& work = files[1];
-        const std::uint16_t warehouse = products::codeOf(control_.values().value(valuekey::Enota));
         return fillWorkFile(
-            control_.data(), work, [&] { return copy(stock, work, warehouse); },
+            control_.data(), work, [&] { return copy(stock, work); },
             [](WorkFileStep step, const platform::data::FileError& e) {
                 showError(step == WorkFileStep::Emptying ? QStringLiteral(" NAPAKA PRI BRISANJU DELOVNE DATOTEKE")
                                                          : QStringLiteral(" NAPAKA PRI DODAJANJU V DELOVNO DATOTEKO"),
@@ -119,12 +118,10 @@ public:
     }
 
 private:
-    // The warehouse's records with a value and no quantity into the work file.
-    PassOutcome copy(FileAccess& stock, FileAccess& work, std::uint16_t warehouse)
+    // The records of every warehouse with a value and no quantity into the work file.
+    PassOutcome copy(FileAccess& stock, FileAccess& work)
     {
-        stock.record().clear();
-        stock.record().setInteger(u"ENOTA", warehouse);
-        Status read = stock.setRange(u"ZALOGA:ENOTAKLJUC", 1);
+        Status read = stock.setToStart(u"ZALOGA:SIFRAKLJUC");
         const qint64 total = stock.records().value_or(0);
         qint64 done = 0;
         while (read == Status::Ok && (read = stock.next()) == Status::Ok) {

@@ -1,5 +1,5 @@
 #pragma once
-// The stock records of one warehouse that hold a value without a quantity.
+// The stock records that hold a value without a quantity, in every warehouse.
 //
 // OknoIzpisZalogeVrednosti " IZPIS IZDELKOV BREZ KOLIČINSKE ZALOGE IN Z VREDNOSTJO",
 // called by name with the caller's warehouse in its values ("GLO:Enota"): the order
@@ -7,8 +7,8 @@
 // the product picker SelectARTIKLI on the record at or after the typed value, and the
 // title. " Izpis  [F5]" prints with the choices of that press; the window stays open.
 //
-// IzpisBrezZaloge copies the records of that warehouse with quantity 0 and a value
-// other than 0 into the run's own WZALOGA and prints them in the chosen order and range
+// IzpisBrezZaloge copies the records of every warehouse (the caller's only names the
+// title) with quantity 0 and a value other than 0 into the run's own WZALOGA and prints them in the chosen order and range
 // with their last purchase price, value and the total, the criteria last. The title of
 // each run is the window's title (or "Izdelki brez količinske zaloge :" when blank)
 // followed by the warehouse and its name; nothing is written back into the options. A

@@ -299,30 +299,37 @@ invoices::PurchaseLine purchase(std::string_view quantity, std::string_view pric
     return l;
 }
 
-TEST(PurchaseLineValues, HoldTheNetPriceToFourPlacesAndValueItTimesTheQuantity)
+TEST(PurchaseLineValues, ValueTheLineExactlyAndHoldTheNetPriceToFourPlacesBesideIt)
 {
     struct Case {
         invoices::PurchaseLine line;
-        const char *netPrice, *net, *withCosts, *withVat, *saleValue;
+        const char *netPrice, *atNetPrice, *net, *withCosts, *withVat, *saleValue;
     };
     const Case cases[] = {
         // the stock posting's figures: 10 at 2.00, then 12 at 2.50
-        {purchase("10", "2", "0", "0", "22", "3"), "2.0000", "20.0000", "20.00", "24.40", "30.00"},
-        {purchase("12", "2.5"), "2.5000", "30.0000", "30.00", "36.60", "0.00"},
-        // c at 4 places is what the value multiplies: 1000 × 1.0001, not 1000 × 1.00005
-        {purchase("1000", "1.00005", "0", "0", "9.5"), "1.0001", "1000.1000", "1000.10", "1095.11", "0.00"},
-        {purchase("3", "3.33333", "10"), "3.0000", "9.0000", "9.00", "10.98", "0.00"},
-        {purchase("1.5", "7.77", "5", "1.25", "9.5", "9.99"), "7.3815", "11.0723", "12.32", "12.12", "14.99"},
+        {purchase("10", "2", "0", "0", "22", "3"), "2.0000", "20.0000", "20.0000", "20.00", "24.40", "30.00"},
+        {purchase("12", "2.5"), "2.5000", "30.0000", "30.0000", "30.00", "36.60", "0.00"},
+        // the value is not c at 4 places times the quantity: 1000 × 1.00005, not 1000 × 1.0001
+        {purchase("1000", "1.00005", "0", "0", "9.5"), "1.0001", "1000.1000", "1000.0500", "1000.05", "1095.05",
+         "0.00"},
+        // a return of 1000 at 1.2345 less 10 %: -1111,05 and with 22 % -1355,48 (not -1111,10 and -1355,54)
+        {purchase("-1000", "1.2345", "10", "0", "22"), "1.1111", "-1111.1000", "-1111.0500", "-1111.05", "-1355.48",
+         "0.00"},
+        {purchase("3", "3.33333", "10"), "3.0000", "9.0000", "9.0000", "9.00", "10.98", "0.00"},
+        {purchase("1.5", "7.77", "5", "1.25", "9.5", "9.99"), "7.3815", "11.0723", "11.0723", "12.32", "12.12",
+         "14.99"},
         // a discount of 100: nothing but the costs
-        {purchase("5", "7.3", "100", "1.50"), "0.0000", "0.0000", "1.50", "0.00", "0.00"},
+        {purchase("5", "7.3", "100", "1.50"), "0.0000", "0.0000", "0.0000", "1.50", "0.00", "0.00"},
         // a return: negative values, rounded away from zero
-        {purchase("-2", "12.34565", "0", "0", "22", "15.555"), "12.3457", "-24.6914", "-24.69", "-30.12", "-31.11"},
+        {purchase("-2", "12.34565", "0", "0", "22", "15.555"), "12.3457", "-24.6914", "-24.6913", "-24.69", "-30.12",
+         "-31.11"},
     };
     for (const Case& c : cases) {
         const auto v = invoices::lineValues(c.line);
         SCOPED_TRACE(text(c.line.quantity) + " x " + text(c.line.purchasePrice));
         EXPECT_EQ(v.netPrice, d(c.netPrice)) << text(v.netPrice);
         EXPECT_EQ(v.netPrice, invoices::netPurchasePrice(c.line.purchasePrice, c.line.discount));
+        EXPECT_EQ(v.atNetPrice, d(c.atNetPrice)) << text(v.atNetPrice);
         EXPECT_EQ(v.net, d(c.net)) << text(v.net);
         EXPECT_EQ(v.withCosts, d(c.withCosts)) << text(v.withCosts);
         EXPECT_EQ(v.withVat, d(c.withVat)) << text(v.withVat);

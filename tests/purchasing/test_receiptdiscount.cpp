@@ -209,7 +209,7 @@ TEST_F(ReceiptDiscountTest, ZeroToFiveToSevenAddedMovesTheStockValueAndDeletingT
     EXPECT_EQ(stockOf(kB)->quantity, D("0"));
 }
 
-TEST_F(ReceiptDiscountTest, APostedLineHoldsTheNetPriceAndValueTheAmountsGiveIt)
+TEST_F(ReceiptDiscountTest, APostedLineMovesStockAtTheNetPriceTheAmountsGiveIt)
 {
     const LineSpec cases[] = {
         {kC, "1000", "1.00005", "0"},  // c 1.0001: the value 1000.10, not 1000.05
@@ -227,7 +227,8 @@ TEST_F(ReceiptDiscountTest, APostedLineHoldsTheNetPriceAndValueTheAmountsGiveIt)
         const invoices::PurchaseLineValues v = invoices::lineValues(line);
         const Figures after = *stockOf(kC);
         EXPECT_EQ(after.lastPrice, v.netPrice);
-        EXPECT_EQ(after.value - before.value, v.withCosts);
+        // The stock takes c × quantity: the posting's price, not the line's exact value.
+        EXPECT_EQ(after.value - before.value, (v.netPrice * line.quantity).rounded(2));
     }
 }
 

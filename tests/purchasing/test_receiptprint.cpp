@@ -152,11 +152,11 @@ TEST_F(ReceiptNoteTest, PrintsItsBandsWithTheRoutinesFiguresAndTheMarginOfEachLi
     EXPECT_EQ(lineStarting(QStringLiteral("3.")).at(3), QStringLiteral("-1,000"));       // a negative line
     EXPECT_EQ(lineStarting(QStringLiteral("4.")).last(), QStringLiteral("1.400,00 %"));  // beyond 999,99
 
-    // The totals are the sums of the amount routine's line values.
+    // The totals are the sums of the lines' net price × quantity.
     Decimal net;
     for (const auto& [q, p, d] : {std::tuple{"10", "10", "10"}, {"2", "0", "0"}, {"-1", "4", "0"}, {"1", "1", "0"}})
         net += invoices::lineValues(invoices::PurchaseLine{.quantity = D(q), .purchasePrice = D(p), .discount = D(d)})
-                   .net;
+                   .atNetPrice;
     EXPECT_EQ(net, D("87"));
     EXPECT_EQ(lineStarting(QStringLiteral("Skupaj nabavna vrednost z odštetim rabatom :")).last(),
               QStringLiteral("87,0000"));

@@ -169,6 +169,7 @@ TEST_F(ReturnListTest, TheListsOwnReturnsWithTheirTotalsAndWhatTheButtonsHand)
     receipt({.kind = 11, .number = 4});
     line(1, 13, 2, 1, "-5", "2", "10", "22");
     line(1, 13, 2, 2, "-1", "10", "0", "9.5");
+    line(1, 13, 2, 3, "-1000", "1.2345", "10", "22");
     CalledWindow lineForm, print, card;
     install(purchasing::returnline::kProcedure, lineForm);
     install(purchasing::returnlist::kPrint, print);
@@ -177,12 +178,13 @@ TEST_F(ReturnListTest, TheListsOwnReturnsWithTheirTotalsAndWhatTheButtonsHand)
     ASSERT_TRUE(menu.opened);
     EXPECT_EQ(numbers(menu->returns()), (std::vector{1, 2}));
     EXPECT_EQ(menu->returns().highlighted(), 1);
-    // -5 × 2 less 10 % = -9,00 (-10,98 with 22 %); -10,00 (-10,95 with 9,5 %).
+    // -5 × 2 less 10 % = -9,00 (-10,98 with 22 %); -10,00 (-10,95 with 9,5 %); -1000 ×
+    // 1,2345 less 10 % = -1111,05 (-1355,48 with 22 %), worked out exactly.
     const auto& a = menu->amounts();
-    EXPECT_EQ(a.count, 2);
-    EXPECT_EQ(a.withCosts, D("-19"));
-    EXPECT_EQ(a.withVat, D("-21.93"));
-    EXPECT_EQ(a.total, D("-18.64"));  // (-21,93 - 1) × 0,9 + 2
+    EXPECT_EQ(a.count, 3);
+    EXPECT_EQ(a.withCosts, D("-1130.05"));
+    EXPECT_EQ(a.withVat, D("-1377.41"));
+    EXPECT_EQ(a.total, D("-1238.57"));  // (-1377,41 - 1) × 0,9 + 2
     // The line form gets the return and the list's sign by value.
     menu->callLineForm(Request::Insert);
     ASSERT_EQ(lineForm.calls.size(), 1u);

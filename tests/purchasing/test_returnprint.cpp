@@ -26,17 +26,7 @@ protected:
         shell::globals().NAZIVFIRME = "Čebelar Šinkovec Žiga d.o.o.";
         runSql("UPDATE sfvrprom SET prometnazalogo = '+', nazivdokumenta = 'VRAČILO BLAGA' WHERE vrstaprometa = 13");
         receipt({.kind = 13, .number = 4, .deliveryNote = "D-15"});
-        add(u"DOKPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")},
-                          {u"ENOTA", std::int64_t{1}},
-                          {u"OZNAKADOKUMENTA", QStringLiteral("N")},
-                          {u"VRSTAPROMETA", std::int64_t{13}},
-                          {u"STEVILKADOKUMENTA", std::int64_t{4}},
-                          {u"POSTAVKADOKUMENTA", std::int64_t{1}},
-                          {u"EAN", QStringLiteral("P1")},
-                          {u"NAZIV", QStringLiteral("Škatla")},
-                          {u"KOLICINA", D("-5")},
-                          {u"NABAVNACENA", D("2")},
-                          {u"POPUSTIRABATI", D("10")}});
+        returnLine(4, 1, "-5", "2", "10");
         add(u"ARTIKLI", {{u"EAN", QStringLiteral("P1")},
                          {u"NAZIV", QStringLiteral("Škatla")},
                          {u"KATALOG", QStringLiteral("KAT-77")},
@@ -45,6 +35,21 @@ protected:
                           {u"SIFRAOPOMBE", std::int64_t{2}},
                           {u"VRSTICA1", QStringLiteral("Blago vračamo zaradi okvare")}});
         receipt({.kind = 13, .number = 5});  // no lines
+    }
+    // A line of product P1 on return `number` of kind 13.
+    void returnLine(int number, int position, const char* quantity, const char* price, const char* discount)
+    {
+        add(u"DOKPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                          {u"ENOTA", std::int64_t{1}},
+                          {u"OZNAKADOKUMENTA", QStringLiteral("N")},
+                          {u"VRSTAPROMETA", std::int64_t{13}},
+                          {u"STEVILKADOKUMENTA", std::int64_t{number}},
+                          {u"POSTAVKADOKUMENTA", std::int64_t{position}},
+                          {u"EAN", QStringLiteral("P1")},
+                          {u"NAZIV", QStringLiteral("Škatla")},
+                          {u"KOLICINA", D(quantity)},
+                          {u"NABAVNACENA", D(price)},
+                          {u"POPUSTIRABATI", D(discount)}});
     }
     static ReturnPrintOptions options(int number = 4, bool catalogue = false, bool origin = false, int note = 0)
     {
@@ -90,6 +95,20 @@ TEST_F(ReturnPrintTest, NegativeFiguresAsStoredAndTheBandsTheOptionsAsk)
     EXPECT_TRUE(has(p, QStringLiteral("Blago vračamo zaradi okvare")));
     p = pages(options(4, true, false, 2));
     EXPECT_TRUE(has(p, QStringLiteral("KAT-77")));
+}
+
+TEST_F(ReturnPrintTest, ALinesValueIsWorkedOutExactlyAndTheTotalKeptToTwoPlacesAfterEachLine)
+{
+    receipt({.kind = 13, .number = 6});
+    returnLine(6, 1, "-1000", "1.2345", "10");
+    returnLine(6, 2, "-1", "0.005", "0");
+    returnLine(6, 3, "-1", "0.005", "0");
+    const PageModel p = pages(options(6));
+    // -1000 × 1.2345 × 90 / 100, not -1000 × 1.1111 (the net price kept to 4 places).
+    EXPECT_TRUE(has(p, QStringLiteral("-1.111,0500")));
+    EXPECT_FALSE(has(p, QStringLiteral("-1.111,1000")));
+    // The total is kept to 2 places after each line: -1111,05, -1111,06, -1111,07.
+    EXPECT_TRUE(has(p, QStringLiteral("-1.111,07")));
 }
 
 TEST_F(ReturnPrintTest, AReturnWithoutLinesAndOneOfTwoPages)

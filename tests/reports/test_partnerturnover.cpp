@@ -130,6 +130,7 @@ protected:
                           {u"KOLICINA", dec(quantity)},
                           {u"NABAVNACENA", dec("5")},
                           {u"PRODAJNACENABREZDDV", dec(sale)},
+                          {u"PRODAJNACENAZDDV", dec(sale) * (dec("100") + dec(rate)) * dec("0.01")},
                           {u"POPUSTIRABATI", dec(discount)},
                           {u"STOPNJADDV", dec(rate)}});
     }
@@ -222,7 +223,7 @@ TEST_F(PartnerTurnoverTest, PreparesThePartnersWholesaleLinesOfTheWarehouseAndPe
     EXPECT_EQ(rows(context_).size(), 5u);
 }
 
-TEST_F(PartnerTurnoverTest, RowsCarryTheRowRulesValuesAndThePartnerAsDigits)
+TEST_F(PartnerTurnoverTest, RowsCarryThePriceWithVatNoValuesAndThePartnerAsDigits)
 {
     ASSERT_EQ(prepare(context_, options(9, 1)), PassOutcome::Completed);
     platform::data::FileAccess& f = *context_.data().file(reports::kTurnoverFile);
@@ -232,7 +233,9 @@ TEST_F(PartnerTurnoverTest, RowsCarryTheRowRulesValuesAndThePartnerAsDigits)
     const Record& r = f.record();
     EXPECT_EQ(r.text(u"PARTNER").trimmed(), QStringLiteral("9"));
     EXPECT_EQ(r.decimal(u"KOLICINAIZDAJE"), dec("1.005"));
-    EXPECT_EQ(r.decimal(u"PRODAJNAVREDNOST"), dec("11.1666"));  // 1.005 × 12.3456 × 0.9, the net
+    EXPECT_EQ(r.decimal(u"PRODAJNAVREDNOST"), dec("15.0616"));  // 12.3456 + 22 %: a unit price
+    EXPECT_TRUE(r.decimal(u"NABAVNAVREDNOST").isZero());
+    EXPECT_TRUE(r.decimal(u"ZALOGAVREDNOST").isZero());
     EXPECT_EQ(r.text(u"KRATEKNAZIV").trimmed(), QStringLiteral("Vijak"));
     EXPECT_EQ(f.close(), platform::data::Status::Ok);
 }
@@ -451,7 +454,7 @@ TEST_F(PartnerExportTest, TheListShowsTheRowsCostCentreNamesAndItsButtonsByItsOp
     EXPECT_EQ(captions(*byCentre), (std::vector<std::string>{"Izpis izdaje  [F7]", "Izvoz v &Excel"}));
 }
 
-TEST_F(PartnerExportTest, ExactlyTheMarkedRowIsWrittenInTypedCellsWithThePriceAfterDiscountToFourPlaces)
+TEST_F(PartnerExportTest, ExactlyTheMarkedRowIsWrittenInTypedCellsWithThePriceAfterDiscountToTwoPlaces)
 {
     ASSERT_EQ(prepare(context_, options(9, 1)), PassOutcome::Completed);
     const auto declaration = reports::browseTMPBLAGPartner(options(9, 1));
@@ -486,7 +489,7 @@ TEST_F(PartnerExportTest, ExactlyTheMarkedRowIsWrittenInTypedCellsWithThePriceAf
         cell("float", 1.005, "#,##0.000"),
         cell("float", 12.3456, "0.0000"),
         cell("int", 10, "0.00\" %\""),
-        cell("float", 11.111, "0.0000"),  // 12,3456 less 10 %: 11,1110, not 11,1100
+        cell("float", 11.11, "0.0000"),  // 12,3456 less 10 %: 11,11104 kept as 11,11, shown 11,1100
         cell("datetime", "04.05.2026", "dd.mm.yyyy"),
         cell("int", 4, "0"),
         cell("str", "Ana", "General"),

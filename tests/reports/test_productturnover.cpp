@@ -179,7 +179,7 @@ TEST_F(ProductPassTest, ACancelOrARefusedAddEndsThePassWithoutItsRows)
 
 // --- the values of a row ------------------------------------------------------------------
 
-TEST_F(ProductPassTest, RowValuesArePricesAfterDiscountAndTheRowRulesExactValues)
+TEST_F(ProductPassTest, RowValuesAreThePricesAfterDiscountToTwoPlacesTimesTheQuantities)
 {
     struct Case {
         const char* sign;
@@ -188,8 +188,6 @@ TEST_F(ProductPassTest, RowValuesArePricesAfterDiscountAndTheRowRulesExactValues
         const char* purchase;
         const char* sale;
         const char* discount;
-        const char* cost;   // the row rule's NABAVNAVREDNOST
-        const char* sales;  // PRODAJNAVREDNOST
         // expected
         const char* purchasePrice;
         const char* salesPrice;
@@ -197,11 +195,13 @@ TEST_F(ProductPassTest, RowValuesArePricesAfterDiscountAndTheRowRulesExactValues
         const char* salesValue;
     };
     const Case cases[] = {
-        {"-", "0", "1000", "0", "0.0149", "0", "0", "14.9", "0", "0.0149", "0", "14.9"},
-        {"-", "0", "2", "1", "10", "100", "2", "0", "0", "0", "0", "0"},
-        {"-", "0", "2", "10", "15", "10", "20", "27", "9", "13.5", "0", "27"},
-        {"+", "1.005", "0", "4", "5", "0", "4.02", "0", "4", "5", "4.02", "0"},
-        {"", "0", "0", "4", "5", "0", "0", "0", "4", "5", "0", "0"},
+        {"-", "0", "1000", "0", "0.0149", "0", "0", "0.01", "0", "10"},
+        {"-", "0", "2", "1", "10", "100", "0", "0", "0", "0"},
+        {"-", "0", "2", "10", "15", "10", "9", "13.5", "0", "27"},
+        {"-", "0", "3", "1.005", "12.3456", "10", "0.9", "11.11", "0", "33.33"},
+        {"+", "1.005", "0", "4", "5", "0", "4", "5", "4.02", "0"},
+        {"+", "3", "0", "1.005", "5", "0", "1.01", "5", "3.03", "0"},
+        {"", "0", "0", "4", "5", "0", "4", "5", "0", "0"},
     };
     for (const Case& c : cases) {
         Record row = file(u"TEMPBLAG").record();
@@ -212,13 +212,12 @@ TEST_F(ProductPassTest, RowValuesArePricesAfterDiscountAndTheRowRulesExactValues
         row.setDecimal(u"NABAVNACENA", dec(c.purchase));
         row.setDecimal(u"PRODAJNACENABREZDDV", dec(c.sale));
         row.setDecimal(u"POPUSTIRABATI", dec(c.discount));
-        row.setDecimal(u"NABAVNAVREDNOST", dec(c.cost));
-        row.setDecimal(u"PRODAJNAVREDNOST", dec(c.sales));
         const auto v = reports::ProductRowValues::of(row);
-        EXPECT_EQ(v.purchasePrice, dec(c.purchasePrice)) << c.sale;
-        EXPECT_EQ(v.salesPrice, dec(c.salesPrice)) << c.sale;
-        EXPECT_EQ(v.purchaseValue, dec(c.purchaseValue)) << c.sale;
-        EXPECT_EQ(v.salesValue, dec(c.salesValue)) << c.sale;
+        const std::string name = std::string(c.sign) + c.purchase + "/" + c.sale;
+        EXPECT_EQ(v.purchasePrice, dec(c.purchasePrice)) << name;
+        EXPECT_EQ(v.salesPrice, dec(c.salesPrice)) << name;
+        EXPECT_EQ(v.purchaseValue, dec(c.purchaseValue)) << name;
+        EXPECT_EQ(v.salesValue, dec(c.salesValue)) << name;
     }
 }
 
@@ -266,22 +265,22 @@ protected:
     PageModel pages_;
 };
 
-TEST_F(ProductReportTest, DetailShowsPricesToTwoPlacesExactValuesAndQuantityTotalsWithThreePlaces)
+TEST_F(ProductReportTest, DetailShowsPricesToTwoPlacesValuesFromThemAndQuantityTotalsWithThreePlaces)
 {
     ASSERT_EQ(prepare(context_, {}), PassOutcome::Completed);
     const QStringList lines = print(reports::izpisArtikliPromet({}));
     EXPECT_EQ(pageCount_, 1);
     EXPECT_EQ(lineWith(lines, QString("Promet za izdelke")), QStringLiteral("Promet za izdelke"));
-    // 1,000 pieces at 0,0149: the price shows 0,01, the value is 14,90.
+    // 1,000 pieces at 0,0149: the price is kept as 0,01, so the value is 10,00.
     EXPECT_EQ(lineWith(lines, kLongName.left(40)),
-              QStringLiteral("1|123|Vijak|2|04.05.26|%1|1,000.000|0,01|14,90").arg(kLongName.left(40)));
+              QStringLiteral("1|123|Vijak|2|04.05.26|%1|1,000.000|0,01|10,00").arg(kLongName.left(40)));
     EXPECT_EQ(lineWith(lines, QStringLiteral("AB12")),
               QStringLiteral("1|AB12|Matica|2|04.05.26|%1|2.000").arg(kLongName.left(40)));
     EXPECT_EQ(lineWith(lines, QStringLiteral("Podložka|1|")),
               QStringLiteral("1|200|Podložka|1|03.05.26|Kupec d.o.o.|1,005|4,00|4.02|5,00"));
-    // Received 10 + 1,005; issued 1000 + 2 + 1 + 3 + 1 + 2; 14,90 + 1 + 15 + 8 + 12.
+    // Received 10 + 1,005; issued 1000 + 2 + 1 + 3 + 1 + 2; 10 + 1 + 15 + 8 + 12.
     EXPECT_EQ(lineWith(lines, QStringLiteral("S k u p a j :")),
-              QStringLiteral("S k u p a j :|11,005|24,02|1.009,000|50,90"));
+              QStringLiteral("S k u p a j :|11,005|24,02|1.009,000|46,00"));
     EXPECT_NE(lineWith(lines, QStringLiteral("Vse vrste prometa")), QString());
     EXPECT_NE(lineWith(lines, QStringLiteral("Od izdelka:")), QString());
 }
@@ -307,9 +306,9 @@ TEST_F(ProductReportTest, SummaryShowsOneLinePerProductWithItsWarehouseOnlyWhenI
     ASSERT_EQ(prepare(context_, {}), PassOutcome::Completed);
     const QStringList lines = print(reports::izpisArtikliPrometSumarno({}));
     // "123" in warehouses 1 and 2: no warehouse; "200" in warehouse 1 alone.
-    EXPECT_EQ(lineWith(lines, QStringLiteral("|Vijak")), QStringLiteral("123|Vijak|10,000|20.00|1.003,000|29,90"));
+    EXPECT_EQ(lineWith(lines, QStringLiteral("|Vijak")), QStringLiteral("123|Vijak|10,000|20.00|1.003,000|25,00"));
     EXPECT_EQ(lineWith(lines, QStringLiteral("|Podložka")), QStringLiteral("1|200|Podložka|1,005|4.02|2,000|12,00"));
-    EXPECT_EQ(lineWith(lines, QStringLiteral("S K U P A J :")), QStringLiteral("S K U P A J :|24,02|50,90"));
+    EXPECT_EQ(lineWith(lines, QStringLiteral("S K U P A J :")), QStringLiteral("S K U P A J :|24,02|46,00"));
 }
 
 TEST_F(ProductReportTest, CriteriaNameTheKindAndTheCodeRangeWithTheWholeNames)

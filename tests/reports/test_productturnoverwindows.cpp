@@ -118,7 +118,7 @@ TEST_F(ProductExportTest, OneMarkedRowOfAProductWithSeveralRowsWritesThatRowInTy
         cell("NoneType", QJsonValue(), "General"),
         cell("int", 0, "#,##0.00"),
         cell("int", 1000, "#,##0.000"),
-        cell("float", 14.9, "#,##0.00"),
+        cell("int", 10, "#,##0.00"),  // 0,0149 kept as 0,01, times 1000
         cell("int", 1, "0"),
     };
     EXPECT_EQ(rows[1].toArray(), expected) << QJsonDocument(rows[1].toArray()).toJson().toStdString();

@@ -522,6 +522,21 @@ TEST_F(OverviewListTest, ListShowsTheRowsInNumberOrderWithTheChosenPartnerAndThe
     view->window()->close();
 }
 
+TEST_F(OverviewListTest, TheTotalSumsTheRowsTheQueryLeaves)
+{
+    platform::ui::ListView* view = pregled(kCasa, day(5, 1), day(5, 31));
+    ASSERT_NE(view, nullptr);
+    platform::ui::ListController& list = view->controller();
+    ASSERT_TRUE(list.sortByColumn(1));
+    list.setQuery(QStringLiteral("10"));
+    ASSERT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(label(*view, reports::kTotal), QStringLiteral("50,59"));
+    list.setQuery(QString());
+    EXPECT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(label(*view, reports::kTotal), QStringLiteral("187,09"));
+    view->window()->close();
+}
+
 TEST_F(OverviewListTest, EmptySelectionShowsNoRowAndZero)
 {
     platform::ui::ListView* view = pregled(kSola, day(6, 1), day(6, 30));

@@ -35,6 +35,7 @@ using platform::report::PassController;
 using platform::report::PassOutcome;
 using platform::report::ProgressTexts;
 using reports::RowRule;
+using reports::RowValues;
 using reports::TurnoverOptions;
 using reports::TurnoverSource;
 
@@ -54,7 +55,7 @@ protected:
     Record blank(const char16_t* label) { return file(label).record(); }
 };
 
-TEST_F(TurnoverRowTest, CountsByTheLinesSignFirstThenByMarkAndKindAndValuesFromTheAmountRoutine)
+TEST_F(TurnoverRowTest, CountsByTheSignAndByMarkAndKindWithTheDiscountOffBothPricesOfTheIssuedQuantity)
 {
     struct Case {
         const char* name;
@@ -62,6 +63,7 @@ TEST_F(TurnoverRowTest, CountsByTheLinesSignFirstThenByMarkAndKindAndValuesFromT
         int kind;
         const char* sign;
         RowRule rule;
+        RowValues values;
         const char* quantity;
         const char* purchase;
         const char* sale;
@@ -76,20 +78,32 @@ TEST_F(TurnoverRowTest, CountsByTheLinesSignFirstThenByMarkAndKindAndValuesFromT
     };
     const RowRule R = RowRule::ByRepresentative;
     const RowRule P = RowRule::Plain;
+    const RowValues V = RowValues::Computed;
+    const RowValues N = RowValues::None;
     const Case cases[] = {
-        {"issue, discount off the sale only", "I", 31, "-", R, "2", "10", "15", "10", "0", "2", "-", "20", "27", "7"},
-        {"purchase price 0: 17 %", "I", 31, "-", R, "2", "0", "15", "10", "0", "2", "-", "0", "27", "4.59"},
-        {"cost above the sale", "I", 31, "-", R, "1", "20", "15", "0", "0", "1", "-", "20", "15", "-5"},
-        {"discount 100", "I", 31, "-", R, "2", "10", "15", "100", "0", "2", "-", "20", "0", "-20"},
-        {"4-place price", "I", 31, "-", R, "1000", "0", "0.0149", "0", "0", "1000", "-", "0", "14.9", "2.533"},
-        {"customer's return '+' on kind 31", "I", 31, "+", R, "2", "10", "15", "10", "2", "0", "+", "18", "0", "0"},
-        {"no sign, kind 31", "I", 31, "", R, "2", "10", "15", "0", "0", "2", "-", "20", "30", "10"},
-        {"no sign, kind 36", "I", 36, "", R, "2", "10", "15", "0", "0", "0", "", "0", "0", "0"},
-        {"no sign, receipt kind 11", "N", 11, "", R, "3", "10", "15", "0", "3", "0", "+", "30", "0", "0"},
-        {"no sign, receipt, plain rule", "N", 11, "", P, "3", "10", "15", "0", "0", "0", "", "0", "0", "0"},
-        {"no sign, kind 31, plain rule", "I", 31, "", P, "2", "10", "15", "0", "0", "0", "", "0", "0", "0"},
-        {"order without a sign", "L", 0, "", R, "4", "10", "15", "0", "0", "0", "", "0", "0", "0"},
-        {"quantity 0", "I", 31, "-", R, "0", "10", "15", "0", "0", "0", "-", "0", "0", "0"},
+        {"issue, discount off both prices", "I", 31, "-", R, V, "2", "10", "15", "10", "0", "2", "-", "18", "27", "9"},
+        {"purchase price 0: 17 %", "I", 31, "-", R, V, "2", "0", "15", "10", "0", "2", "-", "0", "27", "4.59"},
+        {"cost above the sale", "I", 31, "-", R, V, "1", "20", "15", "0", "0", "1", "-", "20", "15", "-5"},
+        {"discount 100", "I", 31, "-", R, V, "2", "10", "15", "100", "0", "2", "-", "0", "0", "0"},
+        {"4-place price", "I", 31, "-", R, V, "1000", "0", "0.0149", "0", "0", "1000", "-", "0", "14.9", "2.533"},
+        {"'+' line of a kind-31 note: both", "I", 31, "+", R, V, "2", "10", "15", "10", "2", "2", "-", "18", "27", "9"},
+        {"'+' line of a kind-36 note", "I", 36, "+", R, V, "2", "10", "15", "10", "2", "0", "+", "0", "0", "0"},
+        {"'-' line of a receipt kind 11: both", "N", 11, "-", R, V, "3", "10", "15", "0", "3", "3", "-", "30", "45",
+         "15"},
+        {"no sign, kind 31", "I", 31, "", R, V, "2", "10", "15", "0", "0", "2", "-", "20", "30", "10"},
+        {"no sign, kind 36", "I", 36, "", R, V, "2", "10", "15", "0", "0", "0", "", "0", "0", "0"},
+        {"no sign, receipt kind 11: no values", "N", 11, "", R, V, "3", "10", "15", "0", "3", "0", "+", "0", "0", "0"},
+        {"receipt '+' of kind 11: no values", "N", 11, "+", R, V, "3", "10", "15", "10", "3", "0", "+", "0", "0",
+         "0"},
+        {"receipt '+', plain rule: no values", "N", 11, "+", P, V, "3", "10", "15", "10", "3", "0", "+", "0", "0",
+         "0"},
+        {"no sign, receipt, plain rule", "N", 11, "", P, V, "3", "10", "15", "0", "0", "0", "", "0", "0", "0"},
+        {"'+' on kind 31, plain rule", "I", 31, "+", P, V, "2", "10", "15", "0", "2", "0", "+", "0", "0", "0"},
+        {"no sign, kind 31, plain rule", "I", 31, "", P, V, "2", "10", "15", "0", "0", "0", "", "0", "0", "0"},
+        {"issue of a preparation without values", "I", 31, "-", P, N, "2", "10", "15", "10", "0", "2", "-", "0", "0",
+         "0"},
+        {"order without a sign", "L", 0, "", R, V, "4", "10", "15", "0", "0", "0", "", "0", "0", "0"},
+        {"quantity 0", "I", 31, "-", R, V, "0", "10", "15", "0", "0", "0", "-", "0", "0", "0"},
     };
     for (const Case& c : cases) {
         Record header = blank(u"DOKUMENT");
@@ -105,7 +119,7 @@ TEST_F(TurnoverRowTest, CountsByTheLinesSignFirstThenByMarkAndKindAndValuesFromT
         line.setDecimal(u"POPUSTIRABATI", dec(c.discount));
         Record row = blank(u"TEMPBLAG");
         row.setText(u"KATALOG", QStringLiteral("from an earlier row"));
-        reports::fillTurnoverRow(row, header, line, nullptr, c.rule, {});
+        reports::fillTurnoverRow(row, header, line, nullptr, c.rule, c.values, {});
         EXPECT_EQ(row.decimal(u"KOLICINAPREJEM"), dec(c.received)) << c.name;
         EXPECT_EQ(row.decimal(u"KOLICINAIZDAJE"), dec(c.issued)) << c.name;
         EXPECT_EQ(row.text(u"PROMETNAZALOGO").trimmed(), QString::fromLatin1(c.rowSign)) << c.name;
@@ -135,7 +149,8 @@ TEST_F(TurnoverRowTest, CopiesIdentityProductAndExtrasWithThePricesToFourPlaces)
     product.setText(u"KRATEKNAZIV", QStringLiteral("Vijak"));
     product.setText(u"DRUGIDELNAZIVA", QStringLiteral("M8 pocinkan, škatla po 100 kosov"));
     Record row = blank(u"TEMPBLAG");
-    reports::fillTurnoverRow(row, header, line, &product, RowRule::Plain, {QStringLiteral("0"), 9, 1200});
+    reports::fillTurnoverRow(row, header, line, &product, RowRule::Plain, RowValues::Computed,
+                             {QStringLiteral("0"), 9, 1200});
     EXPECT_EQ(row.text(u"EAN"), QStringLiteral("          123"));
     EXPECT_EQ(row.integer(u"VRSTAPROMETA"), 31);
     EXPECT_EQ(row.integer(u"ENOTA"), 2);
@@ -446,11 +461,12 @@ TEST_F(TurnoverPassTest, DocumentsOfTheUnitAndPeriodInKeyOrderAttributedAsChosen
 {
     TurnoverOptions o = may2026();
     ASSERT_EQ(prepare(context_, TurnoverSource::RepresentativeDocuments, o), PassOutcome::Completed);
-    // Retail (M) sorts after wholesale (V) by sales type; the order's line counts as neither.
+    // Retail (M) sorts after wholesale (V) by sales type; the order's line counts as neither;
+    // the '+' line of kind-31 note 4 counts both ways.
     EXPECT_EQ(rows(context_), (std::vector<QString>{
                                   "7:123:0:1:-:Ana",
                                   "4:123:0:2:-:Referent a",
-                                  "4:0123:1:0:+:Referent a",
+                                  "4:0123:1:1:-:Referent a",
                                   "4:55:0:1:-:Referent a",
                                   "5:AB12:3:0:+:REFERENT A",
                                   "6:123:0:0::Ana",
@@ -460,7 +476,7 @@ TEST_F(TurnoverPassTest, DocumentsOfTheUnitAndPeriodInKeyOrderAttributedAsChosen
     o.firstCode = QStringLiteral("0123");
     o.lastCode = QStringLiteral("123");
     ASSERT_EQ(prepare(context_, TurnoverSource::RepresentativeDocuments, o), PassOutcome::Completed);
-    EXPECT_EQ(rows(context_), (std::vector<QString>{"7:123:0:1:-:0", "4:123:0:2:-:0", "4:0123:1:0:+:0", "6:123:0:0::7",
+    EXPECT_EQ(rows(context_), (std::vector<QString>{"7:123:0:1:-:0", "4:123:0:2:-:0", "4:0123:1:1:-:0", "6:123:0:0::7",
                                                     "1:123:5:0:+:3"}));
 }
 
@@ -481,7 +497,7 @@ TEST_F(TurnoverPassTest, InvoicedTakesEveryUnitsLinkedNotesWithTheNotesDateAndLi
     reports::TurnoverPassResult result;
     ASSERT_EQ(prepare(context_, TurnoverSource::RepresentativeInvoices, may2026(), &result), PassOutcome::Completed);
     EXPECT_EQ(rows(context_), (std::vector<QString>{"3:123:0:1:-:Bor", "4:123:0:2:-:Referent a",
-                                                    "4:0123:1:0:+:Referent a", "4:55:0:1:-:Referent a"}));
+                                                    "4:0123:1:1:-:Referent a", "4:55:0:1:-:Referent a"}));
     EXPECT_EQ(result.rows, 4);
     EXPECT_EQ(result.missingNotes, QStringList{QStringLiteral("V 1 I31-99")});
     EXPECT_TRUE(shown().empty());

@@ -77,7 +77,7 @@ protected:
         line.setDecimal(u"PRODAJNACENABREZDDV", dec(r.sale));
         line.setDecimal(u"POPUSTIRABATI", dec(r.discount));
         Record row = file(u"TEMPBLAG").record();
-        reports::fillTurnoverRow(row, header, line, nullptr, reports::RowRule::Plain,
+        reports::fillTurnoverRow(row, header, line, nullptr, reports::RowRule::Plain, reports::RowValues::Computed,
                                  {QString::fromUtf8(r.partner), 0, 0});
         return row;
     }
@@ -165,11 +165,12 @@ protected:
     }
 };
 
-TEST_F(TurnoverPrintTest, ValuesArePricesAfterTheDiscountAndTheRowsOwnExactFigures)
+TEST_F(TurnoverPrintTest, ValuesAreWorkedOutFromThePricesKeptToTheirPlacesAndTheQuantities)
 {
     struct Case {
         const char* name;
         Row row;
+        int places;  // of the prices: 4 by representative, 2 for all partners
         // expected
         const char* purchasePrice;
         const char* salesPrice;
@@ -178,14 +179,19 @@ TEST_F(TurnoverPrintTest, ValuesArePricesAfterTheDiscountAndTheRowsOwnExactFigur
         const char* discountAmount;
     };
     const Case cases[] = {
-        {"issue at 10 % off", {"1", "I", "-", "2", "10", "15", "10", "1", 1}, "9", "13.5", "0", "27", "3"},
-        {"receipt: its purchase value", {"1", "N", "+", "5", "10", "12", "10", "1", 1}, "9", "10.8", "45", "0", "0"},
-        {"4-place price", {"1", "I", "-", "1000", "0", "0.0149", "0", "1", 1}, "0", "0.0149", "0", "14.9", "0"},
-        {"discount 100", {"1", "I", "-", "2", "10", "15", "100", "1", 1}, "0", "0", "0", "0", "30"},
-        {"neither", {"1", "L", "", "4", "10", "15", "5", "1", 1}, "9.5", "14.25", "0", "0", "0"},
+        {"issue at 10 % off", {"1", "I", "-", "2", "10", "15", "10", "1", 1}, 4, "9", "13.5", "0", "27", "3"},
+        {"receipt: its purchase value", {"1", "N", "+", "5", "10", "12", "10", "1", 1}, 4, "9", "10.8", "45", "0", "0"},
+        {"receipt at 2 places", {"1", "N", "+", "3", "1.005", "12", "0", "1", 1}, 2, "1.01", "12", "3.03", "0", "0"},
+        {"4-place price", {"1", "I", "-", "1000", "0", "0.0149", "0", "1", 1}, 4, "0", "0.0149", "0", "14.9", "0"},
+        {"4-place price at 2 places", {"1", "I", "-", "1000", "0", "0.0149", "0", "1", 1}, 2, "0", "0.01", "0", "10",
+         "0"},
+        {"discount at 2 places", {"1", "I", "-", "3", "0", "12.3456", "10", "1", 1}, 2, "0", "11.11", "0", "33.33",
+         "3.70"},
+        {"discount 100", {"1", "I", "-", "2", "10", "15", "100", "1", 1}, 4, "0", "0", "0", "0", "30"},
+        {"neither", {"1", "L", "", "4", "10", "15", "5", "1", 1}, 4, "9.5", "14.25", "0", "0", "0"},
     };
     for (const Case& c : cases) {
-        const auto v = reports::TurnoverPrintValues::of(ruleRow(c.row));
+        const auto v = reports::TurnoverPrintValues::of(ruleRow(c.row), c.places);
         const char* name = c.name;
         EXPECT_EQ(v.purchasePrice, dec(c.purchasePrice)) << name;
         EXPECT_EQ(v.salesPrice, dec(c.salesPrice)) << name;
@@ -195,19 +201,19 @@ TEST_F(TurnoverPrintTest, ValuesArePricesAfterTheDiscountAndTheRowsOwnExactFigur
     }
 }
 
-TEST_F(TurnoverPrintTest, PartnersReportGroupsByCodeInNumericOrderWithExactSums)
+TEST_F(TurnoverPrintTest, PartnersReportGroupsByCodeInNumericOrderWithValuesFromTwoPlacePrices)
 {
     partnerRows();
     ASSERT_TRUE(print(TurnoverPrint::PartnersReceiptsAndIssues));
     ASSERT_EQ(presentations_, 1);
-    // Partner 0 (nameless) before 9 before 10; each row's value rounded to print only.
+    // Partner 0 (nameless) before 9 before 10; each value from the price kept to 2 places.
     EXPECT_EQ(
         starting(QStringLiteral("SKUPAJ:")),
-        (std::vector<std::string>{"SKUPAJ:|3,02", "SKUPAJ:|Čaša d.o.o.|14,90", "SKUPAJ:|Železnina Kovač|50,00|27,00"}));
-    EXPECT_EQ(starting(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|50,00|44,92"}));
+        (std::vector<std::string>{"SKUPAJ:|3,03", "SKUPAJ:|Čaša d.o.o.|10,00", "SKUPAJ:|Železnina Kovač|50,00|27,00"}));
+    EXPECT_EQ(starting(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|50,00|40,03"}));
     EXPECT_EQ(linesWith(QStringLiteral("1,01")).size(), 3u);
-    // 1,000 pieces at 0.0149: 14,90, its price to 2 places in this report.
-    EXPECT_EQ(linesWith(QStringLiteral("14,90")).front(), "123|5|4.05.26|1.000,000|0,01|14,90");
+    // 1,000 pieces at 0.0149: the price kept as 0,01, so a value of 10,00.
+    EXPECT_EQ(linesWith(QStringLiteral("1.000,000")), (std::vector<std::string>{"123|5|4.05.26|1.000,000|0,01|10,00"}));
     // An issue: purchase price after the discount, no purchase value; a receipt: no sales value.
     EXPECT_EQ(linesWith(QStringLiteral("27,00")).front(), "123|4|4.05.26|9,00|2,000|13,50|10,00|27,00");
     EXPECT_EQ(linesWith(QStringLiteral("5,000")).front(), "123|1|4.05.26|5,000|10,00|50,00|12,00");
@@ -228,8 +234,8 @@ TEST_F(TurnoverPrintTest, IssuesReportLeavesOutMarkNAndKeepsZeroRows)
     // 10 % off 15, 2 pieces: 13,50, a discount of 3,00, a value of 27,00.
     EXPECT_EQ(linesWith(QStringLiteral("27,00")).front(), "1|123|4|4.05.2026|2,000|15,00|13,50|10,00|3,00|27,00");
     EXPECT_EQ(starting(QStringLiteral("S K U P A J :")),
-              (std::vector<std::string>{"S K U P A J :|0,00|3,02", "S K U P A J :|Čaša d.o.o.|0,00|14,90",
-                                        "S K U P A J :|Železnina Kovač|3,00|27,00", "S K U P A J :|3,00|44,92"}));
+              (std::vector<std::string>{"S K U P A J :|0,00|3,03", "S K U P A J :|Čaša d.o.o.|0,00|10,00",
+                                        "S K U P A J :|Železnina Kovač|3,00|27,00", "S K U P A J :|3,00|40,03"}));
     EXPECT_TRUE(printed(QStringLiteral("Promet za vse partnerje - samo prodaja")));
 
     // A file of receipts only prints nothing.
@@ -289,7 +295,7 @@ TEST_F(TurnoverPrintTest, RankingsNumberAscendingBySalesWithSharesAndExactTotals
             got.push_back(l.join(u'|').toStdString());
     EXPECT_EQ(got,
               (std::vector<std::string>{"1.|KONČNI KUPCI|3,02|0,51|17,00 %", "2.|Čaša d.o.o.|14,90|2,53|17,00 %",
-                                        "3.|Železnina Kovač|27,00|7,00|25,93 %", "in sinovi", "SKUPAJ:|44,92|10,05"}));
+                                        "3.|Železnina Kovač|27,00|9,00|33,33 %", "in sinovi", "SKUPAJ:|44,92|12,05"}));
     EXPECT_TRUE(printed(QStringLiteral("Lestvica poslovnih partnerjev - prodaja")));
     EXPECT_TRUE(printed(QStringLiteral("za izbrano obdobje")));
 
@@ -328,7 +334,7 @@ TEST_F(TurnoverPrintTest, ARankingReadsThePartnersNamesAsStoredWhenItRuns)
     };
     EXPECT_EQ(ranked(),
               (std::vector<std::string>{"1.|KONČNI KUPCI|3,02|0,51|17,00 %", "2.|Čaša d.o.o.|14,90|2,53|17,00 %",
-                                        "3.|Železnina Kovač|27,00|7,00|25,93 %", "in sinovi"}));
+                                        "3.|Železnina Kovač|27,00|9,00|33,33 %", "in sinovi"}));
     // Another station adds partner 0, renames 10 (without a second line) and deletes 9.
     add(u"SFPARTN", {{u"SIFRA", std::int64_t{0}}, {u"NAZIV", QStringLiteral("Gotovinska prodaja")}});
     changeStored(u"SFPARTN", u"SFPARTN:SIFRAKLJUC", {{u"SIFRA", std::int64_t{10}}},
@@ -336,7 +342,7 @@ TEST_F(TurnoverPrintTest, ARankingReadsThePartnersNamesAsStoredWhenItRuns)
     changeStored(u"SFPARTN", u"SFPARTN:SIFRAKLJUC", {{u"SIFRA", std::int64_t{9}}}, {});
     EXPECT_EQ(ranked(),
               (std::vector<std::string>{"1.|Gotovinska prodaja|3,02|0,51|17,00 %", "2.|KONČNI KUPCI|14,90|2,53|17,00 %",
-                                        "3.|Železnina Novak|27,00|7,00|25,93 %"}));
+                                        "3.|Železnina Novak|27,00|9,00|33,33 %"}));
 }
 
 TEST_F(TurnoverPrintTest, PdfOfTheRepresentativesReportReadsBack)

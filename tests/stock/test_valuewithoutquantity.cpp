@@ -1,4 +1,4 @@
-// Products without quantity but with stock value: the chosen warehouse only, the title
+// Products without quantity but with stock value: every warehouse's records, the title
 // built per run (never written back), both orders and their ranges, an empty list, the
 // option window's order and ranges, and the PDF's Slovenian letters.
 
@@ -26,7 +26,7 @@ protected:
                          {u"MERSKAENOTA", num(1)}});
         stock("3830000000011", 1, "0", "0.01", "2.5", "K-2");
         stock("3830000000028", 1, "0", "-7", "1", "K-1");
-        stock("3830000000011", 2, "0", "5", "2.5", "K-2");    // another warehouse
+        stock("3830000000011", 2, "0", "5", "2.5", "K-2");    // another warehouse than the title's
         stock("A000000000001", 1, "0", "3", "1", "K-3");      // a code with a letter
         stock("3830000000035", 1, "0.001", "9", "1", "K-0");  // a quantity
     }
@@ -54,7 +54,7 @@ protected:
     Texts codes() const { return printedOf({"3830000000011", "3830000000028", "A000000000001", "3830000000035"}); }
 };
 
-TEST_F(ValueWithoutQuantityTest, RecordsOfTheWarehouseInEitherOrderAndRange)
+TEST_F(ValueWithoutQuantityTest, RecordsOfEveryWarehouseInEitherOrderAndRange)
 {
     const struct {
         int sort;
@@ -63,12 +63,14 @@ TEST_F(ValueWithoutQuantityTest, RecordsOfTheWarehouseInEitherOrderAndRange)
         Texts printed;  // empty: the empty-report notice
         const char* order;
     } cases[] = {
-        {kByCode, "0000000000001", "9999999999999", {"3830000000011", "3830000000028"}, "Razvrščanje: Po EAN kodi"},
+        {kByCode, "0000000000001", "9999999999999", {"3830000000011", "3830000000011", "3830000000028"},
+         "Razvrščanje: Po EAN kodi"},
         {kByCode, "3830000000020", "", {"3830000000028", "A000000000001"}, "Razvrščanje: Po EAN kodi"},
-        {kByCatalogue, "", "", {"3830000000028", "3830000000011", "A000000000001"}, "Razvrščanje: Po kataloški oznaki"},
-        {kByCatalogue, "K-2", "K-2", {"3830000000011"}, "Razvrščanje: Po kataloški oznaki"},
+        {kByCatalogue, "", "", {"3830000000028", "3830000000011", "3830000000011", "A000000000001"},
+         "Razvrščanje: Po kataloški oznaki"},
+        {kByCatalogue, "K-2", "K-2", {"3830000000011", "3830000000011"}, "Razvrščanje: Po kataloški oznaki"},
         {kByCode, "9", "1", {}, ""},
-        {3, "", "", {"3830000000011", "3830000000028", "A000000000001"}, "Razvrščanje: EAN kodi"},
+        {3, "", "", {"3830000000011", "3830000000011", "3830000000028", "A000000000001"}, "Razvrščanje: EAN kodi"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2-%3").arg(c.sort).arg(c.from, c.to).toStdString());
@@ -86,7 +88,7 @@ TEST_F(ValueWithoutQuantityTest, RecordsOfTheWarehouseInEitherOrderAndRange)
     }
     ASSERT_TRUE(press(kByCode, "0000000000001", "9999999999999"));
     EXPECT_EQ(lineOf("3830000000011"), (Texts{"3830000000011", "Šilo", "", "", "2,50", "0,01"}));
-    EXPECT_EQ(lineOf("Skupaj vrednost zaloge:"), (Texts{"Skupaj vrednost zaloge:", "-6,99"}));  // the letter's code is out
+    EXPECT_EQ(lineOf("Skupaj vrednost zaloge:"), (Texts{"Skupaj vrednost zaloge:", "-1,99"}));  // the letter's code is out
     EXPECT_TRUE(printed().contains("Od EAN: 0000000000001 do EAN: 9999999999999"));
 }
 

@@ -1545,6 +1545,11 @@ void ListController::clearMarks()
     notify();
 }
 
+void ListController::forEachListed(const std::function<void(const ListRow&)>& take)
+{
+    forEachRow(true, [this, &take](const PageRow& row) { take(rowOf(row)); });
+}
+
 void ListController::forEachMarked(const std::function<void(const ListRow&)>& take)
 {
     if (marks_.empty())

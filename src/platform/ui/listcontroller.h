@@ -205,6 +205,11 @@ public:
     void markAll();
     void clearMarks();
     bool allMarked() const { return (marks_.all && marks_.ids.empty()) || searchMarked_; }
+    // Every row the list shows (its range, filter and query), also those not on the
+    // page, in the list's order (a total over what the list shows). The buffers show the
+    // highlighted row again afterwards.
+    void forEachListed(const std::function<void(const ListRow&)>& take);
+
     // Every marked row of the list (its range and filter; whatever the query, since marks
     // outlive a search), in the list's order. The buffers show the highlighted row again
     // afterwards.
