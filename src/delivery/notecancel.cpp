@@ -163,9 +163,10 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
                 return false;
             }
             result.note = NoteId::of(dok.record());
+            // The cancelling lines keep the dates they had on the cancelled note.
             const stock::CopyResult copied = files.posting().copyLines(
                 stockDocument(order.start.note), stockDocument(result.note), stock::PostingVariant::CancellingNote,
-                context.posting(order.window), order.date);
+                context.posting(order.window));
             if (!copied.last.ok()) {
                 result.postingMessages = copied.last.messages;
                 result.text = QStringLiteral(" Napaka pri dodajanju postavke dokumenta št. ") +

@@ -541,7 +541,7 @@ bool InvoiceList::clearPrintedMark()
     if (!invoices_ || invoices_->highlighted() < 0)
         return false;
     const InvoiceId id = InvoiceId::of(invoices_->rowRecord(invoices_->highlighted()));
-    const bool cleared = Ne_izpisRacuna(ctx_.data(), id, shell::globals().DOVOLJENOSPREMINJANJE, ctx_.window);
+    const bool cleared = Ne_izpisRacuna(ctx_.data(), id, ctx_.window);
     readAllAgain();
     return cleared;
 }

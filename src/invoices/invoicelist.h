@@ -180,8 +180,8 @@ public:
     // false when there is no invoice, the menu is not installed or it did not start.
     bool reportsMenuInstalled() const;
     bool openReportsMenu();
-    // "x-izpis": Ne_izpisRacuna on the highlighted invoice (corrections allowed as the
-    // settings say now), then the list is read again. True when the mark is clear.
+    // "x-izpis": Ne_izpisRacuna on the highlighted invoice, then the list is read again.
+    // True when the mark is clear.
     bool clearPrintedMark();
 
     // --- the fiscal confirmation ---------------------------------------------------------

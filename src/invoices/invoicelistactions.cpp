@@ -1,11 +1,9 @@
 #include "invoices/invoicelistactions.h"
 
-#include "codelists/warehouses.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
-#include "shell/recordlookup.h"
 
 namespace invoices {
 
@@ -50,27 +48,15 @@ std::optional<ReportsMenuCall> ReportsMenuCall::from(const QVariantMap& values)
 
 // --- "x-izpis" ----------------------------------------------------------------------------
 
-bool Ne_izpisRacuna(DataContext& data, const InvoiceId& id, std::uint16_t correctionsAllowed, QWidget* parent)
+bool Ne_izpisRacuna(DataContext& data, const InvoiceId& id, QWidget* parent)
 {
-    using platform::ui::Request;
     FileAccess& invoices = *data.file(u"RACUNI");
-    const auto stored =
-        shell::readAside(invoices, u"RACUNI:STEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
-    if (!stored)
-        return false;
-    const platform::DayNumber closedTo = codelists::closedToDate(data, std::uint16_t(stored->integer(u"ENOTA")));
-    if (const Protection before = protectionOf(*stored, closedTo, Request::Delete, correctionsAllowed);
-        !before.allows()) {
-        before.show(parent);
-        return false;
-    }
     const bool opened = !invoices.isOpen();
     if (opened && invoices.open(Report::Show) != Status::Ok)
         return false;
     const FileAccess::SavedBuffer buffer = invoices.saveBuffer();
     const FileAccess::SavedPosition position = invoices.savePosition();
     bool cleared = false;
-    std::optional<Protection> refused;
     {
         DataContext::Transaction tx(data);
         bool ok = tx.ok();
@@ -78,19 +64,16 @@ bool Ne_izpisRacuna(DataContext& data, const InvoiceId& id, std::uint16_t correc
         if (ok) {
             r.clear();
             id.setInto(r);
-            ok = invoices.fetch(u"RACUNI:STEVILKAKLJUC", Report::Show) == Status::Ok;
         }
-        if (ok) {
-            // Another station may have confirmed or printed it since the test above.
-            const Protection now = protectionOf(r, closedTo, Request::Delete, correctionsAllowed);
-            if (!now.allows()) {
-                refused = now;
-                ok = false;
-            }
-        }
-        // The record was read inside this transaction, which no other station can write
-        // into: written back with the mark its only change.
+        // The record is read inside this transaction, which no other station can write
+        // into: written back with the mark its only change. Gone meanwhile: nothing to do.
         std::optional<QString> failure;
+        if (ok) {
+            const Status read = invoices.fetch(u"RACUNI:STEVILKAKLJUC", Report::Quiet);
+            ok = read == Status::Ok;
+            if (read != Status::Ok && read != Status::NotFound)
+                failure = invoices.lastError().text;
+        }
         if (ok) {
             r.setDay(u"DATUMIZPISADOKUMENTA", platform::kNoDate);
             ok = invoices.put() == Status::Ok;
@@ -112,8 +95,6 @@ bool Ne_izpisRacuna(DataContext& data, const InvoiceId& id, std::uint16_t correc
     invoices.restorePosition(position);
     if (opened)
         (void)invoices.close(Report::Quiet);
-    if (refused)
-        refused->show(parent);
     if (cleared)
         platform::showMessage(QStringLiteral(" OBVESTILCE"),
                               QStringLiteral("Uporabljeno v sili ... ||Nadaljujte z delom. Zdaj bo šlo ..."),

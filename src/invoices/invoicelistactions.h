@@ -54,16 +54,14 @@ struct ReportsMenuCall {
 // --- "x-izpis" ----------------------------------------------------------------------------
 
 // Ne_izpisRacuna: clears the printed mark (RACUNI:DATUMIZPISADOKUMENTA) of invoice `id`,
-// in an emergency, when a print stopped half-way. Since it would otherwise be a way round
-// the rule on printed invoices, it is allowed as a deletion of the invoice would be
-// (protectionOf, tested again on the stored invoice inside the write's transaction): not
-// on a fiscally confirmed invoice, not in a closed period, and on a printed invoice only
-// when corrections are allowed ("Popravki"); a refusal is shown and nothing is written.
-// An unprinted invoice stays unprinted. Only the mark is written, over the invoice as
-// stored now. A failed write is shown by the file layer ("Record was not updated").
-// After a successful write the list's notice " OBVESTILCE" "Uporabljeno v sili ...
+// in an emergency, when a print stopped half-way. Nothing guards it: no password, no
+// question, not the corrections setting. A fiscally confirmed invoice stays as safe as
+// before: changing or deleting it is refused by its EOR, not by the mark, and every
+// print of it is a numbered copy logged in RACKOP. An unprinted invoice stays unprinted.
+// Only the mark is written, over the invoice as stored now; one gone meanwhile is left
+// alone. A failed write is shown by the file layer ("Record was not updated"). After a
+// successful write the list's notice " OBVESTILCE" "Uporabljeno v sili ...
 // ||Nadaljujte z delom. Zdaj bo šlo ..." is shown. True when the mark is clear now.
-bool Ne_izpisRacuna(platform::data::DataContext& data, const InvoiceId& id, std::uint16_t correctionsAllowed,
-                    QWidget* parent = nullptr);
+bool Ne_izpisRacuna(platform::data::DataContext& data, const InvoiceId& id, QWidget* parent = nullptr);
 
 }  // namespace invoices

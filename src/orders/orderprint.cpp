@@ -156,7 +156,7 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
     page.supplier1 = textOf(partner, u"NAZIV");
     page.supplier2 = textOf(partner, u"NAZIV2");
     page.supplierStreet = textOf(partner, u"NASLOV");
-    page.supplierTown = textOf(post, u"POSTNASTEVILKA") + QStringLiteral("    ") + textOf(post, u"NAZIVPOSTE");
+    page.supplierTown = textOf(partner, u"POSTNASTEVILKA") + QStringLiteral("    ") + textOf(post, u"NAZIVPOSTE");
     l.logo = textOf(firm, u"LOGOTIPZIG");
     l.supplierFax = textOf(partner, u"TELEFAKS");
     if (o.prices) {

@@ -6,6 +6,7 @@
 
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/fileerrortext.h"
 #include "platform/services/messages.h"
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
@@ -185,9 +186,11 @@ ReportLayout catalogLayout(const FirmHeader& firm, const CatalogOptions& o, cons
             field(216, 0, 25, 4.5, decimalOf(loc.zaloga), "@n-13`3B").right(),
             field(242, 0, 35, 4.5, decimalOf(loc.vrednostZaloge), "@n-17`3B").right(),
         }),
+        // The closing block, printed by the pass itself: also when no product was
+        // printed, the page then holding the header and this block.
+        settingsBand(frameWidth(l),
+                     {catalogTextOf(loc.kriterij1), catalogTextOf(loc.kriterij2), catalogTextOf(loc.razvrscanje)}),
     };
-    l.closing = {settingsBand(
-        frameWidth(l), {catalogTextOf(loc.kriterij1), catalogTextOf(loc.kriterij2), catalogTextOf(loc.razvrscanje)})};
     return l;
 }
 
@@ -229,8 +232,7 @@ private:
             if (!o_.groups.contains(std::uint16_t(p.integer(u"SKUPINA"))) ||
                 !o_.names.contains(p.text(u"KRATEKNAZIV")))
                 continue;
-            if (!printProduct())
-                return PassOutcome::Failed;
+            printProduct();
         }
         if (read != Status::Ok && read != Status::NotFound)
             return PassOutcome::Failed;  // shown by the file layer
@@ -242,6 +244,7 @@ private:
         loc_.razvrscanje = o_.order == CatalogOpt::ByGroup  ? QStringLiteral("Razvrščanje: Po skupini izdelkov")
                            : o_.order == CatalogOpt::ByCode ? QStringLiteral("Razvrščanje: Po EAN kodi")
                                                             : QStringLiteral("Razvrščanje: Po nazivu");
+        writer_->print(u"Nastavitev");
         writer_->finish();
         return PassOutcome::Completed;
     }
@@ -262,36 +265,33 @@ private:
         }
     }
 
-    // The product line and, when asked for, its stock line; false after a store error.
-    bool printProduct()
+    // The product line and, when asked for, its stock line.
+    void printProduct()
     {
         const Record& p = products_->record();
         fetchOrClear(*groups_, u"SFGRUPE:SIFRAKLJUC",
                      [&p](Record& g) { g.setInteger(u"SIFRA", p.integer(u"SKUPINA")); });
         writer_->print(u"Izdelek");
         if (!o_.quantity && !o_.value)
-            return true;
+            return;
         Record& s = stock_->record();
         s.clear();
         s.setText(u"EAN", p.text(u"EAN"));
         s.setInteger(u"ENOTA", o_.warehouse);
-        const Status found = stock_->fetch(u"ZALOGA:SIFRAKLJUC", Report::Quiet);
-        if (found == Status::NotFound) {
-            s.clear();  // no stock record: stock 0
-        } else if (found != Status::Ok) {
-            const platform::data::FileError& e = stock_->lastError();
+        // No stock record in the warehouse, or one that cannot be read: told for the
+        // product, whose stock then counts as 0, and the pass goes on.
+        if (stock_->fetch(u"ZALOGA:SIFRAKLJUC", Report::Quiet) != Status::Ok) {
             platform::showMessage(platform::clipped(p.text(u"EAN")) + QStringLiteral(" - BRANJE ZALOGE"),
-                                  QStringLiteral("%1 - %2").arg(e.code).arg(e.text),
+                                  platform::data::codeAndText(stock_->lastError()),
                                   platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1);
-            return false;
+            s.clear();
         }
         loc_.zaloga = s.decimal(u"ZALOGA");
         loc_.vrednostZaloge = o_.atSalePrice ? (p.decimal(u"CENABREZDDV") * loc_.zaloga).rounded(2)
                                              : s.decimal(u"VREDNOSTZALOGE");
         if (o_.positiveOnly && loc_.zaloga <= Decimal())
-            return true;
+            return;
         writer_->print(u"Zaloga");
-        return true;
     }
 
     ReportControl& control_;

@@ -15,9 +15,12 @@
 // The report reads the products by name (order 1 and any order outside the window's
 // choices), by group (2) or by code (3) within the ranges (a blank name or 0 group as
 // the upper bound is no upper bound; a start above the end holds nothing); the stock
-// line comes from the stock record of the warehouse (none: stock 0), is left out for
-// stock 0 and below when " Zaloga 0 in manjša" is ticked, and values the stock at the
-// stored average purchase value ("Nabavna") or at the price without VAT ("Prodajna").
+// line comes from the stock record of the warehouse (none, or one that cannot be read:
+// the product's code with " - BRANJE ZALOGE" tells it, its stock counts as 0 and the
+// report goes on), is left out for stock 0 and below when " Zaloga 0 in manjša" is
+// ticked, and values the stock at the stored average purchase value ("Nabavna") or at
+// the price without VAT ("Prodajna"). The closing block "Nastavitev izpisa:" always
+// prints: a run that prints no product shows the page header and that block.
 //
 //     OknoIzpisArtikli(context, Request::None, [](Response r) { ... });
 

@@ -106,8 +106,10 @@ PassOutcome printGroups(ReportControl& control, const FirmHeader& firm)
     FileAccess& subgroups = *control.data().file(u"SFPODGRU");
     const QVariantMap& values = control.values();
     const bool withSubgroups = values.value(key::Checkbox1).toInt() == GroupsOpt::WithSubgroups;
-    // Any order but 2 (another report's value too) lists by name.
-    const bool byCode = values.value(key::Sort).toInt() == GroupsOpt::ByCode;
+    // Any order but 2 (another report's value too) lists by name; the closing line names
+    // only the window's two orders (1 when no window chose one).
+    const int sort = values.value(key::Sort, int(GroupsOpt::ByName)).toInt();
+    const bool byCode = sort == GroupsOpt::ByCode;
     GroupsLocals loc;
     ReportWriter& writer = control.begin(
         groupsLayout(firm, values.value(key::NazivIzpisa).toString(), groups.record(), subgroups.record(), loc));
@@ -140,7 +142,9 @@ PassOutcome printGroups(ReportControl& control, const FirmHeader& firm)
     if (outcome == PassOutcome::Completed) {
         loc.kriterij1 = withSubgroups ? QStringLiteral("Skupine izdelkov s podskupinami")
                                       : QStringLiteral("Samo skupine izdelkov");
-        loc.razvrscanje = byCode ? QStringLiteral("Razvrščanje: Po šifri") : QStringLiteral("Razvrščanje: Po nazivu");
+        loc.razvrscanje = byCode                     ? QStringLiteral("Razvrščanje: Po šifri")
+                          : sort == GroupsOpt::ByName ? QStringLiteral("Razvrščanje: Po nazivu")
+                                                      : QString();
         writer.finish();
     }
     return outcome;

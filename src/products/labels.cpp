@@ -585,6 +585,9 @@ void OknoIzpisNalepkIzbranih(WindowContext& context, LabelSheetKind sheet,
         context.window,
         [&context, sheet](QWidget* parent) {
             LabelWindowValues values(sheet);
+            // "Izpis brez cene" starts clear in this window, and so does the choice it shares.
+            values.withoutPrice = false;
+            lastWithoutPrice() = false;
             return new LabelWindow(context, LabelWindow::Kind::Marked, std::move(values), parent);
         },
         [done = std::move(done)](QDialog* dialog) {

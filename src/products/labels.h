@@ -28,7 +28,8 @@
 // The start row and column are held within the sheet that prints (row at most 8 or
 // 11, column at most 3, 0 as 1), and the warning "Več kot   1  list  !" counts the
 // places of that sheet. "Izpis brez cene" is proposed from the last choice made in a
-// label window; the cash discount is the shared GLO:POPUSTZAGOTOVINO (a change lasts
+// label window, except in OknoIzpisNalepkIzbranih, which clears it (and that choice)
+// as it opens; the cash discount is the shared GLO:POPUSTZAGOTOVINO (a change lasts
 // until the program ends).
 
 #include <cstdint>

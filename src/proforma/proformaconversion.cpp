@@ -467,7 +467,6 @@ OrderResult proformaIntoOrder(DataContext& data, const DocumentId& proforma,
             copyAllValues(l, source);
             order.setInto(l);
             l.setInteger(u"POSTAVKADOKUMENTA", ++position);
-            l.setDecimal(u"POPUSTIRABATI", Decimal());
             l.setInteger(u"PRENOSNADRUGDOKUMENT", 0);
             l.setText(u"PROMETNAZALOGO", sign);
             if (to.add() != Status::Ok) {

@@ -154,11 +154,11 @@ ConversionResult proformaIntoNote(platform::data::DataContext& data, const Docum
 // The marked lines of one pro-forma (their line numbers, the list's own copy of its
 // marks handed with the call) into a new supplier order (mark "L", kind 41) of the main
 // warehouse: header and lines in one transaction, each marked line read by its key. An
-// order line is the pro-forma line with the order's identity, numbered 1, 2, 3 ..., no
-// discount (the customer's sale discount is no purchase discount), not carried, and
-// the stock sign of the order kind. Then "PRNAR.TXT" is written into the data folder:
-// under a temporary name, put in place of the last one when complete; a failure to
-// write it is named, the order stays made.
+// order line is the whole pro-forma line (its discount too) with the order's identity,
+// numbered 1, 2, 3 ..., not carried (the order list would show it as taken) and with
+// the stock sign of the order kind (the stock card goes by a line's sign). Then
+// "PRNAR.TXT" is written into the data folder: under a temporary name, put in place of
+// the last one when complete; a failure to write it is named, the order stays made.
 
 namespace orderconversion {
 inline const QString kProcedure = QStringLiteral("OknoNarociloIzPredracuna");

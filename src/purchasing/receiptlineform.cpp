@@ -531,10 +531,11 @@ void lineFieldSelected(FormController& form, int index)
         discountSelected(form);
 }
 
-// "V redu" with the purchase price 0 sends the focus to the price (reached or pressed).
+// "V redu" with the purchase price 0 sends the focus to the price (reached or pressed);
+// a return may give goods back at no price.
 bool priceMissing(FormController& form)
 {
-    if (!form.isEditing() || !shell::formLine(form).decimal(u"NABAVNACENA").isZero())
+    if (!form.isEditing() || isReturnLine(form) || !shell::formLine(form).decimal(u"NABAVNACENA").isZero())
         return false;
     form.setFocus(form.fieldIndex("DOKPROME:NABAVNACENA"));
     return true;

@@ -144,7 +144,7 @@ protected:
         note({.number = 2, .transferred = 1});
         note({.kind = 32, .number = 1});
         storeLine(noteId(1), {.position = 2, .ean = "A", .quantity = "5", .cost = "9"});
-        storeLine(noteId(1), {.position = 5, .ean = "A", .quantity = "2", .cost = "9"});
+        storeLine(noteId(1), {.position = 5, .ean = "A", .quantity = "2", .cost = "9", .date = kAfter - 2});
         storeLine(noteId(1), {.position = 6, .ean = "S", .quantity = "1"});
         runSql("UPDATE dokument SET nacinplacila = 'G', statuspartnerja = 'D' WHERE stevilkadokumenta = 1");
         list();
@@ -158,7 +158,7 @@ protected:
     }
 };
 
-TEST_F(CancelTest, ACancellingNoteNegatesTheLinesInOrderDatedAsTheNewNoteAndRaisesTheStock)
+TEST_F(CancelTest, ACancellingNoteNegatesTheLinesInOrderKeepingTheirDatesAndRaisesTheStock)
 {
     CancelNoteWindow* w = open(1);
     ASSERT_TRUE(w);
@@ -190,8 +190,8 @@ TEST_F(CancelTest, ACancellingNoteNegatesTheLinesInOrderDatedAsTheNewNoteAndRais
     const auto lines = linesOf(noteId(3));
     EXPECT_EQ(column(lines, u"POSTAVKADOKUMENTA"), (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_EQ(decimals(lines, u"KOLICINA"), (std::vector<Decimal>{d("-5"), d("-2"), d("-1")}));
-    for (const Record& l : lines)
-        EXPECT_EQ(l.day(u"DATUMDOKUMENTA"), platform::today());
+    // Each line keeps the date it had on the cancelled note; only the header is dated anew.
+    EXPECT_EQ(column(lines, u"DATUMDOKUMENTA"), (std::vector<std::int64_t>{kAfter, kAfter - 2, kAfter}));
     EXPECT_EQ(stockOf("A"), (Stock{d("17"), d("170")}));
 }
 

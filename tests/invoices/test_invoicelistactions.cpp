@@ -1,7 +1,7 @@
 // The invoice lists' print, reports and printed-mark buttons: the copy number proposed
 // from the register, the copy window's PREKLIČI, what the print window is handed (by
 // value, for one call), the range of the twin, the reports menu's values, and "x-izpis"
-// with its rule and its notice.
+// unguarded with its notice.
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -268,28 +268,37 @@ TEST_F(InvoiceListActionsTest, ReportsMenuStartsWithTheHighlightedInvoicesIdenti
     EXPECT_EQ(started[0].second.size(), 6);
 }
 
-TEST_F(InvoiceListActionsTest, ClearingThePrintedMarkFollowsTheCorrectionsRuleAndNeverTouchesAConfirmedInvoice)
+TEST_F(InvoiceListActionsTest, ClearingThePrintedMarkAsksNothingAndChecksNoSettingOrPeriod)
 {
     const QString notice = QStringLiteral("Uporabljeno v sili ... ||Nadaljujte z delom. Zdaj bo šlo ...");
-    const QString refused = QStringLiteral(" Izpisanega računa ni dovoljeno brisati ali spreminjati !");
     const struct {
         int number;
         int corrections;
+        bool closed;        // the warehouse closed up to the invoices' day
         bool failingWrite;
         bool cleared;
-        const char* title;           // of the one message shown
-        const QString* text;         // nullptr: checked by title only
-        const char* printedAfter;    // the stored mark
+        const char* title;  // of the one message shown
+        const char* printedAfter;  // the stored mark
     } cases[] = {
-        {1, 0, false, true, " OBVESTILCE", &notice, "0"},     // unprinted stays so, the notice shows
-        {2, 0, false, false, " OPOZORILO", &refused, "kPrinted"},
-        {2, 1, true, false, "Record was not updated", nullptr, "kPrinted"},  // no notice
-        {2, 1, false, true, " OBVESTILCE", &notice, "0"},
-        {3, 1, false, false, " OPOZORILO", nullptr, "kPrinted"},  // confirmed: never
+        {1, 0, false, false, true, " OBVESTILCE", "0"},  // unprinted stays so, the notice shows
+        {2, 0, false, false, true, " OBVESTILCE", "0"},  // corrections not allowed: cleared all the same
+        {2, 1, false, false, true, " OBVESTILCE", "0"},
+        {2, 0, true, false, true, " OBVESTILCE", "0"},   // in a closed period too
+        {2, 1, false, true, false, "Record was not updated", "kPrinted"},  // no notice
+        {3, 0, false, false, true, " OBVESTILCE", "0"},  // confirmed: its prints stay numbered copies
     };
     auto l = open();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.number << " " << c.corrections << " " << c.failingWrite);
+        SCOPED_TRACE(testing::Message() << c.number << " " << c.corrections << " " << c.closed << " "
+                                        << c.failingWrite);
+        runSql(QStringLiteral("UPDATE RACUNI SET DATUMIZPISADOKUMENTA = %1 WHERE STEVILKADOKUMENTA IN (2, 3)")
+                   .arg(kPrinted)
+                   .toUtf8()
+                   .constData());
+        runSql(QStringLiteral("UPDATE SFENOTE SET PROMETZAKLJUCENDODATUMA = %1")
+                   .arg(c.closed ? kDay : 0)
+                   .toUtf8()
+                   .constData());
         shell::globals().DOVOLJENOSPREMINJANJE = std::uint16_t(c.corrections);
         if (c.failingWrite)
             runSql("CREATE TRIGGER refuse BEFORE UPDATE ON RACUNI BEGIN SELECT RAISE(ABORT, 'disk full'); END");
@@ -300,8 +309,8 @@ TEST_F(InvoiceListActionsTest, ClearingThePrintedMarkFollowsTheCorrectionsRuleAn
             runSql("DROP TRIGGER refuse");
         ASSERT_EQ(messages_.shown().size(), 1u);
         EXPECT_EQ(messages_.shown()[0].title, QString::fromUtf8(c.title));
-        if (c.text) {
-            EXPECT_EQ(messages_.shown()[0].text, *c.text);
+        if (c.cleared) {
+            EXPECT_EQ(messages_.shown()[0].text, notice);
         }
         const QString expected =
             QString::fromUtf8(c.printedAfter) == u"kPrinted" ? QString::number(kPrinted) : QStringLiteral("0");
@@ -312,7 +321,19 @@ TEST_F(InvoiceListActionsTest, ClearingThePrintedMarkFollowsTheCorrectionsRuleAn
         EXPECT_EQ(QString::number(l->invoices().rowRecord(l->invoices().highlighted()).day(u"DATUMIZPISADOKUMENTA")),
                   expected);
     }
-    EXPECT_TRUE(messages_.shown()[0].text.contains(QStringLiteral("eor3")));
+
+    // The confirmed invoice, its mark cleared, still prints only as the next logged copy.
+    installPrint();
+    copy(3, 1);
+    highlightInvoice(*l, 3);
+    l->printHighlighted();
+    KopijaRacunaDialog* window = KopijaRacunaDialog::openFor(*l.context);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->copyNumber()->text(), QStringLiteral("0002"));
+    window->continueButton()->click();
+    ASSERT_EQ(printed_.size(), 1u);
+    EXPECT_EQ(shownCall(printed_[0]), shownCall(call(3, 2)));
+    EXPECT_EQ(copiesLogged(), texts({"1", "2"}));
 }
 
 }  // namespace test_invoicelistactions

@@ -121,6 +121,17 @@ TEST_F(OrderPrintTest, NoteAndRemarksOnlyWithTheirFirstLine)
     EXPECT_TRUE(has(p, QStringLiteral("Druga opomba")));
 }
 
+TEST_F(OrderPrintTest, SupplierTownIsItsPostCodeAndThePostOfficeName)
+{
+    runSql("UPDATE sfpartn SET postnastevilka = '8000', drzava = 'SI' WHERE sifra = 10");
+    // No post office of that code: the supplier's own post code still prints.
+    EXPECT_TRUE(has(pages(options()), QStringLiteral("8000")));
+    add(u"SFPTT", {{u"OZNAKADRZAVE", QStringLiteral("SI")},
+                   {u"POSTNASTEVILKA", QStringLiteral("8000")},
+                   {u"NAZIVPOSTE", QStringLiteral("Novo mesto")}});
+    EXPECT_TRUE(has(pages(options()), QStringLiteral("8000    Novo mesto")));
+}
+
 TEST_F(OrderPrintTest, FooterByLegalFormAndPagesNOfM)
 {
     const auto startsWith = [](const PageModel& model, QStringView start) {

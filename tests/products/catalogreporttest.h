@@ -114,11 +114,12 @@ protected:
         add(u"SFPODGRU", {{u"SIFRA", num(10)}, {u"PODSIFRA", num(3)}, {u"NAZIV", txt("Ročno orodje")}});
     }
 
-    // Runs the report (after its preparations) with the context's values, the pages kept
-    // instead of shown.
-    bool runReport(ReportProcedure report, std::vector<ProcessProcedure> preparations = {})
+    // Runs the report (after its preparations) with the context's values (of `in`, else
+    // the test's context), the pages kept instead of shown.
+    bool runReport(ReportProcedure report, std::vector<ProcessProcedure> preparations = {},
+                   WindowContext* in = nullptr)
     {
-        run_ = std::make_unique<ReportRun>(context_, std::move(preparations), std::move(report));
+        run_ = std::make_unique<ReportRun>(in ? *in : context_, std::move(preparations), std::move(report));
         run_->setPresenter([this](const PageModel& pages, const ReportProcedure&, QWidget*, Continuation done) {
             presented_ = pages;
             ++presentations_;

@@ -1,14 +1,19 @@
 // The printed product catalogue: its orders and ranges as a table (blank and 0 upper
-// bounds, one group, a start above the end), the stock line's rules, the headings, the
-// stored three decimals, the valuation, the closing block, and the option window.
+// bounds, one group, a start above the end; a run that prints no product shows its page
+// header and closing block), the stock line's rules, a stock record missing or not read
+// (told, stock 0, the report goes on), the headings, the stored three decimals, the
+// valuation, the closing block, and the option window.
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
 
 #include "catalogreporttest.h"
+#include "platform/data/sqlitestore.h"
 #include "products/catalogreport.h"
 #include "products/productreportfields.h"
+#include "support/failingstockreads.h"
+#include "support/teststore.h"
 
 namespace test_catalogreport {
 
@@ -55,7 +60,7 @@ TEST_F(CatalogTest, OrdersAndRanges)
         const char* fromName;
         const char* toName;
         int fromGroup, toGroup;
-        Texts printed;  // empty: the empty-report notice
+        Texts printed;  // empty: the page header and the closing block alone
         const char* criterion;
     } cases[] = {
         {3, "", "", 0, 0, {"0012345", "900", "AB-77", "abc1", "N0", "P0", "X9"}, "Razvrščanje: Po EAN kodi"},
@@ -70,10 +75,10 @@ TEST_F(CatalogTest, OrdersAndRanges)
         {2, "", "", 10, 10, {"P0", "abc1"}, "Razvrščanje: Po skupini izdelkov"},
         {3, "K", "L", 0, 0, {"abc1"}, "Razvrščanje: Po EAN kodi"},
         // a start above the end holds nothing, whatever the order
-        {2, "", "", 1234, 2, {}, ""},
-        {1, "", "", 10, 2, {}, ""},
-        {3, "", "", 10, 2, {}, ""},
-        {1, "M", "C", 0, 0, {}, ""},
+        {2, "", "", 1234, 2, {}, "Razvrščanje: Po skupini izdelkov"},
+        {1, "", "", 10, 2, {}, "Razvrščanje: Po nazivu"},
+        {3, "", "", 10, 2, {}, "Razvrščanje: Po EAN kodi"},
+        {1, "M", "C", 0, 0, {}, "Razvrščanje: Po nazivu"},
         // an order outside the window's choices runs by name
         {9, "", "", 0, 0, byName, "Razvrščanje: Po nazivu"},
     };
@@ -87,14 +92,11 @@ TEST_F(CatalogTest, OrdersAndRanges)
         messages_.clear();
         options(c.order, c.fromName, c.toName, c.fromGroup, c.toGroup);
         ASSERT_TRUE(runReport(izpisSifrantArtikli()));
-        if (c.printed.isEmpty()) {
-            EXPECT_EQ(run_->outcome(), ReportRun::Outcome::Empty);
-            EXPECT_EQ(notice(), std::make_pair(QStringLiteral("Please note..."), kEmptyNotice));
-            continue;
-        }
         ASSERT_EQ(run_->outcome(), ReportRun::Outcome::Shown);
         EXPECT_EQ(printedOf(kCodes), c.printed);
-        EXPECT_TRUE(printed().contains(QString::fromUtf8(c.criterion)));
+        EXPECT_EQ(presented_.pageCount(), 1);
+        for (const char* text : {"Šifrant izdelkov", "EAN", "Nastavitev izpisa:", c.criterion})
+            EXPECT_TRUE(printed().contains(QString::fromUtf8(text))) << text;
         EXPECT_TRUE(messages_.shown().empty());
     }
 }
@@ -131,7 +133,7 @@ TEST_F(CatalogTest, StockLines)
         {2, true, false, false, "AB-77", {"1,234", "12,340"}, {"Zaloga", ""}},
         {1, false, true, false, "0012345", {"5,000", "10,000"}, {"", "Vrednost zaloge"}},
         {1, true, true, false, "abc1", {"-3,000", "-20,500"}, {"Zaloga", "Vrednost zaloge"}},
-        // stock 0 and no stock record: a blank stock line, no message
+        // stock 0 and no stock record: a blank stock line
         {1, true, true, false, "AB-77", {"", ""}, {"Zaloga", "Vrednost zaloge"}},
         {2, true, true, false, "abc1", {"", ""}, {"Zaloga", "Vrednost zaloge"}},
         // " Zaloga 0 in manjša": stock above 0 only
@@ -158,7 +160,75 @@ TEST_F(CatalogTest, StockLines)
         ASSERT_EQ(headings.size(), 7);
         EXPECT_EQ(headings.mid(5), c.headings);
     }
-    EXPECT_TRUE(messages_.shown().empty());
+    // Only the products without a stock record were told of.
+    for (const platform::Message& m : messages_.shown())
+        EXPECT_TRUE(m.title.endsWith(QStringLiteral(" - BRANJE ZALOGE"))) << m.title.toStdString();
+}
+
+TEST_F(CatalogTest, AProductWithoutAStockRecordIsToldOnceAndTheReportGoesOn)
+{
+    const struct {
+        int warehouse;
+        bool quantity, value;
+        Texts told;  // titles, in the report's order (by code)
+    } cases[] = {
+        {1, true, false, {"P0 - BRANJE ZALOGE"}},
+        {2, false, true,
+         {"abc1 - BRANJE ZALOGE", "N0 - BRANJE ZALOGE", "P0 - BRANJE ZALOGE", "X9 - BRANJE ZALOGE"}},
+        {2, false, false, {}},  // no stock asked for: none read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.warehouse << c.quantity << c.value);
+        messages_.clear();
+        options(3, "", "", 0, 0);
+        context_.values.insert(key::Enota, c.warehouse);
+        context_.values.insert(key::Checkbox1, int(c.quantity));
+        context_.values.insert(key::Checkbox2, int(c.value));
+        ASSERT_TRUE(runReport(izpisSifrantArtikli()));
+        ASSERT_EQ(run_->outcome(), ReportRun::Outcome::Shown);
+        EXPECT_EQ(printedOf(kCodes), (Texts{"0012345", "900", "AB-77", "abc1", "N0", "P0", "X9"}));
+        Texts titles;
+        for (const platform::Message& m : messages_.shown()) {
+            titles << m.title;
+            EXPECT_EQ(m.text, QStringLiteral("35 - Record Not Found"));
+            EXPECT_EQ(m.icon, platform::MessageIcon::Exclamation);
+        }
+        EXPECT_EQ(titles, c.told);
+        if (c.quantity || c.value) {
+            EXPECT_EQ(lineBelow("P0"), (Texts{"", ""}));  // stock 0: blank
+        }
+    }
+}
+
+TEST_F(CatalogTest, AStockRecordThatCannotBeReadIsToldAndTheReportGoesOn)
+{
+    ZV_SQLITE_STORE_ONLY();
+    using testsupport::FailingStockReads;
+    platform::data::DataEnvironment failingEnv(
+        dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+        [](platform::data::FileError* e) -> std::unique_ptr<platform::data::StoreConnection> {
+            auto inner = platform::data::openSqliteConnection(e);
+            return inner ? std::make_unique<FailingStockReads>(std::move(inner)) : nullptr;
+        });
+    WindowContext failing(failingEnv, QStringLiteral("failing"));
+    options(3, "", "", 0, 0);
+    context_.values.insert(key::Checkbox1, 1);
+    failing.values = context_.values;
+    FailingStockReads::times = 1;  // the first product's stock only
+    FailingStockReads::failing = true;
+    const bool finished = runReport(izpisSifrantArtikli(), {}, &failing);
+    FailingStockReads::failing = false;
+    FailingStockReads::times = -1;
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(run_->outcome(), ReportRun::Outcome::Shown);
+    EXPECT_EQ(printedOf(kCodes), (Texts{"0012345", "900", "AB-77", "abc1", "N0", "P0", "X9"}));
+    const std::vector<platform::Message> shown = messages_.shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, QStringLiteral("0012345 - BRANJE ZALOGE"));
+    EXPECT_EQ(shown[0].text, QStringLiteral("90 - disk I/O error"));
+    EXPECT_EQ(shown[1].title, QStringLiteral("P0 - BRANJE ZALOGE"));
+    EXPECT_EQ(lineBelow("0012345"), (Texts{"", ""}));
+    EXPECT_EQ(lineBelow("abc1"), (Texts{"-3,000", "-20,500"}));
 }
 
 TEST_F(CatalogTest, SaleValuationIsThePriceWithoutVatTimesTheStock)

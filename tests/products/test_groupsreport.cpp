@@ -3,6 +3,7 @@
 // supplier mode, and the option window with its proposals and the group list's F5.
 
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include "catalogreporttest.h"
 #include "products/groups.h"
@@ -33,9 +34,11 @@ TEST_F(GroupsReportTest, GroupsAloneOrWithSubgroupsByNameOrByCode)
         // subgroups by code under their group, whatever was printed before
         {2, 1, {"Barve in laki", "Notranje barve", "Čopiči", "Orodje", "Ročno orodje", "Vijačni material"},
          "Skupine izdelkov s podskupinami", "Razvrščanje: Po nazivu"},
-        // another report's order: by name, and the closing line says so
+        // another report's order: by name, and the closing line names no order
         {2, 9, {"Barve in laki", "Notranje barve", "Čopiči", "Orodje", "Ročno orodje", "Vijačni material"},
-         "Skupine izdelkov s podskupinami", "Razvrščanje: Po nazivu"},
+         "Skupine izdelkov s podskupinami", ""},
+        {1, 0, {"Barve in laki", "Orodje", "Vijačni material"}, "Samo skupine izdelkov", ""},
+        // none chosen yet: the order at the program's start, by name
         {2, {}, {"Barve in laki", "Notranje barve", "Čopiči", "Orodje", "Ročno orodje", "Vijačni material"},
          "Skupine izdelkov s podskupinami", "Razvrščanje: Po nazivu"},
     };
@@ -56,7 +59,8 @@ TEST_F(GroupsReportTest, GroupsAloneOrWithSubgroupsByNameOrByCode)
             order.prepend("Abrazivi");
         EXPECT_EQ(printedOf(names + Texts{"Abrazivi"}), order);
         EXPECT_TRUE(printed().contains(QString::fromUtf8(c.mark)));
-        EXPECT_TRUE(printed().contains(QString::fromUtf8(c.criterion)));
+        const Texts criteria = printed().filter(QRegularExpression(QStringLiteral("^Razvrščanje")));
+        EXPECT_EQ(criteria, *c.criterion ? Texts{QString::fromUtf8(c.criterion)} : Texts{});
         EXPECT_LT(presented_.find(order.last())->place.top(), presented_.find("Nastavitev izpisa:")->place.top());
     }
     EXPECT_TRUE(messages_.shown().empty());

@@ -416,8 +416,9 @@ TEST_F(LabelsTest, TheProductWindowAsksForThePrinterAndACancelPrintsNothing)
 
 TEST_F(LabelsTest, TheMarkedWindowOpensOnItsOwnDefaultsAndPrintsOnlyWhenConfirmed)
 {
+    // "Izpis brez cene" chosen last in a label window does not reach this one.
     LabelWindowValues kept(LabelSheetKind::Normal);
-    kept.withoutPrice = false;
+    kept.withoutPrice = true;
     kept.keepChoices();
     int answers = 0;
     Response answer = Response::None;
@@ -433,11 +434,13 @@ TEST_F(LabelsTest, TheMarkedWindowOpensOnItsOwnDefaultsAndPrintsOnlyWhenConfirme
     EXPECT_EQ(window->windowTitle(), QStringLiteral(" IZPIS NALEPK za izbrane izdelke"));
     EXPECT_EQ(window->rowEntry()->text(), QStringLiteral("1"));
     EXPECT_FALSE(window->oneEachBox()->isChecked());
+    EXPECT_FALSE(window->withoutPriceBox()->isChecked());
     EXPECT_FALSE(window->picture()->isHidden());
     window->reject();
     ASSERT_TRUE(reporttest::waitFor([&] { return answers == 1; }));
     EXPECT_EQ(answer, Response::Cancelled);
     EXPECT_TRUE(messages_.shown().empty());
+    EXPECT_FALSE(LabelWindowValues(LabelSheetKind::Normal).withoutPrice);  // the shared choice too
 }
 
 }  // namespace test_labels

@@ -85,6 +85,7 @@ struct Case {
     QVariantMap values;
     Texts printed;     // as the store stood at the start
     Texts notPrinted;  // what the other station wrote
+    Texts told = {};   // the titles of the messages the run shows
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -105,7 +106,10 @@ TEST_P(ReportReadsCases, PrintTheStoreAsItStoodWhenTheirFirstPassBegan)
         EXPECT_TRUE(all.contains(t)) << t.toStdString();
     for (const QString& t : c.notPrinted)
         EXPECT_FALSE(all.contains(t)) << t.toStdString();
-    EXPECT_TRUE(messages_.shown().empty());
+    Texts told;
+    for (const platform::Message& m : messages_.shown())
+        told << m.title;
+    EXPECT_EQ(told, c.told);
 }
 
 const Case kCases[] = {
@@ -114,7 +118,8 @@ const Case kCases[] = {
      [] { return std::vector<ProcessProcedure>{}; },
      {{key::Sort, int(CatalogReportOptions::ByName)}, {key::Enota, 1}, {key::Checkbox1, 1}},
      {"12,2000", "20,0000", "-2,000"},
-     {"99,0000", "-40,000"}},
+     {"99,0000", "-40,000"},
+     {"P0 - BRANJE ZALOGE"}},  // no stock record in the warehouse
     {"negative_stock",  // read by its preparation
      izpisZalogeArtikliNegativno,
      [] { return std::vector<ProcessProcedure>{pripravaZaIzpisNegZalog()}; },

@@ -351,8 +351,8 @@ TEST_F(OrderConversionTest, MarkedLinesBecomeAnOrderAndTheFile)
     EXPECT_EQ(lines[0].integer(u"POSTAVKADOKUMENTA"), 1);
     EXPECT_EQ(lines[0].decimal(u"KOLICINA"), d("3"));
     EXPECT_EQ(lines[0].decimal(u"PRODAJNACENABREZDDV"), d("10"));
-    // The customer's discount is no purchase discount; the order kind's sign; not carried.
-    EXPECT_EQ(lines[0].decimal(u"POPUSTIRABATI"), d("0"));
+    // The line's own discount; the order kind's sign; not carried.
+    EXPECT_EQ(lines[0].decimal(u"POPUSTIRABATI"), d("10"));
     EXPECT_EQ(lines[0].text(u"PROMETNAZALOGO").trimmed(), QStringLiteral("+"));
     EXPECT_EQ(lines[3].integer(u"PRENOSNADRUGDOKUMENT"), 0);
     // The file holds the last run's lines only; the pro-forma is not changed.

@@ -69,6 +69,7 @@ TEST_F(ReturnLineFormTest, EachLinePostsItsReturnedAmountByItsKindsSign)
         {"G", "5", "2", "0", "-5", S("5", "40", "5")},    // the last purchase price stays
         {"G", "5", "2", "10", "-5", S("5", "41", "5")},   // at the net price 1,80
         {"G", "-5", "2", "0", "5", S("15", "60", "5")},   // typing -5 returns stock
+        {"G", "5", "0", "0", "-5", S("5", "50", "5")},    // goods given back at no price
         {"C", "5", "2", "0", "-5", S("-5", "-10", "2")},  // a new record takes the net price
         {"S", "5", "2", "0", "-5", kNoStock},             // a service moves no stock
     };
