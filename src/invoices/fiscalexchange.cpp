@@ -486,8 +486,7 @@ void FiscalExchange::consoleEnded(const platform::ProcessResult& result)
     const FiscalReply reply = readFiscalReplyFile(replyFile, requestWritten_);
     if (reply.state == FiscalReply::State::Missing) {
         warn(reply.message);
-        warn(QStringLiteral(" Prijava računa %1 NI bila uspešna!|| Opis: ").arg(number) +
-             platform::clipped(reply.failure));
+        failed(reply);
         finish(Outcome::NoReply);
         return;
     }
@@ -513,8 +512,7 @@ void FiscalExchange::consoleEnded(const platform::ProcessResult& result)
     claimed_ = false;  // released with the marks
 
     if (!reply.confirmed()) {
-        warn(QStringLiteral(" Prijava računa %1 NI bila uspešna!|| Opis: ").arg(number) +
-             platform::clipped(reply.failure));
+        failed(reply);
         finish(Outcome::Refused);
         return;
     }
@@ -534,6 +532,15 @@ void FiscalExchange::consoleEnded(const platform::ProcessResult& result)
                                   reply.zoi + QStringLiteral("| EOR: ") + reply.eor,
                               platform::MessageIcon::Information, {QStringLiteral("Zapri")}, 1, window_);
     finish(Outcome::Confirmed);
+}
+
+// The result message of a reply that confirmed nothing: like that of a success, only
+// when "Prikaz" asks for it; the list's empty EOR tells it otherwise.
+void FiscalExchange::failed(const FiscalReply& reply)
+{
+    if (settings_.prikaz == 1)
+        warn(QStringLiteral(" Prijava računa %1 NI bila uspešna!|| Opis: ").arg(id_.stevilkaDokumenta) +
+             platform::clipped(reply.failure));
 }
 
 void FiscalExchange::finish(Outcome outcome)

@@ -154,6 +154,7 @@ public:
 
 private:
     void consoleEnded(const platform::ProcessResult& result);
+    void failed(const FiscalReply& reply);
     void finish(Outcome outcome);
     void warn(const QString& text, const QString& button = QStringLiteral("Zapri"));
 

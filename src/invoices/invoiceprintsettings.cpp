@@ -42,9 +42,14 @@ bool InvoicePrintSettingsEdit::confirm(QWidget* parent)
                               platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, parent);
         return false;
     }
+    share();
+    return true;
+}
+
+void InvoicePrintSettingsEdit::share()
+{
     shared_.PRAZNEVRSTICERACUN = static_cast<std::uint8_t>(emptyLines_);
     shared_.RACUNCRTA = line_ ? 1 : 0;
-    return true;
 }
 
 InvoicePrintSettingsWindow::InvoicePrintSettingsWindow(platform::ui::WindowContext& context, platform::Settings file,
@@ -80,12 +85,18 @@ InvoicePrintSettingsWindow::InvoicePrintSettingsWindow(platform::ui::WindowConte
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    // The window's copy follows the fields; the shared settings wait for "V redu".
+    // The window's copy follows the fields; a field left gives the shared settings its value.
     connect(emptyLines_, &QLineEdit::textEdited, this,
             [this](const QString& text) { edit_.setEmptyLines(text.trimmed().toInt()); });
-    connect(emptyLines_, &QLineEdit::editingFinished, this,
-            [this] { emptyLines_->setText(edit_.emptyLinesText()); });
-    connect(line_, &QCheckBox::toggled, this, [this](bool on) { edit_.setLine(on); });
+    connect(emptyLines_, &QLineEdit::editingFinished, this, [this] {
+        edit_.setEmptyLines(emptyLines_->text().trimmed().toInt());
+        emptyLines_->setText(edit_.emptyLinesText());
+        edit_.share();
+    });
+    connect(line_, &QCheckBox::toggled, this, [this](bool on) {
+        edit_.setLine(on);
+        edit_.share();
+    });
     connect(ok, &QPushButton::clicked, this, &InvoicePrintSettingsWindow::accept);
     connect(cancel, &QPushButton::clicked, this, &InvoicePrintSettingsWindow::reject);
 }

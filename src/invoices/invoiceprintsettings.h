@@ -4,11 +4,11 @@
 // (GLO:PRAZNEVRSTICERACUN) and the line in the header (GLO:RACUNCRTA), kept in section
 // "RAČUN" of ".\KAL.INI".
 //
-// The window edits its own copy of the two values. "V redu" writes both keys as whole
-// numbers in one save of the settings file and only then gives the shared settings the
-// new values, so that every later print uses them; a failed save names the file and
-// changes neither. "Prekliči" leaves both as they were. A print already running took
-// its settings by value when it started (invoiceprint::PrintSettings) and keeps them.
+// The two controls edit the shared settings: a value is in effect for every later print
+// of this run as soon as its control is left. "V redu" writes both keys as whole numbers
+// in one save of the settings file (a failed save names the file); "Prekliči" writes
+// nothing, so the values last only for this run. A print already running took its
+// settings by value when it started (invoiceprint::PrintSettings) and keeps them.
 
 #include <cstdint>
 
@@ -51,8 +51,10 @@ public:
     // The number as the field shows it: blank at 0.
     QString emptyLinesText() const;
 
+    // A control left: the shared settings take the values.
+    void share();
     // "V redu": the file, then the shared settings. False (shown, naming the file) when
-    // the file could not be written: nothing has changed then.
+    // the file could not be written: the shared settings are not changed by it then.
     bool confirm(QWidget* parent = nullptr);
 
     const platform::Settings& file() const { return file_; }

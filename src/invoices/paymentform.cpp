@@ -212,7 +212,6 @@ std::vector<FormField> paymentFields()
             .withRecall(),
         f("PLRACFIN:ZNESEKPLACILA", "Znesek plačila:", "@n-14`2")
             .withTip(QStringLiteral("Znesek plačila (lahko tudi posameznega obroka)"))
-            .asRequired(QStringLiteral("Znesek plačila"), QStringLiteral("PLRACFIN:ZnesekPlacila"))
             .withRecall(),
         f("PLRACFIN:DATUMKNJIZENJA", "Knjiženo:", "@d6.b")
             .withTip(QStringLiteral("Datum knjiženja plačila"))

@@ -1,6 +1,6 @@
-// The invoice print settings window: it opens on the settings, shows 0 blank, writes both
-// keys as whole numbers on "V redu" and only then shares them with the next print;
-// "Prekliči" and a failed write change nothing.
+// The invoice print settings window: it opens on the settings, shows 0 blank, shares a
+// value with the next print as soon as its field is left, writes both keys as whole
+// numbers on "V redu"; "Prekliči" writes nothing, and a failed write changes nothing.
 
 #include <QCheckBox>
 #include <QDir>
@@ -35,7 +35,7 @@ protected:
     shell::Globals saved_;
 };
 
-TEST_F(InvoicePrintSettingsTest, VReduWritesBothKeysThenTheNextPrintUsesThemAndPrekliciKeepsAll)
+TEST_F(InvoicePrintSettingsTest, ALeftFieldIsSharedVReduWritesBothKeysPrekliciWritesNothing)
 {
     shell::Globals& g = shell::globals();
     const struct {
@@ -50,8 +50,8 @@ TEST_F(InvoicePrintSettingsTest, VReduWritesBothKeysThenTheNextPrintUsesThemAndP
     } cases[] = {
         {0, true, true, "3", "0", "1", 0, 1},        // 0 is written as 0
         {12, false, true, "", "12", "0", 12, 0},
-        {7, true, false, "12", "12", "0", 12, 0},    // "Prekliči": as before
-        {345, false, true, "12", "34", "0", 34, 0},  // the field takes two digits
+        {7, true, false, "12", "12", "0", 7, 1},     // "Prekliči": this run only, the file as before
+        {345, false, true, "7", "34", "0", 34, 0},   // the field takes two digits
     };
     g.PRAZNEVRSTICERACUN = 3;
     g.RACUNCRTA = 0;
@@ -62,8 +62,10 @@ TEST_F(InvoicePrintSettingsTest, VReduWritesBothKeysThenTheNextPrintUsesThemAndP
         EXPECT_EQ(window.emptyLinesField()->text(), QString::fromUtf8(c.shownBefore));
         window.emptyLinesField()->setText(QString::number(c.lines));
         window.lineBox()->setChecked(c.line);
-        // Typing changes nothing shared.
+        // Typing changes nothing shared; leaving the field does.
         EXPECT_NE(g.PRAZNEVRSTICERACUN, c.lines == 0 ? 255 : c.lines);
+        Q_EMIT window.emptyLinesField()->editingFinished();
+        EXPECT_EQ(g.PRAZNEVRSTICERACUN, c.sharedLines);
         c.confirmed ? window.accept() : window.reject();
         EXPECT_EQ(stored(kEmptyLinesKey), c.writtenLines ? std::optional<QString>(QString::fromUtf8(c.writtenLines))
                                                          : std::nullopt);

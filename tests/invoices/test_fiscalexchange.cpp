@@ -137,6 +137,34 @@ TEST_F(FiscalExchangeTest, RefusalStoresEmptyMarksAndCash)
     }
 }
 
+// "Prikaz" other than 1: a refusal stores what a refusal stores and says nothing; a
+// missing reply still says that the reply could not be read, and nothing more.
+TEST_F(FiscalExchangeTest, FailureMessageOnlyWhenPrikazAsksForIt)
+{
+    invoices::FiscalSettings quiet = settings();
+    quiet.prikaz = 0;
+    const struct {
+        const char* conf;
+        Outcome outcome;
+        std::size_t shown;
+    } cases[] = {
+        {"mode=np\n", Outcome::Refused, 0},
+        {"mode=error\nerror=Ni povezave\n", Outcome::Refused, 0},
+        {"mode=noreply\n", Outcome::NoReply, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.conf);
+        messages_.clear();
+        console(QString::fromUtf8(c.conf));
+        EXPECT_EQ(exchangeOnce(quiet, context_.data()), c.outcome);
+        const auto shown = messages_.shown();
+        EXPECT_EQ(shown.size(), c.shown);
+        for (const auto& m : shown)
+            EXPECT_FALSE(m.text.contains(u"NI bila uspešna")) << m.text.toStdString();
+        EXPECT_TRUE(storedInvoice().text(u"EOR").trimmed().isEmpty());
+    }
+}
+
 // Replies whose marks are not a ZOI and an EOR: nothing is stored, the reply goes into
 // the archive, the user is told, and the invoice can be sent again.
 TEST_F(FiscalExchangeTest, MalformedReplyStoresNothingIsArchivedAndTheInvoiceCanBeSentAgain)

@@ -325,7 +325,7 @@ TEST_F(PaymentListTest, FormProposesTheHighlightedInvoiceAndTotalsFollowEveryCha
     EXPECT_EQ(*list->totals(), fullPass(*list));
 }
 
-TEST_F(PaymentListTest, FormRefusesZeroAFutureDateAndAnInvoiceThatIsGone)
+TEST_F(PaymentListTest, FormTakesZeroRefusesAFutureDateAndAnInvoiceThatIsGone)
 {
     auto list = openList();
     const int before = paymentCount();
@@ -338,7 +338,7 @@ TEST_F(PaymentListTest, FormRefusesZeroAFutureDateAndAnInvoiceThatIsGone)
         const char* message;  // nullptr: written
     };
     const Case cases[] = {
-        {"zero", "0", "30.06.26", false, "\"Znesek plačila\" podatek mora biti vnešen !"},
+        {"zero", "0", "30.06.26", false, nullptr},  // not a required field
         {"date after today", "5,00", "01.07.26", false, " Nepravilen datum !"},
         {"negative refund", "-3,00", "29.06.26", false, nullptr},
         {"overpayment", "999,00", "29.06.26", false, nullptr},
