@@ -210,6 +210,7 @@ void InvoiceList::declare()
     d.buttons.insert = QString();
     d.buttons.change = QStringLiteral("&SPREMENI");
     d.buttons.remove = QStringLiteral("&BRIŠI");
+    d.buttons.removeTip = QStringLiteral("Briši označeni račun");
     d.buttons.close = QStringLiteral("  ZAPRI");
     d.buttons.changeAllowed = [this](const Record&) { return headerFormInstalled(); };
     d.buttons.deleteAllowed = [this](const Record&) { return headerFormInstalled(); };

@@ -613,8 +613,7 @@ std::vector<FormField> productFields(Variant variant)
     f.push_back(shownField("SFEM:SIFRAEM", {}, "@n3").withTip("Šifra merske enote"));
     f.push_back(entryField("ARTIKLI:DAVEK", "Šifra DDV:", "@n2").withTip("Šifra DDV  (1 = 20%,  2 = 8,5%, ...)")
                     .asRequired("Šifra DDV", "ARTIKLI:Davek").withRecall().checkedBy(vatAccepted)
-                    .withButton(QStringLiteral("..."), vatButton, QStringLiteral("Select Šifra DDV  (1 = 20%,  2 = "
-                                                                                 "8,5%, ...)")));
+                    .withButton(QStringLiteral("..."), vatButton, QStringLiteral("Šifrant stopenj DDV")));
     f.push_back(entryField("SFDDV:STOPNJADDV", {}, "@n6`2~ %~").withTip("Stopnja DDV (%)").shownOnly());
     f.push_back(entryField("ARTIKLI:CENABREZDDV", group ? "Cena brez DDV:" : "Cena na debelo brez in z DDV:", "@n14`4")
                     .withRecall().checkedBy(priceRow(&ProductPrices::wholesaleNetLeft)));

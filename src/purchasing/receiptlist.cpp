@@ -242,9 +242,10 @@ ListDeclaration ReceiptList::declareLines()
                                })};
     // clang-format off
     using Amounts = invoices::PurchaseAmounts;
-    d.panel = amountsPanel(5, "@n4.B", {costsFigure("Nab.vredn.:"),
+    d.panel = amountsPanel(5, "@n4.B", {costsFigure(selection ? "Nab.vredn.:" : "Nab.vred.:"),
                                         {"z  DDV:", "zDDV", 15, "@n-15`2", &Amounts::withVat},
-                                        {"Prod. vredn.:", "prodajna", 13, "@n-13`2", &Amounts::saleValue},
+                                        {selection ? "Prod. vredn.:" : "Prod. vred.:", "prodajna", 13, "@n-13`2",
+                                         &Amounts::saleValue},
                                         totalFigure("SKUPAJ :")});
     // clang-format on
     return d;

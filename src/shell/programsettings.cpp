@@ -456,6 +456,27 @@ QString ProgramSettingsEdit::noteBeside(const QString& name)
     return {};
 }
 
+QString ProgramSettingsEdit::tipOf(const QString& name)
+{
+    static const std::pair<const char16_t*, const char*> tips[] = {
+        {u"OSNOVNAENOTA", "Uporabniki z (v glavnem) enim skladiščem"},
+        {u"ENOSKLADISCE", "Če uporabljajo samo eno skladišče"},
+        {u"DOVOLJENOSPREMINJANJE", "Računov po izpisu ..."},
+        {u"VALUTAKAPITALA", "Valuta osnovnega kapitala za izpise (SIT ali EUR)"},
+        {u"OZNAKADOKNABAVAVP", "Oznaka dokumenta nabave v VP 'N'"},
+        {u"OZNAKADOKIZDAJAVP", "I in N za izdajo in nabavo"},
+        {u"OZNAKADOKRACUNVP", "Običajno F"},
+        {u"VRSTAPROMENABAVAVP", "Načeloma 33"},
+        {u"VRSTAPROMEIZDAJAVP", "Načeloma 31"},
+        {u"VRSTAPROMERACUNVP", "Običajno 51"},
+        {u"PRIVZETAKODANAMENA", "SALA ... izplačilo plač"},
+    };
+    for (const auto& [setting, tip] : tips)
+        if (name == setting)
+            return QString::fromUtf8(tip);
+    return {};
+}
+
 QStringList ProgramSettingsEdit::invoiceNoteLines(platform::ui::WindowContext& context)
 {
     const QString name = QStringLiteral("SIFRAOPOMBENARACUNIH");

@@ -153,6 +153,9 @@ public:
     // The note beside a setting's control ("Upoštevan pri izpisu nalepk s cenami !"
     // beside the cash discount); empty when it has none.
     static QString noteBeside(const QString& name);
+    // The tip of a setting's control ("Običajno 51" on the invoice's kind); empty when
+    // it has none.
+    static QString tipOf(const QString& name);
     // The first three lines of the invoice note "SIFRAOPOMBENARACUNIH" (100 characters
     // each), empty when there is no such note.
     QStringList invoiceNoteLines(platform::ui::WindowContext& context);

@@ -152,6 +152,7 @@ public:
                 programSettingsWindows().start(QStringLiteral("BrowseTRR_Swift"));
         });
         forms[3]->addRow(new QLabel(QStringLiteral("OBVEZNO vnesite vsaj en TRR !")), issuer);
+        forms[3]->addRow(QString(), new QLabel(QStringLiteral("VELJA SAMO ZA UPORABO e-RAČUNOV")));
         layout->addWidget(tabs);
         auto* buttons = new QHBoxLayout;
         auto* ok = new QPushButton(QStringLiteral(" POTRDI "));
@@ -255,8 +256,8 @@ private:
             break;
         }
         }
+        w.field->setToolTip(ProgramSettingsEdit::tipOf(name));
         if (name == QStringLiteral("OSNOVNAENOTA")) {
-            w.field->setToolTip(QStringLiteral("Uporabniki z (v glavnem) enim skladiščem"));
             // The name typed, Up and Down, Alt+Down: the lookup fields' keys.
             auto* entries = new platform::ui::LookupEntries(*this, [this] {
                 if (!edit_.warehouseLooked())

@@ -391,6 +391,29 @@ TEST_F(ProgramSettingsWindowTest, TheNotesStandBesideTheirSettings)
     window->parentWidget()->close();
 }
 
+// The controls the user is told about carry their tips; the e-invoice accounts' button
+// says that it is for e-invoices only.
+TEST_F(ProgramSettingsWindowTest, TheSettingsCarryTheirTips)
+{
+    QMdiArea area;
+    QWidget* window = open(area, {1280, 700});
+    ASSERT_TRUE(window);
+    QStringList tips;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (!w->toolTip().isEmpty())
+            tips << w->toolTip();
+    for (const char* tip : {"Uporabniki z (v glavnem) enim skladiščem", "Če uporabljajo samo eno skladišče",
+                            "Računov po izpisu ...", "Valuta osnovnega kapitala za izpise (SIT ali EUR)",
+                            "Oznaka dokumenta nabave v VP 'N'", "I in N za izdajo in nabavo", "Običajno F",
+                            "Načeloma 33", "Načeloma 31", "Običajno 51", "SALA ... izplačilo plač"})
+        EXPECT_EQ(tips.count(QString::fromUtf8(tip)), 1) << tip;
+    bool eInvoicesOnly = false;
+    for (QLabel* l : window->findChildren<QLabel*>())
+        eInvoicesOnly = eInvoicesOnly || l->text() == QStringLiteral("VELJA SAMO ZA UPORABO e-RAČUNOV");
+    EXPECT_TRUE(eInvoicesOnly);
+    window->parentWidget()->close();
+}
+
 // Up and Down step through the warehouses by name, Alt+Down opens the picker, as in
 // every looked-up name; each choice is written at once.
 TEST_F(ProgramSettingsWindowTest, TheMainWarehousesNameTakesTheKeysOfItsTip)

@@ -249,6 +249,7 @@ struct ListButtons {
     QString change = QStringLiteral("&Spremeni");
     QString remove = QStringLiteral("&Briši");
     QString close = QStringLiteral("Zapri");
+    QString removeTip;  // the delete button's tip, where the list gives it one
     // Further conditions on the highlighted record (a locked record refuses both).
     RecordTest changeAllowed;
     RecordTest deleteAllowed;

@@ -444,6 +444,7 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     addButton(ListAction::Insert, decl.buttons.insert);
     addButton(ListAction::Change, decl.buttons.change);
     addButton(ListAction::Delete, decl.buttons.remove);
+    buttons_.back().second->setToolTip(decl.buttons.removeTip);
     for (const ListExtraButton& extra : decl.extraButtons) {
         auto* b = new QPushButton(extra.caption, this);
         if (const QIcon picture = extra.icon ? extra.icon() : QIcon(); !picture.isNull()) {
