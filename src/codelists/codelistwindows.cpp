@@ -25,6 +25,8 @@ ListDeclaration codeList(QString procedure, QString title, QString file, std::ve
 
 // Rows in bands, drawn again after a form returns.
 const RowBands kBands{QColor(249, 228, 206), QColor(241, 197, 148)};
+// The highlighted row of the lists without bands.
+const QColor kSelectedBlue(97, 121, 235);
 
 // The shape the five forms share: one tab, "V redu" and "Prekliči", the mode in the
 // status bar unless the member puts it into the title, every field recalled by Ctrl+'.
@@ -258,15 +260,19 @@ void UpdateSFEM(WindowContext& context, Request request, Continuation done)
 
 const ListDeclaration& browseSFPOREKLList()
 {
-    static const ListDeclaration list =
-        codeList(QStringLiteral("BrowseSFPOREKL"), QStringLiteral(" ŠIFRANT POREKLO"), QStringLiteral("SFPOREKL"),
-                 {
-                     column("Šifra", "SFPOREKL:SIFRA", "@s5", 5).sortedBy("SFPOREKL:PO_SIFRI"),
-                     column("Opis", "SFPOREKL:OPIS", "@s30", 30).sortedBy("SFPOREKL:PO_NAZIVU"),
-                     column("EU", "SFPOREKL:EVRUNIJA", "@s1", 3),
-                     column("Izven EU", "SFPOREKL:IZVENEU", "@s1", 8),
-                 },
-                 UpdateSFPOREKL);
+    static const ListDeclaration list = [] {
+        ListDeclaration d =
+            codeList(QStringLiteral("BrowseSFPOREKL"), QStringLiteral(" ŠIFRANT POREKLO"), QStringLiteral("SFPOREKL"),
+                     {
+                         column("Šifra", "SFPOREKL:SIFRA", "@s5", 5).sortedBy("SFPOREKL:PO_SIFRI"),
+                         column("Opis", "SFPOREKL:OPIS", "@s30", 30).sortedBy("SFPOREKL:PO_NAZIVU"),
+                         column("EU", "SFPOREKL:EVRUNIJA", "@s1", 3),
+                         column("Izven EU", "SFPOREKL:IZVENEU", "@s1", 8),
+                     },
+                     UpdateSFPOREKL);
+        d.selectedColour = kSelectedBlue;
+        return d;
+    }();
     return list;
 }
 
@@ -309,14 +315,18 @@ void UpdateSFPOREKL(WindowContext& context, Request request, Continuation done)
 
 const ListDeclaration& browseSFTARIFEList()
 {
-    static const ListDeclaration list =
-        codeList(QStringLiteral("BrowseSFTARIFE"), QStringLiteral(" ŠIFRANT TARIFNIH ŠTEVILK"),
-                 QStringLiteral("SFTARIFE"),
-                 {
-                     column("Šifra", "SFTARIFE:SIFRA", "@s20", 20).sortedBy("SFTARIFE:PO_SIFRI"),
-                     column("Naziv", "SFTARIFE:NAZIV", "@s30", 30).sortedBy("SFTARIFE:PO_NAZIVU"),
-                 },
-                 UpdateSFTARIFE);
+    static const ListDeclaration list = [] {
+        ListDeclaration d =
+            codeList(QStringLiteral("BrowseSFTARIFE"), QStringLiteral(" ŠIFRANT TARIFNIH ŠTEVILK"),
+                     QStringLiteral("SFTARIFE"),
+                     {
+                         column("Šifra", "SFTARIFE:SIFRA", "@s20", 20).sortedBy("SFTARIFE:PO_SIFRI"),
+                         column("Naziv", "SFTARIFE:NAZIV", "@s30", 30).sortedBy("SFTARIFE:PO_NAZIVU"),
+                     },
+                     UpdateSFTARIFE);
+        d.selectedColour = kSelectedBlue;
+        return d;
+    }();
     return list;
 }
 

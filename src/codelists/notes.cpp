@@ -43,6 +43,7 @@ const ListDeclaration& notesList(std::uint16_t kind)
             d->columns.push_back(column(QStringLiteral("Vrstica %1").arg(line),
                                         QStringLiteral("SFOPOMBE:VRSTICA%1").arg(line), QStringLiteral("@s100"), 40));
         d->buttons.select = QStringLiteral("&IZBERI");
+        d->selectedColour = QColor(97, 121, 235);
         d->form = UpdateSFOPOMBE;
         slot = std::move(d);
     }

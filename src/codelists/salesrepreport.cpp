@@ -100,8 +100,10 @@ PassOutcome printSalesReps(ReportControl& control, const FirmHeader& firm)
         return PassOutcome::Failed;
     platform::data::FileAccess& reps = *control.data().file(u"SFPRODAJ");
 
-    // Any order but 2 (another report's value too) lists by name.
-    const bool byCode = control.values().value(reportkey::Sort).toInt() == OknoIzpisaReferentovWindow::kByCode;
+    // Any order but 2 (another report's value too) lists by name; the closing line names
+    // only the two orders of this report (1 when no window chose one).
+    const int sort = control.values().value(reportkey::Sort, OknoIzpisaReferentovWindow::kByName).toInt();
+    const bool byCode = sort == OknoIzpisaReferentovWindow::kByCode;
     QString channel;    // LOC:KAM
     QString criterion;  // LOC:KRITERIJRAZVRSCANJE
     ReportWriter& writer = control.begin(salesRepLayout(
@@ -123,7 +125,10 @@ PassOutcome printSalesReps(ReportControl& control, const FirmHeader& firm)
         (void)relations.close();
         return PassOutcome::Failed;
     }
-    criterion = byCode ? QStringLiteral("Razvrščanje: Po šifri") : QStringLiteral("Razvrščanje: Po nazivu");
+    if (byCode)
+        criterion = QStringLiteral("Razvrščanje: Po šifri");
+    else if (sort == OknoIzpisaReferentovWindow::kByName)
+        criterion = QStringLiteral("Razvrščanje: Po nazivu");
     writer.finish();
     (void)relations.close();  // only read
     return PassOutcome::Completed;

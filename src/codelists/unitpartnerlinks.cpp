@@ -73,22 +73,6 @@ void opening(FormController& form)
     showLinked(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", link.integer(u"SIFRA"));
 }
 
-// Both codes are required (0 is none), in the checker's words.
-bool complete(FormController& form)
-{
-    const Record& link = form.file().record();
-    const struct {
-        const char16_t* code;
-        const char* prompt;
-        const char16_t* field;
-    } required[] = {{u"ENOTA", "ENOTA", u"SFENOTE:NAZIV"}, {u"SIFRA", "DOBAVITELJ", u"SFPARTN:NAZIV"}};
-    for (const auto& r : required)
-        if (link.integer(QStringView(r.code)) == 0)
-            return refuseEmptyField(form, form.fieldIndex(QStringView(r.field)), QString::fromUtf8(r.prompt),
-                                    platform::MessageIcon::Exclamation);
-    return true;
-}
-
 void pickPartner(WindowContext& context, Request request, Continuation done)
 {
     callInstalled(partnerPicker(), context, request, std::move(done));
@@ -149,7 +133,6 @@ const FormDeclaration& updateSFENPARForm()
                 .skippedByTab(),
         };
         d.opening = opening;
-        d.beforeWrite = complete;
         d.keepsPosition = false;
         return d;
     }();

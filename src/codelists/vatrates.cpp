@@ -94,16 +94,19 @@ const FormDeclaration& updateSFDDVForm()
                 .withTip("Preracunana stopnja DDV")
                 .asReadOnly()
                 .withRecall(),
-            entryField("SFDDV:STOPNJADDVOBR", "Za potrebe obrnjene davčne obveznosti - Stopnja DDV:", kRatePicture)
+            entryField("SFDDV:STOPNJADDVOBR", "Stopnja DDV:", kRatePicture)
                 .withTip("Obrnjena stopnja DDV (%)")
-                .withRecall(),
+                .withRecall()
+                .inGroup(QStringLiteral("Za potrebe obrnjene davčne obveznosti")),
             entryField("SFDDV:VPLACILNIRACUN", "Vplačilni račun:", "@s34").withTip("Vplacilni racun").withRecall(),
-            entryField("SFDDV:KONTOVHODNEGADAVKA", "KONTO - Vhodnega davka:", kAccountPicture)
+            entryField("SFDDV:KONTOVHODNEGADAVKA", "Vhodnega davka:", kAccountPicture)
                 .withTip("Konto vhodnega davka")
-                .withRecall(),
-            entryField("SFDDV:KONTOIZHODNEGADAVKA", "KONTO - Izhodnega davka:", kAccountPicture)
+                .withRecall()
+                .inGroup(QStringLiteral(" KONTO ")),
+            entryField("SFDDV:KONTOIZHODNEGADAVKA", "Izhodnega davka:", kAccountPicture)
                 .withTip("Konto izhodnega davka")
-                .withRecall(),
+                .withRecall()
+                .inGroup(QStringLiteral(" KONTO ")),
         };
         // The share is the rate's: the focus passes it by.
         d.fieldSelected = [](FormController& form, int field) {

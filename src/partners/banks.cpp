@@ -44,9 +44,9 @@ Value relatedName(platform::data::DataContext& context, QStringView label, QStri
     return Value(name);
 }
 
-// A file button of the bank form: the chosen file's full name into the field. A
-// cancelled dialog leaves the field as it was; a name the field cannot hold whole is
-// refused rather than cut into a name of another file.
+// A file button of the bank form: the chosen file's full name into the field; a
+// cancelled dialog empties it. A name the field cannot hold whole is refused rather
+// than cut into a name of another file.
 std::function<void(FormController&, int)> chooseBankFile(const char* title)
 {
     return [title = QString::fromUtf8(title)](FormController& form, int index) {
@@ -59,8 +59,11 @@ std::function<void(FormController&, int)> chooseBankFile(const char* title)
              .save = false,
              .parent = form.context().window});
         QDir::setCurrent(current);
-        if (!chosen)
+        if (!chosen) {
+            form.setValue(index, QString());
+            form.accept(index);
             return;
+        }
         const QString name = QDir::toNativeSeparators(*chosen);
         if (name.size() > kFileNameLength) {
             platform::showMessage(title,

@@ -221,6 +221,15 @@ const FormDeclaration& updateSFPARPOGForm()
                 .checkedBy([](FormController& form) { return vatCodeAccepted(form, kServices); }),
             entryField("LOC:STOPNJADDVSTORITEV", {}, discount).withTip("Stopnja DDV (%)").asReadOnly().skippedByTab(),
         };
+        // The goods half and the services half, each in a frame of its own.
+        QString half;
+        for (FormField& f : d.fields) {
+            if (f.use == u"SFPARPOG:POGODBABLAGO")
+                half = QStringLiteral(" BLAGO ");
+            else if (f.use == u"SFPARPOG:POGODBASTORITEV")
+                half = QStringLiteral(" STORITVE ");
+            f.group = half;
+        }
         d.opening = showPartnerAndRates;
         d.writing = writeContract;
         return d;

@@ -173,6 +173,8 @@ bool taxAsCodeChanged(FormController& form)
 {
     if (form.acceptingAll())
         return true;
+    // The box is the setting itself: cleared, later forms of this run do not offer it.
+    shell::globals().SifraDavcna = taxAsCodeTicked(form) ? 1 : 0;
     if (taxAsCodeTicked(form)) {
         if (!partner(form).text(u"DAVCNASTEVILKA").trimmed().isEmpty())
             taxNumberAsPartnerCode(form);
@@ -267,12 +269,9 @@ void showAsOpened(FormController& form)
     form.setButtonHidden(Help, !helpShown);
     form.setButtonHidden(Groups, !subgroups);
     form.setHidden(field(form, kLastCodes), !helpShown);
-    if (helpShown) {  // the codes in use now, partners added since the list opened among them
-        const LastPartnerCodes codes = lastPartnerCodes(form.context().data(), code);
-        shell::globals().ZADNJIDOBAVITELJ = codes.supplier;
-        shell::globals().ZADNJIKUPEC = codes.customer;
-    }
-    form.state()[kLastCodes] = QStringLiteral("%1  %2").arg(g.ZADNJIDOBAVITELJ).arg(g.ZADNJIKUPEC);
+    // As the partner list worked them out when it opened; blank when 0.
+    const auto shownCode = [](std::uint32_t c) { return c == 0 ? QString() : QString::number(c); };
+    form.state()[kLastCodes] = QStringLiteral("%1  %2").arg(shownCode(g.ZADNJIDOBAVITELJ), shownCode(g.ZADNJIKUPEC));
 }
 
 void openMirror(FormController& form)

@@ -29,24 +29,18 @@ const QString kOdSifreStranke = QStringLiteral("GLO:OdSifreStranke");
 const QString kOdDatuma = QStringLiteral("GLO:OdDatuma");
 const QString kDoDatuma = QStringLiteral("GLO:DoDatuma");
 
-constexpr std::uint32_t kLastSupplierBound = 999;
+constexpr std::uint32_t kLastSupplierBound = 499;  // suppliers are numbered from 1; the search stops at 499
 constexpr std::uint32_t kLastCustomerBound = 99999;
 constexpr std::uint32_t kLowestCustomer = 9999;
 
-// The highest code at or below `bound` (0 when none) in the file's key of codes, but
-// `except` (a new partner's reserved record).
-std::uint32_t highestCodeUpTo(platform::data::FileAccess& partners, std::uint32_t bound, std::uint32_t except)
+// The highest code at or below `bound` (0 when none) in the file's key of codes.
+std::uint32_t highestCodeUpTo(platform::data::FileAccess& partners, std::uint32_t bound)
 {
     partners.record().clear();
     partners.record().setInteger(u"SIFRA", bound);
-    if (partners.setPosition(u"SFPARTN:SIFRAKLJUC") != Status::Ok)
+    if (partners.setPosition(u"SFPARTN:SIFRAKLJUC") != Status::Ok || partners.previous(Report::Quiet) != Status::Ok)
         return 0;
-    while (partners.previous(Report::Quiet) == Status::Ok) {
-        const auto code = static_cast<std::uint32_t>(partners.record().integer(u"SIFRA"));
-        if (code != except || except == 0)
-            return code;
-    }
-    return 0;
+    return static_cast<std::uint32_t>(partners.record().integer(u"SIFRA"));
 }
 
 // The chosen-partner globals after the list closed.
@@ -78,7 +72,7 @@ void workOutLastCodes(DataContext& data)
 
 }  // namespace
 
-LastPartnerCodes lastPartnerCodes(DataContext& data, std::uint32_t except)
+LastPartnerCodes lastPartnerCodes(DataContext& data)
 {
     LastPartnerCodes codes;
     platform::data::FileAccess* partners = data.file(u"SFPARTN");
@@ -86,8 +80,8 @@ LastPartnerCodes lastPartnerCodes(DataContext& data, std::uint32_t except)
         return codes;
     const auto saved = partners->saveBuffer();
     const auto position = partners->savePosition();
-    codes.supplier = highestCodeUpTo(*partners, kLastSupplierBound, except);
-    codes.customer = std::max(highestCodeUpTo(*partners, kLastCustomerBound, except), kLowestCustomer);
+    codes.supplier = highestCodeUpTo(*partners, kLastSupplierBound);
+    codes.customer = std::max(highestCodeUpTo(*partners, kLastCustomerBound), kLowestCustomer);
     partners->restorePosition(position);
     partners->restoreBuffer(saved);
     (void)partners->close(Report::Quiet);

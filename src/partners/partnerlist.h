@@ -41,14 +41,14 @@ inline constexpr QStringView kInvoicesOfCustomer = u"BrowseRACUNIKupec";
 
 const platform::ui::ListDeclaration& browseSFPARTNList();
 
-// The last supplier code (highest code up to 999, 0 when none) and the last customer
+// The last supplier code (highest code up to 499, 0 when none) and the last customer
 // code (highest code up to 99999, never below 9999) in use, read in `data`'s SFPARTN
-// without moving its buffer; `except` (a new partner's reserved code) does not count.
+// without moving its buffer.
 struct LastPartnerCodes {
     std::uint32_t supplier = 0;
     std::uint32_t customer = 9999;
 };
-LastPartnerCodes lastPartnerCodes(platform::data::DataContext& data, std::uint32_t except = 0);
+LastPartnerCodes lastPartnerCodes(platform::data::DataContext& data);
 
 // Window procedure: the list called in the caller's context (a plain list, a picker
 // with Request::Select, without insert, change and delete with Request::View).

@@ -185,6 +185,7 @@ void GroupSuppliers::close()
     if (!groups_->isClosed())
         groups_->close();
     shell::globals().SifraIzbranegaPartnerja = 0;
+    shell::globals().IzbraniDobavitelj = 0;
 }
 
 QString GroupSuppliers::title() const { return decl_.title; }

@@ -2,7 +2,12 @@
 // how a new code is numbered, which values must be unique, and the cost-centre form's
 // firm name.
 
+#include <QTableView>
+
 #include "codelists/codelistwindows.h"
+#include "codelists/notes.h"
+#include "platform/ui/listview.h"
+#include "shell/procedures.h"
 #include "support/windowtest.h"
 
 namespace test_codelistwindows {
@@ -147,6 +152,19 @@ TEST_F(CodeListWindowsTest, FormsRequireTheirFieldsAndRefuseValuesThatExist)
     EXPECT_EQ(stored(u"SFEM", u"SFEM:SIFRAKLJUC", u"NAZIVEM"), (Texts{"kos", "kg"}));
     EXPECT_EQ(stored(u"SFPOREKL", u"SFPOREKL:PO_SIFRI", u"SIFRA"), (Texts{"", "SI"}));  // an empty origin
     EXPECT_EQ(stored(u"SFTARIFE", u"SFTARIFE:PO_SIFRI", u"SIFRA"), (Texts{"", "8471"}));
+}
+
+TEST_F(CodeListWindowsTest, ListsWithoutBandsHighlightTheRowOnBlue)
+{
+    WindowContext notesContext(env_, QStringLiteral("notes"));
+    notesContext.values.insert(shell::contextkey::VrstaPrometa, 31);
+    for (const ListDeclaration* declaration :
+         {&browseSFPOREKLList(), &browseSFTARIFEList(), &browseSFOPOMBEList(notesContext)}) {
+        auto list = openList(*declaration);
+        ListView view(*list);
+        EXPECT_EQ(view.table()->palette().color(QPalette::Active, QPalette::Highlight), QColor(97, 121, 235))
+            << declaration->procedure.toStdString();
+    }
 }
 
 TEST_F(CodeListWindowsTest, OriginsEuBoxesAreIndependent)

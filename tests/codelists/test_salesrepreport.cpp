@@ -148,8 +148,8 @@ TEST_F(SalesRepReportTest, ListsByNameOrByCodeAndSaysWhichAtTheEnd)
         {{}, {"Cerar Žiga", "Čeh Ana", "Šuštar Bojan", "Zupan Đurđa", "Žagar Ćiril"}, "Razvrščanje: Po nazivu"},
         {1, {"Cerar Žiga", "Čeh Ana", "Šuštar Bojan", "Zupan Đurđa", "Žagar Ćiril"}, "Razvrščanje: Po nazivu"},
         {2, {"Čeh Ana", "Šuštar Bojan", "Cerar Žiga", "Zupan Đurđa", "Žagar Ćiril"}, "Razvrščanje: Po šifri"},
-        // another report's order: by name, and the end says so
-        {7, {"Cerar Žiga", "Čeh Ana", "Šuštar Bojan", "Zupan Đurđa", "Žagar Ćiril"}, "Razvrščanje: Po nazivu"},
+        // another report's order: by name, and the end names no order
+        {7, {"Cerar Žiga", "Čeh Ana", "Šuštar Bojan", "Zupan Đurđa", "Žagar Ćiril"}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sort.toString().toStdString());
@@ -164,6 +164,10 @@ TEST_F(SalesRepReportTest, ListsByNameOrByCodeAndSaysWhichAtTheEnd)
         const Texts page = trimmedTexts(1);
         const auto criterion = std::find_if(page.begin(), page.end(),
                                             [](const QString& t) { return t.startsWith("Razvrščanje:"); });
+        if (!c.criterion) {
+            EXPECT_EQ(criterion, page.end());
+            continue;
+        }
         ASSERT_NE(criterion, page.end());
         EXPECT_EQ(*criterion, QString::fromUtf8(c.criterion));
         // The criterion comes after the last representative, under its heading.

@@ -1,5 +1,5 @@
 // Unit-partner links: names read per row (blank when missing), the tabs' orders, the
-// form's names by lookup, both codes required and both keys unique.
+// form's names by lookup, a link without unit or partner kept as code 0, both keys unique.
 
 #include "codelists/unitpartnerlinks.h"
 #include "platform/ui/lookup.h"
@@ -67,29 +67,30 @@ TEST_F(LinksTest, ListShowsNamesPerRowInTheOrderOfEitherTab)
     EXPECT_EQ(list->rowRecord(list->highlighted()).integer(u"SIFRA"), 20);
 }
 
-TEST_F(LinksTest, BothCodesAreRequired)
+TEST_F(LinksTest, LinkWithoutUnitOrPartnerIsSavedWithCode0AndOnlyOnce)
 {
     runSql("DELETE FROM sfenpar");
     const struct {
         int unit;
         std::int64_t partner;
-        const char* missing;  // nullptr: saved
-    } cases[] = {{0, 7, "ENOTA"}, {3, 0, "DOBAVITELJ"}, {0, 0, "ENOTA"}, {3, 7, nullptr}};
+        const char* key;  // the duplicate key that refuses it; nullptr: saved
+    } cases[] = {{0, 7, nullptr}, {0, 20, " PO ŠIFRI"}, {3, 0, nullptr}, {2, 0, "PO PARTNERJU"}};
     auto list = openList(browseSFENPARList());
     for (const auto& c : cases) {
         messages_.clear();
         addThroughForm(*list, c.unit, c.partner);
-        if (c.missing) {
+        if (c.key) {
             ASSERT_TRUE(anyFormOpen());
-            EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
-                                   {" INFORMACIJA", QStringLiteral("\"%1\" podatek mora biti vnešen !").arg(c.missing)}}))
-                << c.unit << " " << c.partner;
+            ASSERT_EQ(titles(), Texts{"Duplicate Key Error"}) << c.unit << " " << c.partner;
+            EXPECT_TRUE(messages_.shown().front().text.endsWith(QString::fromUtf8(c.key)));
             messages_.answer(2);
             form().cancel();
+        } else {
+            EXPECT_TRUE(messages_.shown().empty()) << c.unit << " " << c.partner;
         }
         EXPECT_FALSE(anyFormOpen());
     }
-    EXPECT_EQ(links(), QStringList{"3-7"});
+    EXPECT_EQ(links(), (QStringList{"0-7", "3-0"}));
 }
 
 TEST_F(LinksTest, UnitAndPartnerStandInOneLinkEach)

@@ -110,7 +110,7 @@ TEST_F(BanksTest, NameAndCodeMustBeFreeAndFilled)
               (Texts{"Abanka", "Banka Celje", "Delavska hranilnica", "Nova banka"}));
 }
 
-TEST_F(BanksTest, FileButtonsTakeTheChosenNameAndLeaveTheFieldOnCancelOrAnOverlongName)
+TEST_F(BanksTest, FileButtonsTakeTheChosenNameEmptyTheFieldOnCancelAndRefuseAnOverlongName)
 {
     auto list = openList(browseSFBANKEList());
     list->trigger(ListAction::Change);
@@ -123,8 +123,9 @@ TEST_F(BanksTest, FileButtonsTakeTheChosenNameAndLeaveTheFieldOnCancelOrAnOverlo
         int messages;
     } presses[] = {
         {QStringLiteral("/home/banka/vhod.txt"), "/home/banka/vhod.txt", 0},
-        {std::nullopt, "/home/banka/vhod.txt", 0},  // cancelled
         {longName, "/home/banka/vhod.txt", 1},
+        {std::nullopt, "", 0},  // cancelled
+        {QStringLiteral("/home/banka/vhod.txt"), "/home/banka/vhod.txt", 0},
     };
     for (const auto& p : presses) {
         messages_.clear();

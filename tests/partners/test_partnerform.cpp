@@ -194,15 +194,19 @@ TEST_F(PartnerFormTest, TaxNumberWarnsOnlyAndBecomesTheCodeWhenTheBoxIsTicked)
         EXPECT_EQ(file(u"SFPARTN").record().integer(u"SIFRA"), c.code) << c.tax;
         EXPECT_EQ(shown(), c.messages) << c.tax;
     }
-    // Clearing the box gives back the code at opening; the shared setting stays on.
+    // Clearing the box gives back the code at opening and switches the setting off for
+    // the forms that follow.
     set(f, "SFPARTN:DAVCNASTEVILKA", QStringLiteral("12345679"));
     accept(f, "SFPARTN:DAVCNASTEVILKA");
     f.setValue(box, QStringLiteral("0"));
     f.accept(box);
     EXPECT_EQ(file(u"SFPARTN").record().integer(u"SIFRA"), 20);
-    EXPECT_EQ(shell::globals().SifraDavcna, 1);
+    EXPECT_EQ(shell::globals().SifraDavcna, 0);
     messages_.answer(2);  // "No": do not save
     f.cancel();
+    FormController& next = openOn(20, Request::Change);
+    EXPECT_TRUE(next.isHidden(next.fieldIndex(u"LOC:SIFRADAVCNA")));
+    next.cancel();
 }
 
 TEST_F(PartnerFormTest, TypedCodeTooLargeForTheFieldIsRefused)

@@ -196,22 +196,30 @@ TEST_F(PartnerListTest, OnlyACompletedPickSetsTheChosenPartner)
 
 TEST_F(PartnerListTest, LastCodesInUseUpToTheirBounds)
 {
+    platform::data::FileAccess& partners = *context_.data().file(u"SFPARTN");
+    ASSERT_EQ(partners.open(), platform::data::Status::Ok);
     const struct {
-        std::vector<int> codes;  // added to the fixture's 3, 7, 20 and 31
+        std::vector<int> codes;  // the partners, the fixture's removed
         std::uint32_t supplier;
         std::uint32_t customer;
     } cases[] = {
-        {{}, 31, 9999},
-        {{499, 500, 15000}, 500, 15000},
-        {{999, 1000, 99999, 100000}, 999, 99999},
+        {{}, 0, 9999},
+        {{12, 500}, 12, 9999},
+        {{12, 499, 500, 15000}, 499, 15000},
+        {{498, 999, 1000, 99999, 100000}, 498, 99999},
     };
     for (const auto& c : cases) {
+        partners.record().clear();
+        while (partners.setPosition(u"SFPARTN:SIFRAKLJUC") == platform::data::Status::Ok &&
+               partners.next(platform::data::Report::Quiet) == platform::data::Status::Ok)
+            ASSERT_EQ(partners.erase(), platform::data::Status::Ok);
         for (const int code : c.codes)
             addPartner(code, "Novi");
         const LastPartnerCodes codes = lastPartnerCodes(context_.data());
         EXPECT_EQ(codes.supplier, c.supplier) << c.codes.size();
         EXPECT_EQ(codes.customer, c.customer) << c.codes.size();
     }
+    EXPECT_EQ(partners.close(), platform::data::Status::Ok);
 }
 
 TEST_F(PartnerListTest, OpeningWorksOutTheLastCodesOnlyWithSubgroupSettingOne)
@@ -230,24 +238,27 @@ TEST_F(PartnerListTest, OpeningWorksOutTheLastCodesOnlyWithSubgroupSettingOne)
     }
 }
 
-TEST_F(PartnerListTest, PartnerFormOpenedForInsertWorksOutTheCodesInUseAgain)
+TEST_F(PartnerListTest, PartnerFormShowsTheLastCodesAsTheListWorkedThemOut)
 {
     shell::Globals& g = shell::globals();
     g.PodgrupaDobavitelj = 1;
     auto list = openList(browseSFPARTNList());
-    g.ZADNJIDOBAVITELJ = 31;
-    g.ZADNJIKUPEC = 9999;
-    addPartner(640, "Dobavitelj");
+    addPartner(400, "Dobavitelj");
     addPartner(12000, "Kupec");
-    list->trigger(ListAction::Insert);
-    EXPECT_EQ(g.ZADNJIDOBAVITELJ, 640u);
-    EXPECT_EQ(g.ZADNJIKUPEC, 12000u);
-    form().cancel();
-    // A change does not work them out.
-    g.ZADNJIDOBAVITELJ = 1;
-    list->trigger(ListAction::Change);
-    EXPECT_EQ(g.ZADNJIDOBAVITELJ, 1u);
-    form().cancel();
+    const struct {
+        std::uint32_t supplier, customer;
+        const char* shown;
+    } cases[] = {{31, 9999, "31  9999"}, {0, 0, "  "}};
+    for (const auto& c : cases) {
+        g.ZADNJIDOBAVITELJ = c.supplier;
+        g.ZADNJIKUPEC = c.customer;
+        list->trigger(ListAction::Insert);
+        FormController& f = form();
+        EXPECT_EQ(f.text(f.fieldIndex(u"LOC:ZADNJESIFRE")).trimmed(), QString::fromUtf8(c.shown).trimmed());
+        EXPECT_EQ(g.ZADNJIDOBAVITELJ, c.supplier);
+        EXPECT_EQ(g.ZADNJIKUPEC, c.customer);
+        f.cancel();
+    }
 }
 
 TEST_F(PartnerListTest, InsertOpensThePartnerForm)

@@ -164,9 +164,11 @@ TEST_F(GroupSuppliersTest, SupplierIsTheWindowsOwnWhateverTheSharedGlobalsSay)
     EXPECT_EQ(add(*window, Adding::Started), Shown{report(1, "Dobavitelj 7")});
     EXPECT_EQ(subgroups().filter(QStringLiteral("2/")), (QStringList{"2/1 B ena", "2/7 Dobavitelj 7"}));
 
-    // Closing clears the shared chosen-partner code.
+    // Closing clears the shared chosen-partner code and the partner of the other lists' filters.
+    shell::globals().IzbraniDobavitelj = 7;
     window->close();
     EXPECT_EQ(shell::globals().SifraIzbranegaPartnerja, 0u);
+    EXPECT_EQ(shell::globals().IzbraniDobavitelj, 0u);
 }
 
 TEST_F(GroupSuppliersTest, GroupDeletedMeanwhileGetsNothingAndACancelledPassStillReports)

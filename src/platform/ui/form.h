@@ -91,6 +91,7 @@ struct FormField {
     FieldCheck check;
     int page = 0;                      // the tab page it shows on (FormDeclaration::pages); kAboveTabs: above them
     bool beside = false;               // shown in the previous field's row, after it (its prompt is not shown)
+    QString group;                     // the caption of a frame around it and the next fields of the same group
     // A code field paired with a name and a picker (lookup.h); the field itself is the
     // name entry, the declaration names the code list and the target.
     std::optional<LookupDeclaration> lookup;
@@ -130,6 +131,7 @@ struct FormField {
     }
     FormField&& onPage(int index) && { page = index; return std::move(*this); }
     FormField&& besidePrevious() && { beside = true; return std::move(*this); }
+    FormField&& inGroup(QString caption) && { group = std::move(caption); return std::move(*this); }
 };
 
 // Pages of a form with several tabs; a field or button above (below) them.

@@ -78,10 +78,26 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
         return pageRows[std::size_t(std::clamp(page, 0, int(pageRows.size()) - 1))];
     };
     fields_.resize(std::size_t(form_->fieldCount()));
+    // Neighbouring fields of one group stand in a frame with the group's caption.
+    QFormLayout* groupRows = nullptr;
+    QFormLayout* groupOwner = nullptr;
+    QString groupCaption;
     for (int i = 0; i < form_->fieldCount(); ++i) {
         const FormField& f = form_->field(i);
         QWidget* control = fields_[std::size_t(i)].row = buildField(i, fields_[std::size_t(i)]);
         QFormLayout* rows = rowsOf(f.page);
+        if (f.group.isEmpty()) {
+            groupRows = nullptr;
+        } else {
+            if (!groupRows || groupOwner != rows || groupCaption != f.group) {
+                auto* frame = new QGroupBox(f.group);
+                groupRows = new QFormLayout(frame);
+                groupOwner = rows;
+                groupCaption = f.group;
+                rows->addRow(frame);
+            }
+            rows = groupRows;
+        }
         rowLayouts_.push_back(rows);
         if (f.beside && i > 0 && rowLayouts_[std::size_t(i - 1)] == rows) {
             // Into the previous field's row, after it: the first field beside another

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,6 +273,29 @@ TEST_F(FormViewTest, AFieldBesideThePreviousSharesItsRowAndPrompt)
     QApplication::processEvents();
     EXPECT_FALSE(mark->isVisible());
     EXPECT_TRUE(number->isVisible());
+    view->cancelButton()->click();
+}
+
+TEST_F(FormViewTest, NeighbouringFieldsOfAGroupStandInOneFrameWithItsCaption)
+{
+    decl_.fields.push_back(entryField("UNIT:COUNTRY", "Vhodnega davka:", "@s2").inGroup(QStringLiteral(" KONTO ")));
+    decl_.fields.push_back(entryField("UNIT:NAME", "Izhodnega davka:", "@s15").inGroup(QStringLiteral(" KONTO ")));
+    decl_.fields.push_back(entryField("UNIT:OPENED", "Brez skupine:", "@n6B"));
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(1, 0, answers);
+    ASSERT_TRUE(view);
+    QStringList frames;
+    for (const QGroupBox* box : view->findChildren<QGroupBox*>())
+        frames << box->title();
+    ASSERT_EQ(frames.count(QStringLiteral(" KONTO ")), 1);
+    const auto inFrame = [view](int index) {
+        const auto* box = qobject_cast<QGroupBox*>(view->fieldWidget(index)->parentWidget());
+        return box ? box->title() : QString();
+    };
+    const int first = view->form().fieldCount() - 3;
+    EXPECT_EQ(inFrame(first), QStringLiteral(" KONTO "));
+    EXPECT_EQ(inFrame(first + 1), QStringLiteral(" KONTO "));
+    EXPECT_EQ(inFrame(first + 2), QString());
     view->cancelButton()->click();
 }
 
