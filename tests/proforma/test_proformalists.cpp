@@ -226,7 +226,7 @@ TEST_F(ListTest, LinesSortByTheirNumberOrVatRateAndTheSortIsKeptUnderTheListsNam
         EXPECT_EQ(positions(lines), (std::vector<int>{2, 1, 3}));
         EXPECT_TRUE(lines.sortByColumn(kRate));  // again: the other way
         EXPECT_EQ(positions(lines), (std::vector<int>{3, 1, 2}));
-        EXPECT_FALSE(lines.sortByColumn(1));  // the name: no key orders it
+        EXPECT_TRUE(lines.sortByColumn(1));  // the name, by its value without a key
         l->close();
     }
     const auto kept = platform::ui::readListSort(platform::Settings(std::make_shared<platform::IniFile>(ini)),
