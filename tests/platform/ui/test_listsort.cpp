@@ -289,6 +289,22 @@ class ListOrderedTextTest : public testsupport::DataFolderTest {
 protected:
     ListOrderedTextTest() : DataFolderTest(remarkFiles(false)) {}
 
+    // The remarks by code, the remark's heading sorting by its value.
+    static const ListDeclaration& remarksList()
+    {
+        static const ListDeclaration decl = [] {
+            ListDeclaration d;
+            d.procedure = QStringLiteral("BrowseREMARKS");
+            d.file = QStringLiteral("REMARKS");
+            d.sortOrders = {{QStringLiteral("ŠIFRA"), QStringLiteral("REM:CODEKEY"), LocatorKind::None, {}}};
+            d.columns = {column(QStringLiteral("ŠIFRA"), QStringLiteral("REM:CODE"), QStringLiteral("@n4"), 4),
+                         column(QStringLiteral("OPOMBA"), QStringLiteral("REM:REMARK"), QStringLiteral("@s20"), 20)
+                             .sortedByValue()};
+            return d;
+        }();
+        return decl;
+    }
+
     static void add(data::FileAccess& f, int& code, const QStringList& remarks)
     {
         for (const QString& r : remarks) {
@@ -322,14 +338,7 @@ TEST_F(ListOrderedTextTest, AKeptTextSortsInTheSlovenianOrderAlsoInATableMadeBef
         add(f, code, {QStringLiteral("Čebela"), QStringLiteral("Cesta"), QStringLiteral("zebra"), QStringLiteral("dan")});
         EXPECT_EQ(f.close(), Status::Ok);
     }
-    ListDeclaration decl;
-    decl.procedure = QStringLiteral("BrowseREMARKS");
-    decl.file = QStringLiteral("REMARKS");
-    decl.sortOrders = {{QStringLiteral("ŠIFRA"), QStringLiteral("REM:CODEKEY"), LocatorKind::None, {}}};
-    decl.columns = {column(QStringLiteral("ŠIFRA"), QStringLiteral("REM:CODE"), QStringLiteral("@n4"), 4),
-                    column(QStringLiteral("OPOMBA"), QStringLiteral("REM:REMARK"), QStringLiteral("@s20"), 20)
-                        .sortedByValue()};
-    ListController list(ctx, decl);
+    ListController list(ctx, remarksList());
     list.setPageSize(3);
     ASSERT_TRUE(list.open());
     ASSERT_TRUE(list.columnSorts(1));
@@ -381,14 +390,7 @@ TEST_F(ListOrderedTextTest, TiesOfAKeptTextPageInRowOrderWithoutARowTwiceOrMissi
     std::vector<int> expected;
     for (const auto& [place, code] : byPlace)
         expected.push_back(code);
-    ListDeclaration decl;
-    decl.procedure = QStringLiteral("BrowseREMARKS");
-    decl.file = QStringLiteral("REMARKS");
-    decl.sortOrders = {{QStringLiteral("ŠIFRA"), QStringLiteral("REM:CODEKEY"), LocatorKind::None, {}}};
-    decl.columns = {column(QStringLiteral("ŠIFRA"), QStringLiteral("REM:CODE"), QStringLiteral("@n4"), 4),
-                    column(QStringLiteral("OPOMBA"), QStringLiteral("REM:REMARK"), QStringLiteral("@s20"), 20)
-                        .sortedByValue()};
-    ListController list(ctx, decl);
+    ListController list(ctx, remarksList());
     list.setPageSize(4);
     ASSERT_TRUE(list.open());
     auto code = [&list](int row) { return int(list.rowRecord(row).integer(u"CODE")); };
