@@ -18,6 +18,8 @@ ListDeclaration codeList(QString procedure, QString title, QString file, std::ve
     d.title = std::move(title);
     d.file = std::move(file);
     d.columns = std::move(columns);
+    // A heading without a key of its own sorts by its field.
+    d.sortsColumnsByValue = true;
     d.defaultSortColumn = 1;
     d.form = std::move(form);
     return d;
@@ -166,7 +168,6 @@ const ListDeclaration& browseSFVALUTEList()
                                          column("Štev. enot", "SFVALUTE:STEVILOENOT", "@n4B", 10),
                                      },
                                      UpdateSFVALUTE);
-        d.sortsColumnsByValue = true;
         d.rowBands = kBands;
         d.queryMode = QueryMode::Contains;
         return d;

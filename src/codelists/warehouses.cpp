@@ -15,6 +15,7 @@ const ListDeclaration& browseSFENOTEList()
         d.procedure = QStringLiteral("BrowseSFENOTE");
         d.title = QStringLiteral(" SKLADIŠČA BLAGA - ENOTE");
         d.file = QStringLiteral("SFENOTE");
+        d.sortsColumnsByValue = true;
         d.columns = {
             column("ŠIFRA", "SFENOTE:ENOTA", "@n3", 5).aligned(Qt::AlignCenter, Qt::AlignCenter)
                 .sortedBy("SFENOTE:ENOTAKLJUC"),

@@ -195,13 +195,14 @@ void NoteList::declare()
     cols.push_back(noteColumn("DDV", nullptr, "@s2", 23).relatedBy([this](DataContext&, const Record& note) {
         const auto partner = partnerOf(note);  // Loc:Zavezanec
         return Value{partner && partner->text(u"DDV").trimmed() == u"D" ? QString() : QStringLiteral("NI")};
-    }));
+    }).sortedByRelated(shell::partnerFieldOrder("DOK", "DDV"), selection));
     cols.push_back(noteColumn("e-R", nullptr, "@s4", selection ? 21 : 20)
                        .relatedBy([this](DataContext&, const Record& note) {  // Loc:eRAC
                            const auto partner = partnerOf(note);
                            return Value{partner && partner->integer(u"SIFRAKIS") != 0 ? QStringLiteral("DA")
                                                                                       : QString()};
-                       }));
+                       })
+                       .sortedByRelated(shell::partnerFieldOrder("DOK", "SIFRAKIS"), selection));
     if (!selection)
         cols.push_back(noteColumn("Stat.", "DOK:STATUS", "@s1", 18));
     cols.push_back(noteColumn("Izdal", "DOK:IZDAL", "@s20", 70));

@@ -52,6 +52,8 @@ FileDef sfvrpromFile()
             constant("ZAPECENO", "0"),
             constant("LASTNAPORABA", "0"),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"NAZIVDOKUMENTA", "PROMETNAZALOGO"},
     };
 }
 
@@ -96,6 +98,8 @@ FileDef sfenoteFile()
         .initials = {
             constant("TIP", "M"),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"TIP"},
     };
 }
 
@@ -146,6 +150,8 @@ FileDef sfddvFile()
         .initials = {
             constant("SIFRADDV", "1"),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"VPLACILNIRACUN"},
     };
 }
 
@@ -232,6 +238,8 @@ FileDef sfporeklFile()
             caseSensitive(key("SFPOREKL:PO_SIFRI", "SFPOREKL:PO_SIFRI", Kind::Primary, {{"SIFRA"}})),
             caseSensitive(key("SFPOREKL:PO_NAZIVU", "SFPOREKL:PO_NAZIVU", Kind::Duplicates, {{"OPIS"}})),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"EVRUNIJA", "IZVENEU"},
     };
 }
 
@@ -277,6 +285,8 @@ FileDef sfvaluteFile()
         .initials = {
             constant("STEVILOENOT", "1"),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"OZNAKAVALUTE"},
     };
 }
 
@@ -305,6 +315,8 @@ FileDef sfstrmFile()
         .initials = {
             constant("BILANCNAENOTA", "1"),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"ODGOVORNAOSEBAZASTRM"},
     };
 }
 
@@ -336,6 +348,8 @@ FileDef sfprodajFile()
         .initials = {
             constant("SPOROCILAKAM", "T"),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"DAVCNASTEV", "E_NASLOV", "SPOROCILAKAM"},
     };
 }
 
@@ -362,6 +376,8 @@ FileDef sfopombeFile()
             key("SFOPOMBE:VRSTAPROMETAKLJUC", " PO VRSTI PROMETA", Kind::Primary,
                 {{"VRSTAPROMETA"}, {"SIFRAOPOMBE"}}, 2),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"VRSTICA1", "VRSTICA2", "VRSTICA3", "VRSTICA4", "VRSTICA5", "VRSTICA6"},
     };
 }
 
@@ -438,6 +454,8 @@ FileDef sfbankeFile()
                              "POSLOVNABANKANAZIV"),
             key("SFBANKE:SIFRAKLJUC", " PO ŠIFRI", Kind::Primary, {{"SIFRABANKE"}}, 1),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"TELEFON", "OZNAKABANKE", "NASLOVBANKE", "POSTA", "EMAIL", "KONTAKTNAOSEBA"},
     };
 }
 

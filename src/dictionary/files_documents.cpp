@@ -124,7 +124,7 @@ FileDef dokumentFile()
         },
         // The document lists and the receipt picker sort these on a click of their heading.
         .orderedTexts = {"STEVILKADOBAVNICE", "STEVILKAPREJETEGARACUNA", "PREVZEL", "IZDAL", "OPOMBEDOKUMENTA1",
-                         "OPOMBEDOKUMENTA2", "OPOMBEDOKUMENTA3", "STATUS"},
+                         "OPOMBEDOKUMENTA2", "OPOMBEDOKUMENTA3", "STATUS", "STATUSPARTNERJA"},
     };
 }
 
@@ -212,6 +212,8 @@ FileDef dokpromeFile()
             constant("PRENOSNADRUGDOKUMENT", "0"),
             constant("LASTNAPORABA", "0"),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"NAZIV", "NAZIVEM"},
     };
 }
 
@@ -294,6 +296,7 @@ FileDef wdokpromeFile()
     });
     def.label = "WDOKPROME";
     def.prefix = "WDOKPROME";
+    def.orderedTexts.clear();  // no list shows the transfer copies
     def.defaultName = "WDOKPROME.TPS";
     def.nameVariable = "Glo:WDOKPROME";
     def.version = 2;

@@ -50,6 +50,8 @@ FileDef vmesnaFile()
         .keys = {
             key("VMESNA:PO_CRTNIKODI", "VMESNA:Po_CrtniKOdi", Kind::Duplicates, {{"BARCODA"}}),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"ID", "KOLICINA", "DATDD", "DATMM", "DATLL", "URAHH", "URAMI"},
     };
 }
 

@@ -106,6 +106,8 @@ FileDef racuniFile()
         .initials = {
             constant("STATUSPARTNERJA", "D"),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"NACINPLACILA", "KRAJOPRAVLJENESTORITVE", "ZOI", "EOR"},
     };
 }
 

@@ -89,6 +89,8 @@ FileDef sfpartnFile()
             constant("ZACETEKVALUTE", "D"),
             constant("BONITETA", "1"),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"NASLOV", "POSTNASTEVILKA", "EMAIL", "DRZAVA", "TELEFON", "NAZIV2"},
     };
 }
 
@@ -257,6 +259,8 @@ FileDef sfparpogFile()
             constant("IMAPOGSTORITEV", "D"),
             today("DATUMPOGSTORITEV"),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"IMAPOGBLAGO", "IMAPOGSTORITEV"},
     };
 }
 
@@ -288,6 +292,8 @@ FileDef sfparraFile()
         .initials = {
             constant("TIPRACUNA", "0"),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"NAZIVBANKE"},
     };
 }
 
@@ -412,6 +418,8 @@ FileDef appinraFile()
         .initials = {
             constant("TIPRACUNA", "P"),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"TIPRACUNA"},
     };
 }
 

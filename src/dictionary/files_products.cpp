@@ -125,6 +125,8 @@ FileDef artikliFile()
             constant("SNVNOS", "D"),
             constant("VODENJEZALOGE", "D"),
         },
+        // Texts the lists sort by on a click of their heading.
+        .orderedTexts = {"SNVNOS"},
     };
 }
 

@@ -297,6 +297,7 @@ FileDef dokprodnFile()
     });
     def.label = "DOKPRODN";
     def.prefix = "DOKPRODN";
+    def.orderedTexts.clear();  // no list sorts the work-order lines by a text
     def.defaultName = "DOKPRODN.TPS";
     def.nameVariable = "Glo:DOKPRODN";
     def.version = 2;

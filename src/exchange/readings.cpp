@@ -39,7 +39,10 @@ const ListDeclaration& browseVmesnaList()
         d.columns = {
             column("ID", "VMESNA:ID", "@s2", 4),
             column("EAN koda", "VMESNA:BARCODA", "@s13", 15),
-            column("Kataloška oznaka", {}, "@s30", 30).relatedBy(catalogueMark),
+            column("Kataloška oznaka", {}, "@s30", 30)
+                .relatedBy(catalogueMark)
+                .sortedByRelated({QStringLiteral("ARTIKLI"), QStringLiteral("ARTIKLI:SIFRAKLJUC"),
+                                  {QStringLiteral("VMESNA:BARCODA")}, QStringLiteral("ARTIKLI:KATALOG")}),
             column("Količina", "VMESNA:KOLICINA", "@s10", 10).aligned(right, right),
             column("Dan", "VMESNA:DATDD", "@s2", 4).aligned(right, right),
             column("Mesec", "VMESNA:DATMM", "@s2", 5).aligned(right, right),

@@ -188,14 +188,20 @@ void InvoiceList::declare()
     cols.push_back(sorted(col("DATUM", "RACUNI:DATUMDOKUMENTA", "@d05.b", 8), "RACUNI:DATUMKLJUC"));
     cols.push_back(
         col("KUPEC", nullptr, "@s40", 30).relatedBy(partnerValue("NAZIV")).sortedByRelated(shell::partnerNameOrder("RACUNI"), selection));
-    cols.push_back(col("DDV", nullptr, "@s4", 3).relatedBy(flag(&InvoiceRowFlags::zavezanec)));
+    cols.push_back(col("DDV", nullptr, "@s4", 3)
+                       .relatedBy(flag(&InvoiceRowFlags::zavezanec))
+                       .sortedByRelated(shell::partnerFieldOrder("RACUNI", "DDV"), selection));
     cols.push_back(col("VALUTA", "RACUNI:DATUMVALUTE", "@d05.", 8));
-    cols.push_back(col("e-R", nullptr, "@s2", 3).relatedBy(flag(&InvoiceRowFlags::eRac)));
+    cols.push_back(col("e-R", nullptr, "@s2", 3)
+                       .relatedBy(flag(&InvoiceRowFlags::eRac))
+                       .sortedByRelated(shell::partnerFieldOrder("RACUNI", "SIFRAKIS"), selection));
     cols.push_back(col("PLAČ.", "RACUNI:NACINPLACILA", "@s1", 3));
     cols.push_back(col("DELO", "RACUNI:DATUMSTORITVE", "@d05.b", 8));
     cols.push_back(col("KRAJ", "RACUNI:KRAJOPRAVLJENESTORITVE", "@s60", 20));
     cols.push_back(col("Datum izpisa dokumenta", "RACUNI:DATUMIZPISADOKUMENTA", "@d06.", 10));
-    cols.push_back(col("SIFRAKIS", nullptr, "@n05", 5).relatedBy(partnerValue("SIFRAKIS")));
+    cols.push_back(col("SIFRAKIS", nullptr, "@n05", 5)
+                       .relatedBy(partnerValue("SIFRAKIS"))
+                       .sortedByRelated(shell::partnerFieldOrder("RACUNI", "SIFRAKIS"), selection));
     cols.push_back(
         sorted(col("Partner", "RACUNI:PARTNER", "@n_8b", 8).aligned(Qt::AlignRight), "RACUNI:PARTNERKLJUC"));
     cols.push_back(sorted(col("Šifra", nullptr, "@n_8b", 8).aligned(Qt::AlignRight).relatedBy(partnerValue("SIFRA")),

@@ -225,11 +225,11 @@ void PaymentList::declare()
                        .sortedByRelated(shell::partnerNameOrder("RACUNI")));
     cols.push_back(unitColumn("DDV", nullptr, "@s2", 16).ofRow(partnerValue([](const Record& p) {  // Loc:Zavezanec
         return Value{p.text(u"DDV").trimmed() == u"D" ? QString() : QStringLiteral("NI")};
-    })));
+    })).sortedByRelated(shell::partnerFieldOrder("RACUNI", "DDV")));
     cols.push_back(unitColumn("VALUTA", "RACUNI:DATUMVALUTE", "@d05.b", 36));
     cols.push_back(unitColumn("e-R", nullptr, "@s2", 16).ofRow(partnerValue([](const Record& p) {  // Loc:eRac
         return Value{p.integer(u"SIFRAKIS") != 0 ? QStringLiteral("DA") : QString()};
-    })));
+    })).sortedByRelated(shell::partnerFieldOrder("RACUNI", "SIFRAKIS")));
     cols.push_back(unitColumn("NP", "RACUNI:NACINPLACILA", "@s1", 12));
     cols.push_back(unitColumn("OPRAVLJENO", "RACUNI:DATUMSTORITVE", "@d05.b", 44));
     cols.push_back(unitColumn("KRAJ", "RACUNI:KRAJOPRAVLJENESTORITVE", "@s60", 80));
@@ -245,9 +245,9 @@ void PaymentList::declare()
     cols.push_back(unitColumn("EOR", "RACUNI:EOR", "@s36", 60));
     cols.push_back(unitColumn("Loc : ZOI", nullptr, "@s2", 16).computedBy(cashMark("ZOI")));
     cols.push_back(unitColumn("Loc : EOR", nullptr, "@s2", 16).computedBy(cashMark("EOR")));
-    cols.push_back(unitColumn("SIFRAKIS", nullptr, "@n05", 24).ofRow(partnerValue([](const Record& p) {
-        return p.value(u"SIFRAKIS");
-    })));
+    cols.push_back(unitColumn("SIFRAKIS", nullptr, "@n05", 24)
+                       .ofRow(partnerValue([](const Record& p) { return p.value(u"SIFRAKIS"); }))
+                       .sortedByRelated(shell::partnerFieldOrder("RACUNI", "SIFRAKIS")));
     cols.push_back(unitColumn("Loc : Znesek Racuna", nullptr, "@n-14`2", 56)
                        .aligned(Qt::AlignRight)
                        .ofRow(figure(&InvoiceFigures::value)));

@@ -168,8 +168,8 @@ const ListDeclaration& browseSFPARTNList()
             rated(column("ŠIFRA", "SFPARTN:SIFRA", "@n_10B", 10).aligned(Qt::AlignRight)
                       .sortedBy("SFPARTN:SIFRAKLJUC")),
             rated(column("NASLOV", "SFPARTN:NASLOV", "@s40", 40)),
-            rated(column("PTT", {}, "@n_6B", 6).aligned(Qt::AlignRight).computedBy(&postCodeNumber)),
-            rated(column("NAZIV POŠTE", {}, "@s40", 40).relatedBy(&postOfficeName)),
+            rated(column("PTT", "SFPARTN:POSTNASTEVILKA", "@n_6B", 6).aligned(Qt::AlignRight).computedBy(&postCodeNumber)),
+            rated(column("NAZIV POŠTE", {}, "@s40", 40).relatedBy(&postOfficeName).sortedByRelated(postOfficeOrder())),
             rated(column("ID za DDV", {}, "@s17", 17).computedBy(&vatId).sortedBy("SFPARTN:DAVCNASTEVKLJUC")),
             rated(column("e-MAIL", "SFPARTN:EMAIL", "@s40", 40)),
             rated(column("Država", "SFPARTN:DRZAVA", "@s5", 5).aligned(Qt::AlignCenter)),

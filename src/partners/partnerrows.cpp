@@ -57,6 +57,13 @@ Value postOfficeName(DataContext& data, const Record& partner)
     return Value(postOfficeNameOf(data, partner.value(u"DRZAVA"), partner.value(u"POSTNASTEVILKA")));
 }
 
+platform::ui::RelatedField postOfficeOrder()
+{
+    return {QStringLiteral("SFPTT"), QStringLiteral("SFPTT:STEVILKAKLJUC"),
+            {QStringLiteral("SFPARTN:DRZAVA"), QStringLiteral("SFPARTN:POSTNASTEVILKA")},
+            QStringLiteral("SFPTT:NAZIVPOSTE")};
+}
+
 Value postCodeNumber(const Record& partner)
 {
     bool ok = false;

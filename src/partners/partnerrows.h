@@ -30,6 +30,8 @@ QString postOfficeNameOf(platform::data::DataContext& data, const platform::data
 // The name of the partner's post office (its country and post code), empty when there
 // is none; the context's SFPTT buffer is left as it was.
 platform::data::Value postOfficeName(platform::data::DataContext& data, const platform::data::Record& partner);
+// The order of partners by the name of their post office (a click on that column's heading).
+platform::ui::RelatedField postOfficeOrder();
 // The post code as the number it stands for (0, shown blank, when it is not one).
 platform::data::Value postCodeNumber(const platform::data::Record& partner);
 // The VAT identification: the country mark (two places) and the tax number.

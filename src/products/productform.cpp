@@ -532,7 +532,10 @@ ListDeclaration stockList(FormController& form, const QString& procedure)
     d.sortsColumnsByValue = true;
     d.columns = {
         column("Skl.", "ZALOGA:ENOTA", "@n3B", 3).aligned(Qt::AlignRight, Qt::AlignRight),
-        column("Naziv skladišča", {}, "@s60", 60).relatedBy(warehouseName),
+        column("Naziv skladišča", {}, "@s60", 60)
+            .relatedBy(warehouseName)
+            .sortedByRelated({QStringLiteral("SFENOTE"), QStringLiteral("SFENOTE:ENOTAKLJUC"),
+                              {QStringLiteral("ZALOGA:ENOTA")}, QStringLiteral("SFENOTE:NAZIV")}),
         column("Zaloga", "ZALOGA:ZALOGA", "@n-13`3B", 13).aligned(Qt::AlignRight, Qt::AlignRight),
         column("Rezer. zaloga", "ZALOGA:ZALOGAREZ", "@n-13`3B", 13).aligned(Qt::AlignRight, Qt::AlignRight),
         column("Naroč. zaloga", "ZALOGA:ZALOGANAROC", "@n-13`3B", 13).aligned(Qt::AlignRight, Qt::AlignRight),

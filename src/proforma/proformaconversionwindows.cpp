@@ -136,17 +136,22 @@ ListDeclaration stockCheckList(WindowContext& context, const DocumentId& id)
     cols.push_back(
         unitColumn("Koda izdelka", "DOKPROME:EAN", "@s13", 56).sortedBy(QStringLiteral("DOKPROME:ARTIKELKLJUC")));
     cols.push_back(unitColumn("Količina", "DOKPROME:KOLICINA", "@n-13`3B", 52).aligned(Qt::AlignRight));
+    // The product's name sorts by its first part, as the product's name key orders it.
     cols.push_back(
         unitColumn("Naziv izdelka", nullptr, "@s60", 200).relatedBy([checked](DataContext& data, const Record& r) {
             const CheckedLine* l = checked(data, r);
             return l ? Value{l->name} : Value{QString()};
-        }));
+        }).sortedByRelated({QStringLiteral("ARTIKLI"), QStringLiteral("ARTIKLI:SIFRAKLJUC"),
+                            {QStringLiteral("DOKPROME:EAN")}, QStringLiteral("ARTIKLI:KRATEKNAZIV")}));
     cols.push_back(unitColumn("Zaloga", nullptr, "@n-13`2", 52)
                        .aligned(Qt::AlignRight)
                        .relatedBy([checked](DataContext& data, const Record& r) {
                            const CheckedLine* l = checked(data, r);
                            return l ? Value{l->stock} : Value{Decimal()};
-                       }));
+                       })
+                       .sortedByRelated({QStringLiteral("ZALOGA"), QStringLiteral("ZALOGA:SIFRAKLJUC"),
+                                         {QStringLiteral("DOKPROME:EAN"), QStringLiteral("DOKPROME:ENOTA")},
+                                         QStringLiteral("ZALOGA:ZALOGA")}));
     cols.push_back(unitColumn("EM", "DOKPROME:NAZIVEM", "@s20", 60));
     ListColumn warning =
         unitColumn("Opozorilo", nullptr, "@s20", 80).relatedBy([checked](DataContext& data, const Record& r) {

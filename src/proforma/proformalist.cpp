@@ -287,9 +287,13 @@ void ProformaList::declare()
                              .relatedBy(partnerValue("NAZIV"))
                              .sortedByRelated(customer, selection)));
     if (selection)
-        cols.push_back(col("Naslov", nullptr, "@s40", 80).relatedBy(partnerValue("NASLOV")));
+        cols.push_back(col("Naslov", nullptr, "@s40", 80)
+                           .relatedBy(partnerValue("NASLOV"))
+                           .sortedByRelated(shell::partnerFieldOrder("DOK", "NASLOV")));
     cols.push_back(col("Pošta - kraj", nullptr, "@s40", wide ? 118 : 79).relatedBy(town));
-    cols.push_back(col("Telefon", nullptr, "@s30", wide ? 66 : 58).relatedBy(partnerValue("TELEFON")));
+    cols.push_back(col("Telefon", nullptr, "@s30", wide ? 66 : 58)
+                       .relatedBy(partnerValue("TELEFON"))
+                       .sortedByRelated(shell::partnerFieldOrder("DOK", "TELEFON"), selection));
     cols.push_back(paint(col(selection ? "Predračun izdelal(a)" : "Izdelal(a)", nullptr, "@s30", 126)
                              .relatedBy(shell::authorName(*related_))
                              .sortedByRelated(author, selection)));
@@ -384,7 +388,7 @@ ListDeclaration ProformaList::declareLines()
         sorted(col(selection ? "Zap.st." : "Zap.št.", "DOKPROME:POSTAVKADOKUMENTA", advance ? "@n_6" : "@n_6~ .~", 26)
                    .aligned(Qt::AlignRight),
                "DOKPROME:ENOTASTEVILKAKLJUC")));
-    cols.push_back(paint(col("Naziv izdelka - storitve", "DOKPROME:NAZIV", "@s60", selection ? 154 : 144)));
+    cols.push_back(paint(byValue(col("Naziv izdelka - storitve", "DOKPROME:NAZIV", "@s60", selection ? 154 : 144))));
     cols.push_back(paint(byValue(col("Koda izdelka", "DOKPROME:EAN", "@S13B", 55))));
     cols.push_back(paint(byValue(col("Količina", "DOKPROME:KOLICINA", "@n-12`3B", 45).aligned(Qt::AlignRight))));
     ListColumn unit = invoices::productUnitColumn(*related_, shell::listCharacters(38));

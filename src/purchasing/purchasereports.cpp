@@ -873,7 +873,9 @@ const ListDeclaration& browsePregledPoDobaviteljuList()
         number.computed = [](const Record& r) { return Value{r.text(u"SIFRA1").trimmed().toLongLong()}; };
         number.alignment = Qt::AlignRight;
         number.sortKey = kWorkKey;
-        ListColumn date = platform::ui::column(QStringLiteral("Datum dok."), QString(), QStringLiteral("@D06.B"), 11);
+        // The day is kept zero-padded in SIFRA2, so its text sorts as the date.
+        ListColumn date = platform::ui::column(QStringLiteral("Datum dok."), QStringLiteral("TMPPRINT:SIFRA2"),
+                                               QStringLiteral("@D06.B"), 11);
         date.computed = [](const Record& r) { return Value{r.text(u"SIFRA2").trimmed().toLongLong()}; };
         date.headingAlignment = Qt::AlignHCenter;
         d.sortsColumnsByValue = true;

@@ -418,7 +418,8 @@ ListDeclaration productList()
         turnoverColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
         turnoverColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
         std::move(partner).sortedBy(QStringLiteral("TEMPBLAG:POPARTNERJU")),
-        std::move(name),
+        std::move(name).sortedByRelated({QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                                         {QStringLiteral("TEMPBLAG:PARTNER")}, QStringLiteral("SFPARTN:NAZIV")}),
         turnoverColumn("Promet", u"PROMETNAZALOGO", "@s1", 3).sortedByValue(),
     };
     setTurnoverListButtons(d, QStringLiteral("&ZAPRI"), QStringLiteral("IZBERI VSE"));

@@ -200,8 +200,14 @@ RelatedValue authorName(RelatedRecords& related)
 
 platform::ui::RelatedField partnerNameOrder(const char* prefix)
 {
+    return partnerFieldOrder(prefix, "NAZIV");
+}
+
+platform::ui::RelatedField partnerFieldOrder(const char* prefix, const char* field)
+{
     return {QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
-            {QString::fromUtf8(prefix) + QStringLiteral(":PARTNER")}, QStringLiteral("SFPARTN:NAZIV")};
+            {QString::fromUtf8(prefix) + QStringLiteral(":PARTNER")},
+            QStringLiteral("SFPARTN:") + QString::fromUtf8(field)};
 }
 
 platform::ui::RelatedField authorNameOrder(const char* prefix)

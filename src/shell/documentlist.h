@@ -201,6 +201,9 @@ RelatedValue productUnitName(RelatedRecords& related);
 // column's heading, ListColumn::sortedByRelated); `prefix` is the row's file's ("DOK").
 platform::ui::RelatedField partnerNameOrder(const char* prefix);
 platform::ui::RelatedField authorNameOrder(const char* prefix);
+// The order of a row by another field of its partner (SFPARTN:`field`): a column that
+// shows the partner's VAT flag, its address or its code in the outside system.
+platform::ui::RelatedField partnerFieldOrder(const char* prefix, const char* field);
 
 // A button that hands the highlighted row over to the window `procedure` (by name) in
 // the list's context: disabled until that window is installed and while no row is

@@ -29,11 +29,36 @@ namespace {
 // The files of the row's names: open while a list is, so that a row only reads.
 const QString kNameFiles[] = {QStringLiteral("SFENOTE"), QStringLiteral("ARTIKLI"), QStringLiteral("SFVRPROM")};
 
-ListColumn serialNamedColumn(const char* heading, QString (*name)(DataContext&, const Record&), const char* picture,
-                             int width)
+// The orders of the serial numbers by the names their columns show, each read through the
+// key its name is (serialforms.cpp).
+RelatedField kindOrder()
+{
+    return {QStringLiteral("SFVRPROM"),
+            QStringLiteral("SFVRPROM:PRIMARYKEY"),
+            {QStringLiteral("SNSTEV:VRSTAPRODAJE"), QStringLiteral("SNSTEV:OZNAKADOKUMENTA"),
+             QStringLiteral("SNSTEV:VRSTAPROMETA")},
+            QStringLiteral("SFVRPROM:OPISPROMETA")};
+}
+
+RelatedField productOrder()
+{
+    // The name's first part, as the product's name key orders it.
+    return {QStringLiteral("ARTIKLI"), QStringLiteral("ARTIKLI:SIFRAKLJUC"), {QStringLiteral("SNSTEV:EAN")},
+            QStringLiteral("ARTIKLI:KRATEKNAZIV")};
+}
+
+RelatedField warehouseOrder()
+{
+    return {QStringLiteral("SFENOTE"), QStringLiteral("SFENOTE:ENOTAKLJUC"), {QStringLiteral("SNSTEV:ENOTA")},
+            QStringLiteral("SFENOTE:NAZIV")};
+}
+
+ListColumn serialNamedColumn(const char* heading, QString (*name)(DataContext&, const Record&), RelatedField order,
+                             const char* picture, int width)
 {
     return column(QString::fromUtf8(heading), {}, QString::fromUtf8(picture), width)
-        .relatedBy([name](DataContext& data, const Record& serial) { return Value(name(data, serial)); });
+        .relatedBy([name](DataContext& data, const Record& serial) { return Value(name(data, serial)); })
+        .sortedByRelated(std::move(order));
 }
 
 ListColumn serialFieldColumn(const char* heading, const char* use, const char* picture, int width)
@@ -146,15 +171,15 @@ void SerialNumberList::declare()
         d.sortsColumnsByValue = true;
         d.columns = {
             serialFieldColumn("Dokument", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
-            serialNamedColumn("Opis prometa", serialKindDescription, "@s40", 30),
+            serialNamedColumn("Opis prometa", serialKindDescription, kindOrder(), "@s40", 30),
             serialFieldColumn("Koda (EAN)", "SNSTEV:EAN", "@S13B", 14).sortedBy(QStringLiteral("SNSTEV:SIFRAKLJUC")),
-            serialNamedColumn("Naziv izdelka", serialProductName, "@s60", 35),
+            serialNamedColumn("Naziv izdelka", serialProductName, productOrder(), "@s60", 35),
             serialFieldColumn("SERIJSKA ŠTEVILKA", "SNSTEV:SN", "@s20", 20).sortedBy(QStringLiteral("SNSTEV:SNKLJUC")),
             serialFieldColumn("Oznaka", "SNSTEV:OZNAKADOKUMENTA", "@s1", 3).aligned(Qt::AlignCenter, Qt::AlignCenter),
             serialFieldColumn("Šifra", "SNSTEV:ENOTA", "@n3B", 5)
                 .aligned(Qt::AlignRight)
                 .sortedBy(QStringLiteral("SNSTEV:DOKUMENTKLJUC")),
-            serialNamedColumn("in naziv skladišča", serialWarehouseName, "@s60", 30),
+            serialNamedColumn("in naziv skladišča", serialWarehouseName, warehouseOrder(), "@s60", 30),
         };
         d.buttons.close = QStringLiteral("Zapri");
         d.extraButtons = {disabledSelect("&Izberi"), add};
@@ -170,12 +195,12 @@ void SerialNumberList::declare()
             serialFieldColumn("SERIJSKA ŠTEVILKA", "SNSTEV:SN", "@s20", 20)
                 .sortedBy(QStringLiteral("SNSTEV:SIFRAKLJUC")),
             serialFieldColumn("ŠT.DOK.", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
-            serialNamedColumn("OPIS", serialKindDescription, "@s40", 30),
+            serialNamedColumn("OPIS", serialKindDescription, kindOrder(), "@s40", 30),
             serialFieldColumn("VD", "SNSTEV:OZNAKADOKUMENTA", "@s1", 3).aligned(Qt::AlignCenter, Qt::AlignCenter),
             serialFieldColumn("EAN", "SNSTEV:EAN", "@S13B", 14),
-            serialNamedColumn("Naziv izdelka", serialProductName, "@s60", 35),
+            serialNamedColumn("Naziv izdelka", serialProductName, productOrder(), "@s60", 35),
             serialFieldColumn("Šifra", "SNSTEV:ENOTA", "@n3B", 5).aligned(Qt::AlignRight),
-            serialNamedColumn("in naziv skladišča", serialWarehouseName, "@s60", 30),
+            serialNamedColumn("in naziv skladišča", serialWarehouseName, warehouseOrder(), "@s60", 30),
         };
         d.extraButtons = {disabledSelect(" &IZBERI "), add, document(" VPOGLED   [F8]")};
         break;
@@ -186,12 +211,12 @@ void SerialNumberList::declare()
         d.sortsColumnsByValue = true;
         d.columns = {
             serialFieldColumn("ŠTEV.", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
-            serialNamedColumn("OPIS DOKUMENTA", serialKindDescription, "@s40", 30),
+            serialNamedColumn("OPIS DOKUMENTA", serialKindDescription, kindOrder(), "@s40", 30),
             serialFieldColumn("KODA  (EAN)", "SNSTEV:EAN", "@S13B", 14).sortedBy(QStringLiteral("SNSTEV:SIFRAKLJUC")),
-            serialNamedColumn("NAZIV IZDELKA", serialProductName, "@s60", 35),
+            serialNamedColumn("NAZIV IZDELKA", serialProductName, productOrder(), "@s60", 35),
             serialFieldColumn("SERIJSKA ŠTEVILKA", "SNSTEV:SN", "@s20", 20).sortedBy(QStringLiteral("SNSTEV:SNKLJUC")),
             serialFieldColumn("Šifra", "SNSTEV:ENOTA", "@n3B", 5).aligned(Qt::AlignRight),
-            serialNamedColumn("in naziv skladišča", serialWarehouseName, "@s60", 30),
+            serialNamedColumn("in naziv skladišča", serialWarehouseName, warehouseOrder(), "@s60", 30),
             serialFieldColumn("Oznaka dokumenta", "SNSTEV:OZNAKADOKUMENTA", "@s1", 3)
                 .aligned(Qt::AlignCenter, Qt::AlignCenter),
         };

@@ -62,7 +62,7 @@ TEST_F(WarehousesTest, PickerHandsBackTheChosenUnitOrLeavesTheCallersUnit)
 TEST_F(WarehousesTest, LocatorInTheKeyOfNamesFollowsTheSlovenianAlphabet)
 {
     auto list = openList(browseSFENOTEList());
-    EXPECT_FALSE(list->sortByColumn(2));  // the type has no key
+    EXPECT_TRUE(list->sortByColumn(2));  // the type, by its value without a key
     ASSERT_TRUE(list->sortByColumn(1));
     EXPECT_EQ(columnText(*list, 1), (Texts{"Celje", "Centrala", "Čatež", "Sevnica", "Šentjur", "Zreče", "Žalec"}));
     const struct {

@@ -350,7 +350,12 @@ TEST_F(InvoiceListTest, ClickSortByTheCustomersNameOrCodeInTheMainListOnly)
         list.home();
         EXPECT_EQ(numbers(list, u"PARTNER"), c.partners);
     }
-    EXPECT_FALSE(list.sortByColumn(columnOf(list, "EOR")));
+    // A text without a key by its value: the one confirmed invoice after the others.
+    ASSERT_TRUE(list.sortByColumn(columnOf(list, "EOR")));
+    if (!list.ascending())
+        list.sortByColumn(columnOf(list, "EOR"));
+    list.end();
+    EXPECT_EQ(list.rowRecord(list.highlighted()).integer(u"STEVILKADOKUMENTA"), 6);
     auto twin = open(InvoiceListKind::Toolbar);
     EXPECT_FALSE(twin->invoices().sortByColumn(columnOf(twin->invoices(), "KUPEC")));
 }

@@ -96,7 +96,7 @@ TEST_F(PartnerListTest, RowsInTheSlovenianOrderOfNamesOrByCodeWithTheirPostOffic
     EXPECT_EQ(columnText(*list, 4), (Texts{"Ljubljana", "", "", "Ljubljana", "Ljubljana"}));
     ASSERT_TRUE(list->sortByColumn(1));
     EXPECT_EQ(columnText(*list, 1), (Texts{"3", "7", "20", "31", "1234567"}));
-    EXPECT_FALSE(list->sortByColumn(2));  // the address has no key
+    EXPECT_TRUE(list->sortByColumn(2));  // the address, by its value without a key
 
     auto& partners = file(u"SFPARTN");
     ASSERT_EQ(partners.open(), platform::data::Status::Ok);

@@ -192,11 +192,12 @@ TEST_F(ProductListTest, SortsByTheTablesKeysAndItsOwnFiguresNameFirst)
 {
     auto list = open();
     EXPECT_EQ(list->sortColumn(), 0);  // by name while nothing is stored
-    // The stock's and the code lists' columns, the group's name and a text no key keeps.
-    for (int column : {2, 3, 4, 6, 10, 12, 15, 19})
+    // The stock's and the code lists' columns and the group's name.
+    for (int column : {2, 3, 4, 6, 10, 12, 19})
         EXPECT_FALSE(list->sortByColumn(column)) << column;
-    // By keys; the prices, the unit's, VAT's and subgroup's codes by their values.
-    for (int column : {1, 5, 7, 8, 9, 11, 13, 14, 16, 17, 18, 20, 0})
+    // By keys; the prices, the serial-number entry, the unit's, VAT's and subgroup's codes
+    // by their values.
+    for (int column : {1, 5, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18, 20, 0})
         EXPECT_TRUE(list->sortByColumn(column)) << column;
 }
 

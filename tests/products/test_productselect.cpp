@@ -100,12 +100,11 @@ TEST_F(ProductSelectTest, SortsByItsKeysItsPricesAndTheUnitsNameAndTheRate)
 {
     auto list = picker();
     // Koda, catalogue mark, group, price with VAT, kind: by their keys; the price
-    // without VAT by its value; the unit by its name and VAT by its rate.
-    for (int c : {1, 2, 3, 6, 9, 5, 7, 8})
+    // without VAT and the serial-number entry by their values; the unit by its name and
+    // VAT by its rate.
+    for (int c : {1, 2, 3, 6, 9, 5, 7, 8, 10})
         EXPECT_TRUE(list->sortByColumn(c)) << c;
-    // Group name, serial-number entry: not.
-    for (int c : {4, 10})
-        EXPECT_FALSE(list->sortByColumn(c)) << c;
+    EXPECT_FALSE(list->sortByColumn(4));  // the group's name: not
     ASSERT_TRUE(list->sortByColumn(6));  // price with VAT, ascending, then descending
     EXPECT_EQ(columnText(*list, 6).front(), QStringLiteral("0,12"));
     ASSERT_TRUE(list->sortByColumn(6));

@@ -221,12 +221,12 @@ TEST_F(ListTest, LinesSortByTheirNumberOrVatRateAndTheSortIsKeptUnderTheListsNam
         auto l = opened();
         ListController& lines = l->lines();
         EXPECT_EQ(positions(lines), (std::vector<int>{1, 2, 3}));
+        EXPECT_TRUE(lines.sortByColumn(1));  // the name, by its value without a key
         // By the rate shown (line 2's 9,5 % before the others' 22 %), not by the VAT code.
         EXPECT_TRUE(lines.sortByColumn(kRate));
         EXPECT_EQ(positions(lines), (std::vector<int>{2, 1, 3}));
         EXPECT_TRUE(lines.sortByColumn(kRate));  // again: the other way
         EXPECT_EQ(positions(lines), (std::vector<int>{3, 1, 2}));
-        EXPECT_FALSE(lines.sortByColumn(1));  // the name: no key orders it
         l->close();
     }
     const auto kept = platform::ui::readListSort(platform::Settings(std::make_shared<platform::IniFile>(ini)),

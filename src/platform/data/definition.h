@@ -135,6 +135,10 @@ struct FileDef {
     std::vector<InitialValue> initials;
     // Text fields (own names) that lists order by without a key: the table keeps their
     // case-insensitive sort key as it keeps a key's, so that every store orders them alike.
+    // A kept key rather than an ordering function or collation of the store: the stored
+    // bytes compare the same in SQLite and on the server, the file stays readable and
+    // writable by any SQLite tool (no index names a collation of the program's own), and
+    // a write pays one key per listed text; a file not named here pays nothing.
     std::vector<std::string_view> orderedTexts;
 };
 

@@ -289,6 +289,22 @@ class ListOrderedTextTest : public testsupport::DataFolderTest {
 protected:
     ListOrderedTextTest() : DataFolderTest(remarkFiles(false)) {}
 
+    // The remarks by code, the remark's heading sorting by its value.
+    static const ListDeclaration& remarksList()
+    {
+        static const ListDeclaration decl = [] {
+            ListDeclaration d;
+            d.procedure = QStringLiteral("BrowseREMARKS");
+            d.file = QStringLiteral("REMARKS");
+            d.sortOrders = {{QStringLiteral("ŠIFRA"), QStringLiteral("REM:CODEKEY"), LocatorKind::None, {}}};
+            d.columns = {column(QStringLiteral("ŠIFRA"), QStringLiteral("REM:CODE"), QStringLiteral("@n4"), 4),
+                         column(QStringLiteral("OPOMBA"), QStringLiteral("REM:REMARK"), QStringLiteral("@s20"), 20)
+                             .sortedByValue()};
+            return d;
+        }();
+        return decl;
+    }
+
     static void add(data::FileAccess& f, int& code, const QStringList& remarks)
     {
         for (const QString& r : remarks) {
@@ -322,14 +338,7 @@ TEST_F(ListOrderedTextTest, AKeptTextSortsInTheSlovenianOrderAlsoInATableMadeBef
         add(f, code, {QStringLiteral("Čebela"), QStringLiteral("Cesta"), QStringLiteral("zebra"), QStringLiteral("dan")});
         EXPECT_EQ(f.close(), Status::Ok);
     }
-    ListDeclaration decl;
-    decl.procedure = QStringLiteral("BrowseREMARKS");
-    decl.file = QStringLiteral("REMARKS");
-    decl.sortOrders = {{QStringLiteral("ŠIFRA"), QStringLiteral("REM:CODEKEY"), LocatorKind::None, {}}};
-    decl.columns = {column(QStringLiteral("ŠIFRA"), QStringLiteral("REM:CODE"), QStringLiteral("@n4"), 4),
-                    column(QStringLiteral("OPOMBA"), QStringLiteral("REM:REMARK"), QStringLiteral("@s20"), 20)
-                        .sortedByValue()};
-    ListController list(ctx, decl);
+    ListController list(ctx, remarksList());
     list.setPageSize(3);
     ASSERT_TRUE(list.open());
     ASSERT_TRUE(list.columnSorts(1));
@@ -351,6 +360,71 @@ TEST_F(ListOrderedTextTest, AKeptTextSortsInTheSlovenianOrderAlsoInATableMadeBef
     ASSERT_TRUE(list.ascending());
     list.locatorKey(u'D');
     EXPECT_EQ(list.rowRecord(list.highlighted()).text(u"REMARK"), QStringLiteral("dan"));
+    list.close();
+}
+
+TEST_F(ListOrderedTextTest, TiesOfAKeptTextPageInRowOrderWithoutARowTwiceOrMissing)
+{
+    data::Dictionary dictionary(remarkFiles(true));
+    data::DataEnvironment env(dictionary, [this](const data::FileDef& d) { return resolve(d); },
+                              testsupport::testStoreFactory());
+    WindowContext ctx(env, QStringLiteral("BrowseREMARKS"));
+    // Each text's place in the Slovenian order that ignores case: equal places tie.
+    const std::vector<std::pair<QString, int>> texts{
+        {QStringLiteral("Šola"), 3}, {QStringLiteral("sin"), 2},  {QStringLiteral("Žaba"), 5},
+        {QStringLiteral("cesta"), 0}, {QStringLiteral("šola"), 3}, {QStringLiteral("SIN"), 2},
+        {QStringLiteral("Čas"), 1},  {QStringLiteral("zebra"), 4}, {QStringLiteral("ŠOLA"), 3}};
+    std::vector<std::pair<int, int>> byPlace;  // (place, code): codes follow the row ids
+    {
+        data::FileAccess& f = *ctx.data().file(u"REMARKS");
+        ASSERT_EQ(f.open(), Status::Ok);
+        int code = 0;
+        for (int round = 0; round < 3; ++round)
+            for (const auto& [text, place] : texts) {
+                add(f, code, {text});
+                byPlace.emplace_back(place, code);
+            }
+        EXPECT_EQ(f.close(), Status::Ok);
+    }
+    std::sort(byPlace.begin(), byPlace.end());
+    std::vector<int> expected;
+    for (const auto& [place, code] : byPlace)
+        expected.push_back(code);
+    ListController list(ctx, remarksList());
+    list.setPageSize(4);
+    ASSERT_TRUE(list.open());
+    auto code = [&list](int row) { return int(list.rowRecord(row).integer(u"CODE")); };
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        ASSERT_TRUE(list.sortByColumn(1));
+        ASSERT_EQ(list.ascending(), ascending);
+        const std::vector<int> order = ascending ? expected : std::vector<int>(expected.rbegin(), expected.rend());
+        // Down over the page edges, then Up back; Page Down from the start, Page Up from the end.
+        list.home();
+        std::vector<int> down{code(list.highlighted())};
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            list.down();
+            down.push_back(code(list.highlighted()));
+        }
+        EXPECT_EQ(down, order);
+        std::vector<int> up{code(list.highlighted())};
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            list.up();
+            up.push_back(code(list.highlighted()));
+        }
+        EXPECT_EQ(up, std::vector<int>(order.rbegin(), order.rend()));
+        list.home();
+        std::vector<int> paged;
+        for (int guard = 0; guard < 20 && paged.size() < order.size(); ++guard) {
+            for (int r = 0; r < list.rowCount(); ++r)
+                if (paged.empty() || std::find(paged.begin(), paged.end(), code(r)) == paged.end())
+                    paged.push_back(code(r));
+            list.pageDown();
+        }
+        EXPECT_EQ(paged, order);
+        list.end();
+        EXPECT_EQ(code(list.highlighted()), order.back());
+    }
     list.close();
 }
 
