@@ -10,7 +10,7 @@
 // shared global: a later selection window cannot change a list already open.
 //
 // NoteSelection holds the window without widgets (tests drive it); NoteSelectionView
-// shows it. The kind code opens the kind picker IzborVRPROMEFilter (mark "I", kinds not
+// shows it. Its codes are typed (the other selection windows take names). The kind code opens the kind picker IzborVRPROMEFilter (mark "I", kinds not
 // hidden) whenever it receives the focus; the warehouse code takes BrowseSFENOTE.
 
 #include <cstdint>
@@ -31,6 +31,9 @@ bool issueKindAccepted(const QString& sign, std::uint16_t kind);
 // "last used" proposal the program shares; Up and Down step through the codes.
 class NoteSelection : public shell::SteppingStockKindSelection {
 public:
+    // The codes are typed; the description and the name are shown beside them.
+    static constexpr shell::SelectionEntry kEntry = shell::SelectionEntry::ByCode;
+
     explicit NoteSelection(platform::ui::WindowContext& context);
 
     static inline const QString kProcedure = QStringLiteral("IzborDokumSkladiscaDobavnica");

@@ -10,9 +10,9 @@
 // through a shared global: a later selection window cannot change a list already open.
 //
 // InvoiceSelection holds the window without widgets (tests drive it);
-// InvoiceSelectionView shows it. The kind code opens the kind picker IzborVRPROMEFilter
-// (mark "F", kinds not hidden) whenever it receives the focus; the warehouse code takes
-// BrowseSFENOTE.
+// InvoiceSelectionView shows it. The kind's description opens the kind picker
+// IzborVRPROMEFilter (mark "F", kinds not hidden) whenever it receives the focus; the
+// description and the warehouse's name are typed (BrowseSFENOTE for the warehouse).
 
 #include <cstdint>
 

@@ -162,19 +162,23 @@ std::vector<FormField> ownHeaderFields()
             .withMsg("Uporabite smerne puščice gor, dol, Alt_dol"),
         shownField("DOK:PARTNER", {}, "@n_8B").checkedBy(supplierAccepted),
         shownField("SFPARTN:SIFRA", "Šifra:", "@n_8B"),
-        entryField("DOK:DATUMDOBAVNICE", "Predviden datum dobave:", "@d06.b").checkedBy(deliveryDateAccepted),
+        entryField("DOK:DATUMDOBAVNICE", "Predviden datum dobave:", "@d06.b")
+            .checkedBy(deliveryDateAccepted)
+            .withRecall(),
         shownField("SFPARTN:NASLOV", "Naslov:", "@s40"),
         shownField(shell::headerform::kKraj, "Kraj:", "@s30"),
         // "  &OPOMBE "
         entryField("DOK:OPOMBEDOKUMENTA1", "Opombe naročila:", "@s140")
             .withTip("Opombe dokumenta (prevzema ali izdaje)")
-            .onPage(1),
-        entryField("DOK:OPOMBEDOKUMENTA2", {}, "@s140").withTip("Druga vrstica opomb").onPage(1),
-        entryField("DOK:OPOMBEDOKUMENTA3", {}, "@s140").withTip("Tretja vrstica opomb").onPage(1),
+            .onPage(1)
+            .withRecall(),
+        entryField("DOK:OPOMBEDOKUMENTA2", {}, "@s140").withTip("Druga vrstica opomb").onPage(1).withRecall(),
+        entryField("DOK:OPOMBEDOKUMENTA3", {}, "@s140").withTip("Tretja vrstica opomb").onPage(1).withRecall(),
         entryField("DOK:SIFRABESEDILA", "Šifra besedila:", "@n3B")
             .checkedBy(noteAccepted)
             .withButton(QStringLiteral("..."), [](FormController& form, int) { pickNote(form); })
-            .onPage(1),
+            .onPage(1)
+            .withRecall(),
         shownField(kOpomba, {}, "@s140").onPage(1),
         shownField("SFOPOMBE:VRSTICA2", {}, "@s140").onPage(1),
         shownField("SFOPOMBE:VRSTICA3", {}, "@s140").onPage(1),
@@ -190,7 +194,8 @@ std::vector<FormField> headerFields()
                                    .numberPrompt = "Številka in datum naročilnice:",
                                    .numberPicture = "@n_8B",
                                    .datePicture = "@d06.b",
-                                   .dateCheck = dateAccepted},
+                                   .dateCheck = dateAccepted,
+                                   .dateRecalled = true},
                                   ownHeaderFields());
 }
 

@@ -365,6 +365,7 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
                 .withTip("Šifra (crtna koda) izdelka - tudi povezava iz starih šifrantov")
                 .asRequired("Koda izdelka (EAN)", "DOKPROME:EAN")
                 .checkedBy(eanAccepted)
+                .withRecall()
                 .withButton(
                     QStringLiteral("F4"), [](FormController& f, int) { pickProduct(f); }, {}, {}, Qt::Key_F4),
             shownField("DOKPROME:NAZIV", "Naziv izdelka", "@s60").asRequired("Naziv izdelka", "DOKPROME:Naziv"),
@@ -384,10 +385,11 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
             shownField(kNarocenaZaloga, "Naročena zaloga:", "@n-12.3"),
             entryField("DOKPROME:KOLICINA", "Količina:", "@n-12.3")
                 .asRequired("Količina", "DOKPROME:Kolicina")
-                .checkedBy(quantityAccepted),
+                .checkedBy(quantityAccepted)
+                .withRecall(),
             shownField("DOKPROME:NAZIVEM", {}, "@s20"),
-            entryField("DOKPROME:NABAVNACENA", "Nabavna cena:", "@n-15.4").checkedBy(priceAccepted),
-            entryField("DOKPROME:POPUSTIRABATI", "Popust:", "@n-7.2").checkedBy(discountAccepted),
+            entryField("DOKPROME:NABAVNACENA", "Nabavna cena:", "@n-15.4").checkedBy(priceAccepted).withRecall(),
+            entryField("DOKPROME:POPUSTIRABATI", "Popust:", "@n-7.2").checkedBy(discountAccepted).withRecall(),
             shownField(lineform::kNetoNabavnaCena, "Neto nab. cena:", "@n-15.4"),
             shownField(lineform::kNetoNabVrednost, "Neto nab. vrednost :", "@n-15.4"),
         };

@@ -8,9 +8,11 @@
 // It opens on the main warehouse with the kind of the last list started proposed (the
 // "last used" proposal the selection windows share); the sales type is the setting "VrstaProdajeVP"
 // (default "V"). Nothing is written anywhere when it opens or is cancelled: the choice
-// reaches the list in the list's own values (shell::DocumentContext). The kind code opens
-// the kind picker IzborVRPROMEFilter (sales type, mark "L", not hidden) whenever it gets
-// the focus; a blank kind or warehouse on "V redu" beeps and takes the focus there.
+// reaches the list in the list's own values (shell::DocumentContext). The kind's
+// description opens the kind picker IzborVRPROMEFilter (sales type, mark "L", not hidden)
+// whenever it gets the focus; the description and the warehouse's name are typed or
+// stepped through with Up and Down; a blank kind or warehouse on "V redu" beeps and
+// takes the focus there.
 
 #include <cstdint>
 

@@ -417,7 +417,8 @@ std::vector<FormField> ownReceiptFields()
     return {
         // "  &GLAVA DOKUMENTA  " after the strip
         entryField("DOK:STEVILKADOKUMENTA", "Številka in datum dok.:", "@n_8")
-            .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta"),
+            .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta")
+            .withRecall(),
         entryField("DOK:DATUMDOKUMENTA", {}, "@d06.b")
             .besidePrevious()
             .asRequired("Datum prometa", "DOK:DatumDokumenta")

@@ -7,9 +7,10 @@
 //
 // The window opens on the main warehouse with the receipt kind used last proposed (a
 // "last used" proposal the program shares), with the sales type read from
-// "VrstaProdajeVP" of section "PRODAJAVP" (default "V"). The kind code opens the kind
-// picker IzborVRPROMEFilter (mark "N", kinds not hidden) whenever it receives the focus;
-// Up and Down on a code step to the neighbouring kind or warehouse.
+// "VrstaProdajeVP" of section "PRODAJAVP" (default "V"). The kind's description opens
+// the kind picker IzborVRPROMEFilter (mark "N", kinds not hidden) whenever it receives the
+// focus; the description and the warehouse's name are typed or stepped through with Up
+// and Down (the codes are shown beside them).
 // The kind check is one list at both moments, on the way to the warehouse and at
 // "NAPREJ": stock sign "+" and kind 11, 12, 14, 16, 17, 18 or 19. The started list
 // reads its warehouse's closed-to date itself; nothing is left in a shared global.

@@ -8,8 +8,9 @@
 // The window opens on the main warehouse with the return kind used last proposed (a
 // "last used" proposal the program shares), with the sales type read from
 // "VrstaProdajeVP" of section "PRODAJAVP" (default "V"), and offers the kinds of mark
-// "N". The kind code opens the kind picker IzborVRPROMEFilter whenever it receives the
-// focus. Only kind 13 with the stock sign "+" is a return (its lines hold negative
+// "N". The kind's description opens the kind picker IzborVRPROMEFilter whenever it
+// receives the focus; the description and the warehouse's name are typed or stepped
+// through with Up and Down. Only kind 13 with the stock sign "+" is a return (its lines hold negative
 // quantities, so posting by "+" lowers stock): any other kind, and kind 13 of another
 // sign, is refused with "Izbrana je napačna vrsta prometa ..." on the way to the
 // warehouse and at "NAPREJ". The return lists check the same when they open

@@ -80,12 +80,14 @@ std::vector<FormField> withHeaderStrip(const HeaderStrip& strip, std::vector<For
                              .withMsg(QStringLiteral("Številka dokumenta"))
                              .asRequired(QStringLiteral("Številka dokumenta"), QStringLiteral("DOK:StevilkaDokumenta"))
                              .asReadOnly());
-        fields.push_back(
+        FormField date =
             entryField(QStringLiteral("DOK:DATUMDOKUMENTA"), {}, strip.datePicture)
                 .withTip(QStringLiteral("Datum izdelave dokumenta - uporabite lahko smerne puščice  - [F6] koledar"))
                 .withMsg(QStringLiteral("Datum prometa"))
                 .asRequired(QStringLiteral("Datum prometa"), QStringLiteral("DOK:DatumDokumenta"))
-                .checkedBy(strip.dateCheck));
+                .checkedBy(strip.dateCheck);
+        date.recall = strip.dateRecalled;
+        fields.push_back(std::move(date));
     }
     std::move(own.begin(), own.end(), std::back_inserter(fields));
     return fields;

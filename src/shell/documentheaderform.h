@@ -66,6 +66,7 @@ struct HeaderStrip {
     QString numberPicture;
     QString datePicture;
     platform::ui::FieldCheck dateCheck;
+    bool dateRecalled = false;  // Ctrl+' puts back the date of the header saved last
 };
 // DOK:ENOTA "Skladišče:", SFENOTE:NAZIV, LOC:TIPSKLADISCA, DOK:VRSTAPROMETA "Vrsta
 // prometa:", SFVRPROM:OPISPROMETA and SFVRPROM:NAZIVDOKUMENTA, all shown only.

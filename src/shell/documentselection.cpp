@@ -34,6 +34,36 @@ DocumentSelection::DocumentSelection(platform::ui::WindowContext& context, QStri
       context_(context),
       mark_(std::move(mark))
 {
+    using platform::data::Value;
+    const auto codeOf = [](const Value& v) {
+        return static_cast<std::uint16_t>(platform::data::valueText(v).trimmed().toUInt());
+    };
+    kindNames_ = {
+        .codeField = QStringLiteral("SFVRPROM:VRSTAPROMETA"),
+        .nameField = QStringLiteral("SFVRPROM:OPISPROMETA"),
+        .codeKey = QStringLiteral("SFVRPROM:PRIMARYKEY"),
+        .nameKey = QStringLiteral("SFVRPROM:OPISPROMETAKLJUC"),
+        .picker = [this](platform::ui::WindowContext& c, Request request,
+                         Continuation done) { this->kindPicker(c, request, std::move(done)); },
+        .withinField = QStringLiteral("SFVRPROM:VRSTAPRODAJE"),
+        .withinValue = [this] { return Value{salesType_}; },
+        // The kinds the kind picker offers.
+        .offers = [this](const platform::data::Record& r) {
+            return r.text(u"OZNAKADOKUMENTA").trimmed() == mark_ && r.integer(u"NEPOKAZI") == 0;
+        },
+        .targetGet = [this] { return Value{std::int64_t{kind_}}; },
+        .targetSet = [this, codeOf](const Value& v) { kindLookedUp(codeOf(v)); },
+    };
+    warehouseNames_ = {
+        .codeField = QStringLiteral("SFENOTE:ENOTA"),
+        .nameField = QStringLiteral("SFENOTE:NAZIV"),
+        .codeKey = QStringLiteral("SFENOTE:ENOTAKLJUC"),
+        .nameKey = QStringLiteral("SFENOTE:NAZIVKLJUC"),
+        .picker = [this](platform::ui::WindowContext& c, Request request,
+                         Continuation done) { this->warehousePicker(c, request, std::move(done)); },
+        .targetGet = [this] { return Value{std::int64_t{warehouse_}}; },
+        .targetSet = [this, codeOf](const Value& v) { warehouseLookedUp(codeOf(v)); },
+    };
 }
 
 DocumentSelection::~DocumentSelection() { close(); }
@@ -62,6 +92,8 @@ bool DocumentSelection::open()
         return false;
     }
     open_ = true;
+    kindLookup_ = std::make_unique<platform::ui::LookupField>(kindNames_, context_);
+    warehouseLookup_ = std::make_unique<platform::ui::LookupField>(warehouseNames_, context_);
     ticket_ = context_.windowOpened([this] { cancel(); });
     salesType_ = context_.settings
                      ? context_.settings->readText(kSalesSection, QStringLiteral("VrstaProdajeVP"), QStringLiteral("V"), 1)
@@ -224,6 +256,30 @@ void DocumentSelection::typeWarehouse(std::uint16_t code)
     notify();
 }
 
+// A code the lookup gives: a found one is read as a typed code is; a blank one (a name
+// being looked up, or none found) leaves the code list's buffer to the lookup, which
+// holds the text typed there.
+void DocumentSelection::kindLookedUp(std::uint16_t code)
+{
+    if (code != 0) {
+        typeKind(code);
+        return;
+    }
+    kind_ = 0;
+    kindTaken();
+    notify();
+}
+
+void DocumentSelection::warehouseLookedUp(std::uint16_t code)
+{
+    if (code != 0) {
+        typeWarehouse(code);
+        return;
+    }
+    warehouse_ = 0;
+    notify();
+}
+
 void DocumentSelection::pickWarehouse(Continuation done)
 {
     std::weak_ptr<int> alive = life_;
@@ -265,9 +321,9 @@ void DocumentSelection::refuse(Focus where)
 std::optional<DocumentSelection::Focus> DocumentSelection::refuseUnknown()
 {
     std::optional<Focus> where;
-    if (kindDescription().isEmpty())
+    if (!kindKnown())
         where = Focus::Kind;
-    else if (warehouseName().isEmpty())
+    else if (!warehouseKnown())
         where = Focus::Warehouse;
     if (where)
         refuse(*where);
@@ -319,7 +375,7 @@ void StockKindSelection::completeChoice(DocumentContext& context) const
 
 StockKindSelection::Outcome StockKindSelection::proceed()
 {
-    if (declaration_.blankKindFirst && kindDescription().isEmpty()) {
+    if (declaration_.blankKindFirst && !kindKnown()) {
         refuse(Focus::Kind);
         return Outcome::UnknownKind;
     }

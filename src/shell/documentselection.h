@@ -14,6 +14,11 @@
 // add to the choice, follow the kinds taken and step through the codes with Up and Down.
 // SelectionView (selectionview.h) shows it.
 //
+// Most windows take the kind by its description and the warehouse by its name
+// (SelectionEntry::ByName): each is a lookup field (kindLookup(), warehouseLookup()) as
+// every typed name of the program is; the codes beside them are shown only. A window that
+// takes the codes themselves says so in its kEntry.
+//
 // StockKindSelection is the selection of the stock documents (delivery notes, goods
 // receipts, supplier returns): a kind check on the way to the warehouse and at "NAPREJ",
 // the kind used last proposed and remembered, the stock sign handed to the list. A
@@ -29,6 +34,7 @@
 #include <QVariantMap>
 
 #include "platform/services/messages.h"
+#include "platform/ui/lookup.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/procedures.h"
 #include "shell/selectionview.h"
@@ -40,6 +46,7 @@ namespace shell {
 class DocumentSelection {
 public:
     enum class Focus : std::uint8_t { Kind, Warehouse };
+    static constexpr SelectionEntry kEntry = SelectionEntry::ByName;
 
     // `mark`: the document mark of the kinds offered ("I", "F" ...); the pickers are the
     // kind picker and the warehouse picker the window calls (tests replace them).
@@ -71,6 +78,13 @@ public:
     void typeWarehouse(std::uint16_t code);
     // The warehouse picker (Alt+Down or the button beside the code).
     void pickWarehouse(platform::ui::Continuation done = {});
+    // The kind by its description among the kinds offered (the window's sales type and
+    // mark, not hidden), the warehouse by its name; from open() on (they keep their code
+    // lists open until the selection goes, so a name left as the window closes is
+    // still looked up harmlessly).
+    platform::ui::LookupField& kindLookup() { return *kindLookup_; }
+    platform::ui::LookupField& warehouseLookup() { return *warehouseLookup_; }
+    bool isOpen() const { return open_; }
     // "PREKLIČI": closes and starts nothing.
     void cancel() { close(); }
 
@@ -107,6 +121,10 @@ protected:
     bool stepKind(bool backward);
     bool stepWarehouse(bool backward);
 
+    // A kind (a warehouse) is chosen: its code is one the files hold (a name typed that
+    // found none leaves the code blank, though the text stays shown).
+    bool kindKnown() const { return kind_ != 0 && !kindDescription().trimmed().isEmpty(); }
+    bool warehouseKnown() const { return warehouse_ != 0 && !warehouseName().trimmed().isEmpty(); }
     // The check every "NAPREJ" makes: a blank kind or warehouse (the kind first) is
     // refused with a beep and the focus on it; returns the field refused, none when both
     // are known.
@@ -125,7 +143,14 @@ protected:
     bool open_ = false;
 
 private:
+    void kindLookedUp(std::uint16_t code);
+    void warehouseLookedUp(std::uint16_t code);
+
     int ticket_ = 0;
+    platform::ui::LookupDeclaration kindNames_;
+    platform::ui::LookupDeclaration warehouseNames_;
+    std::unique_ptr<platform::ui::LookupField> kindLookup_;
+    std::unique_ptr<platform::ui::LookupField> warehouseLookup_;
     std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 

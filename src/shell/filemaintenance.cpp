@@ -5,7 +5,6 @@
 #include <map>
 #include <string_view>
 
-#include "platform/core/localfile.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/dictionary.h"
@@ -54,20 +53,6 @@ bool isTerminalFile(const FileDef& def)
 std::int64_t lineRecords(const QByteArray& bytes)
 {
     return bytes.count('\n') + (bytes.isEmpty() || bytes.endsWith('\n') ? 0 : 1);
-}
-
-// Why the file of an outside program at `path` is not opened: not a regular file. No
-// error for a missing file or one that may be opened.
-FileError outsideFileRefusal(const QString& path)
-{
-    // The first byte at most: whether it is a regular file that can be read.
-    const platform::LocalFileRead read = platform::readRegularFile(path, 0, platform::OverLimit::ReadStart);
-    using Fault = platform::LocalFileRead::Fault;
-    if (read.fault == Fault::None || read.fault == Fault::Missing)
-        return {};
-    return platform::data::makeFileError(
-        read.fault == Fault::NoPermission ? platform::data::AccessDenied : platform::data::InvalidDataFile,
-        path + QStringLiteral(": ") + read.reason);
 }
 
 // The key labels of a file by the names of their indexes in the store (a key that is
@@ -480,12 +465,8 @@ void FileMaintenance::infoOutside(int row, const FileDef& def)
         setRecords(row, QString::number(lineRecords(read.bytes)), name);
         return;
     }
-    // Only a regular file is opened (a pipe with no writer would hold the run for good, a
-    // device never ends); a missing file is the driver's to say.
-    if (const FileError refused = outsideFileRefusal(name)) {
-        setRecords(row, QStringLiteral("?"), errorColumn(refused));
-        return;
-    }
+    // The driver opens the file once and reads it through that descriptor, a regular
+    // file only (a pipe with no writer would hold the run for good, a device never ends).
     auto driver = env_.makeDriver(def);
     FileError e = driver ? driver->open(name, platform::data::IfMissing::Fail)
                          : platform::data::makeFileError(platform::data::StoreFailure, QStringLiteral("no driver"));

@@ -1,18 +1,26 @@
 #pragma once
 // The window of a document selection (IzborDokumSkladisca...): the transaction kind and
-// the warehouse by code, each with its description and a lookup button, the document
-// name and the warehouse type, "NAPREJ" and "PREKLIČI". One design over the selection
-// windows' headless classes (shell::DocumentSelection, documentselection.h), which give it:
+// the warehouse, each by its description (name) and code with a lookup button, the
+// document name and the warehouse type, "NAPREJ" and "PREKLIČI". One design over the
+// selection windows' headless classes (shell::DocumentSelection, documentselection.h),
+// which give it:
 //     open(), kind(), kindDescription(), kindTitle(), warehouse(), warehouseName(),
 //     warehouseType(), kindFocused(), typeKind(), typeWarehouse(), pickWarehouse(),
-//     proceed(), cancel(), and the callbacks changed, focus (Focus::Kind or
-//     Focus::Warehouse) and closed;
-// a selection that also has stepKind() / stepWarehouse() moves with Up and Down on the
-// codes, and one with warehouseFocused() runs it when the user arrives on the warehouse.
+//     kindLookup(), warehouseLookup(), proceed(), cancel(), kEntry, and the callbacks
+//     changed, focus (Focus::Kind or Focus::Warehouse) and closed;
+// one with warehouseFocused() runs it when the user arrives on the warehouse.
 //
-// The kind code opens the kind picker whenever the user arrives on it (Tab, a click, a
-// shortcut, the window's opening); Alt+Down opens the code's picker; Enter moves on as
-// Tab does; a code typed and not yet left counts when "NAPREJ" is pressed.
+// By name (SelectionEntry::ByName): the kind's description and the warehouse's name are
+// the engine's lookup entries (platform/ui/lookupentries.h): a name typed and left finds
+// its record (one takes it, several open the picker on the first, none leaves the code
+// blank and the text typed), Up and Down step through the names; the codes are shown and
+// the focus passes them by. By code (SelectionEntry::ByCode): the codes are typed, a
+// selection that has stepKind() / stepWarehouse() moves with Up and Down on them, and a
+// code typed and not yet left counts when "NAPREJ" is pressed.
+//
+// The kind's field opens the kind picker whenever the user arrives on it (Tab, a click, a
+// shortcut, the window's opening); Alt+Down opens the field's picker; Enter moves on as
+// Tab does.
 
 #include <cstdint>
 #include <memory>
@@ -32,9 +40,22 @@
 #include "platform/ui/dialogframe.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/lookup.h"
+#include "platform/ui/lookupentries.h"
 #include "platform/ui/windowcontext.h"
 
 namespace shell {
+
+// How a selection window takes the kind and the warehouse.
+enum class SelectionEntry : std::uint8_t {
+    // The kind's description and the warehouse's name are typed: a name that one record's
+    // name starts with takes it, several open the picker on the first, none leaves the
+    // code blank and the text typed; Up and Down step through the names. The codes are
+    // shown only.
+    ByName,
+    // The codes are typed (and stepped through with Up and Down where the window steps);
+    // the description and the name are shown only.
+    ByCode,
+};
 
 namespace selectionwidgets {
 
@@ -52,6 +73,15 @@ inline QLineEdit* codeEdit(int digits, const QString& tip, QWidget* parent)
 inline QLabel* display(int characters, QWidget* parent)
 {
     return platform::ui::displayField(parent, characters, {.width = platform::ui::DisplayWidth::HalfCharacters});
+}
+
+// A code shown beside its name; the focus passes it by.
+inline QLineEdit* shownCode(int digits, const QString& tip, QWidget* parent)
+{
+    QLineEdit* edit = codeEdit(digits, tip, parent);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    return edit;
 }
 
 inline QPushButton* lookupButton(const QString& caption, QWidget* parent)
@@ -80,28 +110,53 @@ public:
             setParent(parent);
         setWindowTitle(title);
         auto* grid = new QGridLayout;
-        kind_ = codeEdit(2, QStringLiteral("Vrsta prometa - transakcije v trgovini"), this);
-        kindDescription_ = display(40, this);
+        const QString kindTip = QStringLiteral("Vrsta prometa - transakcije v trgovini");
+        const QString warehouseTip = QStringLiteral("Šifra skladišča, v katerem so izdelki");
+        if constexpr (kByName) {
+            kind_ = shownCode(2, kindTip, this);
+            warehouse_ = shownCode(3, warehouseTip, this);
+            names_ = new platform::ui::LookupEntries(*this, [this] { refresh(); });
+            kindName_ = names_->addName(
+                QStringLiteral("SFVRPROM:OPISPROMETA"),
+                [this]() -> platform::ui::LookupField& { return selection_->kindLookup(); },
+                [this] { return selection_->isOpen(); }, platform::ui::SeveralNames::OpenPicker);
+            warehouseName_ = names_->addName(
+                QStringLiteral("SFENOTE:NAZIV"),
+                [this]() -> platform::ui::LookupField& { return selection_->warehouseLookup(); },
+                [this] { return selection_->isOpen(); }, platform::ui::SeveralNames::OpenPicker);
+            kindName_->setMaxLength(40);
+            warehouseName_->setMaxLength(60);
+            kindDescription_ = kindName_;
+            warehouseShown_ = warehouseName_;
+        } else {
+            kind_ = codeEdit(2, kindTip, this);
+            warehouse_ = codeEdit(3, warehouseTip, this);
+            kindDescription_ = display(40, this);
+            warehouseShown_ = display(60, this);
+        }
+        kind_->setObjectName(QStringLiteral("kind"));
+        warehouse_->setObjectName(QStringLiteral("warehouse"));
         kindTitle_ = display(40, this);
         kindTitle_->setToolTip(QStringLiteral("Naziv dokumenta - za izpis dokumentov (npr. PREVZEM, RAČUN..)"));
-        warehouse_ = codeEdit(3, QStringLiteral("Šifra skladišča, v katerem so izdelki"), this);
-        warehouseName_ = display(60, this);
         warehouseType_ = display(20, this);
         auto* kindButton = lookupButton(lookupCaption, this);
         auto* warehouseButton = lookupButton(lookupCaption, this);
 
+        // By name the name comes first (the focus starts there), the code beside it.
+        const int nameColumn = kByName ? 1 : 2;
+        const int codeColumn = kByName ? 2 : 1;
         grid->addWidget(new QLabel(QStringLiteral("Vrsta prometa:"), this), 0, 0);
-        grid->addWidget(kind_, 0, 1);
-        grid->addWidget(kindDescription_, 0, 2);
+        grid->addWidget(kind_, 0, codeColumn);
+        grid->addWidget(kindDescription_, 0, nameColumn);
         grid->addWidget(kindButton, 0, 3);
         grid->addWidget(new QLabel(QStringLiteral("Naziv dokumenta:"), this), 1, 0);
-        grid->addWidget(kindTitle_, 1, 2);
+        grid->addWidget(kindTitle_, 1, nameColumn);
         grid->addWidget(new QLabel(QStringLiteral("Skladišče:"), this), 2, 0);
-        grid->addWidget(warehouse_, 2, 1);
-        grid->addWidget(warehouseName_, 2, 2);
+        grid->addWidget(warehouse_, 2, codeColumn);
+        grid->addWidget(warehouseShown_, 2, nameColumn);
         grid->addWidget(warehouseButton, 2, 3);
         grid->addWidget(new QLabel(QStringLiteral("Tip skladišča:"), this), 3, 0);
-        grid->addWidget(warehouseType_, 3, 2);
+        grid->addWidget(warehouseType_, 3, nameColumn);
 
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(grid);
@@ -113,7 +168,7 @@ public:
         Selection& s = *selection_;
         s.changed = [this] { refresh(); };
         s.focus = [this](typename Selection::Focus f) {
-            QLineEdit* target = f == Selection::Focus::Kind ? kind_ : warehouse_;
+            QLineEdit* target = f == Selection::Focus::Kind ? kindEntry() : warehouseEntry();
             // Back on the kind the picker opens again, as any arrival on the field does.
             QTimer::singleShot(0, target, [target] { target->setFocus(Qt::TabFocusReason); });
         };
@@ -121,11 +176,13 @@ public:
             QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
             QTimer::singleShot(0, w, [w] { w->close(); });
         };
-        kind_->installEventFilter(this);
-        warehouse_->installEventFilter(this);
+        kindEntry()->installEventFilter(this);
+        warehouseEntry()->installEventFilter(this);
         proceed_->installEventFilter(this);
-        connect(kind_, &QLineEdit::editingFinished, this, [this] { takeTypedKind(); });
-        connect(warehouse_, &QLineEdit::editingFinished, this, [this] { takeTypedWarehouse(); });
+        if constexpr (!kByName) {
+            connect(kind_, &QLineEdit::editingFinished, this, [this] { takeTypedKind(); });
+            connect(warehouse_, &QLineEdit::editingFinished, this, [this] { takeTypedWarehouse(); });
+        }
         connect(kindButton, &QPushButton::clicked, this, [this] { selection_->kindFocused(); });
         connect(warehouseButton, &QPushButton::clicked, this, [this] { selection_->pickWarehouse(); });
         connect(proceed_, &QPushButton::clicked, this, [this] {
@@ -139,6 +196,9 @@ public:
     }
     ~SelectionView() override
     {
+        // The name entries go first: a name left as the window goes is not looked up in
+        // a selection that has gone.
+        delete names_;
         selection_->changed = nullptr;
         selection_->focus = nullptr;
         selection_->closed = nullptr;
@@ -146,8 +206,13 @@ public:
 
     Selection& selection() { return *selection_; }
     bool opened() const { return opened_; }
+    // The codes; by name they are shown only.
     QLineEdit* kindField() const { return kind_; }
     QLineEdit* warehouseField() const { return warehouse_; }
+    // Where the user gives the kind and the warehouse: by name the name entries, by code
+    // the codes.
+    QLineEdit* kindEntry() const { return kByName ? kindName_ : kind_; }
+    QLineEdit* warehouseEntry() const { return kByName ? warehouseName_ : warehouse_; }
     QPushButton* proceedButton() const { return proceed_; }
 
 protected:
@@ -161,42 +226,46 @@ protected:
         // the focus with the window's activation (no arrival of the user's follows), or
         // gets it only when the window becomes active.
         opening_ = true;
-        QTimer::singleShot(0, kind_, [this] {
-            if (kind_->hasFocus() && opening_) {
+        QLineEdit* kind = kindEntry();
+        QTimer::singleShot(0, kind, [this, kind] {
+            if (kind->hasFocus() && opening_) {
                 opening_ = false;
                 selection_->kindFocused();
             } else {
-                kind_->setFocus(Qt::TabFocusReason);
+                kind->setFocus(Qt::TabFocusReason);
             }
         });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        QLineEdit* kind = kindEntry();
+        QLineEdit* warehouse = warehouseEntry();
         if (event->type() == QEvent::FocusIn) {
             // Arrivals by the user (Tab, a click, a shortcut), not the focus coming back when
             // a picker or message box closes.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            const bool opening = opening_ && watched == kind_;
-            if (watched == kind_)
+            const bool opening = opening_ && watched == kind;
+            if (watched == kind)
                 opening_ = false;
             const bool arrived = opening || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                                  reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
-            if (arrived && watched == kind_)
+            if (arrived && watched == kind)
                 QTimer::singleShot(0, this, [this] { selection_->kindFocused(); });
-            else if (arrived && (watched == warehouse_ || watched == proceed_))
+            else if (arrived && (watched == warehouse || watched == proceed_))
                 takeTypedKind();
             if constexpr (requires(Selection& s) { s.warehouseFocused(); }) {
-                if (arrived && watched == warehouse_)
+                if (arrived && watched == warehouse)
                     QTimer::singleShot(0, this, [this] { selection_->warehouseFocused(); });
             }
         } else if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier && watched != proceed_) {
-                watched == kind_ ? selection_->kindFocused() : selection_->pickWarehouse();
+                watched == kind ? selection_->kindFocused() : selection_->pickWarehouse();
                 return true;
             }
-            if constexpr (requires(Selection& s) { s.stepKind(true); s.stepWarehouse(true); }) {
+            // By name the lookup entries step through the names.
+            if constexpr (!kByName && requires(Selection& s) { s.stepKind(true); s.stepWarehouse(true); }) {
                 if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
                     (watched == kind_ || watched == warehouse_)) {
                     const bool backward = key->key() == Qt::Key_Up;
@@ -213,14 +282,21 @@ protected:
     }
 
 private:
+    static constexpr bool kByName = Selection::kEntry == SelectionEntry::ByName;
+
+    // By code: a code typed and not yet left.
     void takeTypedKind()
     {
+        if (kByName)
+            return;
         if (kind_->isModified())
             selection_->typeKind(static_cast<std::uint16_t>(kind_->text().toUInt()));
         kind_->setModified(false);
     }
     void takeTypedWarehouse()
     {
+        if (kByName)
+            return;
         if (warehouse_->isModified())
             selection_->typeWarehouse(static_cast<std::uint16_t>(warehouse_->text().toUInt()));
         warehouse_->setModified(false);
@@ -232,9 +308,19 @@ private:
             kind_->setText(s.kind() ? QString::number(s.kind()) : QString());
         if (!warehouse_->hasFocus() || !warehouse_->isModified())
             warehouse_->setText(s.warehouse() ? QString::number(s.warehouse()) : QString());
-        kindDescription_->setText(s.kindDescription());
+        // A name being typed stays as the user has it; a name typed that found nothing
+        // is what the lookup's buffer holds, so it stays shown too.
+        const auto show = [](QWidget* field, const QString& text) {
+            if (auto* typed = qobject_cast<QLineEdit*>(field)) {
+                if (!typed->hasFocus() || !typed->isModified())
+                    typed->setText(text);
+            } else if (auto* shown = qobject_cast<QLabel*>(field)) {
+                shown->setText(text);
+            }
+        };
+        show(kindDescription_, s.kindDescription());
         kindTitle_->setText(s.kind() ? s.kindTitle() : QString());
-        warehouseName_->setText(s.warehouseName());
+        show(warehouseShown_, s.warehouseName());
         warehouseType_->setText(s.warehouseType());
     }
 
@@ -243,11 +329,14 @@ private:
     bool shown_ = false;
     bool opening_ = false;  // shown, the kind code not focused yet
     QLineEdit* kind_ = nullptr;
-    QLabel* kindDescription_ = nullptr;
+    QWidget* kindDescription_ = nullptr;  // the kind's name entry, or its display by code
     QLabel* kindTitle_ = nullptr;
     QLineEdit* warehouse_ = nullptr;
-    QLabel* warehouseName_ = nullptr;
+    QWidget* warehouseShown_ = nullptr;  // the warehouse's name entry, or its display by code
     QLabel* warehouseType_ = nullptr;
+    platform::ui::LookupEntries* names_ = nullptr;  // by name
+    QLineEdit* kindName_ = nullptr;
+    QLineEdit* warehouseName_ = nullptr;
     QPushButton* proceed_ = nullptr;
 };
 

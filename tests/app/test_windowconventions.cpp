@@ -18,6 +18,9 @@
 
 #include "app/parts.h"
 #include "dictionary/dictionary.h"
+#include "invoices/invoiceselection.h"
+#include "invoices/serviceselection.h"
+#include "orders/orderselection.h"
 #include "orders/proposaltransfer.h"
 #include "platform/core/dates.h"
 #include "platform/report/optionwindow.h"
@@ -27,6 +30,9 @@
 #include "platform/ui/listview.h"
 #include "proforma/proformaconversionwindows.h"
 #include "proforma/proformalist.h"
+#include "proforma/proformaselection.h"
+#include "purchasing/receiptselection.h"
+#include "purchasing/returnselection.h"
 #include "reports/partnerturnover.h"
 #include "reports/turnoverwindows.h"
 #include "shell/datepicker.h"
@@ -94,6 +100,17 @@ protected:
             add(u"SFPARTN", {{u"SIFRA", std::int64_t{code}},
                              {u"NAZIV", QString::fromUtf8(name)},
                              {u"NASLOV", QString::fromUtf8(street)}});
+        // Kinds of orders ("L") and of pro-forma invoices ("P"), and one hidden.
+        for (const auto& [mark, kind, description, hidden] :
+             {std::tuple{"L", 41, "NAROČILO", 0}, std::tuple{"L", 42, "NAROČILO TUJINA", 0},
+              std::tuple{"L", 43, "PREDNAROČILO", 0}, std::tuple{"L", 44, "NAROČILO SKRITO", 1},
+              std::tuple{"P", 71, "PREDRAČUN", 0}, std::tuple{"P", 72, "PONUDBA", 0},
+              std::tuple{"P", 73, "PONUDBA TUJINA", 0}})
+            add(u"SFVRPROM", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                              {u"OZNAKADOKUMENTA", QString::fromUtf8(mark)},
+                              {u"VRSTAPROMETA", std::int64_t{kind}},
+                              {u"OPISPROMETA", QString::fromUtf8(description)},
+                              {u"NEPOKAZI", std::int64_t{hidden}}});
         host_.show();
     }
     ~WindowConventionsTest() override
@@ -183,6 +200,47 @@ protected:
     {
         shell::globals().PodgrupaDobavitelj = 1;
         return supplierStock(context, host);
+    }
+
+    // A selection window (IzborDokumSkladisca...): its kind picker, open as the window
+    // opens, closed without a choice.
+    static QWidget* selection(WindowContext& context, QWidget* (*start)(WindowContext&))
+    {
+        context.window = nullptr;
+        QWidget* view = start(context);
+        view->show();
+        view->activateWindow();
+        QApplication::setActiveWindow(view);
+        for (int i = 0; i < 50 && !openPicker(QStringLiteral("IzborVRPROMEFilter")); ++i)
+            QApplication::processEvents();
+        if (platform::ui::ListController* kinds = openPicker(QStringLiteral("IzborVRPROMEFilter")))
+            kinds->trigger(platform::ui::ListAction::Close);
+        QApplication::processEvents();
+        return view;
+    }
+    static QWidget* orderSelection(WindowContext& context, QWidget&)  // 10.101
+    {
+        return selection(context, orders::startIzborDokumSkladiscaNarocila);
+    }
+    static QWidget* proformaSelection(WindowContext& context, QWidget&)  // 11.101
+    {
+        return selection(context, proforma::startIzborDokumSkladiscaPredracun);
+    }
+    static QWidget* receiptSelection(WindowContext& context, QWidget&)  // 9.205
+    {
+        return selection(context, purchasing::startIzborDokumSkladiscaNabave);
+    }
+    static QWidget* returnSelection(WindowContext& context, QWidget&)  // 9.207
+    {
+        return selection(context, purchasing::startIzborDokumSkladiscaVraciloDob);
+    }
+    static QWidget* invoiceSelection(WindowContext& context, QWidget&)  // 6.102
+    {
+        return selection(context, invoices::startIzborDokumSkladiscaRacun);
+    }
+    static QWidget* serviceSelection(WindowContext& context, QWidget&)  // 6.117
+    {
+        return selection(context, invoices::startIzborDokumSkladiscaRacunSAMOStoritve);
     }
 
     const shell::Globals saved_ = shell::globals();
@@ -294,6 +352,8 @@ TEST_F(WindowConventionsTest, EnterInAnEntryMovesOnAsTab)
         {"11.109 znesek", advanceFromProforma, QStringLiteral("popust")},
         {"12.150 Od datuma dokumenta:", partnerTurnover, reports::turnoverkey::OdDatuma},
         {"8.113 Dobavitelj:", supplierStock, stock::supplierkey::OdSifreStranke + QStringLiteral("/naziv")},
+        {"10.101 Skladišče:", orderSelection, QStringLiteral("SFENOTE:NAZIV")},
+        {"11.101 Skladišče:", proformaSelection, QStringLiteral("SFENOTE:NAZIV")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
@@ -359,6 +419,32 @@ TEST_F(WindowConventionsTest, ANameTypedFindsItsRecordAlikeInEveryWindow)
          childText(QStringLiteral("naslov")), QStringLiteral("alf"), QStringLiteral("ALFA d.o.o."),
          QStringLiteral("Alfina 1"), QStringLiteral("bet"), QStringLiteral("BETA d.o.o."), QStringLiteral("Betina 2"),
          QString()},
+        {"10.101 Vrsta prometa:", orderSelection, QStringLiteral("SFVRPROM:OPISPROMETA"),
+         QStringLiteral("IzborVRPROMEFilter"), childText(QStringLiteral("kind")), QStringLiteral("pred"),
+         QStringLiteral("PREDNAROČILO"), QStringLiteral("43"), QStringLiteral("nar"), QStringLiteral("NAROČILO"),
+         QStringLiteral("41"), QString()},
+        {"11.101 Vrsta prometa:", proformaSelection, QStringLiteral("SFVRPROM:OPISPROMETA"),
+         QStringLiteral("IzborVRPROMEFilter"), childText(QStringLiteral("kind")), QStringLiteral("pred"),
+         QStringLiteral("PREDRAČUN"), QStringLiteral("71"), QStringLiteral("pon"), QStringLiteral("PONUDBA"),
+         QStringLiteral("72"), QString()},
+        {"10.101 Skladišče:", orderSelection, QStringLiteral("SFENOTE:NAZIV"), QStringLiteral("BrowseSFENOTE"),
+         childText(QStringLiteral("warehouse")), QStringLiteral("gla"), QStringLiteral("GLAVNO SKLADIŠČE"),
+         QStringLiteral("1"), QStringLiteral("trg"), QStringLiteral("TRGOVINA CENTER"), QStringLiteral("2"), QString()},
+        {"11.101 Skladišče:", proformaSelection, QStringLiteral("SFENOTE:NAZIV"), QStringLiteral("BrowseSFENOTE"),
+         childText(QStringLiteral("warehouse")), QStringLiteral("gla"), QStringLiteral("GLAVNO SKLADIŠČE"),
+         QStringLiteral("1"), QStringLiteral("trg"), QStringLiteral("TRGOVINA CENTER"), QStringLiteral("2"), QString()},
+        {"9.205 Skladišče:", receiptSelection, QStringLiteral("SFENOTE:NAZIV"), QStringLiteral("BrowseSFENOTE"),
+         childText(QStringLiteral("warehouse")), QStringLiteral("gla"), QStringLiteral("GLAVNO SKLADIŠČE"),
+         QStringLiteral("1"), QStringLiteral("trg"), QStringLiteral("TRGOVINA CENTER"), QStringLiteral("2"), QString()},
+        {"9.207 Skladišče:", returnSelection, QStringLiteral("SFENOTE:NAZIV"), QStringLiteral("BrowseSFENOTE"),
+         childText(QStringLiteral("warehouse")), QStringLiteral("gla"), QStringLiteral("GLAVNO SKLADIŠČE"),
+         QStringLiteral("1"), QStringLiteral("trg"), QStringLiteral("TRGOVINA CENTER"), QStringLiteral("2"), QString()},
+        {"6.102 Skladišče:", invoiceSelection, QStringLiteral("SFENOTE:NAZIV"), QStringLiteral("BrowseSFENOTE"),
+         childText(QStringLiteral("warehouse")), QStringLiteral("gla"), QStringLiteral("GLAVNO SKLADIŠČE"),
+         QStringLiteral("1"), QStringLiteral("trg"), QStringLiteral("TRGOVINA CENTER"), QStringLiteral("2"), QString()},
+        {"6.117 Skladišče:", serviceSelection, QStringLiteral("SFENOTE:NAZIV"), QStringLiteral("BrowseSFENOTE"),
+         childText(QStringLiteral("warehouse")), QStringLiteral("gla"), QStringLiteral("GLAVNO SKLADIŠČE"),
+         QStringLiteral("1"), QStringLiteral("trg"), QStringLiteral("TRGOVINA CENTER"), QStringLiteral("2"), QString()},
         {"10.109 Poslovni partner:", proposalTransfer, QStringLiteral("SFPARTN:NAZIV"), QStringLiteral("BrowseSFPARTN"),
          childText(QStringLiteral("GLO:SifraStranke")), QStringLiteral("alf"), QStringLiteral("ALFA d.o.o."),
          QStringLiteral("80000"), QStringLiteral("bet"), QStringLiteral("BETA d.o.o."), QStringLiteral("90000"),

@@ -1,7 +1,7 @@
 // The order header form: a new order's number, delivery date and fiscal marks, the
 // checks of the order date (after today, the month-closing date) and of the expected
 // delivery date, the date carried into the lines in one transaction with the header,
-// and the delete request it refuses.
+// the delete request it refuses, and Ctrl+' bringing back the header saved last.
 
 #include "orderfixture.h"
 #include "orders/ordercall.h"
@@ -175,6 +175,47 @@ TEST_F(OrderHeaderFormTest, ADeleteRequestIsRefusedAndViewIsReadOnly)
     EXPECT_EQ(form().file().record().integer(u"PARTNER"), 10);
     form().ok();
     EXPECT_FALSE(anyFormOpen());
+}
+
+// Ctrl+' puts back, field by field, what the header saved last held: its date, expected
+// delivery date, remark lines and note code. The warehouse, kind and number are the
+// list's and the layer's, shown only: nothing to put back there.
+TEST_F(OrderHeaderFormTest, TheHistoryKeyRecallsTheHeaderSavedLast)
+{
+    using platform::data::Value;
+    const struct {
+        const char* field;
+        Value saved;
+        Value typed;
+    } fields[] = {
+        {"DOK:DATUMDOKUMENTA", std::int64_t{kToday - 1}, std::int64_t{kToday}},
+        {"DOK:DATUMDOBAVNICE", std::int64_t{kToday + 3}, std::int64_t{kToday + 9}},
+        {"DOK:OPOMBEDOKUMENTA1", QStringLiteral("prva"), QStringLiteral("x")},
+        {"DOK:OPOMBEDOKUMENTA2", QStringLiteral("druga"), QStringLiteral("y")},
+        {"DOK:OPOMBEDOKUMENTA3", QStringLiteral("tretja"), QStringLiteral("z")},
+        {"DOK:SIFRABESEDILA", std::int64_t{0}, std::int64_t{0}},
+    };
+    open(Request::Insert, 0);
+    ASSERT_TRUE(anyFormOpen());
+    for (const auto& f : fields)
+        set(f.field, f.saved);
+    set("DOK:PARTNER", std::int64_t{10});
+    ASSERT_TRUE(form().accept(at("DOK:PARTNER")));
+    form().ok();
+    ASSERT_EQ(answer_, Response::Completed);
+
+    open(Request::Insert, 0);
+    ASSERT_TRUE(anyFormOpen());
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        set(f.field, f.typed);
+        EXPECT_TRUE(form().recall(at(f.field)));
+        EXPECT_EQ(platform::data::valueText(form().file().record().value(QString::fromUtf8(f.field).mid(4))),
+                  platform::data::valueText(f.saved));
+    }
+    for (const char* shownOnly : {"DOK:ENOTA", "DOK:VRSTAPROMETA", "DOK:STEVILKADOKUMENTA"})
+        EXPECT_FALSE(form().recall(at(shownOnly))) << shownOnly;
+    EXPECT_EQ(form().file().record().integer(u"STEVILKADOKUMENTA"), 3);
 }
 
 }  // namespace test_orderheaderform

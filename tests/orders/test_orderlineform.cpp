@@ -235,4 +235,27 @@ TEST_F(OrderLineFormTest, AChangedLineKeepsItsDiscountAndADeleteRemovesTheLineOn
     EXPECT_EQ(sqlRows(QStringLiteral("SELECT * FROM zaloga")), stockBefore);
 }
 
+// Ctrl+' puts back what the line saved last held in the fields the user enters.
+TEST_F(OrderLineFormTest, TheHistoryKeyRecallsTheLineSavedLast)
+{
+    open(Request::Insert);
+    set("DOKPROME:EAN", QStringLiteral("W"));
+    ASSERT_TRUE(accept("DOKPROME:EAN"));
+    set("DOKPROME:KOLICINA", d("4"));
+    set("DOKPROME:NABAVNACENA", d("7.5"));
+    set("DOKPROME:POPUSTIRABATI", d("2"));
+    messages_.answer(1);
+    form().ok();
+    ASSERT_EQ(answer_, Response::Completed);
+
+    open(Request::Insert);
+    ASSERT_TRUE(anyFormOpen());
+    for (const char* use : {"DOKPROME:EAN", "DOKPROME:KOLICINA", "DOKPROME:NABAVNACENA", "DOKPROME:POPUSTIRABATI"})
+        EXPECT_TRUE(form().recall(at(use))) << use;
+    EXPECT_EQ(form().file().record().text(u"EAN").trimmed(), u"W");
+    EXPECT_EQ(lineValue(u"KOLICINA"), d("4"));
+    EXPECT_EQ(lineValue(u"NABAVNACENA"), d("7.5"));
+    EXPECT_EQ(lineValue(u"POPUSTIRABATI"), d("2"));
+}
+
 }  // namespace test_orderlineform

@@ -1,7 +1,7 @@
 // The receipt selection window: what each kind leads to at each moment (the kind
 // check's message, or the list started with the choice in its values), the main
 // warehouse with the last receipt kind at opening, the kind picker at the kind's focus,
-// Up and Down on the codes, and the entries of the menu, the toolbar and its "..."
+// Up and Down on the codes and on the names, and the entries of the menu, the toolbar and its "..."
 // starting their windows.
 
 #include <QApplication>
@@ -146,24 +146,30 @@ TEST_F(ReceiptSelectionTest, UpAndDownStepThroughTheReceiptKindsAndTheWarehouses
     EXPECT_TRUE(s->stepWarehouse(true));
     EXPECT_EQ(s->warehouse(), 1);
 
-    // The window steps with the keys on either code.
+    // The window steps with the keys on the description and the name, in their order.
     WindowContext viewContext(env_, QStringLiteral("view"));
     viewContext.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
     purchasing::ReceiptSelectionView view(viewContext);
-    view.selection().typeKind(12);
+    view.selection().typeKind(12);  // "Otvoritev"
     const auto press = [](QWidget* field, Qt::Key key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(field, &event);
     };
-    press(view.kindField(), Qt::Key_Down);
-    EXPECT_EQ(view.selection().kind(), 13);
-    EXPECT_EQ(view.kindField()->text(), u"13");
-    press(view.kindField(), Qt::Key_Up);
-    press(view.kindField(), Qt::Key_Up);
-    EXPECT_EQ(view.selection().kind(), 11);
-    press(view.warehouseField(), Qt::Key_Down);
+    press(view.kindEntry(), Qt::Key_Down);
+    EXPECT_EQ(view.selection().kind(), 16);
+    EXPECT_EQ(view.kindEntry()->text(), u"Prenos");
+    EXPECT_EQ(view.kindField()->text(), u"16");
+    press(view.kindEntry(), Qt::Key_Up);
+    press(view.kindEntry(), Qt::Key_Up);
+    EXPECT_EQ(view.selection().kind(), 14);
+    EXPECT_EQ(view.kindEntry()->text(), u"Odkup");
+    press(view.warehouseEntry(), Qt::Key_Down);
     EXPECT_EQ(view.selection().warehouse(), 2);
     EXPECT_EQ(view.warehouseField()->text(), u"2");
+    // The codes are shown only: the focus passes them by.
+    EXPECT_TRUE(view.kindField()->isReadOnly());
+    EXPECT_EQ(view.kindField()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(view.warehouseField()->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(ReceiptSelectionTest, TheKindPickerOpensWhenTheWindowOpensAndNotWhenTheFocusComesBack)
@@ -182,7 +188,7 @@ TEST_F(ReceiptSelectionTest, TheKindPickerOpensWhenTheWindowOpensAndNotWhenTheFo
         QApplication::processEvents();
     EXPECT_EQ(picks, 1);
     QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-    QCoreApplication::sendEvent(view.kindField(), &back);
+    QCoreApplication::sendEvent(view.kindEntry(), &back);
     QApplication::processEvents();
     EXPECT_EQ(picks, 1);
 }

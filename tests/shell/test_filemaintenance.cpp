@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,6 +243,47 @@ TEST_F(FileMaintenanceTest, InfoOfTheTerminalFileReadsTheFileItChecked)
     EXPECT_EQ(row(rows, "INVASCI").records, u"3");  // a record a line, the blank one too
     EXPECT_EQ(row(rows, "INVASCI").file, terminal);
     QFile::remove(terminal);
+}
+
+// An outside program's file (the accounting export's dBase tables) is opened once for "Info": it
+// is checked and read through that one opening, so nothing put in its place between a
+// check and a second opening is ever read or waited on.
+TEST_F(FileMaintenanceTest, InfoOpensAnOutsideProgramsFileOnce)
+{
+    const struct {
+        const char* label;
+        const char* file;
+        const char* records;
+    } cases[] = {{"ZUNANJA", "zunanja.dbf", "0"}, {"ZUNFKNJK", "zunfknjk.dbf", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = folder_.file(QString::fromUtf8(c.file));
+        const FileDef* def = dictionary_.find(QString::fromUtf8(c.label));
+        ASSERT_NE(def, nullptr);
+        if (def->driver == platform::data::Driver::DBase) {
+            auto driver = platform::data::makeRecordDriver(*def);
+            ASSERT_FALSE(driver->open(path, platform::data::IfMissing::Create));
+            ASSERT_FALSE(driver->close());
+        } else {
+            folder_.write(QString::fromUtf8(c.file), QByteArray("first\r\nsecond\r\n"));
+        }
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN), 0);
+        const auto rows = run(MaintenanceAction::Info, {QString::fromUtf8(c.label)});
+        int opens = 0;
+        char events[4096];
+        for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                opens += (event->mask & IN_OPEN) ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        ::close(watch);
+        EXPECT_EQ(opens, 1);
+        EXPECT_EQ(row(rows, c.label).records, QString::fromUtf8(c.records));
+        EXPECT_EQ(row(rows, c.label).file, path);
+    }
 }
 
 TEST_F(FileMaintenanceTest, TheProgressWindowCancelsInSlovenian)

@@ -51,24 +51,59 @@ LocalFileRead openFault(int error)
 
 }  // namespace
 
-LocalFileRead readRegularFile(const QString& path, qint64 limit, OverLimit overLimit)
+RegularFileOpen openRegularFile(const QString& path)
 {
     using Fault = LocalFileRead::Fault;
+    const auto refused = [](const LocalFileRead& why) {
+        RegularFileOpen out;
+        out.fault = why.fault;
+        out.reason = why.reason;
+        return out;
+    };
     // Not blocking: opening a pipe with no writer would wait for one.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return openFault(errno);
+        return refused(openFault(errno));
+    struct stat st {};
+    Fault kind = Fault::None;
+    int error = 0;
+    if (::fstat(fd, &st) != 0) {
+        kind = Fault::Failed;
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        kind = Fault::Folder;
+    } else if (!S_ISREG(st.st_mode)) {
+        kind = Fault::NotRegular;
+    } else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        kind = Fault::Failed;
+        error = errno;
+    }
+    if (kind != Fault::None) {
+        ::close(fd);
+        return refused(fault(kind, error));
+    }
+    RegularFileOpen out;
+    out.fd = fd;
+    out.size = st.st_size;
+    return out;
+}
+
+LocalFileRead readRegularFile(const QString& path, qint64 limit, OverLimit overLimit)
+{
+    using Fault = LocalFileRead::Fault;
+    const RegularFileOpen opened = openRegularFile(path);
+    if (!opened.ok()) {
+        LocalFileRead out;
+        out.fault = opened.fault;
+        out.reason = opened.reason;
+        return out;
+    }
+    const int fd = opened.fd;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return fault(Fault::Failed, errno);
-    if (S_ISDIR(st.st_mode))
-        return fault(Fault::Folder);
-    if (!S_ISREG(st.st_mode))
-        return fault(Fault::NotRegular);
+    const qint64 size = opened.size;
     const auto tooLarge = [](qint64 size) {
         LocalFileRead large = fault(Fault::TooLarge);
         large.size = size;
@@ -76,10 +111,10 @@ LocalFileRead readRegularFile(const QString& path, qint64 limit, OverLimit overL
         return large;
     };
     const bool readStart = overLimit == OverLimit::ReadStart;
-    if (st.st_size > limit && !readStart)
-        return tooLarge(st.st_size);
+    if (size > limit && !readStart)
+        return tooLarge(size);
     LocalFileRead out;
-    out.bytes.reserve(qsizetype(std::min<qint64>(st.st_size, limit)));
+    out.bytes.reserve(qsizetype(std::min<qint64>(size, limit)));
     // The file may grow while it is read: never more than the limit.
     char chunk[65536];
     constexpr qint64 kChunk = sizeof chunk;

@@ -36,6 +36,20 @@ inline constexpr qint64 kNoFileLimit = std::numeric_limits<qint64>::max();
 // What a file longer than the limit gives: a fault, or its first `limit` bytes.
 enum class OverLimit : std::uint8_t { Refuse, ReadStart };
 
+// `path` opened for reading when it is a regular file (a link to one counts), checked
+// through the descriptor it was opened on: what is read through `fd` is the file that
+// was checked. Opening does not wait (a pipe with no writer would wait for one); the
+// descriptor blocks again once it is open. Without a fault, the caller owns `fd`.
+struct RegularFileOpen {
+    int fd = -1;
+    LocalFileRead::Fault fault = LocalFileRead::Fault::None;
+    QString reason;  // as LocalFileRead's
+    qint64 size = 0;
+
+    bool ok() const { return fault == LocalFileRead::Fault::None; }
+};
+RegularFileOpen openRegularFile(const QString& path);
+
 // The whole content of `path`, when it is a regular file (a link to one counts) of at
 // most `limit` bytes.
 LocalFileRead readRegularFile(const QString& path, qint64 limit = kNoFileLimit,

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unistd.h>
+
+#include "platform/core/localfile.h"
 #include "platform/data/drivers/dbasefile.h"
 #include "platform/data/drivers/linetextfile.h"
 #include "platform/data/drivers/separatedtextfile.h"
@@ -34,16 +37,14 @@ void ExternalFile::refuseDefinition(const QString& reason)
         definitionError_ = reason;
 }
 
-FileError ExternalFile::openFailure(const QString& path, const QFile& file)
+FileError ExternalFile::openFailure(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.dir().exists())
         return fail(PathNotFound, info.path());
     if (!info.exists())
         return fail(FileNotFound, path);
-    if (!info.isReadable())
-        return fail(AccessDenied, path);
-    return fail(StoreFailure, file.errorString());
+    return fail(AccessDenied, path);
 }
 
 FileError ExternalFile::open(const QString& path)
@@ -51,9 +52,24 @@ FileError ExternalFile::open(const QString& path)
     close();
     if (!definitionError_.isEmpty())
         return fail(InvalidDataFile, definitionError_);
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
-        return openFailure(path, *file);
+    // Opened once and read through the descriptor it was checked on: only a regular
+    // file (a pipe with no writer would hold the reader for good, a device never ends),
+    // and nothing put in its place meanwhile is read.
+    const RegularFileOpen opened = openRegularFile(path);
+    using Fault = LocalFileRead::Fault;
+    switch (opened.fault) {
+    case Fault::None: break;
+    case Fault::Missing: return openFailure(path);
+    case Fault::NoPermission: return fail(AccessDenied, path);
+    case Fault::Folder:
+    case Fault::NotRegular: return fail(InvalidDataFile, path + QStringLiteral(": ") + opened.reason);
+    default: return fail(StoreFailure, path + QStringLiteral(": ") + opened.reason);
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        return fail(StoreFailure, file->errorString());
+    }
     if (FileError e = startReading(*file)) {
         stopReading();
         return e;
@@ -92,7 +108,7 @@ FileError ExternalFile::create(const QString& path, Start start)
     if (start == Start::Existing && info.exists()) {
         existing = std::make_unique<QFile>(path);
         if (!existing->open(QIODevice::ReadOnly))
-            return openFailure(path, *existing);
+            return QFileInfo(path).isReadable() ? fail(StoreFailure, existing->errorString()) : openFailure(path);
     }
     if (FileError e = startWriting(*target, existing.get())) {
         dropWriting();

@@ -92,7 +92,8 @@ protected:
     virtual void dropWriting() = 0;
 
 private:
-    static FileError openFailure(const QString& path, const QFile& file);
+    // A file that could not be opened: its folder or itself missing, or not readable.
+    static FileError openFailure(const QString& path);
 
     std::vector<FieldDef> fields_;
     QString definitionError_;
