@@ -421,7 +421,8 @@ TEST_F(SupplierStockTest, TwoRunsAtOnceEachListItsOwnRows)
             numbers << l.cellText(row, 6).trimmed();
         EXPECT_EQ(numbers, (QStringList{"7", "7", "2", "12345678"}));
         // A click on DOK. sorts by the number, both ways.
-        for (const QStringList& sorted : {QStringList{"2", "7", "7", "12345678"}, QStringList{"12345678", "7", "7", "2"}}) {
+        for (const QStringList& sorted :
+             {QStringList{"2", "7", "7", "12345678"}, QStringList{"12345678", "7", "7", "2"}}) {
             ASSERT_TRUE(l.sortByColumn(6));
             l.home();
             numbers.clear();

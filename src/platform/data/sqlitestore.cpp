@@ -2190,7 +2190,8 @@ bool SqliteConnection::seekJoinedOrder(Table& p, const Table& j, const ViewSeekR
         shape.orderLink = r.orderLink;
         sqlite3_stmt*& stmt = p.views[shape];
         if (!stmt)
-            stmt = prepare(joinedOrderSql(p.spec, p.qualified, j.spec, j.qualified, o.spec, o.qualified, r, k, dialect));
+            stmt =
+                prepare(joinedOrderSql(p.spec, p.qualified, j.spec, j.qualified, o.spec, o.qualified, r, k, dialect));
         if (!stmt)
             return false;
         Use use{stmt};

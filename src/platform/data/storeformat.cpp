@@ -464,8 +464,9 @@ std::string joinedOrderSql(const TableSpec& primary, const std::string& primaryT
     const std::string direction = backward ? " DESC" : "";
     return "SELECT " + aliasedColumns(primary, "p") + ", " + aliasedColumns(joined, "j") + " FROM " + primaryTable +
            " AS \"p\" LEFT JOIN " + joinedTable + " AS \"j\" ON " + viewLink(primary, joined, r) +
-           (third ? " LEFT JOIN " + orderTable + " AS \"o\" ON " + linkOn(primary, order, r.orderIndex, r.orderLink, "o")
-                  : std::string()) +
+           (third
+                ? " LEFT JOIN " + orderTable + " AS \"o\" ON " + linkOn(primary, order, r.orderIndex, r.orderLink, "o")
+                : std::string()) +
            (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + expr + direction + ", \"p\".\"zv_row\"" +
            direction + (r.joinedRows ? ", " + joinedId + direction : std::string()) + " LIMIT " +
            dialect.parameter(++n);

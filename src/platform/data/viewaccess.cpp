@@ -82,8 +82,7 @@ bool ViewAccess::orderByJoined(QStringView field)
     return true;
 }
 
-bool ViewAccess::orderByLookup(FileAccess& order, QStringView key, const std::vector<QString>& link,
-                               QStringView field)
+bool ViewAccess::orderByLookup(FileAccess& order, QStringView key, const std::vector<QString>& link, QStringView field)
 {
     const int slot = order.record().slotOf(field);
     const int index = order.keyIndex(key);
@@ -128,7 +127,8 @@ bool ViewAccess::joinable()
 {
     return isValid() && primary_.isOpen() && joined_.isOpen() && primary_.table_ >= 0 && joined_.table_ >= 0 &&
            primary_.store().joins(primary_.table_, joined_.table_) &&
-           (!order_ || (order_->isOpen() && order_->table_ >= 0 && primary_.store().joins(primary_.table_, order_->table_)));
+           (!order_ ||
+            (order_->isOpen() && order_->table_ >= 0 && primary_.store().joins(primary_.table_, order_->table_)));
 }
 
 Status ViewAccess::read(const Position& from, ReadDirection direction, int limit, std::vector<Row>& out, Report report)

@@ -124,15 +124,18 @@ std::unique_ptr<data::ViewAccess> ListController::joinedOrderView(const ListColu
 {
     if (!view_ || !c.sortKey.isEmpty() || c.related || c.rowValue)
         return nullptr;
-    auto view = std::make_unique<data::ViewAccess>(view_->primary(), view_->joined(), decl_.join->key, decl_.join->link);
+    auto view =
+        std::make_unique<data::ViewAccess>(view_->primary(), view_->joined(), decl_.join->key, decl_.join->link);
     if (view_->isJoinedField(c.field))
-        return (c.sortsByValue || decl_.sortsColumnsByValue) && view->orderByJoined(c.field) ? std::move(view) : nullptr;
+        return (c.sortsByValue || decl_.sortsColumnsByValue) && view->orderByJoined(c.field) ? std::move(view)
+                                                                                             : nullptr;
     if (!c.sortsByLookup)
         return nullptr;
     const qsizetype colon = c.field.indexOf(u':');
     for (std::size_t i = 0; i < decl_.lookups.size(); ++i) {
         data::FileAccess* f = lookupFiles_[i];
-        if (!f || colon <= 0 || QStringView(c.field).left(colon).compare(f->record().prefix(), Qt::CaseInsensitive) != 0)
+        if (!f || colon <= 0 ||
+            QStringView(c.field).left(colon).compare(f->record().prefix(), Qt::CaseInsensitive) != 0)
             continue;
         const ListLookup& l = decl_.lookups[i];
         return view->orderByLookup(*f, l.key, l.from, c.field) ? std::move(view) : nullptr;

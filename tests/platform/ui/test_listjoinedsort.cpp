@@ -81,8 +81,8 @@ protected:
         data::DataContext other(env_);
         data::FileAccess& u = *other.file(u"UNITS");
         ASSERT_EQ(u.open(), Status::Ok);
-        const std::vector<std::pair<int, QString>> units{{1, QStringLiteral("kos")},   {2, QStringLiteral("Čas")},
-                                                         {3, QStringLiteral("cm")},    {4, QStringLiteral("kos")},
+        const std::vector<std::pair<int, QString>> units{{1, QStringLiteral("kos")},  {2, QStringLiteral("Čas")},
+                                                         {3, QStringLiteral("cm")},   {4, QStringLiteral("kos")},
                                                          {5, QStringLiteral("žica")}, {6, QString()}};
         for (const auto& [code, name] : units) {
             u.record().clear();
@@ -131,7 +131,7 @@ protected:
         EXPECT_EQ(s.setToStart(u"STOCK:KEY"), Status::Ok);
         while (s.next() == Status::Ok)
             stocks[s.record().integer(u"CODE")].emplace_back(s.rowId(), s.record().decimal(u"QTY"),
-                                                            s.record().integer(u"WH"));
+                                                             s.record().integer(u"WH"));
         EXPECT_EQ(p.setToStart(u"PROD:CODEKEY"), Status::Ok);
         while (p.next() == Status::Ok) {
             const auto unit = units_.find(int(p.record().integer(u"UNIT")));
@@ -139,7 +139,9 @@ protected:
             auto add = [&](std::int64_t stockId, Decimal qty, std::int64_t wh) {
                 if (inStock && !(qty > Decimal()))
                     return;
-                const Decimal value = column == Quantity ? qty : column == Warehouse ? Decimal(static_cast<long long>(wh)) : Decimal();
+                const Decimal value = column == Quantity    ? qty
+                                      : column == Warehouse ? Decimal(static_cast<long long>(wh))
+                                                            : Decimal();
                 rows.emplace_back(value, column == Unit ? unitKey : QByteArray(), p.rowId(), stockId);
             };
             const auto found = stocks.find(p.record().integer(u"CODE"));
