@@ -168,7 +168,8 @@ FileDef fifotmpFile()
 }
 
 // The computed stock: the stock layout with a longer product code and more decimals in
-// the monthly values (fewer in the last purchase price), under its own prefix.
+// the monthly values (fewer in the last purchase price), under its own prefix; its
+// opening quantity holds a whole document number (the supplier's stock lists one).
 FileDef wzalogaFile()
 {
     FileDef def = copyLayout(zalogaFile(), {
@@ -180,9 +181,10 @@ FileDef wzalogaFile()
     def.prefix = "WZALOGA";
     def.defaultName = "WZALOGA.TPS";
     def.nameVariable = "Glo:WZALOGA";
-    def.version = 5;
+    def.version = 6;
     def.privateWork = true;
     def.recordLength = 632;
+    fieldOf(def, "ZALOGAOTVORITEV").size = 13;
     fieldOf(def, "EAN").size = 20;
     fieldOf(def, "ZADNJANABCENA").places = 4;
     for (auto name : {"ZALOGAVREDNOSTMESEC", "PROMETMESECAVREDNOSTNABAVA", "PROMETMESECAVREDNOSTIZDAJA"})

@@ -216,9 +216,10 @@ ListDeclaration partnerAccountsAt(ValueSource bic)
     order.key = QStringLiteral("SFPARTN:NAZIVKLJUC");
     order.locator = LocatorKind::Incremental;
     d.sortOrders = {order};
+    // The account's columns sort by the account's fields.
+    d.sortsColumnsByValue = true;
     d.columns = {
-        // By the partner's code, then the account's.
-        column("Račun", "SFPARRA:SIFRAPOSLOVNEGARACUNA", "@n3", 5).sortedBy("SFPARTN:SIFRAKLJUC"),
+        column("Račun", "SFPARRA:SIFRAPOSLOVNEGARACUNA", "@n3", 5),
         column("Poslovni partner", "SFPARTN:NAZIV", "@s40", 40).sortedBy("SFPARTN:NAZIVKLJUC"),
         column("Tip", "SFPARRA:TIPRACUNA", "@n1", 3),
         column("Številka računa", "SFPARRA:STEVILKARACUNA", "@s25", 25),

@@ -139,9 +139,9 @@ ListDeclaration browseARTIKLISkupineList(std::uint16_t group)
             .aligned(Qt::AlignRight, Qt::AlignRight)
             .sortedBy("ARTIKLI:CENAKLJUC"),
         column("Zaloga", "ZALOGA:ZALOGA", "@n-12`3B", 12).aligned(Qt::AlignRight, Qt::AlignRight),
-        column("ME", "SFEM:NAZIVEM", "@s20", 8),
+        column("ME", "SFEM:NAZIVEM", "@s20", 8).sortedByLookup(),
         column("SKLAD.", "ZALOGA:ENOTA", "@n3B", 6).aligned(Qt::AlignCenter, Qt::AlignCenter),
-        column("DDV", "SFDDV:STOPNJADDV", "@n8`2~ %~", 10).aligned(Qt::AlignRight, Qt::AlignRight),
+        column("DDV", "SFDDV:STOPNJADDV", "@n8`2~ %~", 10).aligned(Qt::AlignRight, Qt::AlignRight).sortedByLookup(),
         column("Vrsta", "ARTIKLI:VRSTAIZDELKA", "@s1", 5)
             .aligned(Qt::AlignCenter, Qt::AlignCenter)
             .sortedBy("ARTIKLI:BLAGOSTORITEVKLJUC"),

@@ -29,7 +29,7 @@ const ListDeclaration& browseARTIKLI_IzbiraList()
                 .sortedBy("ARTIKLI:CENAKLJUC"),
             column("Na drobno", "ARTIKLI:MPCENA", "@n14`4B", 14).aligned(Qt::AlignRight, Qt::AlignRight),
             column("ZALOGA", "ZALOGA:ZALOGA", "@n-12`3B", 12).aligned(Qt::AlignRight, Qt::AlignRight),
-            column("EM", "SFEM:NAZIVEM", "@s20", 8),
+            column("EM", "SFEM:NAZIVEM", "@s20", 8).sortedByLookup(),
             column("SKLAD.", "ZALOGA:ENOTA", "@n3B", 6).aligned(Qt::AlignCenter, Qt::AlignCenter),
             column("Kataloška oznaka", "ARTIKLI:KATALOG", "@s30", 20).sortedBy("ARTIKLI:KATALOGKLJUC"),
         };

@@ -96,9 +96,6 @@ void showWorkError(WorkFileStep, const platform::data::FileError& e)
     showStoreError(QStringLiteral("WZALOGA"), e);
 }
 
-// The document numbers the row's own field holds whole (6 integer digits).
-constexpr std::int64_t kFieldNumbers = 1000000;
-
 // Writes the stock record's row; false on a store error (shown).
 bool addRow(FileAccess& work, const Record& stockRecord, const QString& ean, std::int64_t unit,
             const QString& catalogue, std::int64_t document)
@@ -111,15 +108,14 @@ bool addRow(FileAccess& work, const Record& stockRecord, const QString& ean, std
     w.setDecimal(u"ZALOGA", stockRecord.decimal(u"ZALOGA"));
     w.setDecimal(u"ZADNJANABCENA", stockRecord.decimal(u"ZADNJANABCENA").rounded(4));
     w.setDecimal(u"VREDNOSTZALOGE", stockRecord.decimal(u"VREDNOSTZALOGE"));
-    if (document > -kFieldNumbers && document < kFieldNumbers)
-        w.setDecimal(u"ZALOGAOTVORITEV", Decimal(static_cast<long long>(document)));
+    w.setDecimal(u"ZALOGAOTVORITEV", Decimal(static_cast<long long>(document)));
     if (work.add() == Status::Ok)
         return true;
     showStoreError(QStringLiteral("WZALOGA"), work.lastError());
     return false;
 }
 
-PassOutcome byDocuments(PassControl& control, SupplierDocumentNumbers* numbers)
+PassOutcome byDocuments(PassControl& control)
 {
     const products::PassFiles files(control.data(), {u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"ZALOGA", u"WZALOGA"});
     if (!files.ok())
@@ -173,8 +169,6 @@ PassOutcome byDocuments(PassControl& control, SupplierDocumentNumbers* numbers)
                     const std::int64_t number = h.integer(u"STEVILKADOKUMENTA");
                     if (!addRow(work, stock.record(), ean, c.warehouse, productFile.record().text(u"KATALOG"), number))
                         return PassOutcome::Failed;
-                    if (numbers)
-                        numbers->insert(platform::clipped(ean), number);
                 }
                 if (line != Status::NotFound)
                     return PassOutcome::Failed;  // shown by the file layer
@@ -265,11 +259,11 @@ std::uint16_t groupOfProductCode(const QString& code)
     return std::uint16_t((a.unicode() - u'0') * 10 + (b.unicode() - u'0'));
 }
 
-platform::report::ProcessProcedure procesDobaviteljPriprava(std::shared_ptr<SupplierDocumentNumbers> numbers)
+platform::report::ProcessProcedure procesDobaviteljPriprava()
 {
     return {.procedure = kProcesDobaviteljPriprava,
             .progress = platform::report::ProgressTexts::process(QStringLiteral("Priprava podatkov - partner")),
-            .run = [numbers](PassControl& control) { return supplierstock::byDocuments(control, numbers.get()); },
+            .run = [](PassControl& control) { return supplierstock::byDocuments(control); },
             .reads = platform::report::PassReads::OneState,
             .opens = {QStringLiteral("DOKUMENT"), QStringLiteral("DOKPROME"), QStringLiteral("ARTIKLI"),
                       QStringLiteral("ZALOGA"), QStringLiteral("WZALOGA")}};
@@ -386,8 +380,7 @@ void OknoZalogaIzbraniDobaviteljWindow::confirm()
 
 // --- the list ----------------------------------------------------------------------------------
 
-platform::ui::ListDeclaration browseZalogaPartnerList(WindowContext& rows, const SupplierPrint& print,
-                                                      std::shared_ptr<const SupplierDocumentNumbers> numbers)
+platform::ui::ListDeclaration browseZalogaPartnerList(WindowContext& rows, const SupplierPrint& print)
 {
     using platform::ui::column;
     using platform::ui::ListController;
@@ -411,15 +404,10 @@ platform::ui::ListDeclaration browseZalogaPartnerList(WindowContext& rows, const
             .aligned(right, right),
         column(QStringLiteral("KATALOŠKA OZNAKA"), QStringLiteral("WZALOGA:KATALOG"), QStringLiteral("@s30"), 22)
             .sortedBy(QStringLiteral("WZALOGA:KATALOGENOTA")),
-        // The document number whole, whatever its digits.
-        column(QStringLiteral("DOK."), {}, QStringLiteral("@N_10"), 8)
+        // The document number whole, whatever its digits; it sorts by its field.
+        column(QStringLiteral("DOK."), QStringLiteral("WZALOGA:ZALOGAOTVORITEV"), QStringLiteral("@N_10"), 8)
             .aligned(right, right)
-            .computedBy([numbers](const Record& row) {
-                const QString ean = platform::clipped(row.text(u"EAN"));
-                return Value(numbers && numbers->contains(ean)
-                                 ? numbers->value(ean)
-                                 : std::int64_t(row.decimal(u"ZALOGAOTVORITEV").toInt64()));
-            }),
+            .computedBy([](const Record& row) { return Value(row.decimal(u"ZALOGAOTVORITEV").toInt64()); }),
     };
     const QVariantMap& values = rows.values;
     const supplierstock::Choice c = supplierstock::Choice::of(values);
@@ -477,11 +465,11 @@ platform::ui::ListDeclaration browseZalogaPartnerList(WindowContext& rows, const
 // --- the run ---------------------------------------------------------------------------------
 
 SupplierStockRun::SupplierStockRun(WindowContext& caller, const QVariantMap& values)
-    : WorkRun(caller, values, kBrowseZalogaPartner), numbers_(std::make_shared<SupplierDocumentNumbers>())
+    : WorkRun(caller, values, kBrowseZalogaPartner)
 {
     // A context of the run's own: its WZALOGA is this run's alone.
     setPass(values_.value(supplierkey::PodgrupaDobavitelj).toInt() != 0 ? procesDobaviteljMerkotnijaPriprava()
-                                                                        : procesDobaviteljPriprava(numbers_));
+                                                                        : procesDobaviteljPriprava());
 }
 
 void SupplierStockRun::passEnded()
@@ -498,7 +486,7 @@ void SupplierStockRun::passEnded()
             supplierstock::recordOf(work_->data(), u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", c.supplier))
         print.supplierName = partner->text(u"NAZIV");
     print.byGroups = c.byProductCode;
-    openList(browseZalogaPartnerList(*work_, print, numbers_));
+    openList(browseZalogaPartnerList(*work_, print));
 }
 
 QWidget* startOknoZalogaIzbraniDobavitelj(WindowContext& context)

@@ -15,8 +15,8 @@
 // - ProcesDobaviteljPriprava: the products on lines of the supplier's documents of the
 //   warehouse, dated in the period (a blank end is open), of kinds 10 to 30; the row's
 //   ENOTA is the warehouse, and the number of the first document met (headers by
-//   DOK:PARTNERKLJUC, so the newest of a kind first) goes to the run's own numbers, whole
-//   (ZALOGAOTVORITEV holds it only when it fits its 6 integer digits);
+//   DOK:PARTNERKLJUC, so the newest of a kind first) goes to the row's ZALOGAOTVORITEV,
+//   whole;
 // - ProcesDobaviteljMerkotnijaPriprava: the products whose code holds the supplier's
 //   code in characters 3 to 5 (three digits); ENOTA is the group of characters 1 and 2.
 // A product without a stock record or with quantity 0 has no row and no message. A store
@@ -27,10 +27,8 @@
 // (IzpisZalogeDobavitelja, or IzpisZalogeMerkotinjaDobavitelja by product codes).
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 
-#include <QHash>
 #include <QObject>
 #include <QVariantMap>
 
@@ -58,13 +56,9 @@ std::optional<std::uint32_t> supplierOfProductCode(const QString& code);
 // The group a product code names in its characters 1 and 2; 0 unless both are digits.
 std::uint16_t groupOfProductCode(const QString& code);
 
-// The document number of each product's row (clipped code), whole.
-using SupplierDocumentNumbers = QHash<QString, std::int64_t>;
-
-// The preparations over the warehouse, supplier and period in their values (supplierkey);
-// the documents' one fills `numbers` when given.
+// The preparations over the warehouse, supplier and period in their values (supplierkey).
 inline const QString kProcesDobaviteljPriprava = QStringLiteral("ProcesDobaviteljPriprava");
-platform::report::ProcessProcedure procesDobaviteljPriprava(std::shared_ptr<SupplierDocumentNumbers> numbers = {});
+platform::report::ProcessProcedure procesDobaviteljPriprava();
 inline const QString kProcesDobaviteljMerkotnijaPriprava = QStringLiteral("ProcesDobaviteljMerkotnijaPriprava");
 platform::report::ProcessProcedure procesDobaviteljMerkotnijaPriprava();
 
@@ -87,11 +81,9 @@ private:
     void backToWarehouse();
 };
 
-// The list over the run's WZALOGA (`rows`: the run's context) with the run's document
-// numbers, printed with `print`.
+// The list over the run's WZALOGA (`rows`: the run's context), printed with `print`.
 inline const QString kBrowseZalogaPartner = QStringLiteral("BrowseZalogaPartner");
-platform::ui::ListDeclaration browseZalogaPartnerList(platform::ui::WindowContext& rows, const SupplierPrint& print,
-                                                      std::shared_ptr<const SupplierDocumentNumbers> numbers);
+platform::ui::ListDeclaration browseZalogaPartnerList(platform::ui::WindowContext& rows, const SupplierPrint& print);
 
 // One preparation and its list in a work scope of their own; it deletes itself once the
 // list closed or the preparation ended without one.
@@ -103,8 +95,6 @@ public:
 
 private:
     void passEnded() override;
-
-    std::shared_ptr<SupplierDocumentNumbers> numbers_;
 };
 
 QWidget* startOknoZalogaIzbraniDobavitelj(platform::ui::WindowContext& context);

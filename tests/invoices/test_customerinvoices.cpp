@@ -234,6 +234,15 @@ TEST_F(CustomerInvoicesTest, EverySalesTypeKindAndWarehouseInKeyOrderWithinThePe
     EXPECT_EQ(list.invoices().rowCount(), 5);
     ASSERT_TRUE(list.invoices().locatorKey(QChar(u'V')));
     EXPECT_EQ(list.invoices().rowRecord(list.invoices().highlighted()).text(u"VRSTAPRODAJE"), QStringLiteral("V"));
+    // KUPEC sorts by the customer's name: one customer, so in the order of adding, both
+    // ways; the customer and the period still hold.
+    ASSERT_TRUE(list.invoices().sortByColumn(12));
+    list.invoices().home();
+    const std::vector<QString> added = texts({"V 51 1 1", "V 51 1 2", "V 51 2 3", "V 50 1 4", "M 51 1 5"});
+    EXPECT_EQ(rows(list.invoices()), added);
+    ASSERT_TRUE(list.invoices().sortByColumn(12));
+    list.invoices().home();
+    EXPECT_EQ(rows(list.invoices()), std::vector<QString>(added.rbegin(), added.rend()));
     // "&Dodaj" and "&IZBERI" are there, never enabled.
     EXPECT_TRUE(list.invoices().isAvailable(ListAction::Insert));
     EXPECT_FALSE(list.invoices().isEnabled(ListAction::Insert));

@@ -160,8 +160,8 @@ TEST_F(BanksTest, ThirdTabListsThePartnerAccountsOfTheBanksBic)
 }
 
 // "Poslovni partner" sorts by the partners' name key, both ways; "Račun" by the
-// partners' codes and the accounts' numbers within them. Only the accounts at the
-// bank's BIC are rows.
+// accounts' codes (equal codes in the partners' order of adding), "Tip" and "Številka
+// računa" by the accounts' fields. Only the accounts at the bank's BIC are rows.
 TEST_F(BanksTest, ThirdTabSortsByThePartnersNameOnAClickOnPoslovniPartner)
 {
     const struct {
@@ -194,7 +194,14 @@ TEST_F(BanksTest, ThirdTabSortsByThePartnersNameOnAClickOnPoslovniPartner)
     const Texts byName{"Avto Bor d.d.", "Čebelar s.p.", "Žaga d.o.o."};
     EXPECT_EQ(columnText(*list, 1), byName);
     ASSERT_TRUE(list->sortByColumn(0));  // "Račun"
+    EXPECT_EQ(columnText(*list, 3), (Texts{"SI56 30-1", "SI56 20-1", "SI56 10-2"}));
+    ASSERT_TRUE(list->sortByColumn(0));
     EXPECT_EQ(columnText(*list, 3), (Texts{"SI56 10-2", "SI56 20-1", "SI56 30-1"}));
+    ASSERT_TRUE(list->sortByColumn(3));  // "Številka računa"
+    EXPECT_EQ(columnText(*list, 3), (Texts{"SI56 10-2", "SI56 20-1", "SI56 30-1"}));
+    ASSERT_TRUE(list->sortByColumn(3));
+    EXPECT_EQ(columnText(*list, 3), (Texts{"SI56 30-1", "SI56 20-1", "SI56 10-2"}));
+    EXPECT_TRUE(list->sortByColumn(2));  // "Tip"
     ASSERT_TRUE(list->sortByColumn(1));  // "Poslovni partner"
     EXPECT_EQ(columnText(*list, 1), byName);
     ASSERT_TRUE(list->sortByColumn(1));  // again: the other way

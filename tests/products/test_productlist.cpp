@@ -2,6 +2,8 @@
 // supplier, colours, the search with its 13-digit offer, what its buttons hand on,
 // the stock card's close-after-card, the picker's buffers and the supplier button.
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QStringList>
@@ -188,17 +190,40 @@ TEST_F(ProductListTest, RowsColouredByTheirOwnStockAndMissingCodeListEntriesLeav
     EXPECT_EQ(list->cellText(4, 2).trimmed(), QStringLiteral("2,700"));
 }
 
-TEST_F(ProductListTest, SortsByTheTablesKeysAndItsOwnFiguresNameFirst)
+TEST_F(ProductListTest, SortsByTheTablesKeysItsOwnFiguresTheStockTheUnitsNameAndTheRateNameFirst)
 {
     auto list = open();
     EXPECT_EQ(list->sortColumn(), 0);  // by name while nothing is stored
-    // The stock's and the code lists' columns and the group's name.
-    for (int column : {2, 3, 4, 6, 10, 12, 19})
+    // The group's name.
+    for (int column : {10})
         EXPECT_FALSE(list->sortByColumn(column)) << column;
     // By keys; the prices, the serial-number entry, the unit's, VAT's and subgroup's codes
-    // by their values.
-    for (int column : {1, 5, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18, 20, 0})
+    // by their values; the stock's columns; the unit's name and the VAT rate.
+    for (int column : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0})
         EXPECT_TRUE(list->sortByColumn(column)) << column;
+    // A row without a stock record, a unit or a rate as by a blank value; equal values
+    // in the order of the products, then of their stock records.
+    const struct {
+        int column;
+        QStringList rows;
+    } cases[] = {
+        {2, {"Bor/3", "Dora/2", "Ana/-", "Bor/2", "Cene/1", "Bor/1"}},  // ZALOGA
+        {4, {"Ana/-", "Bor/1", "Cene/1", "Bor/2", "Dora/2", "Bor/3"}},  // SKLAD.
+        {3, {"Cene/1", "Ana/-", "Bor/1", "Bor/2", "Bor/3", "Dora/2"}},  // EM: unit 9 is missing
+        {6, {"Cene/1", "Ana/-", "Bor/1", "Bor/2", "Bor/3", "Dora/2"}},  // DDV: VAT 4 is missing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        ASSERT_TRUE(list->sortByColumn(c.column));
+        ASSERT_TRUE(list->ascending());
+        list->home();
+        EXPECT_EQ(rows(*list), c.rows);
+        ASSERT_TRUE(list->sortByColumn(c.column));
+        list->home();
+        QStringList reversed = c.rows;
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(rows(*list), reversed);
+    }
 }
 
 TEST_F(ProductListTest, ThirteenDigitsOfAnExistingProductHighlightItUnderEverySortAndAskNothing)

@@ -36,13 +36,11 @@ struct Row {
     QString ean;
     std::int64_t unit;
     QString quantity;
-    std::int64_t document;  // the run's number
-    std::int64_t field;     // ZALOGAOTVORITEV
+    std::int64_t document;  // ZALOGAOTVORITEV
     friend bool operator==(const Row&, const Row&) = default;
     friend std::ostream& operator<<(std::ostream& os, const Row& r)
     {
-        return os << r.ean.toStdString() << "/" << r.unit << "/" << r.quantity.toStdString() << "/" << r.document << "/"
-                  << r.field;
+        return os << r.ean.toStdString() << "/" << r.unit << "/" << r.quantity.toStdString() << "/" << r.document;
     }
 };
 using Rows = std::vector<Row>;
@@ -158,13 +156,12 @@ protected:
     }
 
     // Runs the preparation in the test's context and reads the rows it left, with their
-    // document numbers as the run keeps them and as the row's field holds them.
+    // document numbers as the row's field holds them.
     Rows prepare(const QVariantMap& values)
     {
-        auto numbers = std::make_shared<SupplierDocumentNumbers>();
         const platform::report::ProcessProcedure p = values.value(supplierkey::PodgrupaDobavitelj).toInt()
                                                          ? procesDobaviteljMerkotnijaPriprava()
-                                                         : procesDobaviteljPriprava(numbers);
+                                                         : procesDobaviteljPriprava();
         platform::report::PassController pass(context_.data(), p.procedure, p.progress, p.run, values);
         pass.setReads(p.reads);
         pass.setOpens(p.opens);
@@ -177,7 +174,7 @@ protected:
         while (read == platform::data::Status::Ok && (read = w.next()) == platform::data::Status::Ok) {
             const QString ean = platform::clipped(w.record().text(u"EAN"));
             rows.push_back({ean, w.record().integer(u"ENOTA"),
-                            QString::fromStdString(w.record().decimal(u"ZALOGA").toString(3)), numbers->value(ean),
+                            QString::fromStdString(w.record().decimal(u"ZALOGA").toString(3)),
                             w.record().decimal(u"ZALOGAOTVORITEV").toInt64()});
         }
         (void)w.close();
@@ -219,28 +216,28 @@ TEST_F(SupplierStockTest, ByDocumentsAProductOnceWithItsNewestReceiptWhenItHolds
     } cases[] = {
         // Kind 13 and the older receipt come later in the walk; quantity 0, the delivery
         // note, the other warehouse, no stock record, no product, the other supplier: no row.
-        // A number beyond the row's 6 integer digits stays whole in the run's numbers.
+        // A number beyond 6 digits stays whole.
         {"2026",
          day(2026, 1, 1),
          day(2026, 12, 31),
-         {{"3830000000011", 1, "5.000", 7, 7},
-          {"3830000000035", 1, "-2.000", 7, 7},
-          {"3830000000097", 1, "6.000", 12345678, 0}}},
+         {{"3830000000011", 1, "5.000", 7},
+          {"3830000000035", 1, "-2.000", 7},
+          {"3830000000097", 1, "6.000", 12345678}}},
         {"blank period",
          0,
          0,
-         {{"3830000000011", 1, "5.000", 7, 7},
-          {"3830000000035", 1, "-2.000", 7, 7},
-          {"3830000000073", 1, "1.000", 2, 2},
-          {"3830000000097", 1, "6.000", 12345678, 0}}},
-        {"March only", day(2026, 3, 1), day(2026, 3, 31), {{"3830000000011", 1, "5.000", 5, 5}}},
+         {{"3830000000011", 1, "5.000", 7},
+          {"3830000000035", 1, "-2.000", 7},
+          {"3830000000073", 1, "1.000", 2},
+          {"3830000000097", 1, "6.000", 12345678}}},
+        {"March only", day(2026, 3, 1), day(2026, 3, 31), {{"3830000000011", 1, "5.000", 5}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(prepare(choice(12, c.from, c.to, false)), c.rows) << c.name;
     EXPECT_TRUE(messages_.shown().empty());
     EXPECT_EQ(prepare(choice(40, 0, 0, false, 2)), Rows{});
     // No supplier chosen: the documents without a partner.
-    EXPECT_EQ(prepare(choice(0, 0, 0, false)), (Rows{{"3830000000042", 1, "4.000", 44, 44}}));
+    EXPECT_EQ(prepare(choice(0, 0, 0, false)), (Rows{{"3830000000042", 1, "4.000", 44}}));
 }
 
 TEST_F(SupplierStockTest, ByProductCodesTheSupplierOfCharactersThreeToFiveAndTheGroupOfOneAndTwo)
@@ -251,13 +248,13 @@ TEST_F(SupplierStockTest, ByProductCodesTheSupplierOfCharactersThreeToFiveAndThe
         Rows rows;
     } cases[] = {
         {12,
-         {{"0201200000001", 2, "3.000", 0, 0},
-          {"0201200000002", 2, "1.000", 0, 0},
-          {"0701200000004", 7, "1.000", 0, 0},
-          {"1001200000003", 10, "2.000", 0, 0}}},
-        {0, {{"0200000000010", 2, "1.000", 0, 0}}},
+         {{"0201200000001", 2, "3.000", 0},
+          {"0201200000002", 2, "1.000", 0},
+          {"0701200000004", 7, "1.000", 0},
+          {"1001200000003", 10, "2.000", 0}}},
+        {0, {{"0200000000010", 2, "1.000", 0}}},
         {1, {}},  // "0A1" names no supplier
-        {120, {{"0112000000005", 1, "5.000", 0, 0}}},
+        {120, {{"0112000000005", 1, "5.000", 0}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(prepare(choice(c.supplier, 0, 0, true)), c.rows) << c.supplier;
@@ -423,6 +420,16 @@ TEST_F(SupplierStockTest, TwoRunsAtOnceEachListItsOwnRows)
         for (int row = 0; row < l.rowCount(); ++row)
             numbers << l.cellText(row, 6).trimmed();
         EXPECT_EQ(numbers, (QStringList{"7", "7", "2", "12345678"}));
+        // A click on DOK. sorts by the number, both ways.
+        for (const QStringList& sorted :
+             {QStringList{"2", "7", "7", "12345678"}, QStringList{"12345678", "7", "7", "2"}}) {
+            ASSERT_TRUE(l.sortByColumn(6));
+            l.home();
+            numbers.clear();
+            for (int row = 0; row < l.rowCount(); ++row)
+                numbers << l.cellText(row, 6).trimmed();
+            EXPECT_EQ(numbers, sorted);
+        }
     }
     for (auto* v : open)
         v->window()->close();

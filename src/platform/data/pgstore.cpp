@@ -1471,7 +1471,12 @@ bool ServerConnection::seekJoinedOrder(const Table& p, const Table& j, const Vie
     }
     static const ViewDialect dialect{[](int n) { return "$" + std::to_string(n); }, foldedContains,
                                      HeldConditions::Plain, false, byteaLiteral};
-    const IndexPart part = joinedOrderPart(j.spec, r.joinedOrder);
+    if (r.orderTable >= int(tables_.size()) || (r.orderTable >= 0 && tables_[std::size_t(r.orderTable)].local >= 0)) {
+        error_ = makeFileError(StoreFailure, QStringLiteral("the server store joins only tables of the server"));
+        return false;
+    }
+    const Table& o = r.orderTable >= 0 ? tables_[std::size_t(r.orderTable)] : j;
+    const IndexPart part = joinedOrderPart(o.spec, r.joinedOrder);
     const std::vector<IndexPart> parts{IndexPart{part.column, false, part.collation}};
     const std::vector<StoredValue> conditions = viewConditionValues(r);
     int remaining = r.primary.limit;
@@ -1485,10 +1490,13 @@ bool ServerConnection::seekJoinedOrder(const Table& p, const Table& j, const Vie
             params.addPart(part, r.primary.values.front());
         if (k.rowId)
             params.addInt(r.primary.rowId);
+        if (k.rowId && r.joinedRows)
+            params.addInt(r.joinedRowId);
         for (const StoredValue& v : conditions)
             params.add(v);
         params.addInt(remaining);
-        Result res = run(joinedOrderSql(p.spec, p.qualified, j.spec, j.qualified, r, k, dialect), params);
+        Result res =
+            run(joinedOrderSql(p.spec, p.qualified, j.spec, j.qualified, o.spec, o.qualified, r, k, dialect), params);
         if (!res)
             return false;
         appendViewRows(res.get(), p, j, out, remaining);

@@ -425,6 +425,10 @@ private:
         std::vector<ViewConditionShape> conditions;
         bool keepsToKey = false;
         int joinedOrder = -1;  // ViewSeekRequest::joinedOrder
+        bool joinedRows = false;
+        int orderTable = -1;
+        int orderIndex = 0;
+        std::vector<int> orderLink;
         friend auto operator<=>(const ViewStatement&, const ViewStatement&) = default;
     };
     struct Table {
@@ -2162,7 +2166,12 @@ bool SqliteConnection::seekJoinedOrder(Table& p, const Table& j, const ViewSeekR
                                      [](const std::string& haystack, const std::string& needle) {
                                          return "instr(zv_fold(" + haystack + "), " + needle + ") > 0";
                                      }};
-    const IndexPart part = joinedOrderPart(j.spec, r.joinedOrder);
+    if (r.orderTable >= int(tables_.size())) {
+        error_ = makeFileError(StoreFailure, QStringLiteral("no table to order by"));
+        return false;
+    }
+    const Table& o = r.orderTable >= 0 ? tables_[r.orderTable] : j;
+    const IndexPart part = joinedOrderPart(o.spec, r.joinedOrder);
     const std::vector<IndexPart> parts{IndexPart{part.column, false, part.collation}};
     const std::vector<StoredValue> conditions = viewConditionValues(r);
     std::size_t count = 0;
@@ -2175,9 +2184,14 @@ bool SqliteConnection::seekJoinedOrder(Table& p, const Table& j, const ViewSeekR
         for (const ViewCondition& c : r.conditions)
             shape.conditions.push_back({c.joined, c.op, c.columns, c.widths, c.values.size()});
         shape.joinedOrder = r.joinedOrder;
+        shape.joinedRows = r.joinedRows;
+        shape.orderTable = r.orderTable;
+        shape.orderIndex = r.orderIndex;
+        shape.orderLink = r.orderLink;
         sqlite3_stmt*& stmt = p.views[shape];
         if (!stmt)
-            stmt = prepare(joinedOrderSql(p.spec, p.qualified, j.spec, j.qualified, r, k, dialect));
+            stmt =
+                prepare(joinedOrderSql(p.spec, p.qualified, j.spec, j.qualified, o.spec, o.qualified, r, k, dialect));
         if (!stmt)
             return false;
         Use use{stmt};
@@ -2188,6 +2202,8 @@ bool SqliteConnection::seekJoinedOrder(Table& p, const Table& j, const ViewSeekR
             bindPart(stmt, at++, part, r.primary.values.front());
         if (k.rowId)
             sqlite3_bind_int64(stmt, at++, r.primary.rowId);
+        if (k.rowId && r.joinedRows)
+            sqlite3_bind_int64(stmt, at++, r.joinedRowId);
         for (const StoredValue& v : conditions)
             bind(stmt, at++, v);
         sqlite3_bind_int(stmt, at, remaining);

@@ -155,8 +155,20 @@ struct ViewSeekRequest {
     // The primary request then orders by row ids (index -1) with no part held (fixed 0);
     // its `values` hold the joined column's value, `rowId` the primary row's id, its
     // `where` is tested. The joined index finds one joined row at the most (unique,
-    // binding every row, the link filling it whole); withinRow is not used.
+    // binding every row, the link filling it whole), unless `joinedRows`; withinRow is
+    // not used.
     int joinedOrder = -1;
+    // With joinedOrder, where a primary row may have several joined rows (a product's stock
+    // in each warehouse): equal values follow the primary row ids, then the joined row ids
+    // (a primary row without a joined row as id 0); `joinedRowId` is the position's.
+    bool joinedRows = false;
+    // With joinedOrder: the column is one of a third table of the same connection (-1: of
+    // the joined table), whose index `orderIndex` finds one row at the most by its first
+    // parts equal to the primary columns `orderLink` (a unit's name beside a product's
+    // stock rows); a row without one orders as by the column's blank value.
+    int orderTable = -1;
+    int orderIndex = 0;
+    std::vector<int> orderLink;
 };
 
 struct ViewRow {

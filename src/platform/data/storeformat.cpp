@@ -323,27 +323,35 @@ std::string conditionSql(const TableSpec& primary, const TableSpec& joined, cons
     return columnExpr(c.columns.front()) + ops[int(c.op)] + dialect.parameter(++n);
 }
 
-// The view's join: the joined index's first parts equal to the primary link columns.
-std::string viewLink(const TableSpec& primary, const TableSpec& joined, const ViewSeekRequest& r)
+// A join: the first parts of the index `index` of `joined` (under `alias`) equal to the
+// primary columns `linkColumns`.
+std::string linkOn(const TableSpec& primary, const TableSpec& joined, int index, const std::vector<int>& linkColumns,
+                   const std::string& alias)
 {
-    const IndexSpec& link = joined.indexes[std::size_t(r.joinedIndex)];
+    const IndexSpec& link = joined.indexes[std::size_t(index)];
     // The link compares as the joined key does: a text part of the Slovenian order by
     // its sort key (so that the joined key's index serves the join), where the primary
     // table keeps the same sort key; else by the values themselves.
     const auto primaryKeys = wantedSortKeys(primary);
     std::string on;
-    for (std::size_t i = 0; i < r.linkColumns.size() && i < link.parts.size(); ++i) {
+    for (std::size_t i = 0; i < linkColumns.size() && i < link.parts.size(); ++i) {
         const IndexPart& part = link.parts[i];
-        const int column = r.linkColumns[i];
+        const int column = linkColumns[i];
         const bool sorted = part.collation != Collation::Binary &&
                             std::find(primaryKeys.begin(), primaryKeys.end(), std::pair{column, part.collation}) !=
                                 primaryKeys.end();
         const QString& name = primary.columns[std::size_t(column)].name;
-        on += std::string(on.empty() ? "" : " AND ") + "\"j\"." +
+        on += std::string(on.empty() ? "" : " AND ") + quoted(QString::fromStdString(alias)) + "." +
               (sorted ? partColumn(joined, part) : quoted(joined.columns[std::size_t(part.column)].name)) +
               " = \"p\"." + quoted(sorted ? sortKeyColumn(name, part.collation) : name);
     }
     return on;
+}
+
+// The view's join: the joined index's first parts equal to the primary link columns.
+std::string viewLink(const TableSpec& primary, const TableSpec& joined, const ViewSeekRequest& r)
+{
+    return linkOn(primary, joined, r.joinedIndex, r.linkColumns, "j");
 }
 
 }  // namespace
@@ -404,13 +412,16 @@ IndexPart joinedOrderPart(const TableSpec& joined, int column)
 }
 
 std::string joinedOrderSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
-                           const std::string& joinedTable, const ViewSeekRequest& r, const KeysetStep& step,
-                           const ViewDialect& dialect)
+                           const std::string& joinedTable, const TableSpec& order, const std::string& orderTable,
+                           const ViewSeekRequest& r, const KeysetStep& step, const ViewDialect& dialect)
 {
-    // The joined column as the order reads it, a row without a joined row as the blank.
-    const IndexPart part = joinedOrderPart(joined, r.joinedOrder);
-    const ColumnSpec& ordered = joined.columns[std::size_t(r.joinedOrder)];
-    const std::string column = "\"j\"." + partColumn(joined, part);
+    // The joined (or third) table's column as the order reads it, a row without such a
+    // row as the blank.
+    const bool third = r.orderTable >= 0;
+    const TableSpec& by = third ? order : joined;
+    const IndexPart part = joinedOrderPart(by, r.joinedOrder);
+    const ColumnSpec& ordered = by.columns[std::size_t(r.joinedOrder)];
+    const std::string column = (third ? "\"o\"." : "\"j\".") + partColumn(by, part);
     const bool number = ordered.kind == ColumnKind::Text && ordered.places >= 0 && part.collation == Collation::Binary;
     std::string expr;
     if (part.collation != Collation::Binary) {
@@ -428,21 +439,37 @@ std::string joinedOrderSql(const TableSpec& primary, const std::string& primaryT
     for (const auto& [c, value] : r.primary.where)
         add("\"p\"." + quoted(primary.columns[std::size_t(c)].name) + " = " + dialect.parameter(++n));
     const bool backward = r.primary.backward;
-    if (step.compared > 0) {
+    // Equal values follow the primary row ids, then (several joined rows to a primary row)
+    // the joined row ids.
+    const std::string joinedId = "COALESCE(\"j\".\"zv_row\", 0)";
+    if (step.compared > 0 || step.rowId) {
         const std::string op = std::string(backward ? "<" : ">") + (step.strict ? "" : "=");
-        const std::string value = number ? asNumber(dialect.parameter(++n)) : dialect.parameter(++n);
-        add(step.rowId ? "(" + expr + ", \"p\".\"zv_row\") " + op + " (" + value + ", " + dialect.parameter(++n) + ")"
-                       : expr + " " + op + " " + value);
-    } else if (step.rowId) {
-        add(std::string("\"p\".\"zv_row\" ") + (backward ? "<" : ">") + " " + dialect.parameter(++n));
+        std::string left, right;
+        auto both = [&left, &right](const std::string& l, const std::string& r) {
+            left += (left.empty() ? "" : ", ") + l;
+            right += (right.empty() ? "" : ", ") + r;
+        };
+        if (step.compared > 0)
+            both(expr, number ? asNumber(dialect.parameter(++n)) : dialect.parameter(++n));
+        if (step.rowId) {
+            both("\"p\".\"zv_row\"", dialect.parameter(++n));
+            if (r.joinedRows)
+                both(joinedId, dialect.parameter(++n));
+        }
+        add(left.find(',') == std::string::npos ? left + " " + op + " " + right
+                                                : "(" + left + ") " + op + " (" + right + ")");
     }
     for (const ViewCondition& c : r.conditions)
         add(conditionSql(primary, joined, c, dialect, n));
     const std::string direction = backward ? " DESC" : "";
     return "SELECT " + aliasedColumns(primary, "p") + ", " + aliasedColumns(joined, "j") + " FROM " + primaryTable +
            " AS \"p\" LEFT JOIN " + joinedTable + " AS \"j\" ON " + viewLink(primary, joined, r) +
+           (third
+                ? " LEFT JOIN " + orderTable + " AS \"o\" ON " + linkOn(primary, order, r.orderIndex, r.orderLink, "o")
+                : std::string()) +
            (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + expr + direction + ", \"p\".\"zv_row\"" +
-           direction + " LIMIT " + dialect.parameter(++n);
+           direction + (r.joinedRows ? ", " + joinedId + direction : std::string()) + " LIMIT " +
+           dialect.parameter(++n);
 }
 
 KeysetStatement keysetStatement(const SeekRequest& r, const KeysetStep& step)

@@ -136,11 +136,13 @@ std::vector<StoredValue> viewConditionValues(const ViewSeekRequest& r);
 IndexPart joinedOrderPart(const TableSpec& joined, int column);
 // One step of a view request ordered by a joined column (ViewSeekRequest::joinedOrder),
 // `step` over the primary request with joinedOrderPart as its one part. Parameters: the
-// values of the primary request's `where`, the compared value, the row id, the
-// conditions' values, the limit.
+// values of the primary request's `where`, the compared value, the row id (and with
+// ViewSeekRequest::joinedRows the joined row id: the three compared together), the
+// conditions' values, the limit. `order` and `orderTable`: the third table of
+// ViewSeekRequest::orderTable (unused without one).
 std::string joinedOrderSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
-                           const std::string& joinedTable, const ViewSeekRequest& r, const KeysetStep& step,
-                           const ViewDialect& dialect);
+                           const std::string& joinedTable, const TableSpec& order, const std::string& orderTable,
+                           const ViewSeekRequest& r, const KeysetStep& step, const ViewDialect& dialect);
 
 // The steps of a keyset request past its position: first the rest of its own level,
 // with the deeper levels whose parts run one way as one comparison, then each

@@ -75,16 +75,60 @@ bool ViewAccess::setConditions(const std::vector<Condition>& conditions)
 bool ViewAccess::orderByJoined(QStringView field)
 {
     const int slot = joined_.record().slotOf(field);
-    if (slot < 0 || !joinedOnce_ || !isValid())
+    if (slot < 0 || !isValid())
         return false;
     joinedOrder_ = slot;
+    order_ = nullptr;
     return true;
+}
+
+bool ViewAccess::orderByLookup(FileAccess& order, QStringView key, const std::vector<QString>& link, QStringView field)
+{
+    const int slot = order.record().slotOf(field);
+    const int index = order.keyIndex(key);
+    if (slot < 0 || index < 0 || !isValid())
+        return false;
+    std::vector<int> linkSlots;
+    for (const QString& f : link) {
+        const int s = primary_.record().slotOf(f);
+        if (s < 0)
+            return false;
+        linkSlots.push_back(s);
+    }
+    const KeyDef& def = order.storageDef().keys[std::size_t(index)];
+    if (!def.unique || !def.uniqueUnlessZero.empty() ||
+        linkSlots.size() != order.record().layout().keys()[std::size_t(index)].members.size())
+        return false;
+    joinedOrder_ = slot;
+    order_ = &order;
+    orderKey_ = index;
+    orderLink_ = std::move(linkSlots);
+    orderKeyName_ = key.toString();
+    orderFieldName_ = field.toString();
+    return true;
+}
+
+StoredValue ViewAccess::orderValue(const Record& primary, const Record* joined)
+{
+    const FileLayout& layout = orderFile().record().layout();
+    if (!order_)
+        return layout.toStored(joinedOrder_, joined ? joined->at(joinedOrder_) : layout.blank(joinedOrder_));
+    std::vector<Value> key;
+    for (int slot : orderLink_)
+        key.push_back(primary.at(slot));
+    std::vector<Value> found;
+    if (order_->readFieldsAt(orderKeyName_, key, {QStringView(orderFieldName_)}, found, Report::Quiet) != Status::Ok ||
+        found.empty())
+        return layout.toStored(joinedOrder_, layout.blank(joinedOrder_));
+    return layout.toStored(joinedOrder_, found.front());
 }
 
 bool ViewAccess::joinable()
 {
     return isValid() && primary_.isOpen() && joined_.isOpen() && primary_.table_ >= 0 && joined_.table_ >= 0 &&
-           primary_.store().joins(primary_.table_, joined_.table_);
+           primary_.store().joins(primary_.table_, joined_.table_) &&
+           (!order_ ||
+            (order_->isOpen() && order_->table_ >= 0 && primary_.store().joins(primary_.table_, order_->table_)));
 }
 
 Status ViewAccess::read(const Position& from, ReadDirection direction, int limit, std::vector<Row>& out, Report report)
@@ -114,6 +158,12 @@ Status ViewAccess::read(const Position& from, ReadDirection direction, int limit
     r.joinedValues = from.joinedValues;
     r.joinedRowId = from.joinedRowId;
     r.joinedOrder = joinedOrder_;
+    r.joinedRows = ordersByJoinedRows();
+    if (order_) {
+        r.orderTable = order_->table_;
+        r.orderIndex = orderKey_;
+        r.orderLink = orderLink_;
+    }
     if (joinedOrder_ >= 0)
         for (const auto& [slot, value] : from.primary.where)
             r.primary.where.emplace_back(slot, primary_.record().layout().toStored(slot, value));

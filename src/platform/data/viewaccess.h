@@ -48,12 +48,28 @@ public:
     // The rows order by a field of the joined file (by its value as a column order of that
     // file: ViewSeekRequest::joinedOrder, a row without a joined record as by a blank
     // value), then by the file's row ids; positions then hold that field's value as the
-    // store keeps it (one value, key -1, no part held), and their `where` is tested. False
-    // (the order unchanged) for a field not of the joined file, or where a record may have
-    // more than one joined record.
+    // store keeps it (one value, key -1, no part held), and their `where` is tested. Where
+    // a record may have more than one joined record, equal values follow the file's row
+    // ids, then the joined row ids: positions then hold the joined row's id
+    // (Position::joinedRowId; 0 for a row without one). False (the order unchanged) for a
+    // field not of the joined file.
     bool orderByJoined(QStringView field);
-    int joinedOrder() const { return joinedOrder_; }  // the joined file's slot; -1: none
-    // Both files are open and the store can join them (ViewSeekRequest).
+    // The same by a field of a third file, `order`, read through its key `key` whose
+    // components the file's fields `link` (full names) fill whole, unique: one record at
+    // the most (a unit's name beside a product's stock rows). False (the order unchanged)
+    // where that key may find several.
+    bool orderByLookup(FileAccess& order, QStringView key, const std::vector<QString>& link, QStringView field);
+    int joinedOrder() const { return joinedOrder_; }  // the ordering file's slot; -1: none
+    // The file whose field orders the rows: the joined file, or orderByLookup's.
+    FileAccess& orderFile() { return order_ ? *order_ : joined_; }
+    // Equal ordering values follow the joined row ids too (orderByJoined).
+    bool ordersByJoinedRows() const { return joinedOrder_ >= 0 && !joinedOnce_; }
+    // The ordering value of a row (orderByJoined, orderByLookup) as the store keeps it:
+    // the joined record's field, or the field of the record orderByLookup's key finds for
+    // the file's record (read from the store); a blank without one.
+    StoredValue orderValue(const Record& primary, const Record* joined);
+    // Both files (and orderByLookup's) are open and the store can join them
+    // (ViewSeekRequest).
     bool joinable();
 
     struct Position {
@@ -62,6 +78,9 @@ public:
         bool withinRow = false;
         std::vector<StoredValue> joinedValues;  // the joined key's components of that record
         std::int64_t joinedRowId = 0;
+        // Ordered by a joined field where a record may have several joined records
+        // (ordersByJoinedRows): `joinedRowId` follows the file's row id in the order.
+        bool byJoinedRow = false;
     };
     struct Row {
         FileAccess::SavedBuffer primary;
@@ -88,6 +107,11 @@ private:
     std::vector<ViewCondition> conditions_;
     bool keepsToKey_ = false;
     int joinedOrder_ = -1;
+    FileAccess* order_ = nullptr;  // orderByLookup's file
+    int orderKey_ = -1;
+    std::vector<int> orderLink_;  // slots of the file
+    QString orderKeyName_;
+    QString orderFieldName_;
     std::vector<ViewRow> rows_;  // storage reused from one read to the next
 };
 

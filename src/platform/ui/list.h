@@ -178,8 +178,15 @@ struct ListColumn {
     // Without a key: a click sorts by the store's order of the column's field (of the
     // list's own file: a number, a day, or a text whose sort key a key keeps), the
     // record's row id after it, so that equal values page in a fixed order. A column
-    // `computed` from a field names that field in `field` to sort by it.
+    // `computed` from a field names that field in `field` to sort by it. In a list over a
+    // view, a column of the joined file sorts so too (a row without a joined record as by
+    // a blank value), the joined record's row id after the record's.
     bool sortsByValue = false;
+    // In a list over a view: a click sorts by the store's order of a field of one of the
+    // list's lookups (ListDeclaration::lookups) whose key the list's own fields fill whole,
+    // unique (a unit's name by the product's unit code), a row without one as by a blank
+    // value, the row ids after it.
+    bool sortsByLookup = false;
     // Without a key: a click sorts by the store's order of a field of a related record (of
     // a list that is not over a view), a record without one as by a blank value, the row
     // id after it. The column shows that field (`related`, a lookup) as it likes.
@@ -198,6 +205,11 @@ struct ListColumn {
     ListColumn&& sortedByValue() &&
     {
         sortsByValue = true;
+        return std::move(*this);
+    }
+    ListColumn&& sortedByLookup() &&
+    {
+        sortsByLookup = true;
         return std::move(*this);
     }
     // `on` false: the column does not sort so (a list that sorts only in some of its uses).

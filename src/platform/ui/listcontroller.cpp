@@ -98,12 +98,17 @@ ListController::ListController(WindowContext& context, const ListDeclaration& de
     // record's file, in the order of the field.
     for (const ListColumn& c : decl_.columns) {
         relatedViews_.emplace_back();
+        if (decl_.join) {
+            relatedViews_.back() = joinedOrderView(c);
+            continue;
+        }
         data::FileAccess* related =
             c.sortsByRelated && file_ && !decl_.join ? context.data().file(c.sortsByRelated->file) : nullptr;
         if (!related)
             continue;
         auto view = std::make_unique<data::ViewAccess>(*file_, *related, c.sortsByRelated->key, c.sortsByRelated->link);
-        if (view->orderByJoined(c.sortsByRelated->field))
+        // One row for each of the list's records: a key that may find several does not sort.
+        if (view->orderByJoined(c.sortsByRelated->field) && !view->ordersByJoinedRows())
             relatedViews_.back() = std::move(view);
     }
     for (const ListColumn& c : decl_.columns) {
@@ -111,6 +116,31 @@ ListController::ListController(WindowContext& context, const ListDeclaration& de
         layout_.order.push_back(int(layout_.widths.size()));
         layout_.widths.push_back(c.width);
     }
+}
+
+// A list over a view orders by a column of its joined file, or of a lookup whose unique
+// key the list's own fields fill, through the same view ordered by that field.
+std::unique_ptr<data::ViewAccess> ListController::joinedOrderView(const ListColumn& c) const
+{
+    if (!view_ || !c.sortKey.isEmpty() || c.related || c.rowValue)
+        return nullptr;
+    auto view =
+        std::make_unique<data::ViewAccess>(view_->primary(), view_->joined(), decl_.join->key, decl_.join->link);
+    if (view_->isJoinedField(c.field))
+        return (c.sortsByValue || decl_.sortsColumnsByValue) && view->orderByJoined(c.field) ? std::move(view)
+                                                                                             : nullptr;
+    if (!c.sortsByLookup)
+        return nullptr;
+    const qsizetype colon = c.field.indexOf(u':');
+    for (std::size_t i = 0; i < decl_.lookups.size(); ++i) {
+        data::FileAccess* f = lookupFiles_[i];
+        if (!f || colon <= 0 ||
+            QStringView(c.field).left(colon).compare(f->record().prefix(), Qt::CaseInsensitive) != 0)
+            continue;
+        const ListLookup& l = decl_.lookups[i];
+        return view->orderByLookup(*f, l.key, l.from, c.field) ? std::move(view) : nullptr;
+    }
+    return nullptr;
 }
 
 ListController::~ListController()
@@ -144,7 +174,8 @@ bool ListController::open()
         if (opens && f && f->open() != data::Status::Ok)
             f = nullptr;  // its columns stay empty
     for (const auto& view : relatedViews_) {
-        data::FileAccess* related = view ? &view->joined() : nullptr;
+        // A list over a view orders through files it opens anyway.
+        data::FileAccess* related = view && !view_ ? &view->joined() : nullptr;
         if (opens && related &&
             std::find(relatedOpened_.begin(), relatedOpened_.end(), related) == relatedOpened_.end() &&
             related->open(data::Report::Quiet) == data::Status::Ok)
@@ -295,7 +326,7 @@ ListController::ActiveKey ListController::findActiveKey() const
         // The range and the filter are tested by the store as further conditions.
         data::ViewAccess& view = *relatedViews_[std::size_t(sortColumn_)];
         k.related = sortColumn_;
-        k.noCase = view.joined().record().layout().orderIgnoresCase(view.joinedOrder());
+        k.noCase = view.orderFile().record().layout().orderIgnoresCase(view.joinedOrder());
         return k;
     }
     k.index = keyIndex(*file_, name);
@@ -383,7 +414,7 @@ ListController::Position ListController::positionAt(const QString& located) cons
     }
     if (k.related >= 0) {
         data::ViewAccess& view = *relatedViews_[std::size_t(k.related)];
-        p.values.push_back(view.joined().record().layout().toStored(view.joinedOrder(), Value(located)));
+        p.values.push_back(view.orderFile().record().layout().toStored(view.joinedOrder(), Value(located)));
         return at;
     }
     const data::FileLayout& layout = file_->record().layout();
@@ -432,7 +463,7 @@ ListController::Position ListController::inclusive(const Position& past, bool fo
     // the id just before (or after, against the key) starts with the row itself. A
     // joined record's rows follow its key's components and ids alike.
     Position p = past;
-    (p.withinRow ? p.joinedRowId : p.primary.rowId) += forward == ascending_ ? -1 : 1;
+    (p.withinRow || p.byJoinedRow ? p.joinedRowId : p.primary.rowId) += forward == ascending_ ? -1 : 1;
     return p;
 }
 
@@ -443,8 +474,17 @@ ListController::Position ListController::positionAfter(const FileAccess::SavedBu
     p.key = activeKey().index;
     p.fixed = activeKey().fixed;
     p.from = data::SeekFrom::AfterRow;
-    p.values = keyValuesOf(buffer.record);
     p.rowId = buffer.rowId;
+    if (view_ && activeKey().related >= 0) {
+        // Ordered by a joined or looked-up field: its value, the row id, the joined row's id.
+        data::ViewAccess& order = *relatedViews_[std::size_t(activeKey().related)];
+        p.values = {order.orderValue(buffer.record, joined ? &joined->record : nullptr)};
+        Position at{p};
+        at.byJoinedRow = order.ordersByJoinedRows();
+        at.joinedRowId = at.byJoinedRow && joined ? joined->rowId : 0;
+        return at;
+    }
+    p.values = keyValuesOf(buffer.record);
     if (!view_)
         return Position{p};
     return view_->positionAfter(p, joined);
@@ -467,6 +507,8 @@ bool ListController::sortsByRelated(int column) const
         !decl_.columns[std::size_t(column)].sortKey.isEmpty())
         return false;
     data::ViewAccess& view = *relatedViews_[std::size_t(column)];
+    if (view_)
+        return view.joinable();  // its files are the list's own
     return std::find(relatedOpened_.begin(), relatedOpened_.end(), &view.joined()) != relatedOpened_.end() &&
            view.joinable();
 }
@@ -511,10 +553,20 @@ int ListController::locatorSlot() const
     return k.fixed < int(members.size()) ? members[std::size_t(k.fixed)] : -1;
 }
 
+bool ListController::locatesRelated() const
+{
+    const int column = activeKey().related;
+    if (column < 0)
+        return false;
+    data::ViewAccess& view = *relatedViews_[std::size_t(column)];
+    const data::FieldDef& field = *view.orderFile().record().layout().slotList()[std::size_t(view.joinedOrder())].field;
+    return field.type == data::FieldType::Text || field.type == data::FieldType::ZText;
+}
+
 LocatorKind ListController::locatorKind() const
 {
-    if (activeKey().related >= 0)
-        return LocatorKind::Incremental;  // on the related field
+    if (activeKey().related >= 0)  // on the related text; a number is not typed
+        return locatesRelated() ? LocatorKind::Incremental : LocatorKind::None;
     if (locatorSlot() < 0)
         return LocatorKind::None;
     if (sortColumn_ >= 0)
@@ -642,10 +694,10 @@ bool ListController::pastQuery(const data::Record& record, bool forward, const R
 std::vector<ListController::PageRow> ListController::read(const Position& from, bool forward, int count)
 {
     rowReadsBegun.fetch_add(1, std::memory_order_relaxed);
-    if (view_)
-        return readView(from, forward, count);
     if (activeKey().related >= 0)
         return readRelated(from, forward, count);
+    if (view_)
+        return readView(from, forward, count);
     std::vector<PageRow> out;
     if (count <= 0)
         return out;
@@ -748,16 +800,22 @@ std::vector<ListController::PageRow> ListController::readRelated(const Position&
         if (view.read(at, direction, wanted, batch) != data::Status::Ok)
             break;
         for (data::ViewAccess::Row& row : batch) {
-            PageRow page{std::move(row.primary), {}, std::nullopt, {}};
-            FileAccess::SavedPosition& past = page.position.primary;
-            past.from = data::SeekFrom::AfterRow;
-            past.values = {relatedOrderValue(column, row.joined ? &row.joined->record : nullptr)};
-            past.rowId = page.buffer.rowId;
+            // A list over a view keeps the joined record; another list reads the related
+            // record for its order alone.
+            PageRow page{std::move(row.primary), {}, view_ ? std::move(row.joined) : std::nullopt, {}};
+            if (view_) {
+                page.position = positionAfter(page.buffer, page.joined);
+            } else {
+                FileAccess::SavedPosition& past = page.position.primary;
+                past.from = data::SeekFrom::AfterRow;
+                past.values = {relatedOrderValue(column, row.joined ? &row.joined->record : nullptr)};
+                past.rowId = page.buffer.rowId;
+            }
             at = page.position;
             at.primary.where = test.where;
-            if (!decl_.lookups.empty())
-                page.lookups = lookUp(page.buffer.record, nullptr, cache);
-            if (accepts(ListRow{page.buffer.record, nullptr, decl_.lookups.empty() ? nullptr : &page.lookups}, test)) {
+            if (view_ || !decl_.lookups.empty())
+                page.lookups = lookUp(page.buffer.record, page.joined ? &page.joined->record : nullptr, cache);
+            if (accepts(rowOf(page), test)) {
                 readExtra(page);
                 out.push_back(std::move(page));
             }
@@ -1017,7 +1075,7 @@ bool ListController::setConditions(const std::vector<ListCondition>& conditions)
     std::vector<data::ViewAccess::Condition> c;
     for (const ListCondition& l : conditions)
         c.push_back({l.field, l.op, l.value, l.values});
-    if (!view_->setConditions(c))
+    if (!setViewConditions(c))
         return false;
     if (opened_ && !closed_ && !formOpen_) {
         if (rows_.empty())
@@ -1222,6 +1280,16 @@ bool ListController::followRange()
     return true;
 }
 
+bool ListController::setViewConditions(const std::vector<data::ViewAccess::Condition>& conditions)
+{
+    if (!view_->setConditions(conditions))
+        return false;
+    for (const auto& view : relatedViews_)  // the view's orders by a column
+        if (view)
+            (void)view->setConditions(conditions);
+    return true;
+}
+
 bool ListController::followConditions()
 {
     if (!view_ || !decl_.conditions)
@@ -1235,7 +1303,7 @@ bool ListController::followConditions()
     std::vector<data::ViewAccess::Condition> c;
     for (const ListCondition& l : conditions)
         c.push_back({l.field, l.op, l.value, l.values});
-    (void)view_->setConditions(c);  // a field of neither file: no condition at all
+    (void)setViewConditions(c);  // a field of neither file: no condition at all
     lastConditions_ = std::move(conditions);
     return true;
 }
@@ -1294,7 +1362,7 @@ bool ListController::locatorKey(QChar key)
 
 bool ListController::locateText(const QString& text)
 {
-    if (formOpen_ || (locatorSlot() < 0 && activeKey().related < 0))
+    if (formOpen_ || (locatorSlot() < 0 && !locatesRelated()))
         return false;
     locator_ = text;
     locate(locator_);

@@ -284,6 +284,11 @@ private:
     // taken from the related record read with the row.
     data::StoredValue relatedOrderValue(int column, const data::Record& record) const;
     data::StoredValue relatedOrderValue(int column, const data::Record* related) const;
+    std::unique_ptr<data::ViewAccess> joinedOrderView(const ListColumn& c) const;
+    // The list is ordered by a related or joined text, which the locator finds.
+    bool locatesRelated() const;
+    // The view's conditions, for the view's orders by a column too.
+    bool setViewConditions(const std::vector<data::ViewAccess::Condition>& conditions);
     // Up to `count` accepted rows in a related order (as read()).
     std::vector<PageRow> readRelated(const Position& from, bool forward, int count);
     LocatorKind locatorKind() const;
@@ -378,7 +383,8 @@ private:
     std::optional<data::FileAccess::SavedBuffer> callerJoined_;
     std::unique_ptr<data::ViewAccess> view_;  // a list over a view
     // By column: the view that reads the list's file in the order of a related record's
-    // field (ListColumn::sortsByRelated); nullptr for the other columns.
+    // field (ListColumn::sortsByRelated), or in a list over a view the view in the order of
+    // a joined or looked-up field; nullptr for the other columns.
     std::vector<std::unique_ptr<data::ViewAccess>> relatedViews_;
     std::vector<data::FileAccess*> relatedOpened_;  // the related files the list opened
     std::optional<data::Record> blankJoined_;
