@@ -214,7 +214,7 @@ public:
             if (headerFound)
                 extras.partner = QString::number(header_.integer(u"PARTNER"));
             reports::fillTurnoverRow(row_, header_, line_, productFound ? &product_ : nullptr, reports::RowRule::Plain,
-                                     extras);
+                                     reports::RowValues::None, extras);
             row_.setText(u"KRATEKNAZIV", productFound ? platform::clipped(product_.text(u"KRATEKNAZIV")) : QString());
             rows_.push_back(row_);
         }

@@ -338,7 +338,8 @@ private:
                     product_.setText(f, text(product_q_, artikli_[QString::fromUtf16(f).toStdString()]));
             }
             sqlite3_reset(product_q_);
-            reports::fillTurnoverRow(row_, header_, line_, found ? &product_ : nullptr, rule, extras);
+            reports::fillTurnoverRow(row_, header_, line_, found ? &product_ : nullptr, rule,
+                                     reports::RowValues::Computed, extras);
             rows_.push_back(row_);
         }
         sqlite3_reset(lines_);

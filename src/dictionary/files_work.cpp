@@ -183,7 +183,7 @@ FileDef wzalogaFile()
     def.nameVariable = "Glo:WZALOGA";
     def.version = 6;
     def.privateWork = true;
-    def.recordLength = 632;
+    def.recordLength = 634;
     fieldOf(def, "ZALOGAOTVORITEV").size = 13;
     fieldOf(def, "EAN").size = 20;
     fieldOf(def, "ZADNJANABCENA").places = 4;

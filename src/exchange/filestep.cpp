@@ -336,11 +336,17 @@ void FileStep::removeRemoteTemporary()
 TransferResult FileStep::removeLeftTemporaries()
 {
     // What an upload of this file cut short, or refused and unable to remove, left
-    // behind; the sweep is best effort, a failure here stops nothing.
+    // behind; the sweep is best effort, a failure here stops nothing. Only a temporary
+    // the server says was last written hours ago: a newer one may be another station's
+    // upload of the same file still running (over a slow line), and a listing without
+    // times leaves them all.
+    constexpr qint64 kLeftAfterSeconds = 6 * 3600;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     std::vector<platform::Transfer::ListedFile> files;
     TransferResult listed = folder_.list(files);
     for (const platform::Transfer::ListedFile& f : files) {
-        if (!isRunName(f.name, member_.file, u".part"))
+        if (!isRunName(f.name, member_.file, u".part") || !f.modified.isValid() ||
+            f.modified.secsTo(now) < kLeftAfterSeconds)
             continue;
         const TransferResult removed = folder_.remove(f.name);
         if (removed.outcome == TransferOutcome::Aborted)

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include "exchange/filestep.h"
 #include "support/loopbackservers.h"
@@ -397,7 +399,7 @@ namespace test_filestep {
 // Temporaries that uploads of a file left on the server (one cut short by a server that
 // stopped, one whose rename and removal the server refused) go with the next upload of
 // that file; other files' temporaries and names that only look alike stay.
-TEST_F(FileStepTest, TemporariesAnEarlierUploadLeftGoWithTheNextUploadOfThatFile)
+TEST_F(FileStepTest, TemporariesAnEarlierUploadLeftHoursAgoGoWithTheNextUploadOfThatFile)
 {
     const auto temporaries = [this] {
         QStringList found;
@@ -425,8 +427,16 @@ TEST_F(FileStepTest, TemporariesAnEarlierUploadLeftGoWithTheNextUploadOfThatFile
     EXPECT_EQ(temporaries().size(), 2);
     server_.reset();
 
+    // The two left a day ago; one written just now may be another station's upload
+    // still running, and stays.
+    for (const QString& f : temporaries()) {
+        QFile left(root_.file(f));
+        ASSERT_TRUE(left.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
+    }
     const QStringList others{QStringLiteral(".WDOK.TPS.1f.claim"), QStringLiteral(".WDOK.TPS.x1.part"),
-                             QStringLiteral(".WDOKRPOM.TPS.1f.part"), QStringLiteral("WDOK.TPS.1f.part")};
+                             QStringLiteral(".WDOKRPOM.TPS.1f.part"), QStringLiteral("WDOK.TPS.1f.part"),
+                             QStringLiteral(".WDOK.TPS.0123456789abcdef.part")};
     for (const QString& f : others)
         root_.write(f, "x");
     start();

@@ -1,6 +1,7 @@
 #include "platform/services/transfer.h"
 
 #include <QBuffer>
+#include <QTimeZone>
 #include <QIODevice>
 #include <QScopeGuard>
 
@@ -259,6 +260,12 @@ TransferResult Transfer::list(const TransferRequest& request, std::vector<Listed
                 const QByteArray value = fact.mid(eq + 1);
                 if (key == "type") {
                     file = value.compare("file", Qt::CaseInsensitive) == 0;
+                } else if (key == "modify") {
+                    // YYYYMMDDHHMMSS[.sss], in UTC; anything else says nothing.
+                    QDateTime at = QDateTime::fromString(QString::fromLatin1(value.left(14)),
+                                                         QStringLiteral("yyyyMMddHHmmss"));
+                    at.setTimeZone(QTimeZone::utc());
+                    f.modified = at;
                 } else if (key == "size") {
                     // A whole number of bytes, or the reply is damaged: read as 0 it
                     // would make the file empty, read as negative its size unknown.

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -89,6 +90,7 @@ public:
     struct ListedFile {
         QString name;
         std::int64_t size = -1;  // -1: the listing does not say
+        QDateTime modified;      // UTC; not valid when the listing does not say
     };
     // FTP: the files of the folder that holds the file at the address (MLSD with the
     // sizes; a server without it: NLST, names only). A size fact that is not a whole
