@@ -3,8 +3,10 @@
 // folder, one window context, a settings file and a form stand-in whose window
 // closes when the test says so.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -171,5 +173,48 @@ protected:
     FakeForm form_;
     ListDeclaration decl_;
 };
+
+// Every row by paging down from the top to the end and up again, then up from the end
+// to the top and down again: four passes, each in the list's order. `idOf(list, row)`
+// names a row of the page.
+template <class IdOf>
+auto pageThrough(ListController& list, IdOf idOf)
+{
+    using Id = decltype(idOf(std::as_const(list), 0));
+    auto pageIds = [&list, &idOf] {
+        std::vector<Id> ids;
+        for (int r = 0; r < list.rowCount(); ++r)
+            ids.push_back(idOf(std::as_const(list), r));
+        return ids;
+    };
+    auto pass = [&](bool down) {
+        std::vector<Id> seen = pageIds();
+        if (!down)
+            std::reverse(seen.begin(), seen.end());
+        for (int guard = 0; guard < 100; ++guard) {
+            const Id edge = down ? idOf(std::as_const(list), list.rowCount() - 1) : idOf(std::as_const(list), 0);
+            down ? list.pageDown() : list.pageUp();
+            std::vector<Id> page = pageIds();
+            if (!down)
+                std::reverse(page.begin(), page.end());
+            // The rows past the edge; all of them when the page moved past it.
+            const auto at = std::find(page.begin(), page.end(), edge);
+            if (at != page.end() && at + 1 == page.end())
+                break;
+            seen.insert(seen.end(), at == page.end() ? page.begin() : at + 1, page.end());
+        }
+        if (!down)
+            std::reverse(seen.begin(), seen.end());
+        return seen;
+    };
+    std::vector<std::vector<Id>> passes;
+    list.home();
+    passes.push_back(pass(true));
+    passes.push_back(pass(false));
+    list.end();
+    passes.push_back(pass(false));
+    passes.push_back(pass(true));
+    return passes;
+}
 
 }  // namespace listtest

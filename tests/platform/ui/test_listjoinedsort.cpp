@@ -171,45 +171,10 @@ protected:
     }
 
     static RowIds rowIds(const ListController& list, int row) { return {list.rowId(row), list.joinedRowId(row)}; }
-    static std::vector<RowIds> pageIds(const ListController& list)
-    {
-        std::vector<RowIds> ids;
-        for (int r = 0; r < list.rowCount(); ++r)
-            ids.push_back(rowIds(list, r));
-        return ids;
-    }
 
-    // Every row by paging down from the top to the end and up again, then up from the end
-    // to the top and down again: four passes, each in the list's order.
     static std::vector<std::vector<RowIds>> pageThrough(ListController& list)
     {
-        auto pass = [&list](bool down) {
-            std::vector<RowIds> seen = pageIds(list);
-            if (!down)
-                std::reverse(seen.begin(), seen.end());
-            for (int guard = 0; guard < 100; ++guard) {
-                const RowIds edge = down ? rowIds(list, list.rowCount() - 1) : rowIds(list, 0);
-                down ? list.pageDown() : list.pageUp();
-                std::vector<RowIds> page = pageIds(list);
-                if (!down)
-                    std::reverse(page.begin(), page.end());
-                const auto at = std::find(page.begin(), page.end(), edge);
-                if (at != page.end() && at + 1 == page.end())
-                    break;
-                seen.insert(seen.end(), at == page.end() ? page.begin() : at + 1, page.end());
-            }
-            if (!down)
-                std::reverse(seen.begin(), seen.end());
-            return seen;
-        };
-        std::vector<std::vector<RowIds>> passes;
-        list.home();
-        passes.push_back(pass(true));
-        passes.push_back(pass(false));
-        list.end();
-        passes.push_back(pass(false));
-        passes.push_back(pass(true));
-        return passes;
+        return listtest::pageThrough(list, &rowIds);
     }
 
     WindowContext ctx_;

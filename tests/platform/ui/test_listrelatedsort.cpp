@@ -131,47 +131,9 @@ protected:
         return list;
     }
 
-    // The row ids of the page, top to bottom.
-    static std::vector<std::int64_t> rowIds(const ListController& list)
-    {
-        std::vector<std::int64_t> ids;
-        for (int r = 0; r < list.rowCount(); ++r)
-            ids.push_back(list.rowId(r));
-        return ids;
-    }
-
-    // Every row by paging down from the top to the end and up again, then up from the end
-    // to the top and down again: four passes, each in the list's order.
     static std::vector<std::vector<std::int64_t>> pageThrough(ListController& list)
     {
-        auto pass = [&list](bool down) {
-            std::vector<std::int64_t> seen = rowIds(list);
-            if (!down)
-                std::reverse(seen.begin(), seen.end());
-            for (int guard = 0; guard < 100; ++guard) {
-                const std::int64_t edge = down ? list.rowId(list.rowCount() - 1) : list.rowId(0);
-                down ? list.pageDown() : list.pageUp();
-                std::vector<std::int64_t> page = rowIds(list);
-                if (!down)
-                    std::reverse(page.begin(), page.end());
-                // The rows past the edge; all of them when the page moved past it.
-                const auto at = std::find(page.begin(), page.end(), edge);
-                if (at != page.end() && at + 1 == page.end())
-                    break;
-                seen.insert(seen.end(), at == page.end() ? page.begin() : at + 1, page.end());
-            }
-            if (!down)
-                std::reverse(seen.begin(), seen.end());
-            return seen;
-        };
-        std::vector<std::vector<std::int64_t>> passes;
-        list.home();
-        passes.push_back(pass(true));
-        passes.push_back(pass(false));
-        list.end();
-        passes.push_back(pass(false));
-        passes.push_back(pass(true));
-        return passes;
+        return listtest::pageThrough(list, [](const ListController& l, int row) { return l.rowId(row); });
     }
 
     WindowContext ctx_;
