@@ -29,7 +29,8 @@ DocumentStripTexts DocumentStripTexts::read(DataContext& data, const QString& vr
     if (const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
                                            [enota](Record& r) { r.setInteger(u"ENOTA", enota); })) {
         texts.warehouseName = unit->text(u"NAZIV");
-        texts.warehouseType = listWarehouseType(unit->text(u"TIP").trimmed());
+        texts.warehouseTip = unit->text(u"TIP").trimmed();
+        texts.warehouseType = listWarehouseType(texts.warehouseTip);
     }
     return texts;
 }

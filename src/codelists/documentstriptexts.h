@@ -20,6 +20,7 @@ std::optional<platform::data::Record> readKind(platform::data::DataContext& data
 struct DocumentStripTexts {
     QString warehouseName;  // SFENOTE:NAZIV
     QString warehouseType;  // SFENOTE:TIP in words (listWarehouseType)
+    QString warehouseTip;   // SFENOTE:TIP itself
     QString kindDescription;  // SFVRPROM:OPISPROMETA
     std::optional<platform::data::Record> kind;  // for what else a list shows of it
 

@@ -106,4 +106,9 @@ QString listWarehouseType(const QString& tip)
     return {};
 }
 
+QString warehouseTypeInFull(const QString& tip)
+{
+    return tip == u"M" ? QStringLiteral("PRODAJA NA DROBNO") : listWarehouseType(tip);
+}
+
 }  // namespace codelists

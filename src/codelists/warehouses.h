@@ -42,6 +42,9 @@ platform::DayNumber closedToDate(platform::data::DataContext& data, std::uint16_
 // show it ("MALOPRODAJA" ...; another type shows nothing). The selection windows have
 // their own words (shell::DocumentSelection::warehouseTypeText).
 QString listWarehouseType(const QString& tip);
+// The same in the words of the order, return and pro-forma transfer windows: a retail
+// warehouse is "PRODAJA NA DROBNO".
+QString warehouseTypeInFull(const QString& tip);
 
 // The list started on its own: the content of its MDI child (nullptr when it cannot open).
 QWidget* startBrowseSFENOTE(platform::ui::WindowContext& context);

@@ -34,6 +34,7 @@
 #include <QWidget>
 
 #include "codelists/documentstriptexts.h"
+#include "codelists/warehouses.h"
 #include "orders/ordercall.h"
 #include "platform/core/decimal.h"
 #include "platform/ui/listcontroller.h"
@@ -102,7 +103,7 @@ public:
     shell::DocumentListWindow listWindow() const;
 
     QString warehouseName() const { return strip_.warehouseName; }
-    QString warehouseType() const { return strip_.warehouseType; }
+    QString warehouseType() const { return codelists::warehouseTypeInFull(strip_.warehouseTip); }
     QString kindDescription() const { return strip_.kindDescription; }
     QString kindTitle() const { return strip_.kind ? strip_.kind->text(u"NAZIVDOKUMENTA").trimmed() : QString(); }
 

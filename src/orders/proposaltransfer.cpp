@@ -382,7 +382,7 @@ void ProposalTransferWindow::setWarehouse(std::uint16_t code)
     choices_.enota = code;
     const auto unit = readCode(context_.data(), u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", code);
     warehouseName_ = unit ? platform::clipped(unit->text(u"NAZIV")) : QString();
-    warehouseType_ = unit ? codelists::listWarehouseType(unit->text(u"TIP")) : QString();
+    warehouseType_ = unit ? codelists::warehouseTypeInFull(unit->text(u"TIP").trimmed()) : QString();
     notify();
 }
 

@@ -139,7 +139,7 @@ ListDeclaration browseNabavePartnerjaList(WindowContext& context, const QString&
                     "Poslovni partner: %7 %8")
                     .arg(enota)
                     .arg(unit ? platform::clipped(unit->text(u"NAZIV")) : QString())
-                    .arg(unit ? codelists::listWarehouseType(unit->text(u"TIP")) : QString())
+                    .arg(unit ? codelists::warehouseTypeInFull(unit->text(u"TIP").trimmed()) : QString())
                     .arg(kind)
                     .arg(kindRecord ? platform::clipped(kindRecord->text(u"OPISPROMETA")) : QString())
                     .arg(kindRecord ? platform::clipped(kindRecord->text(u"NAZIVDOKUMENTA")) : QString())

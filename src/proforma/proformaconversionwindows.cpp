@@ -19,6 +19,7 @@
 
 #include "codelists/documentstriptexts.h"
 #include "codelists/salesreps.h"
+#include "codelists/warehouses.h"
 #include "delivery/noteselection.h"
 #include "partners/partnerlist.h"
 #include "platform/data/context.h"
@@ -358,7 +359,7 @@ private:
         description_->setText(strip.kindDescription);
         title_->setText(strip.kind ? strip.kind->text(u"NAZIVDOKUMENTA").trimmed() : QString());
         warehouse_->setText(strip.warehouseName);
-        type_->setText(strip.warehouseType);
+        type_->setText(codelists::warehouseTypeInFull(strip.warehouseTip));
     }
 
     void pick()
@@ -502,7 +503,7 @@ public:
         addCaptioned(*grid, row, QStringLiteral("Skladišče:"), shown(QStringLiteral("skladisce"), strip.warehouseName));
         grid->addWidget(shown(QStringLiteral("enota"), QString::number(choices_.enota)), row++, 2);
         addCaptioned(*grid, row++, QStringLiteral("Tip skladišča:"),
-                     shown(QStringLiteral("tipskladisca"), strip.warehouseType));
+                     shown(QStringLiteral("tipskladisca"), codelists::warehouseTypeInFull(strip.warehouseTip)));
 
         // The supplier and the representative by name: typed, stepped through with Up and
         // Down, or picked with Alt+Down or the button, as the document headers' partners.
@@ -792,7 +793,7 @@ public:
         addCaptioned(*grid, row, QStringLiteral("Skladišče-enota:"), shown(QStringLiteral("skladisce"), strip.warehouseName));
         grid->addWidget(shown(QStringLiteral("enota"), QString::number(id.enota)), row++, 2);
         addCaptioned(*grid, row++, QStringLiteral("Tip skladišča-enote:"),
-                     shown(QStringLiteral("tipskladisca"), strip.warehouseType));
+                     shown(QStringLiteral("tipskladisca"), codelists::warehouseTypeInFull(strip.warehouseTip)));
         date_ = new QLineEdit(kDay.format(qlonglong{choices_.date}), this);
         date_->setObjectName(QStringLiteral("danes"));
         DateField::attach(*date_, kDay);

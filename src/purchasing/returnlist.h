@@ -40,6 +40,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "codelists/warehouses.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
 #include "purchasing/purchaselist.h"
@@ -69,7 +70,7 @@ public:
 
     platform::ui::ListController& returns() { return *headers_; }
 
-    QString warehouseType() const { return strip_.warehouseType; }
+    QString warehouseType() const { return codelists::warehouseTypeInFull(strip_.warehouseTip); }
     // The window's title and strip.
     shell::DocumentListWindow listWindow() const;
 

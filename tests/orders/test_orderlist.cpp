@@ -157,6 +157,9 @@ TEST_F(OrderListTest, EachListShowsItsOwnRangeOnlyAndOpensOnTheLastOrder)
             }
         }
     }
+    // The warehouse's type in the order list's words.
+    EXPECT_EQ(open(listValues("V", 2, 41))->warehouseType(), u"PRODAJA NA DROBNO");
+    EXPECT_EQ(open(listValues("V", 1, 41))->warehouseType(), u"VELEPRODAJA");
 }
 
 TEST_F(OrderListTest, TotalsCountTheLinesAndAddTheirValuesToTwoPlacesWithCosts)
