@@ -248,6 +248,10 @@ void TransferWindow::pickWarehouse(Continuation done)
 
 void TransferWindow::dateFocused()
 {
+    // The issue window proposes its number as the date takes the focus; the warehouse
+    // window numbers its document only when it is made.
+    if (way_ != TransferWay::Issue)
+        return;
     if (!proposed_ || *proposed_ == 0) {
         propose();
         notify();

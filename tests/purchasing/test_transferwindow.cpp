@@ -103,6 +103,8 @@ TEST_F(TransferWindowTest, TheWarehouseWindowAsksFirstAndNeedsAnotherWarehouse)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->kind(), 16);
     EXPECT_EQ(w->warehouse(), 0);
+    w->dateFocused();  // no number is proposed here as a field takes the focus
+    EXPECT_FALSE(w->proposedNumber());
     // Warehouse 0: refused, the window stays open.
     messages_.clear();
     w->make();
