@@ -45,7 +45,8 @@ std::uint16_t ReturnSelection::lastKind()
 }
 
 ReturnSelectionView::ReturnSelectionView(platform::ui::WindowContext& context, QWidget* parent)
-    : SelectionView(context, ReturnSelection::kTitle, QStringLiteral("▼"), parent)
+    : SelectionView(context, ReturnSelection::kTitle, QStringLiteral("▼"), parent, QStringLiteral("V redu"),
+                    QStringLiteral("Prekliči"))
 {
 }
 

@@ -2,7 +2,7 @@
 // IzborDokumSkladiscaVraciloDob "  IZBOR SKLADIŠČA IN VRSTE DOKUMENTA NABAVE", the entry
 // to returns of goods to suppliers from the menu ("Vračilo blaga dobavitelju") and the
 // toolbar's "..." beside "VRAČILO": the user chooses the return kind and the warehouse,
-// and "NAPREJ" starts the return list BrowseDOKUMENTVracila with that choice in its
+// and "V redu" starts the return list BrowseDOKUMENTVracila with that choice in its
 // values and closes the window.
 //
 // The window opens on the main warehouse with the return kind used last proposed (a
@@ -13,7 +13,7 @@
 // through with Up and Down. Only kind 13 with the stock sign "+" is a return (its lines hold negative
 // quantities, so posting by "+" lowers stock): any other kind, and kind 13 of another
 // sign, is refused with "Izbrana je napačna vrsta prometa ..." on the way to the
-// warehouse and at "NAPREJ". The return lists check the same when they open
+// warehouse and at "V redu". The return lists check the same when they open
 // (returnKindAccepted), whoever started them. The started list reads its warehouse's
 // closed-to date itself; nothing is left in a shared global.
 

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 
 #include "app/parts.h"
@@ -374,6 +375,31 @@ TEST_F(WindowConventionsTest, EnterInAnEntryMovesOnAsTab)
         ASSERT_NE(now, nullptr);
         EXPECT_TRUE(window->isAncestorOf(now));
         EXPECT_TRUE(window->isVisible());
+        window->window()->close();
+        QApplication::processEvents();
+    }
+}
+
+// The selection windows' two buttons carry their own captions.
+TEST_F(WindowConventionsTest, EachSelectionWindowsButtonsCarryItsCaptions)
+{
+    const struct {
+        const char* window;
+        Opener open;
+        QStringList buttons;
+    } cases[] = {
+        {"10.101", orderSelection, {QStringLiteral("V redu"), QStringLiteral("Izhod - prekliči")}},
+        {"9.207", returnSelection, {QStringLiteral("V redu"), QStringLiteral("Prekliči")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        QWidget* window = open(c.open);
+        ASSERT_NE(window, nullptr);
+        QStringList captions;  // the window's own first, then those of the kind picker it opened
+        for (const QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->text() != u"..." && b->text() != QStringLiteral("▼"))
+                captions << b->text();
+        EXPECT_EQ(captions.mid(0, 2), c.buttons);
         window->window()->close();
         QApplication::processEvents();
     }
