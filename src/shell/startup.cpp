@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <chrono>
 #include <thread>
 
 namespace shell {
@@ -115,6 +116,17 @@ public:
         lock_.setStaleLockTime(0);  // only a lock whose process is gone is stale
         if (lock_.tryLock(0) || lock_.error() != QLockFile::LockFailedError)
             return;
+        // A start killed between making the lock file and writing its process into it
+        // leaves a file that names no process, which would never count as stale: one
+        // still naming none a second later is taken over.
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        if (!lock_.getLockInfo(&pid, &host, &app)) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (!lock_.getLockInfo(&pid, &host, &app) && lock_.removeStaleLockFile() && lock_.tryLock(0))
+                return;
+        }
         std::fputs("Podatkovno mapo pripravlja drug zagon programa; počakam, da konča.\n", stderr);
         (void)lock_.lock();
     }
