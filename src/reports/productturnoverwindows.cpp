@@ -68,17 +68,6 @@ const char* const kProductKind = "productKind";
 const char* const kProductPartner = "productPartner";
 const QString kKindDescription = QStringLiteral("GLO:VrstaPrometa/opis");
 
-// The period last prepared with, proposed at the next opening.
-struct LastPeriod {
-    qlonglong from = 0;
-    qlonglong to = 0;
-};
-LastPeriod& lastProductPeriod()
-{
-    static LastPeriod last;
-    return last;
-}
-
 std::optional<Record> partnerOfRow(DataContext& data, const Record& row)
 {
     const std::int64_t code = codeNumber(row.text(u"PARTNER"));
@@ -359,11 +348,10 @@ std::vector<OptionField> productFields()
     OptionField from = dateField(productkey::OdDatuma, QStringLiteral("Od datuma:"), QStringLiteral("@D06.B"),
                                  QStringLiteral("Začetni datum"));
     from.opening = OptionOpening::Initial;
-    from.initial = lastProductPeriod().from;
     OptionField to = dateField(productkey::DoDatuma, QStringLiteral("Do datuma:"), QStringLiteral("@D06.B"),
                                QStringLiteral("Končni datum"));
     to.opening = OptionOpening::Initial;
-    to.initial = lastProductPeriod().to;
+    shareReportPeriod(from, to, false);  // the period last used by any report window
     std::vector<OptionField> fields;
     fields.push_back(std::move(kind));
     fields.push_back(std::move(firstGroup));
@@ -525,7 +513,6 @@ void prepareAndShowProductTurnover(WindowContext& context)
          {productkey::VrstaPrometa, productkey::OznakaDokumenta, productkey::OdGrupe, productkey::OdSkupine,
           productkey::DoSkupine, productkey::OdEan, productkey::DoEan, productkey::OdDatuma, productkey::DoDatuma})
         choices.insert(key, context.values.value(key));
-    lastProductPeriod() = {qlonglong{options.from}, qlonglong{options.to}};
     runTurnoverPreparation(
         context, kProcesArtikliPriprava, QStringLiteral("Priprava podatkov - izdelki"),
         [options](PassControl& control) { return prepareProductTurnover(control, options); },

@@ -7,7 +7,8 @@
 // product-code range (a code no product has opens BrowseARTIKLI; the short name
 // beside) and the period (F6: the calendar). A first group named disables the code
 // range and enables the last group; an empty one the reverse; a disabled range does not
-// apply. Each opening empties kind, groups and codes and keeps the period.
+// apply. Each opening empties kind, groups and codes and proposes the period last used
+// by any report window of the program.
 // "  Priprava   [F5]" prepares the window's own work rows with the choices of that press
 // (ProcesArtikliPriprava) and shows them in BrowseTMPBLAGArtikli; a cancelled or failed
 // preparation opens no list; the window stays open with its choices.

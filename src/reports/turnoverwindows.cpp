@@ -218,16 +218,14 @@ std::vector<OptionField> turnoverFields(bool byRepresentative)
                 self->startButton()->installEventFilter(new TurnoverStartFocus(*self));
         });
     };
-    const platform::DayNumber today = platform::today();
     OptionField from = dateField(turnoverkey::OdDatuma, QStringLiteral("Od datuma :"), QStringLiteral("@D06.B"),
                                  QStringLiteral("Začetni datum"));
-    from.initial = qlonglong{firstOfMonth(today)};
     OptionField to = dateField(turnoverkey::DoDatuma, QStringLiteral("Do datuma :"), QStringLiteral("@D06.B"),
                                QStringLiteral("Začetni datum"));
-    to.initial = qlonglong{today};
     from.beside = [](OptionWindow&, QLineEdit*, QHBoxLayout* row) {
         row->addWidget(new QLabel(QStringLiteral("F6 - koledar")));
     };
+    shareReportPeriod(from, to, true);
     std::vector<OptionField> fields;
     fields.push_back(std::move(unit));
     fields.push_back(turnoverCodeField(turnoverkey::OdEan, QStringLiteral("Od kode izdelka (EAN):"),
@@ -512,6 +510,34 @@ std::vector<OptionField> turnoverRangeFields()
 bool turnoverWarehouseChosen(OptionWindow& window)
 {
     return turnoverWarehouseNamed(window);
+}
+
+void shareReportPeriod(OptionField& from, OptionField& to, bool proposeMonth)
+{
+    shell::Globals& g = shell::globals();
+    if (proposeMonth) {
+        const platform::DayNumber today = platform::today();
+        if (g.OdDatuma == platform::kNoDate)
+            g.OdDatuma = firstOfMonth(today);
+        if (g.DoDatuma == platform::kNoDate)
+            g.DoDatuma = today;
+    }
+    auto share = [](OptionField& field, platform::DayNumber shell::Globals::*shared) {
+        field.initial = qlonglong{shell::globals().*shared};
+        // The window takes a left entry's date first; the shared period follows it.
+        field.beside = [key = field.key, shared, own = std::move(field.beside)](OptionWindow& window,
+                                                                               QLineEdit* entry, QHBoxLayout* row) {
+            if (own)
+                own(window, entry, row);
+            const auto keep = [&window, key, shared] {
+                shell::globals().*shared = static_cast<platform::DayNumber>(window.values().value(key).toLongLong());
+            };
+            keep();  // the date the window opened on
+            QObject::connect(entry, &QLineEdit::editingFinished, &window, keep);
+        };
+    };
+    share(from, &shell::Globals::OdDatuma);
+    share(to, &shell::Globals::DoDatuma);
 }
 
 platform::ui::ListColumn turnoverColumn(const char* heading, const char16_t* field, const char* picture, int width,

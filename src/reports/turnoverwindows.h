@@ -3,9 +3,9 @@
 //
 // OknoPrometPoKomercialistih " PREGLEDI IN IZPISI PROMETA - PO KOMERCIALISTIH": the
 // warehouse (by its name, the main one at each opening), the product-code range, the
-// period (the first of the month and today when none was chosen), " IZBOR" (" Blago
-// izdal(a)" or " Dokument izdelal(a)") and " Fakturiran promet", both proposed 1 at
-// each opening. "Priprava na izpis  [F5]" prepares the turnover work rows with the
+// period (the one last used by a report window of the program; the first of the month
+// and today when none was), " IZBOR" (" Blago izdal(a)" or " Dokument izdelal(a)") and
+// " Fakturiran promet", both proposed 1 at each opening. "Priprava na izpis  [F5]" prepares the turnover work rows with the
 // choices of that press (the documents of the warehouse, or the delivery notes of the
 // period's wholesale invoices of every warehouse) and shows them in
 // BrowseTMPBLAGVsiKomerc; the window stays open with its choices.
@@ -78,6 +78,14 @@ void prepareAndShowTurnover(platform::ui::WindowContext& context, TurnoverSource
 std::vector<platform::report::OptionField> turnoverRangeFields();
 // The warehouse shows a name; else a beep and the focus back on its name.
 bool turnoverWarehouseChosen(platform::report::OptionWindow& window);
+
+// The period the report windows of the program share (shell::globals() OdDatuma and
+// DoDatuma): the two date fields open on it (a value the window's context already
+// holds comes first), and every date taken by either entry becomes the shared one, so
+// the next report window proposes the period used last. With `proposeMonth` an empty
+// shared date becomes the first of the current month and today (and is kept so);
+// without it an empty date stays empty (no limit).
+void shareReportPeriod(platform::report::OptionField& from, platform::report::OptionField& to, bool proposeMonth);
 
 // What the turnover windows share besides their fields: a list's declaration kept by the
 // window it is shown over; a column of the work rows (TEMPBLAG), aligned as given, its

@@ -363,3 +363,107 @@ TEST(TurnoverListButtons, EachWorkRowListKeepsItsCloseAndMarkCaptions)
 }
 
 }  // namespace test_productturnoverwindows
+
+namespace test_productturnoverwindows {
+
+// --- the period the report windows share ------------------------------------------------------
+
+class SharedPeriodTest : public ProductFixture {
+protected:
+    SharedPeriodTest() : saved_{shell::globals().OdDatuma, shell::globals().DoDatuma} {}
+    ~SharedPeriodTest() override
+    {
+        shell::globals().OdDatuma = saved_.first;
+        shell::globals().DoDatuma = saved_.second;
+    }
+
+    // A window opened afresh from the menu (nothing in its context), shown on `host`.
+    struct Opened {
+        std::unique_ptr<platform::ui::WindowContext> context;
+        std::unique_ptr<QWidget> host;
+        std::unique_ptr<platform::report::OptionWindow> window;
+        platform::DayNumber from() const { return date(reports::turnoverkey::OdDatuma); }
+        platform::DayNumber to() const { return date(reports::turnoverkey::DoDatuma); }
+        platform::DayNumber date(const QString& key) const
+        {
+            return static_cast<platform::DayNumber>(window->values().value(key).toLongLong());
+        }
+    };
+    Opened open(const char* which)
+    {
+        Opened o;
+        o.context = std::make_unique<platform::ui::WindowContext>(env_, QString::fromLatin1(which));
+        o.host = std::make_unique<QWidget>();
+        o.context->window = o.host.get();
+        const QString w = QString::fromLatin1(which);
+        if (w == reports::kOknoPrometArtikli)
+            o.window = std::make_unique<reports::OknoPrometArtikliWindow>(*o.context, o.host.get());
+        else
+            o.window = std::make_unique<platform::report::OptionWindow>(
+                *o.context,
+                w == reports::kOknoPrometPoKomercialistih ? reports::oknoPrometPoKomercialistihOptions()
+                : w == reports::kOknoPrometVsiPartnerji   ? reports::oknoPrometVsiPartnerjiOptions()
+                                                          : reports::oknoPrometIzbraniPartnerOptions(),
+                o.host.get());
+        o.window->show();
+        return o;
+    }
+    static void typeDate(platform::report::OptionWindow& window, const QString& key, const char* text)
+    {
+        QLineEdit* entry = window.entry(key);
+        entry->setFocus();
+        entry->setText(QString::fromLatin1(text));
+        emit entry->editingFinished();
+    }
+
+    std::pair<platform::DayNumber, platform::DayNumber> saved_;
+};
+
+TEST_F(SharedPeriodTest, EachReportWindowProposesThePeriodLastLeftInAnyOfThem)
+{
+    const platform::DayNumber today = platform::today();
+    const platform::DayNumber firstOfMonth = today - platform::dayOf(today) + 1;
+    shell::globals().OdDatuma = platform::kNoDate;
+    shell::globals().DoDatuma = platform::kNoDate;
+    {
+        Opened product = open("OknoPrometArtikli");  // no period chosen: no limit
+        EXPECT_EQ(product.from(), platform::kNoDate);
+        EXPECT_EQ(product.to(), platform::kNoDate);
+    }
+    {
+        Opened first = open("OknoPrometPoKomercialistih");  // none chosen: this month to today
+        EXPECT_EQ(first.from(), firstOfMonth);
+        EXPECT_EQ(first.to(), today);
+        EXPECT_EQ(shell::globals().OdDatuma, firstOfMonth);
+        EXPECT_EQ(shell::globals().DoDatuma, today);
+        typeDate(*first.window, reports::turnoverkey::OdDatuma, "01.02.2026");
+        typeDate(*first.window, reports::turnoverkey::DoDatuma, "28.02.2026");
+        first.window->close();
+    }
+    const struct {
+        const char* window;
+        const char* typedFrom;  // then left in the window for the next one
+        int month;
+    } cases[] = {
+        {"OknoPrometVsiPartnerji", "01.03.2026", 2},
+        {"OknoPrometIzbraniPartner", "01.04.2026", 3},
+        {"OknoPrometArtikli", "01.05.2026", 4},
+        {"OknoPrometPoKomercialistih", nullptr, 5},
+    };
+    for (const auto& c : cases) {
+        Opened next = open(c.window);
+        EXPECT_EQ(next.from(), platform::dayFromCivil(2026, c.month, 1)) << c.window;
+        EXPECT_EQ(next.to(), platform::dayFromCivil(2026, 2, 28)) << c.window;
+        if (c.typedFrom)
+            typeDate(*next.window, reports::turnoverkey::OdDatuma, c.typedFrom);
+        next.window->close();
+    }
+    // A period another report window kept ("Prodaja za obdobje" keeps the one it printed).
+    shell::globals().OdDatuma = platform::dayFromCivil(2026, 3, 1);
+    shell::globals().DoDatuma = platform::dayFromCivil(2026, 3, 31);
+    Opened again = open("OknoPrometVsiPartnerji");
+    EXPECT_EQ(again.from(), platform::dayFromCivil(2026, 3, 1));
+    EXPECT_EQ(again.to(), platform::dayFromCivil(2026, 3, 31));
+}
+
+}  // namespace test_productturnoverwindows
