@@ -536,9 +536,8 @@ platform::ui::ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions&
                                   })(list);
                               }});
 
-    const platform::Picture date = platform::Picture::parse(u"@D06.B");
-    const QString from = date.format(static_cast<long long>(options.range.from));
-    const QString to = date.format(static_cast<long long>(options.range.to));
+    const platform::DayNumber from = options.range.from;
+    const platform::DayNumber to = options.range.to;
     const std::uint32_t partner = options.partner;
     d.panel = {
         .make = [from, to, partner](platform::ui::ListController& l) -> QWidget* {
@@ -568,10 +567,8 @@ platform::ui::ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions&
             place->addWidget(town, 1);
             rows->addLayout(place);
             auto* row = new QHBoxLayout;
-            row->addWidget(new QLabel(QStringLiteral("Izbrano obdobje:"), w));
-            QLabel* period = partnerLabel(QStringLiteral("partnerPeriod"), {}, w);
-            period->setText(from + QStringLiteral(" -- ") + to);
-            row->addWidget(period, 1);
+            addTurnoverPeriod(row, w, QStringLiteral("partnerPeriod"), from, to);
+            row->addStretch(1);
             row->addWidget(new QLabel(QStringLiteral("Število zapisov:"), w));
             // Counted once, when the list opens; 64-bit.
             const std::int64_t n = l.file().records().value_or(0);
@@ -638,14 +635,26 @@ std::vector<OptionField> partnerFields(bool costCentreWindow)
                                 QStringLiteral("Šifra poslovnega partnerja"), partnerCodeList(), CodeEntry::ByName);
     partner.opening = OptionOpening::Initial;
     partner.initial = qulonglong{shell::globals().OdSifreStranke};  // the partner chosen last
-    partner.beside = [lookup = partner.beside](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
+    partner.beside = [lookup = partner.beside, costCentreWindow](OptionWindow& window, QLineEdit* entry,
+                                                                  QHBoxLayout* row) {
         lookup(window, entry, row);
-        // The row joins the window after this call.
-        QTimer::singleShot(0, &window, [self = QPointer<OptionWindow>(&window)] {
+        // The row joins the window after this call, the buttons after the fields.
+        QTimer::singleShot(0, &window, [self = QPointer<OptionWindow>(&window), costCentreWindow] {
             if (!self)
                 return;
             if (QWidget* name = self->findChild<QWidget*>(partnerkey::Partner + QStringLiteral("/naziv")))
                 name->installEventFilter(new PartnerNameFocus(*self, name));
+            if (costCentreWindow)
+                return;
+            // The partner window's Tab goes from the dates to the start button, then to the
+            // partner's code and the summary box, and last to the cancel button.
+            QWidget* after = self->startButton();
+            for (QWidget* next : {self->control(partnerkey::Partner), self->control(partnerkey::Summary),
+                                  static_cast<QWidget*>(self->cancelButton())})
+                if (next) {
+                    QWidget::setTabOrder(after, next);
+                    after = next;
+                }
         });
     };
     range[1].prompt = QStringLiteral("Od kode izdelka (EAN):");

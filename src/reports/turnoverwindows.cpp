@@ -247,13 +247,6 @@ std::vector<OptionField> turnoverFields(bool byRepresentative)
     return fields;
 }
 
-QString periodText(const TurnoverOptions& o)
-{
-    const platform::Picture date = platform::Picture::parse(u"@D06.B");
-    return date.format(static_cast<long long>(o.from)) + QStringLiteral(" -- ") +
-           date.format(static_cast<long long>(o.to));
-}
-
 // Names of a code list by code, read once per code for the rows of one list.
 class TurnoverNames {
 public:
@@ -369,11 +362,12 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
     d.columns.push_back(turnoverColumn("Enota", u"ENOTA", "@n_3", 5, Qt::AlignRight).sortedByValue());
     setTurnoverListButtons(d, byRepresentative ? QStringLiteral("&Zapri") : QStringLiteral("&ZAPRI"));
     d.extraButtons = turnoverListButtons(source);
-    const QString period = periodText(options);
+    const platform::DayNumber from = options.from;
+    const platform::DayNumber to = options.to;
     const QString countCaption =
         byRepresentative ? QStringLiteral("Število zapisov:") : QStringLiteral("Štev. zapisov:");
     d.panel = {
-        .make = [byRepresentative, period, countCaption](platform::ui::ListController& l) -> QWidget* {
+        .make = [byRepresentative, from, to, countCaption](platform::ui::ListController& l) -> QWidget* {
             auto* w = new QWidget;
             auto* rows = new QVBoxLayout(w);
             rows->setContentsMargins(0, 0, 0, 0);
@@ -390,10 +384,8 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
                 rows->addLayout(partner);
             }
             auto* row = new QHBoxLayout;
-            row->addWidget(new QLabel(QStringLiteral("Izbrano obdobje:"), w));
-            QLabel* shown = turnoverLabel(kPeriodLabel, w);
-            shown->setText(period);
-            row->addWidget(shown, 1);
+            addTurnoverPeriod(row, w, QString::fromLatin1(kPeriodLabel), from, to);
+            row->addStretch(1);
             row->addWidget(new QLabel(countCaption, w));
             // Counted once, when the list opens; 64-bit, as a year of lines needs.
             const std::int64_t n = l.file().records().value_or(0);
@@ -549,6 +541,22 @@ platform::ui::ListColumn turnoverColumn(const char* heading, const char16_t* fie
     c.alignment = alignment;
     c.headingAlignment = alignment;
     return c;
+}
+
+void addTurnoverPeriod(QHBoxLayout* row, QWidget* parent, const QString& name, platform::DayNumber from,
+                       platform::DayNumber to)
+{
+    const platform::Picture date = platform::Picture::parse(u"@D06.B");
+    auto shown = [&](const char* suffix, platform::DayNumber day, const char* tip) {
+        auto* l = new QLabel(date.format(static_cast<long long>(day)).trimmed(), parent);
+        l->setObjectName(name + QString::fromLatin1(suffix));
+        l->setToolTip(QString::fromUtf8(tip));
+        return l;
+    };
+    row->addWidget(new QLabel(QStringLiteral("Izbrano obdobje:"), parent));
+    row->addWidget(shown("From", from, "Začetni datum"));
+    row->addWidget(new QLabel(QStringLiteral(" -- "), parent));
+    row->addWidget(shown("To", to, "Končni datum"));
 }
 
 void setTurnoverListButtons(ListDeclaration& d, const QString& close, const QString& markAllCaption)

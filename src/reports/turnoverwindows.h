@@ -27,6 +27,7 @@
 #include "platform/ui/windowcontext.h"
 #include "reports/turnover.h"
 
+class QHBoxLayout;
 class QWidget;
 
 namespace reports {
@@ -95,6 +96,10 @@ public:
     TurnoverListHolder(platform::ui::ListDeclaration d, QObject* owner) : QObject(owner), declaration(std::move(d)) {}
     const platform::ui::ListDeclaration declaration;
 };
+// "Izbrano obdobje:" with the first and the last date ("@D06.B", tips "Začetni datum"
+// and "Končni datum", named `name` + "From" and + "To") between " -- ", into `row`.
+void addTurnoverPeriod(QHBoxLayout* row, QWidget* parent, const QString& name, platform::DayNumber from,
+                       platform::DayNumber to);
 platform::ui::ListColumn turnoverColumn(const char* heading, const char16_t* field, const char* picture, int width,
                                         Qt::Alignment alignment = Qt::AlignLeft);
 // A work-row list's buttons: no form buttons, only the close button with its caption;

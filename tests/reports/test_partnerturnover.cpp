@@ -561,7 +561,7 @@ protected:
     std::tuple<std::uint16_t, std::uint16_t, std::uint32_t> saved_;
 };
 
-TEST_F(PartnerWindowTest, ThePartnerWindowPreparesForTheKeptPartnerWithoutAnotherWindowsCostCentre)
+TEST_F(PartnerWindowTest, ThePartnerWindowTabsToTheCodeAfterItsButtonAndIgnoresAnotherWindowsCostCentre)
 {
     context_.values[reports::turnoverkey::OdDatuma] = qlonglong{may(1)};
     context_.values[reports::turnoverkey::DoDatuma] = qlonglong{may(31)};
@@ -572,10 +572,34 @@ TEST_F(PartnerWindowTest, ThePartnerWindowPreparesForTheKeptPartnerWithoutAnothe
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral(" PREGLEDI IN IZPISI PROMETA - PARTNER"));
     EXPECT_EQ(window.startButton()->text(), QStringLiteral("Priprava na izpis in Excel  [F5]"));
+    QApplication::processEvents();
+    // Tab: the last date, the start button, the partner's code, the summary box, cancel.
+    auto tabFrom = [&window](QWidget* from) -> QWidget* {
+        for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(&window))
+                return w;
+        return nullptr;
+    };
+    QWidget* code = window.control(reports::partnerkey::Partner);
+    EXPECT_EQ(tabFrom(window.entry(reports::turnoverkey::DoDatuma)), window.startButton());
+    EXPECT_EQ(tabFrom(window.startButton()), code);
+    EXPECT_EQ(tabFrom(code), window.control(reports::partnerkey::Summary));
+    EXPECT_EQ(tabFrom(window.control(reports::partnerkey::Summary)), window.cancelButton());
     platform::ui::ListView* view = press(window);
     ASSERT_NE(view, nullptr);
     platform::ui::ListController& list = view->controller();
     EXPECT_EQ(list.rowCount(), 7);  // every cost centre
+    const struct {
+        const char* name;
+        const char* shown;
+        const char* tip;
+    } dates[] = {{"partnerPeriodFrom", "01.05.2026", "Začetni datum"}, {"partnerPeriodTo", "31.05.2026", "Končni datum"}};
+    for (const auto& d : dates) {
+        const QLabel* l = view->window()->findChild<QLabel*>(QString::fromLatin1(d.name));
+        ASSERT_NE(l, nullptr) << d.name;
+        EXPECT_EQ(l->text(), QString::fromUtf8(d.shown));
+        EXPECT_EQ(l->toolTip(), QString::fromUtf8(d.tip));
+    }
     EXPECT_EQ(list.declaration().title, QStringLiteral("PROMET ZA IZBRANEGA PARTNERJA"));
     const QLabel* count = view->window()->findChild<QLabel*>(QStringLiteral("partnerCount"));
     ASSERT_NE(count, nullptr);

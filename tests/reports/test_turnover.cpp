@@ -671,7 +671,7 @@ TEST_F(TurnoverWindowTest, ByRepresentativeShowsNamesByCodeTheRowsPartnerAndSort
     view->window()->close();
 }
 
-TEST_F(TurnoverWindowTest, AllPartnersShowTheRowsPartnerByCodeAndName)
+TEST_F(TurnoverWindowTest, AllPartnersShowTheRowsPartnerByCodeAndNameAndThePeriodsDatesWithTheirTips)
 {
     const std::shared_ptr<void> restore(
         nullptr, [saved = shell::globals().OSNOVNAENOTA](void*) { shell::globals().OSNOVNAENOTA = saved; });
@@ -695,7 +695,18 @@ TEST_F(TurnoverWindowTest, AllPartnersShowTheRowsPartnerByCodeAndName)
     EXPECT_EQ(codes, (QStringList{"", "", "9", "9", "10", "10", "10"}));
     EXPECT_EQ(names, (QStringList{"", "", "Kupec d.o.o.", "Kupec d.o.o.", "", "", ""}));
     EXPECT_EQ(label(*view, "turnoverCount"), QStringLiteral("7"));
-    EXPECT_EQ(label(*view, "turnoverPeriod"), QStringLiteral("01.05.2026 -- 31.05.2026"));
+    // The period's two dates, each with its tip.
+    const struct {
+        const char* name;
+        const char* shown;
+        const char* tip;
+    } dates[] = {{"turnoverPeriodFrom", "01.05.2026", "Začetni datum"}, {"turnoverPeriodTo", "31.05.2026", "Končni datum"}};
+    for (const auto& d : dates) {
+        const QLabel* l = view->window()->findChild<QLabel*>(QString::fromLatin1(d.name));
+        ASSERT_NE(l, nullptr) << d.name;
+        EXPECT_EQ(l->text(), QString::fromUtf8(d.shown));
+        EXPECT_EQ(l->toolTip(), QString::fromUtf8(d.tip));
+    }
     view->window()->close();
 }
 
