@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "codelists/codelistwindows.h"
-#include "invoices/amounts.h"
 #include "partners/partnerlist.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -180,18 +179,16 @@ PassOutcome preparePartnerTurnover(PassControl& control, const PartnerTurnoverOp
 
 PartnerIssueValues PartnerIssueValues::of(const Record& row)
 {
+    // The same figures as the turnover report of the same list: the price after the
+    // discount kept to 4 places, times the issued quantity, to 2 places.
+    const TurnoverPrintValues turnover = TurnoverPrintValues::of(row, 4);
     PartnerIssueValues v;
-    const platform::Decimal discount = row.decimal(u"POPUSTIRABATI");
-    v.salesPrice = invoices::netPurchasePrice(row.decimal(u"PRODAJNACENABREZDDV"), discount);
-    invoices::AmountLine issued;
-    issued.quantity = row.decimal(u"KOLICINAIZDAJE");
-    issued.price = row.decimal(u"PRODAJNACENABREZDDV");
-    issued.discount = discount;
-    issued.rate = row.decimal(u"STOPNJADDV");
-    const invoices::LineValues lv = invoices::lineValues(issued);
-    v.discountAmount = lv.discount;
-    v.net = lv.net;
-    v.gross = lv.gross;
+    v.salesPrice = turnover.salesPrice;
+    v.discountAmount = turnover.discountAmount;
+    v.net = turnover.salesValue;
+    // The VAT at the row's rate on that value: a unit price with VAT kept to 2 places
+    // and then multiplied would miss the value by cents.
+    v.gross = (v.net + v.net * row.decimal(u"STOPNJADDV") * platform::Decimal::fromScaled(1, 2)).rounded(2);
     return v;
 }
 

@@ -92,9 +92,9 @@ platform::report::PassOutcome preparePartnerTurnover(platform::report::PassContr
 // What an issue report works out for a row.
 struct PartnerIssueValues {
     platform::Decimal salesPrice;      // the sales price after the discount, 4 places
-    platform::Decimal discountAmount;  // the issued quantity's discount
-    platform::Decimal net;             // the issued quantity's value without VAT
-    platform::Decimal gross;           // net + VAT at the row's rate
+    platform::Decimal discountAmount;  // the issued quantity's discount, 4 places
+    platform::Decimal net;             // sales price as kept × issued quantity, 2 places
+    platform::Decimal gross;           // net + VAT at the row's rate, 2 places
 
     static PartnerIssueValues of(const platform::data::Record& row);
 };

@@ -23,6 +23,7 @@
 #include "platform/ui/listview.h"
 #include "reports/turnoverexports.h"
 #include "reports/partnerturnover.h"
+#include "reports/turnoverreports.h"
 #include "reports/turnoverwindows.h"
 #include "salesfixture.h"
 #include "shell/globals.h"
@@ -334,23 +335,38 @@ TEST_F(PartnerTurnoverTest, TheStrmWindowsPreparationLeavesTheNextPartnerPrepara
     EXPECT_TRUE(printed(QStringLiteral("Promet za STRM 1 - Gradbišče Ptuj")));
 }
 
-TEST_F(PartnerTurnoverTest, IssueValuesAreTheAmountRoutinesWithVatOnTheNet)
+TEST_F(PartnerTurnoverTest, IssueValuesAreThePriceAfterDiscountTimesTheQuantityAsTheTurnoverReportsWithVatOnTheValue)
 {
-    Record row = file(u"TEMPBLAG").record();
-    row.clear();
-    row.setDecimal(u"KOLICINAIZDAJE", dec("1"));
-    row.setDecimal(u"PRODAJNACENABREZDDV", dec("12.3456"));
-    row.setDecimal(u"POPUSTIRABATI", dec("10"));
-    row.setDecimal(u"STOPNJADDV", dec("22"));
-    const auto v = reports::PartnerIssueValues::of(row);
-    EXPECT_EQ(v.salesPrice, dec("11.1110"));  // 4 places, not 11.11
-    EXPECT_EQ(v.net, dec("11.1110"));
-    EXPECT_EQ(v.gross, dec("13.5554"));  // net + 22 %, not 15.06 × 0.9 held to 13.56
-    EXPECT_EQ(v.discountAmount, dec("1.2346"));
-    row.setDecimal(u"KOLICINAIZDAJE", dec("0"));  // an order's row
-    const auto none = reports::PartnerIssueValues::of(row);
-    EXPECT_TRUE(none.net.isZero());
-    EXPECT_TRUE(none.gross.isZero());
+    struct Case {
+        const char* quantity;
+        const char* price;
+        const char* discount;
+        const char* salesPrice;  // 4 places
+        const char* net;         // the price as kept × the quantity, 2 places
+        const char* gross;       // net + 22 %, 2 places
+        const char* discountAmount;
+    };
+    const Case cases[] = {
+        {"1", "12.3456", "10", "11.1110", "11.11", "13.55", "1.2346"},
+        {"1000", "1.2345", "10", "1.1111", "1111.10", "1355.54", "123.45"},  // 1,11105 kept as 1,1111
+        {"1", "0.0050", "0", "0.0050", "0.01", "0.01", "0"},                   // three such rows sum to 0,03
+        {"0", "12.3456", "10", "11.1110", "0", "0", "0"},                      // an order's row
+    };
+    for (const Case& c : cases) {
+        Record row = file(u"TEMPBLAG").record();
+        row.clear();
+        row.setDecimal(u"KOLICINAIZDAJE", dec(c.quantity));
+        row.setDecimal(u"PRODAJNACENABREZDDV", dec(c.price));
+        row.setDecimal(u"POPUSTIRABATI", dec(c.discount));
+        row.setDecimal(u"STOPNJADDV", dec("22"));
+        const auto v = reports::PartnerIssueValues::of(row);
+        EXPECT_EQ(v.salesPrice, dec(c.salesPrice)) << c.quantity << " x " << c.price;
+        EXPECT_EQ(v.net, dec(c.net)) << c.quantity << " x " << c.price;
+        EXPECT_EQ(v.gross, dec(c.gross)) << c.quantity << " x " << c.price;
+        EXPECT_EQ(v.discountAmount, dec(c.discountAmount)) << c.quantity << " x " << c.price;
+        // The turnover report of the same list prints the same value.
+        EXPECT_EQ(v.net, reports::TurnoverPrintValues::of(row, 4).salesValue) << c.quantity << " x " << c.price;
+    }
 }
 
 TEST_F(PartnerTurnoverTest, IssueReportsByCostCentreGiveOneFooterPerCostCentreAndLeaveOutReceipts)
@@ -360,9 +376,10 @@ TEST_F(PartnerTurnoverTest, IssueReportsByCostCentreGiveOneFooterPerCostCentreAn
     ASSERT_TRUE(print(reports::partnerIssueReport(PartnerIssuePrint::ByCostCentre, o)));
     // Cost centres 0, 1 (note and order), 2, 3 (missing: no name), once each.
     EXPECT_EQ(joined(QStringLiteral("SKUPAJ STRM:")),
-              (std::vector<std::string>{"SKUPAJ STRM:|0|10,00|12,20", "SKUPAJ STRM:|1|Gradbišče Ptuj|36,17|44,12",
+              (std::vector<std::string>{"SKUPAJ STRM:|0|10,00|12,20", "SKUPAJ STRM:|1|Gradbišče Ptuj|36,17|44,13",
                                         "SKUPAJ STRM:|2|Vzdrževanje|20,00|21,90", "SKUPAJ STRM:|3|20,00|24,40"}));
-    EXPECT_EQ(joined(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|1,24|86,17|102,62"}));
+    // Each row's value with VAT is kept to 2 places, so the sums add the rows as kept.
+    EXPECT_EQ(joined(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|1,24|86,17|102,63"}));
     EXPECT_FALSE(printed(QStringLiteral("5,000")));  // the receipt's quantity
     EXPECT_TRUE(printed(QStringLiteral("OPOMBA: vse cene so brez DDV")));
     EXPECT_TRUE(printed(QStringLiteral("Promet za partnerja 9 - Kupec d.o.o.")));
@@ -371,8 +388,8 @@ TEST_F(PartnerTurnoverTest, IssueReportsByCostCentreGiveOneFooterPerCostCentreAn
     ASSERT_TRUE(print(reports::partnerIssueReport(PartnerIssuePrint::ByCostCentreSummary, o)));
     // Footers only; their sums add up to the grand total.
     EXPECT_EQ(joined(QStringLiteral("0")), (std::vector<std::string>{"0|10,00|12,20"}));
-    EXPECT_EQ(joined(QStringLiteral("1")), (std::vector<std::string>{"1|Gradbišče Ptuj|36,17|44,12"}));
-    EXPECT_EQ(joined(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|86,17|102,62"}));
+    EXPECT_EQ(joined(QStringLiteral("1")), (std::vector<std::string>{"1|Gradbišče Ptuj|36,17|44,13"}));
+    EXPECT_EQ(joined(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|86,17|102,63"}));
     EXPECT_FALSE(printed(QStringLiteral("Vijak")));
     EXPECT_FALSE(printed(QStringLiteral("OPOMBA: vse cene so brez DDV")));
 }
