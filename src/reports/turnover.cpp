@@ -70,7 +70,7 @@ struct Counts {
 Counts countsAs(const Record& header, const QString& sign, RowRule rule)
 {
     Counts c{sign == u"+", sign == u"-"};
-    if (rule == RowRule::ByRepresentative) {
+    if (rule != RowRule::Plain) {
         const QString mark = platform::clipped(header.text(u"OZNAKADOKUMENTA"));
         const std::int64_t kind = header.integer(u"VRSTAPROMETA");
         c.receipt = c.receipt || (mark == u"N" && (kind == 11 || kind == 12));
@@ -105,9 +105,10 @@ void fillTurnoverRow(Record& row, const Record& header, const Record& line, cons
     const Decimal purchasePrice = line.decimal(u"NABAVNACENA").rounded(4);
     const Decimal salesPrice = line.decimal(u"PRODAJNACENABREZDDV").rounded(4);
     const Decimal discount = line.decimal(u"POPUSTIRABATI");
-    row.setText(u"PROMETNAZALOGO", counts.issue     ? QStringLiteral("-")
-                                   : counts.receipt ? QStringLiteral("+")
-                                                    : ownSign);
+    row.setText(u"PROMETNAZALOGO", counts.issue                               ? QStringLiteral("-")
+                                   : counts.receipt                           ? QStringLiteral("+")
+                                   : rule == RowRule::ByRepresentativeInvoiced ? QString()
+                                                                              : ownSign);
     row.setDecimal(u"NABAVNACENA", purchasePrice);
     row.setDecimal(u"PRODAJNACENABREZDDV", salesPrice);
     row.setDecimal(u"POPUSTIRABATI", discount);
@@ -196,7 +197,12 @@ public:
     }
 
 private:
-    RowRule rule() const { return source_ == TurnoverSource::AllPartners ? RowRule::Plain : RowRule::ByRepresentative; }
+    RowRule rule() const
+    {
+        return source_ == TurnoverSource::AllPartners              ? RowRule::Plain
+               : source_ == TurnoverSource::RepresentativeInvoices ? RowRule::ByRepresentativeInvoiced
+                                                                   : RowRule::ByRepresentative;
+    }
 
     RowExtras extrasOf(const Record& header, std::int64_t invoiceNumber) const
     {

@@ -84,6 +84,9 @@ enum class RowRule : std::uint8_t {
     // sign '-' or a header of mark I and kind 31 to 35; a line that is both (a '+' line of
     // a kind-31 note) gets both quantities and the sign '-'.
     ByRepresentative,
+    // As ByRepresentative, for the lines of invoiced delivery notes: a line that neither
+    // test counts gets no sign (the document preparation keeps the line's own).
+    ByRepresentativeInvoiced,
 };
 
 // Whether a preparation works out the row's values (by representative and for all

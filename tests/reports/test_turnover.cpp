@@ -78,6 +78,7 @@ TEST_F(TurnoverRowTest, CountsByTheSignAndByMarkAndKindWithTheDiscountOffBothPri
     };
     const RowRule R = RowRule::ByRepresentative;
     const RowRule P = RowRule::Plain;
+    const RowRule I = RowRule::ByRepresentativeInvoiced;
     const RowValues V = RowValues::Computed;
     const RowValues N = RowValues::None;
     const Case cases[] = {
@@ -104,6 +105,12 @@ TEST_F(TurnoverRowTest, CountsByTheSignAndByMarkAndKindWithTheDiscountOffBothPri
          "0"},
         {"order without a sign", "L", 0, "", R, V, "4", "10", "15", "0", "0", "0", "", "0", "0", "0"},
         {"quantity 0", "I", 31, "-", R, V, "0", "10", "15", "0", "0", "0", "-", "0", "0", "0"},
+        {"another sign of kind 36 keeps it", "I", 36, "*", R, V, "2", "10", "15", "0", "0", "0", "*", "0", "0", "0"},
+        {"invoiced: another sign gives none", "I", 36, "*", I, V, "2", "10", "15", "0", "0", "0", "", "0", "0", "0"},
+        {"invoiced: '+' line of a kind-31 note", "I", 31, "+", I, V, "2", "10", "15", "10", "2", "2", "-", "18", "27",
+         "9"},
+        {"invoiced: '+' line of a kind-36 note", "I", 36, "+", I, V, "2", "10", "15", "10", "2", "0", "+", "0", "0",
+         "0"},
     };
     for (const Case& c : cases) {
         Record header = blank(u"DOKUMENT");
