@@ -44,10 +44,13 @@ void TurnoverRanking::add(const QString& text, const Decimal& sales, const Decim
         last_ = &byText_[text];
         lastText_ = text;
     }
-    last_->sales += sales;
-    last_->earnings += earnings;
-    totalSales_ += sales;
-    totalEarnings_ += earnings;
+    // Each sum is kept to 2 places at every addition, as the printed figures are; the
+    // totals are the sums of the lines as kept.
+    const Sums before = *last_;
+    last_->sales = (last_->sales + sales).rounded(2);
+    last_->earnings = (last_->earnings + earnings).rounded(2);
+    totalSales_ += last_->sales - before.sales;
+    totalEarnings_ += last_->earnings - before.earnings;
 }
 
 std::vector<RankingLine> TurnoverRanking::lines(const NameOf& nameOf) const

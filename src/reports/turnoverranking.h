@@ -1,8 +1,8 @@
 #pragma once
 // The ranking of representatives or partners by the sales of the turnover rows they
 // made: issued rows only, one line per representative or partner, in ascending order
-// of the sales value (the smallest numbered 1; equal sales by name). The sums are
-// exact sums of the rows' values; they are rounded only to print.
+// of the sales value (the smallest numbered 1; equal sales by name). Each line's sums
+// are kept to 2 places at every row added; the totals are the sums of the lines.
 
 #include <cstdint>
 #include <functional>
@@ -29,7 +29,7 @@ struct RankingLine {
     QString name;
     QString name2;            // partners: the second name line
     std::int64_t code = 0;    // the representative's code (attribution 2) or the partner's
-    platform::Decimal sales;  // sum of the rows' sales values
+    platform::Decimal sales;  // sum of the rows' sales values, kept to 2 places at each row
     platform::Decimal earnings;
     std::optional<platform::Decimal> share;  // earnings / sales × 100 to 2 places; none at sales 0
 };

@@ -1,9 +1,13 @@
 #include "reports/turnoverrankingprint.h"
 
+#include <QPointer>
+
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/report/listframe.h"
+#include "platform/report/progressdialog.h"
+#include "platform/report/reportrun.h"
 #include "shell/firmheader.h"
 
 namespace reports {
@@ -98,6 +102,9 @@ ReportLayout rankingLayout(const shell::FirmHeader& firm, const RankingNames& na
 {
     const ReportFont bold{.bold = true};
     std::vector<ReportItem> top = shell::firmHeaderItems(firm, names.title);
+    for (ReportItem& item : top)  // the rankings print today's date short: dd.mm.yy
+        if (item.picture == QStringLiteral("@D06.B"))
+            item.picture = QStringLiteral("@D5.");
     top.push_back(text(0, 23, 32, 5, QStringLiteral("za izbrano obdobje")));
     top.push_back(field(32, 23, 20, 5, constantValue(std::int64_t{o.from}), QStringLiteral("@D06.B")));
     top.push_back(text(52, 23, 6, 5, QStringLiteral(" do ")));
@@ -202,8 +209,19 @@ void runTurnoverRanking(platform::ui::WindowContext& context, RankingOf of, cons
                         platform::ui::Continuation done)
 {
     auto ranking = std::make_shared<RankingPrint>();
-    runReport(context, {rankingPreparation(of, options, ranking)}, rankingReport(of, options, ranking), std::move(done),
-              context.settings);
+    auto* run = new ReportRun(context, {rankingPreparation(of, options, ranking)}, rankingReport(of, options, ranking),
+                              context.window);
+    run->setPresenter(defaultPresenter());
+    // The preparation's progress window keeps its place; the report's opens at the
+    // default place and keeps none.
+    QObject::connect(run, &ReportRun::passStarted, run,
+                     [window = QPointer<QWidget>(context.window), settings = context.settings,
+                      preparation = namesOf(of).preparation](PassController* pass) {
+                         ProgressDialog::open(*pass, window,
+                                              pass->procedure() == preparation ? settings : std::nullopt);
+                     });
+    QObject::connect(run, &ReportRun::finished, run, &QObject::deleteLater);
+    run->start(std::move(done));
 }
 
 }  // namespace reports

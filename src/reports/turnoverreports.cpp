@@ -130,7 +130,10 @@ ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintS
                     lastValue(40, 1.5, 90, kTurnoverLine, textRef(s.name),
                               spec.byRepresentative ? QStringLiteral("@s20") : QStringLiteral("@s40"))
                         .inFont(bold),
-                    total(167, 1.5, 23, kTurnoverLine, decimalRef(s.values.purchaseValue), money).right().inFont(bold),
+                    // The group's purchase sum in its own picture: a decimal point and commas.
+                    total(167, 1.5, 23, kTurnoverLine, decimalRef(s.values.purchaseValue), QStringLiteral("@n-15.2B"))
+                        .right()
+                        .inFont(bold),
                     total(254, 1.5, 23, kTurnoverLine, decimalRef(s.values.salesValue), money).right().inFont(bold),
                     line(0, 7, kAcross, 7),
                 }))};
@@ -451,7 +454,8 @@ std::vector<platform::ui::ListExtraButton> turnoverListButtons(TurnoverSource so
     auto report = [run](TurnoverPrint which) {
         return run(
             [which](platform::ui::WindowContext& context, const TurnoverOptions& o, platform::ui::Continuation done) {
-                runReport(context, {}, turnoverReport(which, o), std::move(done), context.settings);
+                // Its progress window opens at the default place and keeps none.
+                runReport(context, {}, turnoverReport(which, o), std::move(done));
             });
     };
     const RankingOf of = byRepresentative ? RankingOf::Representatives : RankingOf::Partners;

@@ -174,7 +174,7 @@ TEST_F(TurnoverRowTest, CopiesIdentityProductAndExtrasWithThePricesToFourPlaces)
     EXPECT_EQ(row.decimal(u"STOPNJADDV"), dec("22"));
 }
 
-TEST_F(TurnoverRowTest, RankingOrdersBySalesWithExactSumsIssuedRowsOnlyAndNamesByCode)
+TEST_F(TurnoverRowTest, RankingOrdersBySalesIssuedRowsOnlyAndNamesByCode)
 {
     struct Row {
         const char* partner;
@@ -261,19 +261,38 @@ TEST_F(TurnoverRowTest, RankingOrdersBySalesWithExactSumsIssuedRowsOnlyAndNamesB
         }
 }
 
-TEST_F(TurnoverRowTest, RankingTotalsAreTheExactSumsOfTheRows)
+TEST_F(TurnoverRowTest, RankingSumsAreKeptToTwoPlacesAtEachRowAndTheTotalsAddTheLines)
 {
-    reports::TurnoverRanking ranking(reports::RankingOf::Partners, reports::Attribution::IssuedBy);
-    for (int i = 0; i < 3; ++i) {
-        Record row = blank(u"TEMPBLAG");
-        row.setText(u"PARTNER", QStringLiteral("9"));
-        row.setDecimal(u"KOLICINAIZDAJE", dec("1"));
-        row.setDecimal(u"PRODAJNAVREDNOST", dec("0.0049"));
-        row.setDecimal(u"ZALOGAVREDNOST", dec("0.0049"));
-        ranking.add(row);
+    struct Case {
+        const char* value;  // of each of three rows of partner 9, and of one row of partner 12
+        const char* line9;  // partner 9's sums as kept
+        const char* total;
+    };
+    const Case cases[] = {
+        {"0.0049", "0", "0"},       // each addition kept as 0,00 (exact: 0,0147 and 0,0196)
+        {"0.005", "0.03", "0.04"},  // 0,01, 0,015 kept as 0,02, 0,025 as 0,03
+        {"1.2345", "3.69", "4.92"},  // 1,23, 2,4645 kept as 2,46, 3,6945 as 3,69 (exact: 3,7035)
+    };
+    for (const Case& c : cases) {
+        reports::TurnoverRanking ranking(reports::RankingOf::Partners, reports::Attribution::IssuedBy);
+        for (const char* partner : {"9", "9", "12", "9"}) {
+            Record row = blank(u"TEMPBLAG");
+            row.setText(u"PARTNER", QString::fromLatin1(partner));
+            row.setDecimal(u"KOLICINAIZDAJE", dec("1"));
+            row.setDecimal(u"PRODAJNAVREDNOST", dec(c.value));
+            row.setDecimal(u"ZALOGAVREDNOST", dec(c.value));
+            ranking.add(row);
+        }
+        Decimal lineSales;
+        for (const reports::RankingLine& l : ranking.lines({}))
+            if (l.code == 9) {
+                lineSales = l.sales;
+                EXPECT_EQ(l.earnings, dec(c.line9)) << c.value;
+            }
+        EXPECT_EQ(lineSales, dec(c.line9)) << c.value;
+        EXPECT_EQ(ranking.totalSales(), dec(c.total)) << c.value;
+        EXPECT_EQ(ranking.totalEarnings(), dec(c.total)) << c.value;
     }
-    EXPECT_EQ(ranking.totalSales(), dec("0.0147"));
-    EXPECT_EQ(ranking.lines({}).at(0).sales, dec("0.0147"));
 }
 
 TEST(TurnoverTextTest, EachPreparationShowsItsOwnProgressText)

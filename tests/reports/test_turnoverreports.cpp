@@ -16,6 +16,7 @@
 #include "reports/turnoverrankingprint.h"
 #include "reports/turnoverreports.h"
 #include "reports/turnoverwindows.h"
+#include "shell/globals.h"
 #include "salesfixture.h"
 
 namespace test_turnoverreports {
@@ -209,7 +210,7 @@ TEST_F(TurnoverPrintTest, PartnersReportGroupsByCodeInNumericOrderWithValuesFrom
     // Partner 0 (nameless) before 9 before 10; each value from the price kept to 2 places.
     EXPECT_EQ(
         starting(QStringLiteral("SKUPAJ:")),
-        (std::vector<std::string>{"SKUPAJ:|3,03", "SKUPAJ:|Čaša d.o.o.|10,00", "SKUPAJ:|Železnina Kovač|50,00|27,00"}));
+        (std::vector<std::string>{"SKUPAJ:|3,03", "SKUPAJ:|Čaša d.o.o.|10,00", "SKUPAJ:|Železnina Kovač|50.00|27,00"}));
     EXPECT_EQ(starting(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|50,00|40,03"}));
     EXPECT_EQ(linesWith(QStringLiteral("1,01")).size(), 3u);
     // 1,000 pieces at 0.0149: the price kept as 0,01, so a value of 10,00.
@@ -222,6 +223,13 @@ TEST_F(TurnoverPrintTest, PartnersReportGroupsByCodeInNumericOrderWithValuesFrom
         EXPECT_TRUE(printed(QString::fromUtf8(t))) << t;
     EXPECT_EQ(starting(QStringLiteral("Izbrano obdobje:")),
               (std::vector<std::string>{"Izbrano obdobje:|01.05.2026|do|31.05.2026"}));
+
+    // The group's purchase sum has a decimal point and commas; the grand total does not.
+    clearRows();
+    rows({{"10", "N", "+", "123.45", "10", "12", "0", "123", 1}});
+    ASSERT_TRUE(print(TurnoverPrint::PartnersReceiptsAndIssues));
+    EXPECT_EQ(starting(QStringLiteral("SKUPAJ:")), (std::vector<std::string>{"SKUPAJ:|Železnina Kovač|1,234.50"}));
+    EXPECT_EQ(starting(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|1.234,50"}));
 }
 
 TEST_F(TurnoverPrintTest, IssuesReportLeavesOutMarkNAndKeepsZeroRows)
@@ -278,24 +286,32 @@ TEST_F(TurnoverPrintTest, RepresentativesGroupByTextAsWrittenOrByCodeWithTheirNa
     o.attribution = reports::Attribution::MadeBy;
     ASSERT_TRUE(print(TurnoverPrint::RepresentativesReceiptsAndIssues, o));
     EXPECT_EQ(starting(QStringLiteral("SKUPAJ:")),
-              (std::vector<std::string>{"SKUPAJ:|Tina Žagar|8,00|6,00", "SKUPAJ:|Aleksandra Kovačič-N|2,00",
+              (std::vector<std::string>{"SKUPAJ:|Tina Žagar|8.00|6,00", "SKUPAJ:|Aleksandra Kovačič-N|2,00",
                                         "SKUPAJ:|5,00"}));
     EXPECT_EQ(starting(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|8,00|13,00"}));
     EXPECT_TRUE(printed(QStringLiteral("Promet za vse komercialiste")));
 }
 
-TEST_F(TurnoverPrintTest, RankingsNumberAscendingBySalesWithSharesAndExactTotals)
+TEST_F(TurnoverPrintTest, RankingsNumberAscendingBySalesWithSumsKeptToTwoPlacesAndTheShortDate)
 {
+    const std::shared_ptr<void> restore(nullptr,
+                                        [saved = shell::globals().DANES](void*) { shell::globals().DANES = saved; });
+    shell::globals().DANES = platform::dayFromCivil(2026, 12, 17);
     partnerRows();
     ASSERT_TRUE(rank(reports::RankingOf::Partners));
+    EXPECT_EQ(linesWith(QStringLiteral("Datum:")).size(), 1u);
+    for (const std::string& l : linesWith(QStringLiteral("Datum:")))
+        EXPECT_NE(l.find("Datum:|17.12.26"), std::string::npos) << l;
     ASSERT_EQ(presentations_, 1);
     std::vector<std::string> got;
     for (const Texts& l : printedLines())
         if (l.first().endsWith(u'.') || l.first() == u"in sinovi" || l.first() == u"SKUPAJ:")
             got.push_back(l.join(u'|').toStdString());
     EXPECT_EQ(got,
-              (std::vector<std::string>{"1.|KONČNI KUPCI|3,02|0,51|17,00 %", "2.|Čaša d.o.o.|14,90|2,53|17,00 %",
-                                        "3.|Železnina Kovač|27,00|9,00|33,33 %", "in sinovi", "SKUPAJ:|44,92|12,05"}));
+              // Partner 0's sums kept at each row: 1,01, 2,02 (2,015), 3,03 (3,025); earnings
+              // 0,17, 0,34, 0,51 of 0,1709 each. The totals add the lines as kept.
+              (std::vector<std::string>{"1.|KONČNI KUPCI|3,03|0,51|16,83 %", "2.|Čaša d.o.o.|14,90|2,53|16,98 %",
+                                        "3.|Železnina Kovač|27,00|9,00|33,33 %", "in sinovi", "SKUPAJ:|44,93|12,04"}));
     EXPECT_TRUE(printed(QStringLiteral("Lestvica poslovnih partnerjev - prodaja")));
     EXPECT_TRUE(printed(QStringLiteral("za izbrano obdobje")));
 
@@ -333,7 +349,7 @@ TEST_F(TurnoverPrintTest, ARankingReadsThePartnersNamesAsStoredWhenItRuns)
         return got;
     };
     EXPECT_EQ(ranked(),
-              (std::vector<std::string>{"1.|KONČNI KUPCI|3,02|0,51|17,00 %", "2.|Čaša d.o.o.|14,90|2,53|17,00 %",
+              (std::vector<std::string>{"1.|KONČNI KUPCI|3,03|0,51|16,83 %", "2.|Čaša d.o.o.|14,90|2,53|16,98 %",
                                         "3.|Železnina Kovač|27,00|9,00|33,33 %", "in sinovi"}));
     // Another station adds partner 0, renames 10 (without a second line) and deletes 9.
     add(u"SFPARTN", {{u"SIFRA", std::int64_t{0}}, {u"NAZIV", QStringLiteral("Gotovinska prodaja")}});
@@ -341,7 +357,7 @@ TEST_F(TurnoverPrintTest, ARankingReadsThePartnersNamesAsStoredWhenItRuns)
                  {{u"NAZIV", QStringLiteral("Železnina Novak")}, {u"NAZIV2", QString()}});
     changeStored(u"SFPARTN", u"SFPARTN:SIFRAKLJUC", {{u"SIFRA", std::int64_t{9}}}, {});
     EXPECT_EQ(ranked(),
-              (std::vector<std::string>{"1.|Gotovinska prodaja|3,02|0,51|17,00 %", "2.|KONČNI KUPCI|14,90|2,53|17,00 %",
+              (std::vector<std::string>{"1.|Gotovinska prodaja|3,03|0,51|16,83 %", "2.|KONČNI KUPCI|14,90|2,53|16,98 %",
                                         "3.|Železnina Novak|27,00|9,00|33,33 %"}));
 }
 
@@ -366,6 +382,8 @@ TEST_F(TurnoverPrintTest, ListKeysPrintWithTheOptionsOfItsPreparationAndGiveTheL
     partnerRows();
     auto host = std::make_unique<QWidget>();
     context_.window = host.get();
+    context_.settings =
+        platform::Settings(std::make_shared<platform::IniFile>(folder_.file(QStringLiteral("kal.ini"))));
     reports::keepTurnoverOptions(context_.values, mayOptions());
     context_.values[reports::turnoverkey::OdDatuma] = qlonglong{platform::dayFromCivil(2026, 6, 1)};  // changed since
     const platform::ui::ListDeclaration list =
@@ -405,6 +423,23 @@ TEST_F(TurnoverPrintTest, ListKeysPrintWithTheOptionsOfItsPreparationAndGiveTheL
     EXPECT_FALSE(texts.contains(QStringLiteral("01.06.2026")));
     preview->close();
     ASSERT_TRUE(reporttest::waitFor([view] { return view->window()->focusWidget() == view->table(); }));
+
+    // The ranking: its preparation's progress window keeps a place, the reports' keep none.
+    for (auto* b : view->findChildren<QPushButton*>())
+        if (b->text() == u" Lestvica  [F8]")
+            b->click();
+    preview = nullptr;
+    ASSERT_TRUE(reporttest::waitFor([&preview] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<platform::report::PreviewWindow*>(w); p && p->isVisible())
+                preview = p;
+        return preview != nullptr;
+    }));
+    preview->close();
+    const platform::Settings& kept = *context_.settings;
+    EXPECT_TRUE(kept.value(QStringLiteral("PripravaLestvicePartnerjev"), QStringLiteral("XPos")).has_value());
+    for (const char* report : {"IzpisVsiPartnerjiPrometIzdaja", "IzpisLestvicePartnerjev"})
+        EXPECT_FALSE(kept.value(QString::fromLatin1(report), QStringLiteral("XPos")).has_value()) << report;
     view->window()->close();
 }
 
