@@ -166,7 +166,7 @@ QString productCriterion(DataContext& data, const QString& label, const QString&
 
 QString missingNotesText(const QStringList& notes)
 {
-    return notes.join(u'\n');
+    return notes.join(QString());  // each note starts a line of its own
 }
 
 namespace {
@@ -342,7 +342,9 @@ private:
                 copyDocumentKey(h, k);
                 const Status fs = dokument.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet);
                 if (fs == Status::NotFound) {
-                    const QString note = QStringLiteral("%1 %2 %3%4-%5")
+                    const QString note = QStringLiteral("|DOK:VrstaProdaje = %1|DOK:Enota = %2"
+                                                        "|DOK:OznakaDokumenta = %3|DOK:VrstaPrometa = %4"
+                                                        "|DOK:StevilkaDokumenta = %5")
                                              .arg(platform::clipped(k.text(u"VRSTAPRODAJE")))
                                              .arg(k.integer(u"ENOTA"))
                                              .arg(platform::clipped(k.text(u"OZNAKADOKUMENTA")))

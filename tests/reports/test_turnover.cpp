@@ -525,7 +525,9 @@ TEST_F(TurnoverPassTest, InvoicedTakesEveryUnitsLinkedNotesWithTheNotesDateAndLi
     EXPECT_EQ(rows(context_), (std::vector<QString>{"3:123:0:1:-:Bor", "4:123:0:2:-:Referent a",
                                                     "4:0123:1:1:-:Referent a", "4:55:0:1:-:Referent a"}));
     EXPECT_EQ(result.rows, 4);
-    EXPECT_EQ(result.missingNotes, QStringList{QStringLiteral("V 1 I31-99")});
+    EXPECT_EQ(result.missingNotes,
+              QStringList{QStringLiteral("|DOK:VrstaProdaje = V|DOK:Enota = 1|DOK:OznakaDokumenta = I"
+                                         "|DOK:VrstaPrometa = 31|DOK:StevilkaDokumenta = 99")});
     EXPECT_TRUE(shown().empty());
 
     platform::data::FileAccess& f = *context_.data().file(reports::kTurnoverFile);
