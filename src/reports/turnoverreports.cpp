@@ -145,6 +145,8 @@ ReportLayout issuesLayout(const shell::FirmHeader& firm, const PrintSpec& spec, 
                           const Record& row, const PrintState& s)
 {
     const ReportFont bold{.bold = true};
+    // The discount amount is in euros, as every amount of the program: its heading says
+    // so in both reports (the tolar's "SIT" would name a currency it is not in).
     // clang-format off
     std::vector<ReportItem> h = turnoverHeadings({
         {0, 30, 30, "I Z D A J A"}, {95, 30, 46, "D O K U M E N T   IZDAJE", '|'}, {0, 35, 10, "Enota", '>'},
