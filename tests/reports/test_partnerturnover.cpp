@@ -24,6 +24,7 @@
 #include "reports/turnoverexports.h"
 #include "reports/partnerturnover.h"
 #include "reports/turnoverreports.h"
+#include "perioddates.h"
 #include "reports/turnoverwindows.h"
 #include "salesfixture.h"
 #include "shell/globals.h"
@@ -606,17 +607,7 @@ TEST_F(PartnerWindowTest, ThePartnerWindowTabsToTheCodeAfterItsButtonAndIgnoresA
     ASSERT_NE(view, nullptr);
     platform::ui::ListController& list = view->controller();
     EXPECT_EQ(list.rowCount(), 7);  // every cost centre
-    const struct {
-        const char* name;
-        const char* shown;
-        const char* tip;
-    } dates[] = {{"partnerPeriodFrom", "01.05.2026", "Začetni datum"}, {"partnerPeriodTo", "31.05.2026", "Končni datum"}};
-    for (const auto& d : dates) {
-        const QLabel* l = view->window()->findChild<QLabel*>(QString::fromLatin1(d.name));
-        ASSERT_NE(l, nullptr) << d.name;
-        EXPECT_EQ(l->text(), QString::fromUtf8(d.shown));
-        EXPECT_EQ(l->toolTip(), QString::fromUtf8(d.tip));
-    }
+    turnovertest::expectPeriodDates(*view->window(), "partnerPeriod", "01.05.2026", "31.05.2026");
     EXPECT_EQ(list.declaration().title, QStringLiteral("PROMET ZA IZBRANEGA PARTNERJA"));
     const QLabel* count = view->window()->findChild<QLabel*>(QStringLiteral("partnerCount"));
     ASSERT_NE(count, nullptr);

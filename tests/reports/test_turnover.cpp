@@ -18,6 +18,7 @@
 #include "platform/report/pass.h"
 #include "reports/turnover.h"
 #include "reports/turnoverranking.h"
+#include "perioddates.h"
 #include "reports/turnoverwindows.h"
 #include "platform/report/reportfixture.h"
 #include "platform/ui/listcontroller.h"
@@ -723,18 +724,7 @@ TEST_F(TurnoverWindowTest, AllPartnersShowTheRowsPartnerByCodeAndNameAndThePerio
     EXPECT_EQ(codes, (QStringList{"", "", "9", "9", "10", "10", "10"}));
     EXPECT_EQ(names, (QStringList{"", "", "Kupec d.o.o.", "Kupec d.o.o.", "", "", ""}));
     EXPECT_EQ(label(*view, "turnoverCount"), QStringLiteral("7"));
-    // The period's two dates, each with its tip.
-    const struct {
-        const char* name;
-        const char* shown;
-        const char* tip;
-    } dates[] = {{"turnoverPeriodFrom", "01.05.2026", "Začetni datum"}, {"turnoverPeriodTo", "31.05.2026", "Končni datum"}};
-    for (const auto& d : dates) {
-        const QLabel* l = view->window()->findChild<QLabel*>(QString::fromLatin1(d.name));
-        ASSERT_NE(l, nullptr) << d.name;
-        EXPECT_EQ(l->text(), QString::fromUtf8(d.shown));
-        EXPECT_EQ(l->toolTip(), QString::fromUtf8(d.tip));
-    }
+    turnovertest::expectPeriodDates(*view->window(), "turnoverPeriod", "01.05.2026", "31.05.2026");
     view->window()->close();
 }
 
