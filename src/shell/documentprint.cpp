@@ -141,7 +141,7 @@ ReadEnd readPassDocument(platform::report::PassControl& control, const KeySetter
     setKey(lines.record());
     if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != db::Status::Ok)
         return ReadEnd::Failed;
-    Status s = db::Status::NotFound;
+    db::Status s = db::Status::NotFound;
     while ((s = lines.next(db::Report::Quiet)) == db::Status::Ok) {
         if (control.cancelled())
             return ReadEnd::Cancelled;
