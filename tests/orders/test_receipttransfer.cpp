@@ -3,6 +3,8 @@
 // write, a cancel or a second station leave nothing), the numbers given inside it, and
 // stock posted by the receipt kind's sign for goods only.
 
+#include "platform/data/sqlitestore.h"
+#include "support/failingstockreads.h"
 #include "transferfixture.h"
 
 namespace test_receipttransfer {
@@ -112,6 +114,35 @@ TEST_F(ReceiptTransferTest, ThePriceSourceDecidesTheLinesPrice)
     EXPECT_EQ(receiptLines(5).front(), "1:" + QString(kG1) + ":3.000:2.500000:0.00:0");
     EXPECT_EQ(receiptLines(5).back(), "3:" + QString(kG4) + ":2.000:5.000000:100.00:0");
     EXPECT_EQ(stockOf(kG1), QStringLiteral("13.000/32.50/2.500000"));
+}
+
+// Price source "B": a stock record that cannot be read is told in a box without title or
+// icon, and the line takes the order's price and discount.
+TEST_F(ReceiptTransferTest, AStockRecordThatCannotBeReadForThePriceIsToldAndTheOrdersPriceTaken)
+{
+    ZV_SQLITE_STORE_ONLY();
+    using testsupport::FailingStockReads;
+    platform::data::DataEnvironment failingEnv(
+        dictionary_, [this](const platform::data::FileDef& def) { return resolve(def); },
+        [](platform::data::FileError* e) -> std::unique_ptr<platform::data::StoreConnection> {
+            auto inner = platform::data::openSqliteConnection(e);
+            return inner ? std::make_unique<FailingStockReads>(std::move(inner)) : nullptr;
+        });
+    platform::data::DataContext failing(failingEnv);
+    ReceiptTransfer c = newReceipt();
+    c.source = PriceSource::Last;
+    FailingStockReads::times = 1;  // the first line's price only
+    FailingStockReads::failing = true;
+    const TransferResult r = transferOrderToReceipt(failing, orderCall(1), c);
+    FailingStockReads::failing = false;
+    FailingStockReads::times = -1;
+    ASSERT_TRUE(r.ok()) << r.text.toStdString();
+    ASSERT_FALSE(messages_.shown().empty());
+    EXPECT_EQ(messages_.shown().front().title, QString());
+    EXPECT_EQ(messages_.shown().front().icon, platform::MessageIcon::None);
+    EXPECT_EQ(messages_.shown().front().text,
+              QStringLiteral(" Napaka pri branju zaloge izdelka ") + kG1 + QStringLiteral("!|| 90 - disk I/O error"));
+    EXPECT_EQ(receiptLines(5).front(), "1:" + QString(kG1) + ":3.000:10.000000:10.00:0");
 }
 
 TEST_F(ReceiptTransferTest, TheTargetTakesTheLinesOrRefusesWithNothingWritten)
