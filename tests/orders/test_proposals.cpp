@@ -232,7 +232,11 @@ TEST_F(ProposalTest, OnlyAMissingWarehouseOrKindStopsTheTransfer)
     EXPECT_FALSE(w.proceed());
     EXPECT_TRUE(messages_.shown().empty());
 
+    // The warehouse type in this window's words.
+    w.setWarehouse(2);
+    EXPECT_EQ(w.warehouseType(), QStringLiteral("PRODAJA NA DROBNO"));
     w.setWarehouse(1);
+    EXPECT_EQ(w.warehouseType(), QStringLiteral("VELEPRODAJA"));
     w.setPartner(0);
     w.setDate(today_ + 1);
     w.setNumber(0);

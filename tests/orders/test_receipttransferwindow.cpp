@@ -338,6 +338,22 @@ TEST_F(ReceiptTransferWindowTest, TheReceiptDateIsTodayOnFocusAndADeliveryDateAf
     w->cancel();
 }
 
+// The picker names the warehouse type in the order windows' words.
+TEST_F(ReceiptTransferWindowTest, ThePickersHeadingNamesARetailWarehouse)
+{
+    const struct {
+        std::uint16_t unit;
+        const char* type;
+    } cases[] = {{1, "VELEPRODAJA"}, {2, "PRODAJA NA DROBNO"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const auto list = browseNabavePartnerjaList(context_, QStringLiteral("V"), c.unit, 11, 10);
+        EXPECT_TRUE(list.heading.contains(QStringLiteral("Vrsta skladišča: ") + QString::fromUtf8(c.type) +
+                                          QStringLiteral("   ")))
+            << list.heading.toStdString();
+    }
+}
+
 TEST_F(ReceiptTransferWindowTest, TheViewOffersThePriceSourcesInOneTitledRowAndTakesTheClickedOne)
 {
     ReceiptTransferSettings* w = openWindow(1);
