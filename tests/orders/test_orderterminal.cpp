@@ -12,8 +12,6 @@
 
 #include "orderfixture.h"
 #include "orders/terminalimport.h"
-#include "platform/data/sqlitestore.h"
-#include "support/failingstockreads.h"
 #include "support/testsupport.h"
 
 namespace test_orderterminal {
@@ -212,13 +210,8 @@ TEST_F(OrderTerminalTest, ANewLineTakesTheShortNameAndAStockReadErrorIsTold)
 {
     ZV_SQLITE_STORE_ONLY();
     using testsupport::FailingStockReads;
-    platform::data::DataEnvironment failingEnv(
-        dictionary_, [this](const platform::data::FileDef& def) { return resolve(def); },
-        [](platform::data::FileError* e) -> std::unique_ptr<platform::data::StoreConnection> {
-            auto inner = platform::data::openSqliteConnection(e);
-            return inner ? std::make_unique<FailingStockReads>(std::move(inner)) : nullptr;
-        });
-    platform::data::DataContext failing(failingEnv);
+    const auto store = failingStockStore();
+    platform::data::DataContext& failing = store->data;
     terminalFile({{kA, "1"}});
     FailingStockReads::failing = true;
     const OrderImportResult r = importOrderReadings(failing, callFor(1), path_);

@@ -3,8 +3,6 @@
 // write, a cancel or a second station leave nothing), the numbers given inside it, and
 // stock posted by the receipt kind's sign for goods only.
 
-#include "platform/data/sqlitestore.h"
-#include "support/failingstockreads.h"
 #include "transferfixture.h"
 
 namespace test_receipttransfer {
@@ -122,13 +120,8 @@ TEST_F(ReceiptTransferTest, AStockRecordThatCannotBeReadForThePriceIsToldAndTheO
 {
     ZV_SQLITE_STORE_ONLY();
     using testsupport::FailingStockReads;
-    platform::data::DataEnvironment failingEnv(
-        dictionary_, [this](const platform::data::FileDef& def) { return resolve(def); },
-        [](platform::data::FileError* e) -> std::unique_ptr<platform::data::StoreConnection> {
-            auto inner = platform::data::openSqliteConnection(e);
-            return inner ? std::make_unique<FailingStockReads>(std::move(inner)) : nullptr;
-        });
-    platform::data::DataContext failing(failingEnv);
+    const auto store = failingStockStore();
+    platform::data::DataContext& failing = store->data;
     ReceiptTransfer c = newReceipt();
     c.source = PriceSource::Last;
     FailingStockReads::times = 1;  // the first line's price only
