@@ -105,8 +105,7 @@ Decimal proposedPrice(const std::optional<delivery::StockFigures>& stock);
 // fails otherwise is told in a box without title or icon, `failure` followed by the
 // error's code and text, and counts as none.
 std::optional<delivery::StockFigures> readStockTelling(platform::data::DataContext& data, std::uint16_t unit,
-                                                       const QString& ean, const QString& failure,
-                                                       QWidget* window);
+                                                       const QString& ean, const QString& failure, QWidget* window);
 
 // The discount of the supplier's newest goods receipt (mark "N", kind 11) of the sales
 // type in the warehouse, dated up to `today`, that holds the product; none when no such

@@ -196,9 +196,9 @@ std::optional<TransferResult> Transfer::addLine(const Record& from, int position
     // A stock record that cannot be read is told; the order's price and discount are used.
     std::optional<delivery::StockFigures> stockFigures;
     if (choices_.source != PriceSource::Order)
-        stockFigures = readStockTelling(data_, call_.order.enota, ean,
-                                        receipttransfer::kStockReadFailed.arg(ean.leftJustified(13, u' ', true)),
-                                        window_);
+        stockFigures =
+            readStockTelling(data_, call_.order.enota, ean,
+                             receipttransfer::kStockReadFailed.arg(ean.leftJustified(13, u' ', true)), window_);
     const TransferPrice price =
         transferPrice(choices_.source, {from.decimal(u"NABAVNACENA"), from.decimal(u"POPUSTIRABATI")}, stockFigures);
 

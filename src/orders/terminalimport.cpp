@@ -86,8 +86,7 @@ void Importer::plan(const TerminalReading& r)
         l.setText(u"EAN", ean);
         l.setText(u"NAZIV", product->text(u"KRATEKNAZIV"));
         l.setText(u"NAZIVEM", unit ? unit->text(u"NAZIVEM") : QString());
-        l.setDecimal(u"NABAVNACENA",
-                     proposedPrice(stock));
+        l.setDecimal(u"NABAVNACENA", proposedPrice(stock));
         l.setDecimal(u"PRODAJNACENABREZDDV", product->decimal(u"CENABREZDDV"));
         l.setDecimal(u"PRODAJNACENAZDDV", product->decimal(u"CENAZDDV"));
         l.setInteger(u"SIFRADDV", vat ? vat->integer(u"SIFRADDV") : 0);

@@ -222,15 +222,17 @@ TEST_F(OrderTerminalTest, ANewLineTakesTheShortNameAndAStockReadErrorIsTold)
     EXPECT_EQ(messages_.shown().at(0).text, QStringLiteral(" Napaka pri branju zaloge !|| 90 - disk I/O error"));
     EXPECT_EQ(messages_.shown().at(0).icon, platform::MessageIcon::None);
     EXPECT_EQ(lastText(), QStringLiteral("|| Prenos 1 podatkov je končan.||"));
-    EXPECT_EQ(sqlRows(QStringLiteral("SELECT trim(naziv) FROM dokprome WHERE stevilkadokumenta = 1 AND nabavnacena = 0")),
-              QStringList{QStringLiteral("Kratko ") + QString::fromUtf8(kA)});
+    EXPECT_EQ(
+        sqlRows(QStringLiteral("SELECT trim(naziv) FROM dokprome WHERE stevilkadokumenta = 1 AND nabavnacena = 0")),
+        QStringList{QStringLiteral("Kratko ") + QString::fromUtf8(kA)});
     // Read as it is: the stock's 10.00 / 4.
     runSql("DELETE FROM dokprome WHERE stevilkadokumenta = 1");
     messages_.clear();
     EXPECT_EQ(import(1).written, 1);
     EXPECT_EQ(messages_.shown().size(), 1u);
-    EXPECT_EQ(sqlRows(QStringLiteral("SELECT trim(naziv) FROM dokprome WHERE stevilkadokumenta = 1 AND nabavnacena > 0")),
-              QStringList{QStringLiteral("Kratko ") + QString::fromUtf8(kA)});
+    EXPECT_EQ(
+        sqlRows(QStringLiteral("SELECT trim(naziv) FROM dokprome WHERE stevilkadokumenta = 1 AND nabavnacena > 0")),
+        QStringList{QStringLiteral("Kratko ") + QString::fromUtf8(kA)});
 }
 
 TEST_F(OrderTerminalTest, AStoreRefusingTheSecondWriteLeavesNothingWritten)
