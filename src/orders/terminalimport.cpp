@@ -46,6 +46,8 @@ private:
     QWidget* window_;
     const delivery::TerminalProgress& progress_;
     int done_ = 0, total_ = 0;
+    // Readings of a product planned earlier in the run: each writes that line once more.
+    int rewrites_ = 0;
     bool step() { return !progress_ || progress_(++done_, total_); }
     std::optional<Record> header_;
     std::vector<Planned> plan_;
@@ -114,6 +116,7 @@ void Importer::plan(const TerminalReading& r)
     const Decimal wanted = choice == 1 ? r.quantity : choice == 2 ? current + r.quantity : current;
     if (earlier) {
         earlier->quantity = wanted;
+        ++rewrites_;
         return;
     }
     planned_[ean] = plan_.size();
@@ -210,6 +213,8 @@ OrderImportResult Importer::run(const QString& path)
     }
     done_ = total_ / 2;  // planned; the written lines count from here
     result = write();
+    if (result.outcome == OrderImportResult::Outcome::Imported)
+        result.written += rewrites_;
     if (result.outcome == OrderImportResult::Outcome::Imported)
         delivery::terminal::showImported(result.written, window_);
     return result;

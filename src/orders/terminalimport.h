@@ -16,7 +16,8 @@
 //    lose a reading whose number the order already holds), a new line's purchase price
 //    the last purchase price or the stock's value by its quantity (orderrules.h); a
 //    failure leaves nothing written and says why;
-// 4. shows "|| Prenos n podatkov je končan.||" with the lines written.
+// 4. shows "|| Prenos n podatkov je končan.||" with the writes: each line added or
+//    changed, and once more for every later reading of a product planned earlier.
 // In a window the import runs on a worker with its own connection, its progress shown
 // (the progress window of the note's import), and can be stopped until it writes.
 // Orders change no stock: only order lines are written. The file stays as it is.
@@ -59,7 +60,7 @@ struct OrderImportResult {
         Cancelled,    // stopped in the progress window; nothing written
     };
     Outcome outcome = Outcome::Failed;
-    int written = 0;  // lines added or changed
+    int written = 0;  // lines added or changed, and again for each later reading of one
     std::vector<platform::data::TerminalLineFault> faults;
 };
 

@@ -175,7 +175,7 @@ TEST_F(OrderTerminalTest, ARepeatedProductIsReplacedAddedOrSkipped)
         int written;
         const char* inRun;  // order 1: A read "2", then "3"
         int writtenInRun;
-    } cases[] = {{1, "3", 1, "3", 1}, {2, "8", 1, "5", 1}, {3, "5", 1, "2", 1}};
+    } cases[] = {{1, "3", 1, "3", 2}, {2, "8", 1, "5", 2}, {3, "5", 1, "2", 2}};
     const QString a = QString::fromUtf8(kA);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -198,7 +198,9 @@ TEST_F(OrderTerminalTest, ARepeatedProductIsReplacedAddedOrSkipped)
         messages_.clear();
         messages_.answer(c.answer);
         r = import(1);
+        // Added by the first reading, written again by the second.
         EXPECT_EQ(r.written, c.writtenInRun);
+        EXPECT_EQ(lastText(), QStringLiteral("|| Prenos %1 podatkov je končan.||").arg(c.writtenInRun));
         EXPECT_EQ(linesOf(1), std::vector<QString>{"1:" + a + ":" + c.inRun});
     }
 }
