@@ -56,8 +56,8 @@ bool readProduct(FormController& form, const QString& ean)
 void figures(FormController& form)
 {
     const Record& l = shell::formLine(form);
-    const Decimal net = netPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI"));
-    form.setVariable(lineform::kNetoNabavnaCena, net.rounded(4));
+    const Decimal net = heldNetPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI"));
+    form.setVariable(lineform::kNetoNabavnaCena, net);
     form.setVariable(lineform::kNetoNabVrednost, (net * l.decimal(u"KOLICINA")).rounded(4));
     if (const auto margin = shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), net))
         form.setVariable(lineform::kNovaMarza, margin->rounded(2));
@@ -79,13 +79,13 @@ const shell::LineWarningLook kWarningLook{.quantity = platform::MessageIcon::Inf
                                           .netOverSale = platform::MessageIcon::Exclamation,
                                           .buttons = {QStringLiteral("OK")}};
 
-// The margin and price warnings after the price or the discount.
+// The margin and price warnings after the price or the discount, from the net price as
+// the form holds and shows it.
 void priceWarnings(FormController& form)
 {
     const Record& l = shell::formLine(form);
-    shell::warnPrices(form,
-                      shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), variable(form, lineform::kNetoNabavnaCena)),
-                      netPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI")),
+    const Decimal net = heldNetPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI"));
+    shell::warnPrices(form, shell::newMargin(l.decimal(u"PRODAJNACENABREZDDV"), net), net,
                       l.decimal(u"PRODAJNACENABREZDDV"), shell::globals().MejnaMarza, kWarningLook);
 }
 
@@ -303,7 +303,8 @@ void lineOpening(FormController& form)
     if (form.request() != Request::Insert) {
         readProduct(form, l.text(u"EAN"));
         (void)shell::readFormProductUnit(form);
-        if (form.request() == Request::Change || form.request() == Request::View)
+        // Only a change proposes a discount and a price; a view shows the line as stored.
+        if (form.request() == Request::Change)
             productRoutine(form);
         if (!l.decimal(u"KOLICINA").isZero())
             figures(form);

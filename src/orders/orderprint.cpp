@@ -196,8 +196,8 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
         l.line.unit = textOf(unitOf, u"NAZIVEM");
         l.line.price = o.prices ? f.nabavnaCena : Decimal();
         l.discount = o.prices ? f.popust : Decimal();
-        l.net = o.prices ? netPrice(f.nabavnaCena, f.popust).rounded(4) : Decimal();
-        l.value = o.prices ? netValue(f).rounded(4) : Decimal();
+        l.net = o.prices ? heldNetPrice(f.nabavnaCena, f.popust) : Decimal();
+        l.value = o.prices ? heldNetValue(f) : Decimal();
         writer.print(u"Postavka");
         l.catalogue = o.catalogue ? textOf(product, u"KATALOG") : QString();
         l.origin.clear();

@@ -11,10 +11,11 @@
 // Bands: the page header (firm, logo, VAT number, warehouse, document name, number and
 // date, supplier, the column headings, blanked for the options that are off), a line
 // band and, with any option on, a second line band per order line, the total "Skupaj
-// naročena vrednost z upoštevanim rabatom:" with prices (the exact sum of the lines' net
-// values, rounded once), the standard note when its first line is not empty, the remarks
-// when the order's first remark line is not empty, the signature block, and the page
-// footer (register or trade-permit lines by the firm's legal form, "Stran:" "n od m").
+// naročena vrednost z upoštevanim rabatom:" with prices (the lines' values, each the net
+// price held to 4 places × the quantity, added to a total held to 2 places), the
+// standard note when its first line is not empty, the remarks when the order's first
+// remark line is not empty, the signature block, and the page footer (register or
+// trade-permit lines by the firm's legal form, "Stran:" "n od m").
 
 #include <QString>
 #include <QVariantMap>

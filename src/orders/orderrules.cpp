@@ -2,7 +2,9 @@
 
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/fileerrortext.h"
 #include "platform/data/record.h"
+#include "platform/services/messages.h"
 
 namespace orders {
 
@@ -66,6 +68,16 @@ Decimal netValue(const OrderLineFigures& line)
     return line.kolicina * line.nabavnaCena * (kHundred - line.popust) / kHundred;
 }
 
+Decimal heldNetPrice(const Decimal& price, const Decimal& discount)
+{
+    return netPrice(price, discount).rounded(4);
+}
+
+Decimal heldNetValue(const OrderLineFigures& line)
+{
+    return (heldNetPrice(line.nabavnaCena, line.popust) * line.kolicina).rounded(4);
+}
+
 Decimal listValue(const OrderLineFigures& line)
 {
     return (netValue(line) + line.nabCenaStroski).rounded(2);
@@ -83,8 +95,8 @@ Decimal printTotal(std::span<const OrderLineFigures> lines)
 {
     Decimal sum;
     for (const OrderLineFigures& l : lines)
-        sum += netValue(l);
-    return sum.rounded(2);
+        sum = (sum + heldNetValue(l)).rounded(2);
+    return sum;
 }
 
 DateFault orderDateFault(DayNumber date, DayNumber today, DayNumber closedTo)
@@ -123,7 +135,32 @@ Decimal proposedPrice(const std::optional<delivery::StockFigures>& stock)
         return {};
     if (!stock->zadnjaNabCena.isZero())
         return stock->zadnjaNabCena.rounded(6);
-    return delivery::averageCost(*stock);
+    return Decimal::divide(stock->vrednostZaloge, stock->zaloga, 6).value_or(Decimal());
+}
+
+std::optional<delivery::StockFigures> readStockTelling(DataContext& data, std::uint16_t unit, const QString& ean,
+                                                       const QString& failure, QWidget* window)
+{
+    std::optional<delivery::StockFigures> found;
+    std::optional<platform::data::FileError> error;
+    {
+        Borrowed stock(data, u"ZALOGA");
+        if (!stock)
+            return found;
+        Record& r = stock->record();
+        r.clear();
+        r.setInteger(u"ENOTA", unit);
+        r.setText(u"EAN", ean);
+        const Status s = stock->fetch(u"ZALOGA:ENOTAKLJUC", Report::Quiet);
+        if (s == Status::Ok)
+            found = delivery::StockFigures::of(r);
+        else if (s != Status::NotFound)
+            error = stock->lastError();
+    }
+    if (error)
+        platform::showMessage(QString(), failure + platform::data::codeAndText(*error), platform::MessageIcon::None,
+                              {QStringLiteral("OK")}, 1, window);
+    return found;
 }
 
 std::optional<Decimal> lastReceiptDiscount(DataContext& data, std::uint32_t supplier, const QString& salesType,

@@ -14,6 +14,8 @@
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
 
+class QWidget;
+
 namespace platform::data {
 class DataContext;
 class Record;
@@ -43,11 +45,18 @@ struct OrderLineFigures {
 
 // The net value of a line, exact: quantity × price × (100 − discount) / 100.
 Decimal netValue(const OrderLineFigures& line);
+// The net price of a line as the line form and the print hold it: price × (100 −
+// discount) / 100 kept to 4 places.
+Decimal heldNetPrice(const Decimal& price, const Decimal& discount);
+// The value of a line as the line form and the print show it: the held net price ×
+// the quantity, kept to 4 places.
+Decimal heldNetValue(const OrderLineFigures& line);
 // The list's value of a line: its net value plus its costs, held to 2 places.
 Decimal listValue(const OrderLineFigures& line);
 // The list's "Skupaj :": the lines' list values summed exactly.
 Decimal listTotal(std::span<const OrderLineFigures> lines);
-// The print's total: the exact sum of the lines' net values, rounded once to 2 places.
+// The print's total: the lines' held net values added one by one to a total held to 2
+// places (each addition rounded).
 Decimal printTotal(std::span<const OrderLineFigures> lines);
 
 // --- the header's dates ------------------------------------------------------------------
@@ -77,6 +86,9 @@ QString dateFaultText(DateFault fault);
 namespace line {
 // The order's own text (the receipt's has no leading space); the other warnings and
 // refusals of a line are the purchase lines' (shell/linewarnings.h).
+// A discount above 100 % is refused: it would make the net price negative, and the
+// order's transfer would then post a receipt line of negative value, which the refusal
+// of a negative purchase price is there to prevent.
 inline const QString kDiscountAbove100 = QStringLiteral(" Popust ne more biti večji od 100 % !");
 }  // namespace line
 
@@ -84,13 +96,23 @@ inline const QString kDiscountAbove100 = QStringLiteral(" Popust ne more biti ve
 Decimal netPrice(const Decimal& price, const Decimal& discount);
 
 // The purchase price proposed for a line without one: the last purchase price when it is
-// not 0, else the stock's average cost (value / quantity while both are above 0, else the
-// last purchase price); 0 without a stock record.
+// not 0, else the stock's value / its quantity whatever their signs, kept to 6 places (0
+// for a quantity of 0 or without a stock record). The order windows' own rule: the
+// delivery notes' average cost (delivery::averageCost) is a different one.
 Decimal proposedPrice(const std::optional<delivery::StockFigures>& stock);
+
+// The stock record of `ean` in the warehouse `unit`; none when there is none. A read that
+// fails otherwise is told in a box without title or icon, `failure` followed by the
+// error's code and text, and counts as none.
+std::optional<delivery::StockFigures> readStockTelling(platform::data::DataContext& data, std::uint16_t unit,
+                                                       const QString& ean, const QString& failure, QWidget* window);
 
 // The discount of the supplier's newest goods receipt (mark "N", kind 11) of the sales
 // type in the warehouse, dated up to `today`, that holds the product; none when no such
-// receipt holds it.
+// receipt holds it. The search goes from today back to older receipts: the proposal is
+// the discount of the supplier's earlier purchases, and a search from today towards
+// later dates would never reach a receipt made before today, so it would never propose
+// one.
 std::optional<Decimal> lastReceiptDiscount(platform::data::DataContext& data, std::uint32_t supplier,
                                            const QString& salesType, std::uint16_t warehouse, const QString& product,
                                            DayNumber today);

@@ -1,5 +1,6 @@
 #include "orders/proposals.h"
 
+#include "platform/core/picture.h"
 #include "platform/data/fileaccess.h"
 #include "platform/report/listframe.h"
 #include "platform/services/messages.h"
@@ -205,8 +206,8 @@ ReportLayout proposalLayout(const ProposalFirm& firm, const QString& title, cons
                                i < 4 ? QStringLiteral("@n-11.3B") : QStringLiteral("@n-11.`3B"))
                              .right());
     l.details = {band("Vrstica", 5, detail)};
-    l.closing = {settingsBand(frameWidth(l), {[line = criteria.line1] { return Value(line); },
-                                              [line = criteria.line2] { return Value(line); }})};
+    l.closing = {settingsBand(frameWidth(l), {[line = criteria.line1()] { return Value(line); },
+                                              [line = criteria.line2()] { return Value(line); }})};
     return l;
 }
 
@@ -239,6 +240,19 @@ PassOutcome printProposals(ReportControl& control, const ProposalFirm& firm, con
 }
 
 }  // namespace
+
+QString ProposalPrintCriteria::line1() const
+{
+    return QStringLiteral("Od izdelka: ") + platform::clipped(fromCatalogue) + QStringLiteral(" do izdelka: ") +
+           platform::clipped(toCatalogue);
+}
+
+QString ProposalPrintCriteria::line2() const
+{
+    const platform::Picture date = platform::Picture::parse(u"@D06.B");
+    return QStringLiteral("Od datuma : ") + date.format(static_cast<long long>(fromDate)).trimmed() +
+           QStringLiteral(" do datuma: ") + date.format(static_cast<long long>(toDate)).trimmed();
+}
 
 ReportProcedure izpisNarocanje(const ProposalPrintCriteria& criteria)
 {

@@ -12,12 +12,14 @@
 // confirmation.
 //
 // The print lists the rows whose quantity to order is not 0 by catalogue mark, "n od m"
-// on every page, the engine's notice for an empty or cancelled run. Its title and its
-// closing "Nastavitev izpisa:" lines come with the call (ProposalPrintCriteria); the
-// list hands none, so they print blank.
+// on every page, the engine's notice for an empty or cancelled run. Its title and the
+// selection its closing "Nastavitev izpisa:" lines name come with the call
+// (ProposalPrintCriteria); the list hands none, so the lines print their words with
+// nothing after them. The rows are not filtered by that selection.
 
 #include <QString>
 
+#include "platform/core/dates.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list.h"
@@ -45,12 +47,18 @@ void UpdateNAROC(platform::ui::WindowContext& context, platform::ui::Request req
 // The menu's start: the list in its own window.
 QWidget* startBrowseNarocanje(platform::ui::WindowContext& context);
 
-// What the caller of the print hands it: the title and the two lines under
-// "Nastavitev izpisa:", printed as they are.
+// What the caller of the print hands it: the title and the selection printed under
+// "Nastavitev izpisa:" ("Od izdelka: ... do izdelka: ..." and "Od datuma : ... do
+// datuma: ...", a date of 0 blank).
 struct ProposalPrintCriteria {
     QString title;
-    QString line1;
-    QString line2;
+    QString fromCatalogue;
+    QString toCatalogue;
+    platform::DayNumber fromDate = 0;
+    platform::DayNumber toDate = 0;
+
+    QString line1() const;
+    QString line2() const;
 };
 platform::report::ReportProcedure izpisNarocanje(const ProposalPrintCriteria& criteria = {});
 void IzpisNarocanje(platform::ui::WindowContext& context, const ProposalPrintCriteria& criteria = {});

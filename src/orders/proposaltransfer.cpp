@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QHBoxLayout>
@@ -149,13 +150,15 @@ ProposalTransferResult proposalsInTransaction(DataContext& data, const ProposalT
     if (header.insert(Report::Quiet) != Status::Ok)
         return proposalFailure(proposaltransfer::kHeaderFailed + QStringLiteral("|| ") +
                                codeAndText(header.lastError()) + proposaltransfer::kNothingWritten);
-    if (h.integer(u"STEVILKADOKUMENTA") != c.number) {
+    // A number of 0 shown keeps the one the layer gave; the lines take the header's.
+    if (c.number != 0 && h.integer(u"STEVILKADOKUMENTA") != c.number) {
         h.setInteger(u"STEVILKADOKUMENTA", c.number);
         if (header.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok)
             return proposalFailure(proposaltransfer::kHeaderFailed + QStringLiteral("|| ") +
                                    codeAndText(header.lastError()) + proposaltransfer::kNothingWritten);
     }
 
+    const std::int64_t number = h.integer(u"STEVILKADOKUMENTA");
     std::vector<Record> read;
     rows.record().clear();
     if (rows.setToStart(u"NAROC:PO_SIFRI") == Status::Ok)
@@ -176,7 +179,7 @@ ProposalTransferResult proposalsInTransaction(DataContext& data, const ProposalT
             l.setInteger(u"ENOTA", c.enota);
             l.setText(u"OZNAKADOKUMENTA", proposaltransfer::kOrderMark);
             l.setInteger(u"VRSTAPROMETA", c.kind);
-            l.setInteger(u"STEVILKADOKUMENTA", c.number);
+            l.setInteger(u"STEVILKADOKUMENTA", number);
             l.setInteger(u"POSTAVKADOKUMENTA", 0);
             l.setInteger(u"DATUMDOKUMENTA", c.date);
             l.setText(u"EAN", ean);
@@ -190,6 +193,9 @@ ProposalTransferResult proposalsInTransaction(DataContext& data, const ProposalT
                 });
                 l.setText(u"NAZIV", product->text(u"NAZIV"));
                 l.setText(u"NAZIVEM", unit ? unit->text(u"NAZIVEM") : QString());
+                // The price goes into the purchase price only: NABCENASTROSKI holds a
+                // line's costs, which the order list adds to the line's value, so the same
+                // price there would count it twice in the order's "Skupaj :".
                 l.setDecimal(u"NABAVNACENA", product->decimal(u"CENABREZDDV"));
                 l.setDecimal(u"PRODAJNACENABREZDDV", product->decimal(u"CENABREZDDV"));
                 l.setDecimal(u"PRODAJNACENAZDDV", product->decimal(u"CENAZDDV"));
@@ -222,7 +228,7 @@ ProposalTransferResult proposalsInTransaction(DataContext& data, const ProposalT
 ProposalTransferResult transferProposals(DataContext& data, const ProposalTransfer& c, const ProposalProgress& progress)
 {
     const auto kind = orderKind(data, c.vrstaProdaje, c.kind);
-    if (!kind || c.enota == 0 || c.partner == 0 || c.date <= 0 || c.number <= 0) {
+    if (!kind || c.enota == 0 || c.number < 0) {
         ProposalTransferResult r =
             proposalFailure(proposaltransfer::kMissing, ProposalTransferResult::Outcome::Refused);
         r.title = proposaltransfer::kMissingTitle;
@@ -460,24 +466,21 @@ void ProposalTransferWindow::pickPartner(Continuation done)
         std::move(done));
 }
 
+std::optional<ProposalTransferWindow::Named> ProposalTransferWindow::missing() const
+{
+    if (warehouseName_.isEmpty())
+        return Named::Warehouse;
+    if (kindDescription_.isEmpty())
+        return Named::Kind;
+    return std::nullopt;
+}
+
 std::optional<ProposalTransfer> ProposalTransferWindow::proceed()
 {
-    DataContext& data = context_.data();
-    if (warehouseName_.isEmpty() || kindDescription_.isEmpty() || choices_.partner == 0 || partnerName_.isEmpty() ||
-        choices_.date <= 0 || choices_.number <= 0) {
-        platform::showMessage(proposaltransfer::kMissingTitle, proposaltransfer::kMissing,
-                              platform::MessageIcon::Exclamation, {}, 1, context_.window);
+    if (missing()) {
+        QApplication::beep();
         return std::nullopt;
     }
-    // The date as the order header form checks it.
-    const DateFault fault =
-        orderDateFault(choices_.date, platform::today(), shell::globals().DatumZakljuceneMesecneObdelave);
-    if (fault != DateFault::None) {
-        platform::showMessage(header::kDateTitle, dateFaultText(fault), platform::MessageIcon::Exclamation, {}, 1,
-                              context_.window);
-        return std::nullopt;
-    }
-    (void)data;
     keptChoices() = choices_;
     return choices_;
 }
@@ -619,8 +622,11 @@ public:
         connect(proceed, &QPushButton::clicked, this, [this] {
             take();
             const auto choices = window_->proceed();
-            if (!choices)
+            if (!choices) {
+                if (const auto field = window_->missing())
+                    (*field == Named::Warehouse ? warehouseName_ : kindName_)->setFocus();
                 return;
+            }
             runProposalTransfer(context_, *choices, [self = QPointer<ProposalTransferView>(this)](const auto&) {
                 if (self)
                     self->closeWindow();

@@ -6,9 +6,10 @@
 // The window asks for the warehouse (the main one at opening), an order kind (mark "L",
 // IzborVRPROMEFilter), the author, the date (today at opening), the supplier and the
 // number, which is proposed when a kind is chosen (the kind's highest number in the
-// warehouse plus one) and may be changed; "Zap.št.postavke:" is shown only. A kind, a
-// warehouse, a supplier and a date are required, the date checked as the order header
-// form checks it.
+// warehouse plus one) and may be changed; "Zap.št.postavke:" is shown only. "Prenesi
+// [F7]" without a warehouse or a kind beeps and takes the focus to the empty one (the
+// warehouse first); supplier, date and number are taken as they are (a number of 0: the
+// one the data layer gives the header).
 //
 // The run is one transaction: the number checked free ("Dokument s temi podatki že
 // obstaja": nothing written), the header under it (DOK:ID by the data layer), one line
@@ -131,8 +132,11 @@ public:
     void pickAuthor(platform::ui::Continuation done = {});
     void pickPartner(platform::ui::Continuation done = {});
 
-    // "Prenesi [F7]": what is missing or a wrong date is told and the window stays
-    // open (false); else the choices for the run (the window closes).
+    // The field "Prenesi [F7]" sends the focus to: the warehouse name when it is empty,
+    // else the kind description when that is; none when both are chosen.
+    std::optional<Named> missing() const;
+    // "Prenesi [F7]": with a field missing a beep and nothing (the window stays open);
+    // else the choices for the run (the window closes).
     std::optional<ProposalTransfer> proceed();
 
     std::function<void()> changed;

@@ -3,6 +3,7 @@
 #include "orders/receipttransfer.h"
 
 #include "codelists/warehouses.h"
+#include "orders/orderrules.h"
 #include "orders/proposaltransfer.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -31,6 +32,9 @@ TransferPrice transferPrice(PriceSource source, const TransferPrice& order,
 {
     if (source == PriceSource::Order || !stock)
         return order;
+    // The average is the stock's own rule (value / quantity while both are above 0, else
+    // the last purchase price): the receipt posts stock at this price, and a stock in
+    // deficit or without value would otherwise give it a price of 0 or below.
     const Decimal cost = source == PriceSource::Average
                              ? stock::averageCost(stock->zaloga, stock->vrednostZaloge, stock->zadnjaNabCena, 6)
                              : stock->zadnjaNabCena;
@@ -189,13 +193,12 @@ std::optional<TransferResult> Transfer::addLine(const Record& from, int position
         data_.file(u"ARTIKLI")->readFieldsAt(u"ARTIKLI:SIFRAKLJUC", {ean}, {u"VRSTAIZDELKA"}, kind, Report::Quiet);
     const bool product = productRead == Status::Ok;
     const bool goods = product && platform::data::valueText(kind.front()) == u"B";
+    // A stock record that cannot be read is told; the order's price and discount are used.
     std::optional<delivery::StockFigures> stockFigures;
     if (choices_.source != PriceSource::Order)
-        if (const auto z = shell::readAside(*data_.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&](Record& s) {
-                s.setInteger(u"ENOTA", call_.order.enota);
-                s.setText(u"EAN", ean);
-            }))
-            stockFigures = delivery::StockFigures::of(*z);
+        stockFigures =
+            readStockTelling(data_, call_.order.enota, ean,
+                             receipttransfer::kStockReadFailed.arg(ean.leftJustified(13, u' ', true)), window_);
     const TransferPrice price =
         transferPrice(choices_.source, {from.decimal(u"NABAVNACENA"), from.decimal(u"POPUSTIRABATI")}, stockFigures);
 

@@ -58,6 +58,9 @@ inline const QString kNothingWritten = QStringLiteral("|| Nič ni bilo zapisano.
 inline const QString kOrderGone = QStringLiteral(" Naročilnice ni več !");
 inline const QString kReceiptGone = QStringLiteral(" Izbranega prevzema ni več !");
 inline const QString kCancelled = QStringLiteral(" Prenos naročilnice v prevzem je bil prekinjen.");
+// A stock record of price source "B" or "C" that cannot be read: %1 the product's code
+// (13 characters); the error's code and text follow.
+inline const QString kStockReadFailed = QStringLiteral(" Napaka pri branju zaloge izdelka %1!|| ");
 inline const QString kNewDone = QStringLiteral("Naročilnica je bila prenesena na nov prevzem štev. ");
 inline const QString kExistingDone = QStringLiteral("Naročilnica je bila prenesena na obstoječ prevzem štev. ");
 constexpr std::uint16_t kDefaultKind = 11;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "codelists/salesreps.h"
 #include "codelists/transactionkinds.h"
@@ -336,6 +337,21 @@ void ReceiptTransferSettings::setMode(TransferMode mode)
     notify();
 }
 
+void ReceiptTransferSettings::receiptDateFocused()
+{
+    choices_.date = platform::today();
+    notify();
+}
+
+bool ReceiptTransferSettings::deliveryDateChecked()
+{
+    if (choices_.deliveryDate <= platform::today())
+        return true;
+    QApplication::beep();
+    moveFocus(Focus::DeliveryDate);
+    return false;
+}
+
 bool ReceiptTransferSettings::setAuthorName(const QString& name)
 {
     const QString typed = name.trimmed();
@@ -522,6 +538,13 @@ ReceiptTransferView::ReceiptTransferView(std::shared_ptr<ReceiptTransferSettings
     deliveryNumber_->installEventFilter(this);
     rows->addWidget(deliveryNumber_, r++, 3);
     connect(deliveryNumber_, &QLineEdit::editingFinished, this, [this] { takeEntries(); });
+    // After the base's own connection has taken the typed date.
+    connect(dates_[1], &QLineEdit::editingFinished, this, [this] {
+        if (ending_ || settings_.deliveryDateChecked())
+            return;
+        dateJustRefused_ = true;
+        QTimer::singleShot(0, this, [this] { dateJustRefused_ = false; });
+    });
     prompt(rows, QStringLiteral("Blago prevzel(a):"), r);
     receivedBy_ = new QLineEdit(newRows_);
     receivedBy_->setMaxLength(40);
@@ -563,6 +586,19 @@ void ReceiptTransferView::refresh()
         author_->setText(s.authorName());
     deliveryNumber_->setText(c.deliveryNumber);
     receivedBy_->setText(c.receivedBy);
+}
+
+bool ReceiptTransferView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && !ending_ && settings_.newRowsShown()) {
+        if (watched == dates_[0])
+            settings_.receiptDateFocused();
+        else if (watched == deliveryNumber_ && !dateJustRefused_) {
+            takeEntries();
+            (void)settings_.deliveryDateChecked();
+        }
+    }
+    return TransferViewOf::eventFilter(watched, event);
 }
 
 void ReceiptTransferView::takeEntries()

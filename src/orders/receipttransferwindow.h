@@ -9,8 +9,10 @@
 //    the button beside it opens IzborVRPROMEFilter over the kinds of mark "N" through
 //    this context's values while the window is open), the warehouse, " Način prenosa "
 //    (a new receipt with its proposed number, or an existing one), " Nabavne cene na
-//    prevzemu", and for a new receipt its date, author, the supplier's delivery note and
-//    who received the goods;
+//    prevzemu", and for a new receipt its date (today again whenever it takes the
+//    focus), author, the supplier's delivery note (a date after today beeps and takes
+//    the focus back when accepted or when the number takes the focus) and who received
+//    the goods;
 // 2. " Prenesi": a missing kind, or one a receipt list would not open on, is refused
 //    with its message and the window stays open; for a new receipt the author, the
 //    delivery note's date and number are required (the focus goes to the last one
@@ -108,6 +110,11 @@ public:
     void setDeliveryDate(platform::DayNumber day) { choices_.deliveryDate = day; }
     void setDeliveryNumber(const QString& number) { choices_.deliveryNumber = number.left(20); }
     void setReceivedBy(const QString& who) { choices_.receivedBy = who.left(40); }
+    // The new receipt's date taking the focus: it is today again.
+    void receiptDateFocused();
+    // The delivery note's date accepted, or its number taking the focus: a date after
+    // today beeps and sends the focus back to the date (false).
+    bool deliveryDateChecked();
     // A typed author's name looked up by SFPRODAJ:IMEKLJUC; false when there is none.
     bool setAuthorName(const QString& name);
     bool newRowsShown() const { return choices_.mode == TransferMode::NewReceipt; }
@@ -144,6 +151,7 @@ public:
 private:
     void refresh() override;
     void takeEntries() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QRadioButton* sources_[3] = {};
     QPushButton* calendars_[2] = {};
@@ -153,6 +161,7 @@ private:
     QLineEdit* deliveryNumber_ = nullptr;
     QLineEdit* receivedBy_ = nullptr;
     QWidget* newRows_ = nullptr;
+    bool dateJustRefused_ = false;  // the date's refusal is not told again as the number takes the focus
 };
 
 void NastavZaPrenosvPrevzem(platform::ui::WindowContext& context, platform::ui::Request request,

@@ -26,6 +26,8 @@ using delivery::terminal::plainQuantity;
 
 using Planned = delivery::terminal::PlannedLine;
 
+const QString kImportStockError = QStringLiteral(" Napaka pri branju zaloge !|| ");
+
 class Importer {
 public:
     Importer(DataContext& data, const OrderCall& call, QWidget* window, const delivery::TerminalProgress& progress)
@@ -44,6 +46,8 @@ private:
     QWidget* window_;
     const delivery::TerminalProgress& progress_;
     int done_ = 0, total_ = 0;
+    // Readings of a product planned earlier in the run: each writes that line once more.
+    int rewrites_ = 0;
     bool step() { return !progress_ || progress_(++done_, total_); }
     std::optional<Record> header_;
     std::vector<Planned> plan_;
@@ -74,19 +78,17 @@ void Importer::plan(const TerminalReading& r)
         const auto unit = shell::readAside(*data_.file(u"SFEM"), u"SFEM:SIFRAKLJUC", [&](Record& u) {
             u.setInteger(u"SIFRAEM", product->integer(u"MERSKAENOTA"));
         });
-        const auto stock = shell::readAside(*data_.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&](Record& s) {
-            s.setInteger(u"ENOTA", call_.order.enota);
-            s.setText(u"EAN", ean);
-        });
+        // A stock record that cannot be read is told, and the price is worked out as
+        // without one.
+        const auto stock = readStockTelling(data_, call_.order.enota, ean, kImportStockError, window_);
         FileAccess& lines = *data_.file(u"DOKPROME");
         Record& l = lines.record();
         l.clear();
         call_.order.setInto(l);
         l.setText(u"EAN", ean);
-        l.setText(u"NAZIV", product->text(u"NAZIV"));
+        l.setText(u"NAZIV", product->text(u"KRATEKNAZIV"));
         l.setText(u"NAZIVEM", unit ? unit->text(u"NAZIVEM") : QString());
-        l.setDecimal(u"NABAVNACENA",
-                     proposedPrice(stock ? std::optional(delivery::StockFigures::of(*stock)) : std::nullopt));
+        l.setDecimal(u"NABAVNACENA", proposedPrice(stock));
         l.setDecimal(u"PRODAJNACENABREZDDV", product->decimal(u"CENABREZDDV"));
         l.setDecimal(u"PRODAJNACENAZDDV", product->decimal(u"CENAZDDV"));
         l.setInteger(u"SIFRADDV", vat ? vat->integer(u"SIFRADDV") : 0);
@@ -109,11 +111,12 @@ void Importer::plan(const TerminalReading& r)
     const QString unitName = platform::clipped(earlier ? earlier->unitName : stored->unitName);
     const QString name = earlier ? earlier->name : stored->name;
     const int choice = delivery::terminal::askReplaceOrAdd(ean, name, current, unitName, r.quantity, window_);
-    if (choice != 1 && choice != 2)
-        return;  // "3 - preskoči", or the box went away: nothing is written for it
-    const Decimal wanted = choice == 1 ? r.quantity : current + r.quantity;
+    // "3 - preskoči", or the box went away: the quantity stays, but the line is still
+    // written again (its time of writing) and counted.
+    const Decimal wanted = choice == 1 ? r.quantity : choice == 2 ? current + r.quantity : current;
     if (earlier) {
         earlier->quantity = wanted;
+        ++rewrites_;
         return;
     }
     planned_[ean] = plan_.size();
@@ -210,6 +213,8 @@ OrderImportResult Importer::run(const QString& path)
     }
     done_ = total_ / 2;  // planned; the written lines count from here
     result = write();
+    if (result.outcome == OrderImportResult::Outcome::Imported)
+        result.written += rewrites_;
     if (result.outcome == OrderImportResult::Outcome::Imported)
         delivery::terminal::showImported(result.written, window_);
     return result;

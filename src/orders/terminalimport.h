@@ -8,12 +8,16 @@
 //    a file with wrong lines lists them and nothing is written;
 // 2. plans every reading in file order: a code not in the catalogue is skipped with its
 //    message; a product already on the order (or planned earlier in the run) asks
-//    "1 - zamenjaj|2 - dodaj|3 - preskoči" (the third the default; it plans nothing);
+//    "1 - zamenjaj|2 - dodaj|3 - preskoči" (the third the default; it keeps the quantity
+//    but the line is still written again with the time of writing, and counted); a new
+//    line takes the product's short name; a stock record that cannot be read is told;
 // 3. writes the planned lines in one transaction, new ones numbered after the order's
-//    last line as stored inside it, a new line's purchase price the last purchase price
-//    or the stock's average cost (orderrules.h); a failure leaves nothing written and
-//    says why;
-// 4. shows "|| Prenos n podatkov je končan.||" with the lines written.
+//    last line as stored inside it (numbering by the reading's place in the file would
+//    lose a reading whose number the order already holds), a new line's purchase price
+//    the last purchase price or the stock's value by its quantity (orderrules.h); a
+//    failure leaves nothing written and says why;
+// 4. shows "|| Prenos n podatkov je končan.||" with the writes: each line added or
+//    changed, and once more for every later reading of a product planned earlier.
 // In a window the import runs on a worker with its own connection, its progress shown
 // (the progress window of the note's import), and can be stopped until it writes.
 // Orders change no stock: only order lines are written. The file stays as it is.
@@ -56,7 +60,7 @@ struct OrderImportResult {
         Cancelled,    // stopped in the progress window; nothing written
     };
     Outcome outcome = Outcome::Failed;
-    int written = 0;  // lines added or changed
+    int written = 0;  // lines added or changed, and again for each later reading of one
     std::vector<platform::data::TerminalLineFault> faults;
 };
 

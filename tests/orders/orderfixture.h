@@ -3,10 +3,14 @@
 // sign "+") and 42 (none), the receipt kind "N" 11, suppliers A (10) and B (20), a sales
 // representative, products and their stock, receipts of A and B, and orders with lines.
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "platform/core/dates.h"
+#include "platform/data/sqlitestore.h"
 #include "support/documenttest.h"
+#include "support/failingstockreads.h"
 
 namespace ordertest {
 
@@ -15,6 +19,22 @@ using platform::DayNumber;
 using platform::data::Value;
 using testsupport::d;
 using testsupport::texts;
+
+// The store reached another way, whose reads of ZALOGA fail while
+// testsupport::FailingStockReads::failing is set (SQLite stores only).
+struct FailingStockStore {
+    FailingStockStore(const platform::data::Dictionary& dictionary, platform::data::NameResolver resolve)
+        : env(dictionary, std::move(resolve),
+              [](platform::data::FileError* e) -> std::unique_ptr<platform::data::StoreConnection> {
+                  auto inner = platform::data::openSqliteConnection(e);
+                  return inner ? std::make_unique<testsupport::FailingStockReads>(std::move(inner)) : nullptr;
+              }),
+          data(env)
+    {
+    }
+    platform::data::DataEnvironment env;
+    platform::data::DataContext data;
+};
 
 class OrderTest : public testsupport::DocumentWindowTest {
 protected:
@@ -80,6 +100,12 @@ protected:
                           {u"POPUSTIRABATI", d(discount)},
                           {u"NABCENASTROSKI", d(costs)},
                           {u"BLAGOALISTORITEV", QStringLiteral("B")}});
+    }
+
+    std::unique_ptr<FailingStockStore> failingStockStore()
+    {
+        return std::make_unique<FailingStockStore>(dictionary_,
+                                                   [this](const platform::data::FileDef& def) { return resolve(def); });
     }
 
     std::int64_t lastId_ = 0;

@@ -1,5 +1,6 @@
 // The order line form: the discount of the supplier's latest receipt and the proposed
-// price (never 0 ÷ 0 nor negative), the warnings of quantity, margin and net price, the
+// price (the stock's value by its quantity, 0 for none), the net price and value held to
+// 4 places, a view that proposes nothing, the warnings of quantity, margin and net price, the
 // refused negative price and discount above 100 %, "Stalna cena:" in its own
 // transaction, and a saved line that changes no stock.
 
@@ -42,10 +43,12 @@ protected:
                 else if (stock[0] == 'Z')
                     this->stock(ean, "0", "0", "0");
                 else if (stock[0] == 'G')
-                    this->stock(ean, "-4", "10", "0");
+                    this->stock(ean, "-4", "-10", "0");
             }
         product(QStringLiteral("W"), "10");
         stock(QStringLiteral("W"), "5", "40", "8");
+        product(QStringLiteral("Q"), "1.1111");
+        stock(QStringLiteral("Q"), "5", "40", "8");
         add(u"SFDDV", {{u"SIFRADDV", std::int64_t{1}}, {u"STOPNJADDV", d("22")}});
     }
     void product(const QString& ean, const char* price)
@@ -100,7 +103,7 @@ TEST_F(OrderLineFormTest, TheLatestReceiptsDiscountAndAPriceFromTheStockArePropo
     const struct {
         const char* stock;  // F: found, Z: zero, G: negative, X: missing
         const char* price;
-    } stocks[] = {{"F", "2.5"}, {"Z", "0"}, {"G", "0"}, {"X", "0"}};
+    } stocks[] = {{"F", "2.5"}, {"Z", "0"}, {"G", "2.5"}, {"X", "0"}};
     for (const auto& r : receipts)
         for (const char* entered : {"0", "3"})
             for (const auto& s : stocks) {
@@ -184,6 +187,49 @@ TEST_F(OrderLineFormTest, WarningsOfQuantityMarginAndNetPriceAndRefusals)
               QStringList{QStringLiteral("1:W:L")});
     EXPECT_EQ(sqlRows(QStringLiteral("SELECT * FROM zaloga")), stockBefore);
     EXPECT_EQ(sqlRows(QStringLiteral("SELECT * FROM artikli")), productsBefore);
+}
+
+// 1.2345 less 10 % is 1.11105, held as 1.1111: the value is 1000 × 1.1111, and a sale
+// price of 1.1111 is not below it.
+TEST_F(OrderLineFormTest, TheNetValueAndThePriceCheckTakeTheNetPriceHeldToFourPlaces)
+{
+    open(Request::Insert);
+    set("DOKPROME:EAN", QStringLiteral("Q"));
+    ASSERT_TRUE(accept("DOKPROME:EAN"));
+    set("DOKPROME:KOLICINA", d("1000"));
+    EXPECT_TRUE(accept("DOKPROME:KOLICINA"));
+    set("DOKPROME:NABAVNACENA", d("1.2345"));
+    EXPECT_TRUE(accept("DOKPROME:NABAVNACENA"));
+    messages_.clear();
+    set("DOKPROME:POPUSTIRABATI", d("10"));
+    EXPECT_TRUE(accept("DOKPROME:POPUSTIRABATI"));
+    EXPECT_TRUE(texts().empty());
+    EXPECT_EQ(form().text(form().fieldIndex(lineform::kNetoNabavnaCena)).trimmed(), QStringLiteral("1,1111"));
+    EXPECT_EQ(form().text(form().fieldIndex(lineform::kNetoNabVrednost)).trimmed(), QStringLiteral("1.111,1000"));
+    messages_.answer(2);
+    form().cancel();
+}
+
+// A view shows the line as stored: no discount of the supplier's receipt and no price
+// from the stock are put into it; a change proposes both.
+TEST_F(OrderLineFormTest, AViewProposesNoDiscountAndNoPrice)
+{
+    docLine("L", 41, 1, 1, 1, "Y-F", "2", "0", "0");
+    const struct {
+        Request request;
+        const char* discount;
+        const char* price;
+    } cases[] = {{Request::View, "0", "0"}, {Request::Change, "5", "2.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.request));
+        open(c.request, 1);
+        ASSERT_TRUE(anyFormOpen());
+        EXPECT_EQ(lineValue(u"POPUSTIRABATI"), d(c.discount));
+        EXPECT_EQ(lineValue(u"NABAVNACENA"), d(c.price));
+        messages_.answer(2);
+        form().cancel();
+        EXPECT_FALSE(anyFormOpen());
+    }
 }
 
 TEST_F(OrderLineFormTest, TheFixedPriceIsWrittenAloneAndAFailureIsShown)

@@ -1,5 +1,6 @@
 // The order print's pages: the options (prices, catalogue number, origin) in the headings
-// and bands, the total of the lines' exact net values rounded once, the standard note and
+// and bands, the lines' values from the net price held to 4 places added to a total held
+// to 2 places, the standard note and
 // the remarks only when their first line has text, the footer by the firm's legal form,
 // and "Stran:" "n od m" over several pages.
 
@@ -104,8 +105,21 @@ TEST_F(OrderPrintTest, TheOptionsDecideHeadingsBandsAndTotal)
         EXPECT_TRUE(has(p, QStringLiteral("NAROČILNICA")));  // the printed order's own kind
         EXPECT_TRUE(has(p, QStringLiteral("Dobavitelj A")));
     }
-    // Three lines of 0.005: the exact sum 0.015, rounded once.
-    EXPECT_TRUE(has(pages(options()), QStringLiteral("0,02")));
+    // Three lines of 0.005 added to a 2-place total: 0.01, 0.02, 0.03.
+    EXPECT_TRUE(has(pages(options()), QStringLiteral("0,03")));
+    EXPECT_FALSE(has(pages(options()), QStringLiteral("0,02")));
+}
+
+// 1.2345 less 10 % is 1.11105, held as 1.1111: the line's value is 1000 × 1.1111.
+TEST_F(OrderPrintTest, TheLineValueAndTheTotalTakeTheNetPriceHeldToFourPlaces)
+{
+    runSql("DELETE FROM dokprome");
+    docLine("L", 41, 1, 7, 1, "P1", "1000", "1.2345", "10");
+    const PageModel p = pages(options());
+    EXPECT_TRUE(has(p, QStringLiteral("1,1111")));
+    EXPECT_TRUE(has(p, QStringLiteral("1.111,1000")));
+    EXPECT_TRUE(has(p, QStringLiteral("1.111,10")));
+    EXPECT_FALSE(has(p, QStringLiteral("1.111,0500")));
 }
 
 TEST_F(OrderPrintTest, NoteAndRemarksOnlyWithTheirFirstLine)

@@ -19,7 +19,7 @@ OrderLineFigures fig(const char* quantity, const char* price, const char* discou
     return {d(quantity), d(price), d(discount), d(costs)};
 }
 
-TEST(OrderFiguresTest, TheListAddsLineValuesToTwoPlacesAndThePrintRoundsTheExactSumOnce)
+TEST(OrderFiguresTest, TheListAddsLineValuesToTwoPlacesAndThePrintAddsHeldLineValuesToATwoPlaceTotal)
 {
     const struct {
         const char* what;
@@ -30,15 +30,21 @@ TEST(OrderFiguresTest, TheListAddsLineValuesToTwoPlacesAndThePrintRoundsTheExact
         {"empty", {}, "0", "0"},
         {"100 % discount adds its costs only", {fig("3", "10", "100", "1.25")}, "1.25", "0"},
         {"costs are added to the list only", {fig("2", "1.5", "0", "0.50")}, "3.50", "3"},
-        // 1 × 0.005 three times: each line is 0.01 in the list; the print rounds 0.015.
-        {"odd cents", {fig("1", "0.005"), fig("1", "0.005"), fig("1", "0.005")}, "0.03", "0.02"},
+        // 1 × 0.005 three times: each line is 0.01 in the list; the print's total is
+        // rounded at each addition: 0.01, 0.02, 0.03.
+        {"odd cents", {fig("1", "0.005"), fig("1", "0.005"), fig("1", "0.005")}, "0.03", "0.03"},
         {"discount", {fig("1.5", "3.3333", "10")}, "4.50", "4.50"},
+        // The print takes the net price held to 4 places: 1.11105 is 1.1111.
+        {"held net price", {fig("1000", "1.2345", "10")}, "1111.05", "1111.10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(listTotal(c.lines), d(c.list));
         EXPECT_EQ(printTotal(c.lines), d(c.print));
     }
+    EXPECT_EQ(heldNetPrice(d("1.2345"), d("10")), d("1.1111"));
+    EXPECT_EQ(heldNetValue(fig("1000", "1.2345", "10")), d("1111.1"));
+    EXPECT_EQ(heldNetValue(fig("3", "0.33335", "0")), d("1.0002"));  // 0.3334 × 3
 }
 
 TEST(OrderDatesTest, AnOrderAfterTodayOrOnTheClosingDateAndAPastDeliveryDateAreRefused)
@@ -95,7 +101,7 @@ TEST(OrderLineChecksTest, RefusalsAndWarnings)
     EXPECT_TRUE(priceWarnings(std::nullopt, d("10"), d("10"), d("40")).empty());
 }
 
-TEST(OrderLineChecksTest, TheProposedPriceNeverDividesByZeroNorGoesNegative)
+TEST(OrderLineChecksTest, TheProposedPriceIsTheLastPriceElseTheStockValueByItsQuantity)
 {
     using delivery::StockFigures;
     const struct {
@@ -105,10 +111,13 @@ TEST(OrderLineChecksTest, TheProposedPriceNeverDividesByZeroNorGoesNegative)
     } cases[] = {
         {"no stock record", std::nullopt, "0"},
         {"last purchase price first", StockFigures{d("10"), d("50"), d("4.5")}, "4.5"},
-        {"average while both are above 0", StockFigures{d("4"), d("10"), d("0")}, "2.5"},
-        {"zero stock: 0 ÷ 0 is not taken", StockFigures{d("0"), d("0"), d("0")}, "0"},
-        {"negative stock", StockFigures{d("-4"), d("-10"), d("0")}, "0"},
-        {"negative value", StockFigures{d("4"), d("-10"), d("0")}, "0"},
+        {"value by quantity", StockFigures{d("4"), d("10"), d("0")}, "2.5"},
+        {"zero stock: a division by 0 gives 0", StockFigures{d("0"), d("0"), d("0")}, "0"},
+        {"zero stock with a value", StockFigures{d("0"), d("10"), d("0")}, "0"},
+        {"negative stock and value", StockFigures{d("-4"), d("-10"), d("0")}, "2.5"},
+        {"stock with no value", StockFigures{d("10"), d("0"), d("0")}, "0"},
+        {"negative value", StockFigures{d("4"), d("-10"), d("0")}, "-2.5"},
+        {"kept to 6 places", StockFigures{d("3"), d("1"), d("0")}, "0.333333"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

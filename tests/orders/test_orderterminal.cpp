@@ -1,8 +1,10 @@
 // The terminal import into an order: the file checked first (wrong lines listed, a
 // missing file named and not made, nothing written), the readings planned (a code not
 // in the catalogue skipped, a repeated product asked "1 - zamenjaj|2 - dodaj|3 -
-// preskoči", readings planned earlier in the run counted), new lines numbered after the
-// order's last line, and a store refusing a write leaving nothing written.
+// preskoči", "3" still writing the line again and counting it, readings planned earlier
+// in the run counted), new lines numbered after the order's last line with the product's
+// short name, a stock record that cannot be read told, and a store refusing a write
+// leaving nothing written.
 
 #include <QApplication>
 #include <QFile>
@@ -49,6 +51,7 @@ protected:
         for (const char* ean : {kA, kB})
             add(u"ARTIKLI", {{u"EAN", QString::fromUtf8(ean)},
                              {u"NAZIV", QStringLiteral("Izdelek ") + ean},
+                             {u"KRATEKNAZIV", QStringLiteral("Kratko ") + ean},
                              {u"VRSTAIZDELKA", QStringLiteral("B")},
                              {u"DAVEK", std::int64_t{1}},
                              {u"MERSKAENOTA", std::int64_t{1}},
@@ -144,10 +147,10 @@ TEST_F(OrderTerminalTest, ReadingsBecomeLinesAfterTheLastWithThePriceOfTheStock)
 {
     // A, X (unknown), B into an order with lines 1 to 3: lines 4 and 5.
     terminalFile({{kA, "1"}, {"3830000000066", "2"}, {kB, "3"}});
-    messages_.answer(3);  // A is on the order already: skipped
+    messages_.answer(3);  // A is on the order already: skipped, written again
     messages_.answer(1);  // the unknown code's message
     OrderImportResult r = import(2);
-    EXPECT_EQ(r.written, 1);
+    EXPECT_EQ(r.written, 2);
     EXPECT_EQ(linesOf(2), (std::vector<QString>{"1:3830000000099:5", "2:" + QString::fromUtf8(kA) + ":5",
                                                 "3:3830000000099:5", "4:" + QString::fromUtf8(kB) + ":3"}));
     // Into the empty order: the new line's price is the stock's average (10.00 / 4).
@@ -172,27 +175,66 @@ TEST_F(OrderTerminalTest, ARepeatedProductIsReplacedAddedOrSkipped)
         int written;
         const char* inRun;  // order 1: A read "2", then "3"
         int writtenInRun;
-    } cases[] = {{1, "3", 1, "3", 1}, {2, "8", 1, "5", 1}, {3, "5", 0, "2", 1}};
+    } cases[] = {{1, "3", 1, "3", 2}, {2, "8", 1, "5", 2}, {3, "5", 1, "2", 2}};
     const QString a = QString::fromUtf8(kA);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         runSql("DELETE FROM dokprome WHERE stevilkadokumenta = 1");
-        runSql("UPDATE dokprome SET kolicina = 5000 WHERE stevilkadokumenta = 2");
+        runSql("UPDATE dokprome SET kolicina = 5000, urazapisa = -1 WHERE stevilkadokumenta = 2");
         terminalFile({{kA, "3"}});
         messages_.clear();
         messages_.answer(c.answer);
         OrderImportResult r = import(2);
         EXPECT_EQ(r.written, c.written);
+        EXPECT_EQ(lastText(), QStringLiteral("|| Prenos %1 podatkov je končan.||").arg(c.written));
         EXPECT_EQ(linesOf(2).at(1), "2:" + a + ":" + c.stored);
+        // Whatever the answer, the line is written again with the time of writing.
+        EXPECT_EQ(sqlRows(QStringLiteral("SELECT postavkadokumenta FROM dokprome WHERE stevilkadokumenta = 2 "
+                                         "AND urazapisa <> -1")),
+                  QStringList{QStringLiteral("2")});
         EXPECT_EQ(messages_.shown().at(0).title, QStringLiteral(" Izdelek : ") + a + QStringLiteral(" Izdelek ") + a);
         EXPECT_EQ(messages_.shown().at(0).buttons, terminal::kQuestionButtons.split(u'|'));
         terminalFile({{kA, "2"}, {kA, "3"}});
         messages_.clear();
         messages_.answer(c.answer);
         r = import(1);
+        // Added by the first reading, written again by the second.
         EXPECT_EQ(r.written, c.writtenInRun);
+        EXPECT_EQ(lastText(), QStringLiteral("|| Prenos %1 podatkov je končan.||").arg(c.writtenInRun));
         EXPECT_EQ(linesOf(1), std::vector<QString>{"1:" + a + ":" + c.inRun});
     }
+}
+
+// A new line is named by the product's short name. A stock record that cannot be read
+// is told in a box without title or icon; the line is still written, priced as without
+// stock.
+TEST_F(OrderTerminalTest, ANewLineTakesTheShortNameAndAStockReadErrorIsTold)
+{
+    ZV_SQLITE_STORE_ONLY();
+    using testsupport::FailingStockReads;
+    const auto store = failingStockStore();
+    platform::data::DataContext& failing = store->data;
+    terminalFile({{kA, "1"}});
+    FailingStockReads::failing = true;
+    const OrderImportResult r = importOrderReadings(failing, callFor(1), path_);
+    FailingStockReads::failing = false;
+    EXPECT_EQ(r.written, 1);
+    ASSERT_EQ(messages_.shown().size(), 2u);
+    EXPECT_EQ(messages_.shown().at(0).title, QString());
+    EXPECT_EQ(messages_.shown().at(0).text, QStringLiteral(" Napaka pri branju zaloge !|| 90 - disk I/O error"));
+    EXPECT_EQ(messages_.shown().at(0).icon, platform::MessageIcon::None);
+    EXPECT_EQ(lastText(), QStringLiteral("|| Prenos 1 podatkov je končan.||"));
+    EXPECT_EQ(
+        sqlRows(QStringLiteral("SELECT trim(naziv) FROM dokprome WHERE stevilkadokumenta = 1 AND nabavnacena = 0")),
+        QStringList{QStringLiteral("Kratko ") + QString::fromUtf8(kA)});
+    // Read as it is: the stock's 10.00 / 4.
+    runSql("DELETE FROM dokprome WHERE stevilkadokumenta = 1");
+    messages_.clear();
+    EXPECT_EQ(import(1).written, 1);
+    EXPECT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(
+        sqlRows(QStringLiteral("SELECT trim(naziv) FROM dokprome WHERE stevilkadokumenta = 1 AND nabavnacena > 0")),
+        QStringList{QStringLiteral("Kratko ") + QString::fromUtf8(kA)});
 }
 
 TEST_F(OrderTerminalTest, AStoreRefusingTheSecondWriteLeavesNothingWritten)

@@ -1,6 +1,6 @@
 // The ordering proposals: the list (every row, the quantity to order coloured above 0),
 // the form (an insert refused, a delete, a change by another station refused), the
-// print (the rows to order by catalogue mark, the empty notice, blank criteria), and
+// print (the rows to order by catalogue mark, the empty notice, the selection's lines), and
 // their transfer into one order (the number proposed, changed or taken; a refused row
 // or a cancel leaving nothing; only order kinds).
 
@@ -155,7 +155,17 @@ TEST_F(ProposalTest, ThePrintListsTheRowsToOrderByCatalogueMarkWithBlankCriteria
     EXPECT_EQ(printed, (std::vector<QString>{"KAT-B", "KAT-B", "KAT-C", "KAT-D", "KAT-E"}));
     EXPECT_TRUE(p.find(QStringLiteral("Nastavitev izpisa:")).has_value());
     EXPECT_TRUE(p.find(QStringLiteral("1 od 1")).has_value());
-    EXPECT_FALSE(p.find(QStringLiteral("Od izdelka:")).has_value());
+    // No selection handed: the two lines' words with nothing after them.
+    EXPECT_TRUE(p.find(QStringLiteral("Od izdelka:  do izdelka: ")).has_value());
+    EXPECT_TRUE(p.find(QStringLiteral("Od datuma :  do datuma: ")).has_value());
+    // A selection handed is printed, a date of 0 blank; the rows are not filtered by it.
+    const PageModel selected = pages({.title = QStringLiteral("Izbor"),
+                                      .fromCatalogue = QStringLiteral("KAT-B   "),
+                                      .toCatalogue = QStringLiteral("KAT-C"),
+                                      .fromDate = platform::dayFromCivil(2026, 5, 4)});
+    EXPECT_TRUE(selected.find(QStringLiteral("Od izdelka: KAT-B do izdelka: KAT-C")).has_value());
+    EXPECT_TRUE(selected.find(QStringLiteral("Od datuma : 04.05.2026 do datuma: ")).has_value());
+    EXPECT_TRUE(selected.find(QStringLiteral("KAT-E")).has_value());
     // To order with a decimal point, stock with a decimal comma.
     EXPECT_TRUE(p.find(QStringLiteral("2.500")).has_value());
     EXPECT_TRUE(p.find(QStringLiteral("7,000")).has_value());
@@ -199,6 +209,48 @@ TEST_F(ProposalTest, TheRowsToOrderBecomeOneOrderUnderTheNumberShown)
     // No costs on the lines: the order list's sum is quantity × price once.
     EXPECT_EQ(storedOrderTotals(context_.data(), {QStringLiteral("V"), 1, QStringLiteral("L"), 41, 9}).sum, d("65.00"));
     EXPECT_EQ(recordCount(u"NAROC"), 6);
+}
+
+// "Prenesi [F7]" stops only for a missing warehouse or kind: a beep and the focus to the
+// empty one (the warehouse first), no message. Supplier, date and number are taken as
+// shown: supplier 0 and tomorrow are written, and a number of 0 takes the next one.
+TEST_F(ProposalTest, OnlyAMissingWarehouseOrKindStopsTheTransfer)
+{
+    using Named = ProposalTransferWindow::Named;
+    shell::globals().OSNOVNAENOTA = 1;
+    ProposalTransferWindow w(context_);
+    w.open();
+    w.setKind(31);  // no order kind: none
+    messages_.clear();
+    EXPECT_EQ(w.missing(), Named::Kind);
+    EXPECT_FALSE(w.proceed());
+    w.setWarehouse(0);
+    EXPECT_EQ(w.missing(), Named::Warehouse);  // both empty: the warehouse
+    EXPECT_FALSE(w.proceed());
+    w.setKind(41);
+    EXPECT_EQ(w.missing(), Named::Warehouse);
+    EXPECT_FALSE(w.proceed());
+    EXPECT_TRUE(messages_.shown().empty());
+
+    // The warehouse type in this window's words.
+    w.setWarehouse(2);
+    EXPECT_EQ(w.warehouseType(), QStringLiteral("PRODAJA NA DROBNO"));
+    w.setWarehouse(1);
+    EXPECT_EQ(w.warehouseType(), QStringLiteral("VELEPRODAJA"));
+    w.setPartner(0);
+    w.setDate(today_ + 1);
+    w.setNumber(0);
+    EXPECT_FALSE(w.missing());
+    const auto c = w.proceed();
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(messages_.shown().empty());
+    const ProposalTransferResult r = transferProposals(context_.data(), *c);
+    ASSERT_TRUE(r.ok()) << r.text.toStdString();
+    EXPECT_EQ(sqlRows(QStringLiteral("SELECT partner || ':' || datumdokumenta FROM dokument "
+                                     "WHERE oznakadokumenta = 'L' AND stevilkadokumenta = 4")),
+              QStringList{QStringLiteral("0:%1").arg(today_ + 1)});
+    EXPECT_EQ(orderLines(4).size(), 4u);
+    EXPECT_TRUE(orderLines(0).empty());
 }
 
 // The warehouse, kind, author and partner by their names typed: one that starts with the

@@ -114,6 +114,30 @@ TEST_F(ReceiptTransferTest, ThePriceSourceDecidesTheLinesPrice)
     EXPECT_EQ(stockOf(kG1), QStringLiteral("13.000/32.50/2.500000"));
 }
 
+// Price source "B": a stock record that cannot be read is told in a box without title or
+// icon, and the line takes the order's price and discount.
+TEST_F(ReceiptTransferTest, AStockRecordThatCannotBeReadForThePriceIsToldAndTheOrdersPriceTaken)
+{
+    ZV_SQLITE_STORE_ONLY();
+    using testsupport::FailingStockReads;
+    const auto store = failingStockStore();
+    platform::data::DataContext& failing = store->data;
+    ReceiptTransfer c = newReceipt();
+    c.source = PriceSource::Last;
+    FailingStockReads::times = 1;  // the first line's price only
+    FailingStockReads::failing = true;
+    const TransferResult r = transferOrderToReceipt(failing, orderCall(1), c);
+    FailingStockReads::failing = false;
+    FailingStockReads::times = -1;
+    ASSERT_TRUE(r.ok()) << r.text.toStdString();
+    ASSERT_FALSE(messages_.shown().empty());
+    EXPECT_EQ(messages_.shown().front().title, QString());
+    EXPECT_EQ(messages_.shown().front().icon, platform::MessageIcon::None);
+    EXPECT_EQ(messages_.shown().front().text,
+              QStringLiteral(" Napaka pri branju zaloge izdelka ") + kG1 + QStringLiteral("!|| 90 - disk I/O error"));
+    EXPECT_EQ(receiptLines(5).front(), "1:" + QString(kG1) + ":3.000:10.000000:10.00:0");
+}
+
 TEST_F(ReceiptTransferTest, TheTargetTakesTheLinesOrRefusesWithNothingWritten)
 {
     struct Case {

@@ -4,8 +4,11 @@
 // the run's message with the number stored, the choices proposed again next time, and
 // the picker's receipts and totals.
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include "orders/receipttransferwindow.h"
@@ -275,6 +278,80 @@ TEST_F(ReceiptTransferWindowTest, ThePickerListsTheSuppliersReceiptsOfTheKindNew
         EXPECT_EQ(list.rowRecord(list.highlighted()).integer(u"STEVILKADOKUMENTA"), l.number);
     }
     list.close();
+}
+
+// The new receipt's date is today again whenever it takes the focus; a delivery-note date
+// after today beeps and takes the focus back, when accepted and when the number takes
+// the focus, without a message.
+TEST_F(ReceiptTransferWindowTest, TheReceiptDateIsTodayOnFocusAndADeliveryDateAfterTodayTakesTheFocusBack)
+{
+    using Focus = ReceiptTransferSettings::Focus;
+    ReceiptTransferSettings* w = openWindow(1);
+    ASSERT_TRUE(w);
+    auto kept = std::static_pointer_cast<ReceiptTransferSettings>(w->shared_from_this());
+    ReceiptTransferView view(kept);
+    std::vector<Focus> focused;
+    const auto viewFocus = w->focus;
+    w->focus = [&focused, viewFocus](Focus f) {
+        focused.push_back(f);
+        viewFocus(f);
+    };
+    std::vector<QLineEdit*> dates;
+    QLineEdit* deliveryNumber = nullptr;
+    for (QLineEdit* e : view.findChildren<QLineEdit*>()) {
+        if (e->maxLength() == 10)
+            dates.push_back(e);
+        if (e->toolTip() == QStringLiteral("Številka (oznaka) prejete dobavnice"))
+            deliveryNumber = e;
+    }
+    ASSERT_EQ(dates.size(), 2u);
+    ASSERT_TRUE(deliveryNumber);
+    const auto focusIn = [](QWidget* to) {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(to, &in);
+    };
+    const auto typed = [](platform::DayNumber day) {
+        return shell::transferDatePicture().format(static_cast<long long>(day)).trimmed();
+    };
+    messages_.clear();
+
+    dates[0]->setText(typed(today_ - 1));
+    Q_EMIT dates[0]->editingFinished();
+    EXPECT_EQ(w->choices().date, today_ - 1);
+    focusIn(dates[0]);
+    EXPECT_EQ(w->choices().date, today_);
+    EXPECT_EQ(dates[0]->text(), typed(today_));
+
+    dates[1]->setText(typed(today_ + 1));
+    Q_EMIT dates[1]->editingFinished();
+    EXPECT_EQ(focused, std::vector{Focus::DeliveryDate});
+    focusIn(deliveryNumber);  // the same refusal, not told twice
+    EXPECT_EQ(focused, std::vector{Focus::DeliveryDate});
+    QApplication::processEvents();
+    focusIn(deliveryNumber);
+    EXPECT_EQ(focused, (std::vector{Focus::DeliveryDate, Focus::DeliveryDate}));
+    dates[1]->setText(typed(today_));
+    Q_EMIT dates[1]->editingFinished();
+    focusIn(deliveryNumber);
+    EXPECT_EQ(focused.size(), 2u);
+    EXPECT_TRUE(messages_.shown().empty());
+    w->cancel();
+}
+
+// The picker names the warehouse type in the order windows' words.
+TEST_F(ReceiptTransferWindowTest, ThePickersHeadingNamesARetailWarehouse)
+{
+    const struct {
+        std::uint16_t unit;
+        const char* type;
+    } cases[] = {{1, "VELEPRODAJA"}, {2, "PRODAJA NA DROBNO"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const auto list = browseNabavePartnerjaList(context_, QStringLiteral("V"), c.unit, 11, 10);
+        EXPECT_TRUE(list.heading.contains(QStringLiteral("Vrsta skladišča: ") + QString::fromUtf8(c.type) +
+                                          QStringLiteral("   ")))
+            << list.heading.toStdString();
+    }
 }
 
 TEST_F(ReceiptTransferWindowTest, TheViewOffersThePriceSourcesInOneTitledRowAndTakesTheClickedOne)
