@@ -1,6 +1,6 @@
 // The carry-over of a pro-forma's total discount into its lines (proforma::repriceLines:
-// one transaction, the pro-forma read again, every line read, worked out by the line
-// form's rule and written back as read) on a pro-forma of 2,000 lines, beside the
+// one transaction, the pro-forma read again, every line read, its price with VAT worked
+// out again and written back as read) on a pro-forma of 2,000 lines, beside the
 // floor: plain SQLite (C API, prepared statements, a connection of its own) updating
 // the same lines in one transaction with the same values worked out in the exact
 // decimal type. Each run changes the total (5 %, 6 %, ...), so every line is written;
@@ -16,7 +16,7 @@
 // each followed by what the window shows: every cell of the header page (customer, post
 // office and representative looked up per row), the line page of the highlighted
 // pro-forma (product and unit looked up per line) and its count and totals over all its
-// lines (the document's amounts, exact decimals). Beside each, the floor: plain SQLite
+// lines (each line kept to 2 places, exact decimals). Beside each, the floor: plain SQLite
 // doing the same range, order, keyset and limit through the same indexes, the same
 // look-ups and the lines summed by the same amounts routine. After each operation both
 // must show the same page, highlighted pro-forma, line page and totals, or the run stops.
@@ -122,7 +122,7 @@ public:
             l.price = Decimal::fromScaled(sqlite3_column_int64(select_, 2), 6);
             l.discount = total;
             l.rate = Decimal::fromScaled(sqlite3_column_int64(select_, 4), 2);
-            const Decimal gross = invoices::lineFormAmounts(l, Decimal()).grossUnitPrice;
+            const Decimal gross = proforma::repricedGrossPrice(l.price, l.discount, l.rate);
             sqlite3_bind_int64(update_, 1, total.toScaledInt64(2));
             sqlite3_bind_int64(update_, 2, gross.toScaledInt64(6));
             sqlite3_bind_int64(update_, 3, sqlite3_column_int64(select_, 0));
@@ -296,7 +296,7 @@ private:
             return;
         totalsOf_ = number;
         bindAll(sums_, proformaKey(number));
-        totals_ = proforma::totalsOf(amountLines(sums_, amountColumns_));
+        totals_ = proforma::totalsOf(amountLines(sums_, amountColumns_), proforma::listRounding(false));
     }
 
     sqlite3_stmt *lines_ = nullptr, *sums_ = nullptr;

@@ -177,9 +177,12 @@ ListLineValues listLineValues(const AmountLine& line, ListRounding rounding)
     if (rounding == ListRounding::LinesTo2) {
         out.net = over(netTimes100(line), 100, 2);
         out.gross = over(out.net * (kHundred + line.rate), 100, 2);
-    } else {
+    } else if (rounding == ListRounding::LinesTo4) {
         out.net = over(netTimes100(line), 100, 4);
         out.gross = over(netTimes100(line) * (kHundred + line.rate), 10000, 4);
+    } else {
+        out.net = over(netTimes100(line), 100, 4);
+        out.gross = out.net + over(out.net * line.rate, 100, 2);
     }
     out.costValue = (line.quantity * line.costPrice).rounded(4);
     return out;

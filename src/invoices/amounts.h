@@ -153,7 +153,9 @@ LineFormAmounts lineFormAmounts(const AmountLine& line, const Decimal& lastPurch
 
 // The two displays of the delivery-note lists: line values to 2 places, summed; or to
 // 4 places (the value with VAT from the unrounded value without), summed and shown to 2.
-enum class ListRounding : std::uint8_t { LinesTo2, LinesTo4 };
+// A third for lists that keep the value without VAT to 4 places and the VAT amount
+// (from that 4-place value) to 2: the value with VAT is their sum.
+enum class ListRounding : std::uint8_t { LinesTo2, LinesTo4, LinesTo4VatTo2 };
 
 struct ListLineValues {
     Decimal net;        // without VAT

@@ -709,11 +709,6 @@ void OknoNarociloIzPredracuna(WindowContext& context, Request, Continuation done
     };
     if (!id || !context.window)
         return cancelled();
-    if (marked.empty()) {
-        (void)platform::showMessage(orderconversion::kNothingMarkedTitle, orderconversion::kNothingMarked,
-                                    platform::MessageIcon::Exclamation, {}, 1, context.window);
-        return cancelled();
-    }
     WindowContext* ctx = &context;
     const DocumentId proforma = *id;
     const OrderChoices proposed = orderChoicesNow(context);
@@ -725,6 +720,17 @@ void OknoNarociloIzPredracuna(WindowContext& context, Request, Continuation done
             if (!window || window->result() != QDialog::Accepted) {
                 if (done)
                     done(Response::Cancelled);
+                return;
+            }
+            // Confirmed with no line marked: the marking list's message, no order, and the
+            // list closes as after every confirmed order window.
+            if (marked.empty()) {
+                (void)platform::showMessage(orderconversion::kNothingMarkedTitle, orderconversion::kNothingMarked,
+                                            platform::MessageIcon::Exclamation, {}, 1, ctx->window);
+                if (done)
+                    done(Response::Cancelled);
+                if (ctx->window)
+                    QMetaObject::invokeMethod(ctx->window, "close", Qt::QueuedConnection);
                 return;
             }
             const OrderChoices choices = window->choices();

@@ -33,10 +33,11 @@ void KontrolaPredracuna(platform::ui::WindowContext& context, platform::ui::Requ
 void OknoIzdelavaDobavnice(platform::ui::WindowContext& context, platform::ui::Request request,
                            platform::ui::Continuation done);
 // OknoNarociloIzPredracuna " IZDELAVA NAROČILA IZ PREDRAČUNA" over the marked lines
-// handed in Glo:OznaceniZapisi (none: the marking list's message, no window): the
-// supplier (required) and representative by name (Up/Down step, Alt+Down picks),
-// delivery date, place and remarks; "V redu" runs PrenosPredracNarocilo
-// (proformaIntoOrder) and the list closes after a made order.
+// handed in Glo:OznaceniZapisi: the supplier (required) and representative by name
+// (Up/Down step, Alt+Down picks), delivery date, place and remarks; "V redu" runs
+// PrenosPredracNarocilo (proformaIntoOrder) and the list closes after a made order.
+// With no line marked "V redu" shows the marking list's message, makes no order and
+// closes the list all the same.
 void OknoNarociloIzPredracuna(platform::ui::WindowContext& context, platform::ui::Request request,
                               platform::ui::Continuation done);
 

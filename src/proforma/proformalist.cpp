@@ -143,7 +143,9 @@ std::optional<DocumentId> ProformaList::highlightedDocument() const
 
 const Totals& ProformaList::totals()
 {
-    return totals_.of(highlightedDocument(), [this](const DocumentId& id) { return storedTotals(ctx_.data(), id); });
+    return totals_.of(highlightedDocument(), [this](const DocumentId& id) {
+        return storedTotals(ctx_.data(), id, listRounding(kind_ == ListKind::Toolbar));
+    });
 }
 
 std::optional<AdvanceProposal> ProformaList::advanceProposalOfHighlighted()

@@ -1,6 +1,8 @@
 #include "proforma/proformaprint.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 
 #include <QDir>
@@ -31,6 +33,23 @@ namespace db = platform::data;
 namespace ui = platform::ui;
 using platform::Picture;
 
+namespace {
+
+// The pro-forma print window's last choice, for every window of the program.
+std::atomic<bool> lastChoiceOffer{false};
+
+}  // namespace
+
+bool lastPrintWasOffer()
+{
+    return lastChoiceOffer.load();
+}
+
+void rememberPrintChoice(bool offer)
+{
+    lastChoiceOffer.store(offer);
+}
+
 ProformaPrintOptions ProformaPrintOptions::from(const QVariantMap& values)
 {
     ProformaPrintOptions o;
@@ -58,6 +77,34 @@ ProformaPrintSettings ProformaPrintSettings::fromGlobals()
     if (g.IZPISSLIKEPODPISA != 0)
         s.signature = clipped(QString(g.SLIKAPODPISA)).trimmed();
     return s;
+}
+
+// --- figures --------------------------------------------------------------------------------
+
+PrintAmounts printAmounts(std::span<const invoices::AmountLine> lines)
+{
+    const Decimal hundred(100);
+    const auto over100 = [&hundred](const Decimal& v) { return Decimal::divide(v, hundred, 4).value_or(Decimal()); };
+    PrintAmounts out;
+    out.lineValues.reserve(lines.size());
+    for (const invoices::AmountLine& line : lines) {
+        const Decimal before = (line.quantity * line.price).rounded(4);
+        const Decimal value = over100((hundred - line.discount) * line.price * line.quantity);
+        const Decimal vat = over100(value * line.rate);
+        out.lineValues.push_back(value);
+        out.beforeDiscount += before;
+        out.discount += before - value;
+        out.withVat += value + vat;
+        auto entry = std::find_if(out.recap.begin(), out.recap.end(),
+                                  [&line](const PrintAmounts::Recap& r) { return r.rate == line.rate; });
+        if (entry == out.recap.end()) {
+            out.recap.push_back({line.rate, value, vat});
+        } else {
+            entry->base += value;
+            entry->vat += vat;
+        }
+    }
+    return out;
 }
 
 // --- texts ----------------------------------------------------------------------------------
@@ -349,9 +396,14 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
     l.signature = s.signature;
     ReportWriter& writer = control.begin(proformaLayout(l, layout, prices, o.catalogue, o.origin, o.advance));
 
-    if (!r.firm)
+    // Without the firm's record its texts stay blank: told when the report starts and
+    // at every line, and the print goes on.
+    const auto tellNoFirm = [] {
         platform::showMessage(QString(), printnames::kNoFirm, platform::MessageIcon::Exclamation,
                               {QStringLiteral("OK")}, 1, nullptr);
+    };
+    if (!r.firm)
+        tellNoFirm();
     if (!r.account) {
         if (detailed)
             platform::showMessage(QStringLiteral("OPOZORILO"), QStringLiteral("Poslovni račun firme ni ažuriran !"),
@@ -426,12 +478,14 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
     amountLines.reserve(r.lines.size());
     for (const PrintLine& line : r.lines)
         amountLines.push_back(line.amount);
-    const invoices::DocumentAmounts amounts = invoices::documentAmounts(amountLines);
+    const PrintAmounts amounts = printAmounts(amountLines);
 
     const qint64 count = qint64(r.lines.size());
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
         if (control.cancelled())
             return PassOutcome::Cancelled;
+        if (!r.firm)
+            tellNoFirm();
         const PrintLine& line = r.lines[i];
         const invoices::AmountLine& a = line.amount;
         l.position = line.position;
@@ -442,7 +496,7 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
         l.price = prices ? a.price : Decimal();
         l.rate = prices ? a.rate : Decimal();
         l.discount = prices ? a.discount : Decimal();
-        l.net = prices ? amounts.lines[i].net : Decimal();
+        l.net = prices ? amounts.lineValues[i] : Decimal();
         writer.print(u"DETAIL");
         if (o.catalogue || o.origin) {
             l.catalogue = line.catalogue;
@@ -458,18 +512,18 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
         l.sumBefore = amounts.beforeDiscount;
         l.sumDiscount = amounts.discount;
         writer.print(u"VSOTA1");
-        for (const invoices::VatGroup& g : amounts.groups) {
-            l.groupRate = g.shownRate();
-            l.groupBase = g.shownBase();
+        for (const PrintAmounts::Recap& g : amounts.recap) {
+            l.groupRate = g.rate;
+            l.groupBase = g.base;
             l.groupVat = g.vat;
             writer.print(u"DDVSKUPAJ");
         }
         l.label6 = QStringLiteral(" Vrednost z DDV :");
         l.label7 = QStringLiteral("      Izravnava :");
         l.label8 = QStringLiteral("   SKUPAJ Z DDV :");
-        l.sumGross = amounts.gross;
+        l.sumGross = amounts.withVat;
         l.izravnava = Decimal();
-        l.payable = amounts.gross;
+        l.payable = amounts.withVat;
         writer.print(u"SKUPAJ");
     }
 
@@ -480,7 +534,7 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
         writer.print(u"ZAKLJUCEK3");
     }
     l.instruction =
-        paymentInstruction(o.offer && !o.advance, r.account ? r.account->text(u"STEVILKARACUNA") : QString(),
+        paymentInstruction(o.offer, r.account ? r.account->text(u"STEVILKARACUNA") : QString(),
                            paymentReference(partner, s.sklic, o.document.enota, o.document.stevilkaDokumenta), layout);
     if (r.remark) {
         for (int i = 0; i < 6; ++i)
@@ -502,6 +556,8 @@ void runProformaPrint(ui::WindowContext& context, ProformaPrintOptions options, 
                       ui::Continuation done, const QString& procedure, std::function<void(const QString&)> written = {})
 {
     const ProformaPrintSettings settings = ProformaPrintSettings::fromGlobals();
+    if (options.advance)
+        options.offer = lastPrintWasOffer();
     if (layout == ProformaLayout::Detailed && settings.pdfDefault)
         options.pdf = true;
     if (layout == ProformaLayout::Simple)
@@ -616,6 +672,7 @@ void OknoIzpisPredracuna(ui::WindowContext& context, ui::Request, ui::Continuati
     OptionWindowDeclaration d = oknoIzpisPredracunaOptions(context.values);
     d.instead = [](ui::WindowContext& c) {
         const ProformaPrintOptions o = chosenOptions(c.values);
+        rememberPrintChoice(o.offer);
         if (ProformaPrintSettings::fromGlobals().detailed)
             IzpisPredracunDvojno(c, o);
         else

@@ -9,11 +9,9 @@
 // - The run takes the document, the choices and the firm's texts by value when it is
 //   set up (ProformaPrintOptions, ProformaPrintSettings) and reads nothing shared
 //   afterwards: a print started meanwhile elsewhere cannot change what it prints.
-// - The lines' values, the totals and the VAT recapitulation are the document's amounts
-//   (invoices::documentAmounts): groups by rate and reverse-charge rate in the order of
-//   first occurrence, lines to 4 places, groups to 2.
+// - The lines' values, the totals and the VAT recapitulation: printAmounts below.
 // - The payment reference prints all digits of unit × 100000 + number.
-// - A missing firm record is told once per run, not once per line.
+// - A missing firm record is told when the report starts and again at every line.
 //
 // PDF (detailed layout): "PREDRAČUN_" + number + ".PDF" in the folder of "Imenik s PDF
 // izpisi" (joined as a path; blank: the data folder), written through a temporary name
@@ -23,10 +21,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include <QString>
 
 #include "platform/core/dates.h"
+#include "invoices/amounts.h"
 #include "platform/core/decimal.h"
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
@@ -61,6 +62,13 @@ inline const QString kNoFirm = QStringLiteral("Ni podatkov podjetja");
 
 enum class ProformaLayout : std::uint8_t { Detailed, Simple };
 
+// Whether the pro-forma print window last printed an offer in this run of the program
+// (false until it printed anything): the advance invoices' detailed layout prints the
+// payment instruction only while the last choice was a pro-forma. The window records
+// its choice when its print starts.
+bool lastPrintWasOffer();
+void rememberPrintChoice(bool offer);
+
 // The choices of one print, by value.
 struct ProformaPrintOptions {
     DocumentId document;
@@ -70,8 +78,9 @@ struct ProformaPrintOptions {
     bool catalogue = false;
     bool origin = false;
     bool pdf = false;  // the detailed layout into its PDF file
-    // An advance invoice: "AVANSNI RAČUN", prices always, the payment line, the
-    // payment instruction in the detailed layout whatever a pro-forma print chose.
+    // An advance invoice: "AVANSNI RAČUN", prices always, the payment line; its
+    // detailed layout prints the payment instruction only when `offer` is false, which
+    // the run takes from lastPrintWasOffer() when it is set up.
     bool advance = false;
 
     // The document handed to the window and the window's choices in `values`.
@@ -91,6 +100,27 @@ struct ProformaPrintSettings : shell::documentprint::FirmPrintTexts {
 
     static ProformaPrintSettings fromGlobals();
 };
+
+// --- the figures ----------------------------------------------------------------------------
+
+// What a print shows of its lines' amounts. Each line's value v = (100 − discount) / 100
+// × price × quantity, its value before the discount quantity × price and its VAT v ×
+// rate / 100 are held to 4 places; the sums add those 4-place values (the totals print
+// them to 2 places). The recapitulation has one entry per VAT rate of the lines, in the
+// order in which the rates first occur, with the sums of its lines' values and VAT.
+struct PrintAmounts {
+    struct Recap {
+        Decimal rate;
+        Decimal base;
+        Decimal vat;
+    };
+    std::vector<Decimal> lineValues;  // v of each line, in order
+    Decimal beforeDiscount;           // "Skupaj brez DDV :"
+    Decimal discount;                 // " Znesek popusta :": before the discount − v
+    Decimal withVat;                  // " Vrednost z DDV :" and "   SKUPAJ Z DDV :": v + VAT
+    std::vector<Recap> recap;
+};
+PrintAmounts printAmounts(std::span<const invoices::AmountLine> lines);
 
 // --- the texts, as plain rules ------------------------------------------------------------
 

@@ -87,7 +87,15 @@ bool discountAllowed(const Decimal& discount)
 
 Decimal proposedCost(const std::optional<delivery::StockFigures>& stock)
 {
-    return stock ? delivery::averageCost(*stock) : Decimal();
+    if (!stock)
+        return Decimal();
+    return Decimal::divide(stock->vrednostZaloge, stock->zaloga, 6).value_or(Decimal());
+}
+
+Decimal repricedGrossPrice(const Decimal& price, const Decimal& discount, const Decimal& rate)
+{
+    const Decimal net = Decimal::divide(price * (kHundred - discount), kHundred, 2).value_or(Decimal());
+    return Decimal::divide(net * (kHundred + rate), kHundred, 2).value_or(Decimal());
 }
 
 bool discountChanged(bool saved, const Decimal& before, const Decimal& now)
@@ -154,7 +162,9 @@ RepricingResult repriceLines(DataContext& data, const DocumentId& id, const Deci
                 lines.restoreBuffer(all[i]);
                 Record& w = lines.record();
                 w.setDecimal(u"POPUSTIRABATI", delivery::combinedDiscount(l.decimal(u"POPUSTIRABATI"), total, how));
-                w.setDecimal(u"PRODAJNACENAZDDV", linePrices(w, Decimal()).grossUnitPrice);
+                w.setDecimal(u"PRODAJNACENAZDDV",
+                             repricedGrossPrice(w.decimal(u"PRODAJNACENABREZDDV"), w.decimal(u"POPUSTIRABATI"),
+                                                w.decimal(u"STOPNJADDV")));
                 if (lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
                     failed(lines.lastError());
                     break;
@@ -221,13 +231,18 @@ std::optional<shell::LineDateFailure> carryDateToLines(FileAccess& lines, const 
     return shell::carryDateToLines(lines, [&id](Record& r) { id.setInto(r); }, date, {.keepsBuffer = true});
 }
 
-Totals totalsOf(std::span<const invoices::AmountLine> lines)
+invoices::ListRounding listRounding(bool toolbarList)
 {
-    const invoices::DocumentAmounts a = invoices::documentAmounts(lines);
-    return {int(lines.size()), a.net, a.gross};
+    return toolbarList ? invoices::ListRounding::LinesTo4VatTo2 : invoices::ListRounding::LinesTo2;
 }
 
-Totals storedTotals(DataContext& data, const DocumentId& id)
+Totals totalsOf(std::span<const invoices::AmountLine> lines, invoices::ListRounding rounding)
+{
+    const invoices::ListTotals t = invoices::listTotals(lines, rounding);
+    return {t.lines, t.net, t.gross};
+}
+
+Totals storedTotals(DataContext& data, const DocumentId& id, invoices::ListRounding rounding)
 {
     FileAccess& lines = *data.file(u"DOKPROME");
     if (lines.open(Report::Quiet) != Status::Ok)
@@ -241,7 +256,7 @@ Totals storedTotals(DataContext& data, const DocumentId& id)
     amounts.reserve(all.size());
     for (const Record& l : all)
         amounts.push_back(invoices::AmountLine::fromRecord(l));
-    return totalsOf(amounts);
+    return totalsOf(amounts, rounding);
 }
 
 AdvanceProposal advanceProposal(const Record& header, const Totals& totals, const Decimal& higherRate)

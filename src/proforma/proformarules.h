@@ -6,17 +6,16 @@
 //
 // - a line's prices as the line form works them out (invoices::lineFormAmounts: the
 //   net prices, the value with VAT and the margin, each to 4 places, the margin to 2),
-//   a discount above 100 % refused, the proposed purchase price from the stock record
-//   (delivery::averageCost);
+//   a discount above 100 % refused, the proposed purchase price from the stock record;
 // - the re-pricing of a pro-forma's lines after its total discount changed: one
-//   transaction, the pro-forma read again inside it, each line worked out again by the
-//   line form's rule, lines already carried into another document left as they are, a
+//   transaction, the pro-forma read again inside it, each line's price with VAT worked
+//   out again to 2 places, lines already carried into another document left as they are, a
 //   line whose discount would come to more than 100 % refused by name, and a failure
 //   leaving every line as it was;
 // - a header's new date carried into its lines inside the transaction that writes the
 //   header (a line that cannot take it is named and nothing stays written);
-// - the lists' count and totals from invoices::documentAmounts (line values to 4
-//   places, VAT groups to 2), so lists, prints and the advance proposal agree;
+// - the lists' count and totals: each line's value without VAT and with it kept as the
+//   list keeps it (invoices::listLineValues), then summed;
 // - the proposal an advance invoice is made from a pro-forma with.
 
 #include <cstdint>
@@ -76,14 +75,16 @@ inline const QString kCarriedText =
 // places, 0 while that is 0 (the form then shows it blank).
 invoices::LineFormAmounts linePrices(const platform::data::Record& line, const Decimal& lastPurchasePrice);
 
-// A line's discount may be at most 100 %.
+// A line's discount may be at most 100 %: a larger one gives a negative net price, and
+// so a line of negative value that the pro-forma, its delivery note and its advance
+// invoice would carry on.
 bool discountAllowed(const Decimal& discount);
 inline const QString kDiscountTitle = QStringLiteral(" OPOZORILO");
 inline const QString kDiscountText = QStringLiteral(" Popust ne more biti večji od 100 % !");
 
 // The purchase price a line without one is proposed from its product's stock record in
-// the line's warehouse: the average cost while quantity and value are above 0, else the
-// last purchase price; 0 without a stock record.
+// the line's warehouse: the stock's value / its quantity to 6 places, whatever their
+// signs; 0 for a quantity of 0 and without a stock record.
 Decimal proposedCost(const std::optional<delivery::StockFigures>& stock);
 
 // --- the total discount ------------------------------------------------------------------
@@ -92,9 +93,19 @@ Decimal proposedCost(const std::optional<delivery::StockFigures>& stock);
 // change whose stored total discount differs from the one the form opened with.
 bool discountChanged(bool saved, const Decimal& before, const Decimal& now);
 
+// The price with VAT a re-priced line takes (PRODAJNACENAZDDV): the net unit price
+// q = price × (1 − discount / 100) kept to 2 places, then q + q × rate / 100 to 2
+// places (the line form keeps 4 places).
+Decimal repricedGrossPrice(const Decimal& price, const Decimal& discount, const Decimal& rate);
+
 // Re-prices the lines of `id` to total discount `total` combined by `how`, in one
 // transaction (see the head of this file). RepricingResult::lines counts the lines
 // written; carried lines are not counted.
+//
+// A line carried into a delivery note or an advance invoice keeps its discount and
+// price: they already stand on that document, which nothing here changes. A combined
+// discount above 100 % is refused for the whole pro-forma rather than written: it gives
+// a negative price, and a line's own form refuses such a discount too.
 delivery::RepricingResult repriceLines(platform::data::DataContext& data, const DocumentId& id, const Decimal& total,
                                        shell::DiscountCombination how);
 
@@ -116,21 +127,28 @@ std::optional<shell::LineDateFailure> carryDateToLines(platform::data::FileAcces
 
 // --- totals --------------------------------------------------------------------------------
 
-// The count and totals under a list's lines.
+// How a list keeps each line's values before it sums them: the menu's pro-forma list
+// and the advance list to 2 places (the value with VAT from the 2-place value without);
+// the toolbar's pro-forma list to 4 places with the VAT amount to 2.
+invoices::ListRounding listRounding(bool toolbarList);
+
+// The count and totals under a list's lines: the sums of the line values as the list
+// keeps them ("Skupaj :" and "z  DDV:" show them to 2 places).
 struct Totals {
     int lines = 0;
-    Decimal net;    // "Skupaj :", 2 places
-    Decimal gross;  // "z  DDV:", 2 places
+    Decimal net;    // "Skupaj :"
+    Decimal gross;  // "z  DDV:"
     friend bool operator==(const Totals&, const Totals&) = default;
 };
-Totals totalsOf(std::span<const invoices::AmountLine> lines);
+Totals totalsOf(std::span<const invoices::AmountLine> lines, invoices::ListRounding rounding);
 // The lines of `id` read from `data` (the DOKPROME buffer and position kept).
-Totals storedTotals(platform::data::DataContext& data, const DocumentId& id);
+Totals storedTotals(platform::data::DataContext& data, const DocumentId& id, invoices::ListRounding rounding);
 
 // --- the advance proposal ---------------------------------------------------------------------
 
 // What an advance invoice made from a pro-forma is proposed with: the prepayment date
-// and amount of the header, the total with VAT, the pro-forma's effective VAT rate and
+// and amount of the header, the list's total with VAT to 2 places, the pro-forma's
+// effective VAT rate (from the list's two sums as they are kept) and
 // its class ("V" when it is within half a point of the higher rate, else "N"; "N" for
 // a pro-forma whose total without VAT is 0).
 struct AdvanceProposal {

@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -272,6 +273,42 @@ TEST_F(ConversionTest, ARefusedConversionNamesTheKindBesideItsCode)
     description->window()->close();
 }
 
+// The windows into a delivery note, a supplier order and an advance invoice name a
+// retail warehouse "PRODAJA NA DROBNO" (the lists say "MALOPRODAJA").
+TEST_F(ConversionTest, TheConversionWindowsNameARetailWarehouseInTheirWords)
+{
+    shell::globals().OSNOVNAENOTA = 2;  // the order's warehouse
+    header({.number = 9, .unit = 2});
+    line(proformaId(9, 71, 2), {});
+    platform::ui::WindowContext context(env_, QStringLiteral("list"));
+    QWidget host;  // goes with its windows before the context
+    host.show();
+    context.window = &host;
+    proforma::handDocument(context.values, proformaId(9, 71, 2));
+    context.values.insert(QStringLiteral("Glo:OznaceniZapisi"), QVariantList{1});
+    const auto typeShown = [] {
+        QLineEdit* type = nullptr;
+        EXPECT_TRUE(reporttest::waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("tipskladisca")); e && w->isVisible())
+                    type = e;
+            return type != nullptr;
+        }));
+        if (!type)
+            return QString();
+        const QString text = type->text().trimmed();
+        type->window()->close();
+        QApplication::processEvents();
+        return text;
+    };
+    proforma::OknoIzdelavaDobavnice(context, platform::ui::Request::None, {});
+    EXPECT_EQ(typeShown(), QStringLiteral("PRODAJA NA DROBNO"));
+    proforma::OknoNarociloIzPredracuna(context, platform::ui::Request::None, {});
+    EXPECT_EQ(typeShown(), QStringLiteral("PRODAJA NA DROBNO"));
+    proforma::OknoIzdelavaAvansiRacuna(context, platform::ui::Request::Insert, {});
+    EXPECT_EQ(typeShown(), QStringLiteral("PRODAJA NA DROBNO"));
+}
+
 TEST_F(ConversionTest, StockCheckWindowShowsTheRowsAndWarnsInMaroon)
 {
     platform::ui::WindowContext context(env_, QStringLiteral("check"));
@@ -394,16 +431,37 @@ TEST_F(OrderConversionTest, MarkedLinesGoInLineOrderWhateverTheListsSort)
     }
 }
 
-// F10 with nothing marked: the marking list's message, no window, no order.
-TEST_F(OrderConversionTest, NothingMarkedIsToldAndNoWindowOpens)
+// F10 with nothing marked: the order window first; its "V redu" with a supplier shows
+// the marking list's message, makes no order and closes the list.
+TEST_F(OrderConversionTest, NothingMarkedIsToldAfterTheWindowAndTheListCloses)
 {
-    QWidget host;
     platform::ui::WindowContext context(env_, QStringLiteral("list"));
+    QWidget host;  // goes with its windows before the context
+    host.show();
     context.window = &host;
     proforma::handDocument(context.values, proformaId(1));
     platform::ui::Response answer = platform::ui::Response::None;
     proforma::OknoNarociloIzPredracuna(context, platform::ui::Request::None,
                                        [&answer](platform::ui::Response r) { answer = r; });
+    QApplication::processEvents();
+    EXPECT_TRUE(messages_.shown().empty());
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->findChild<QLineEdit*>(QStringLiteral("dobavitelj")))
+            window = w;
+    ASSERT_TRUE(window);
+    QLineEdit* supplier = window->findChild<QLineEdit*>(QStringLiteral("dobavitelj"));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(supplier, &down);
+    QApplication::processEvents();
+    ASSERT_EQ(supplier->text(), QStringLiteral("Kupec brez"));
+    QPushButton* confirm = nullptr;
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == u"V redu")
+            confirm = b;
+    ASSERT_TRUE(confirm);
+    confirm->click();
+    QApplication::processEvents();
     EXPECT_EQ(answer, platform::ui::Response::Cancelled);
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Please try this again."));
@@ -411,6 +469,7 @@ TEST_F(OrderConversionTest, NothingMarkedIsToldAndNoWindowOpens)
               QStringLiteral("No records are selected, click at least one record to select it."));
     EXPECT_EQ(messages_.shown()[0].icon, platform::MessageIcon::Exclamation);
     EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE oznakadokumenta = 'L'"), QStringList{"0"});
+    EXPECT_FALSE(host.isVisible());
 }
 
 // The order window: a missing order kind is told and the window goes on; the supplier

@@ -268,8 +268,8 @@ TEST_F(LineFormTest, ANewLineTakesTheProposalsOfItsCustomerAndProductAndTheStock
     };
     const Case cases[] = {
         {1, "A", "12", 2, "9.5", "2.5", "10", "2.4"},  // KUPARTPO wins, the contract's VAT code
-        {1, "Z", "5", 2, "9.5", "3", "0", "3"},        // stock 0: the last purchase price
-        {1, "N", "5", 2, "9.5", "6", "-2", "6"},       // negative stock: the last purchase price
+        {1, "Z", "5", 2, "9.5", "0", "0", "3"},        // stock 0: 0, not the last purchase price
+        {1, "N", "5", 2, "9.5", "5", "-2", "6"},       // negative stock: -10 / -2
         {1, "S", "8", 2, "9.5", "0", "0", "0"},        // a service: the contract's service discount
         {2, "A", "0", 1, "22", "2.5", "10", "2.4"},    // no contract
         {2, "X", "0", 1, "22", "0", "0", "0"},         // no stock record: 0, never 0 / 0

@@ -240,17 +240,35 @@ TEST_F(ListTest, LinesSortByTheirNumberOrVatRateAndTheSortIsKeptUnderTheListsNam
     EXPECT_EQ(positions(again->lines()), (std::vector<int>{1, 2, 3}));
 }
 
-TEST_F(ListTest, TotalsAreTheDocumentAmounts)
+TEST_F(ListTest, TotalsSumTheLinesAsEachListKeepsThem)
 {
+    header({.number = 5});
+    header({.number = 2, .kind = 72});
+    for (int position = 1; position <= 3; ++position) {
+        line(proformaId(5), {.position = position, .price = "0.125"});
+        if (position < 3)
+            line(proformaId(2, 72), {.position = position, .price = "0.125"});
+    }
     auto l = openList(ListKind::Toolbar);
     l->headers().highlight(0);
     // 3 × 10.00 at -10 % and 22 %, and the carried line of 1 × 10.00.
     EXPECT_EQ(l->totals(), (proforma::Totals{2, d("37"), d("45.14")}));
     l->headers().highlight(3);
     EXPECT_EQ(l->totals(), (proforma::Totals{}));
+    // Three lines of 1 × 0.125 at 22 %: in the toolbar's list each 0.125 + 0.03 VAT, in
+    // the menu's each 0.13 and 0.16.
+    l->headers().highlight(4);
+    EXPECT_EQ(l->totals(), (proforma::Totals{3, d("0.375"), d("0.465")}));
+    auto m = openList(ListKind::Selection);
+    m->headers().highlight(4);
+    EXPECT_EQ(m->totals(), (proforma::Totals{3, d("0.39"), d("0.48")}));
+
     auto a = openList(ListKind::Advance, 72);
     a->headers().highlight(0);
     EXPECT_EQ(a->totals(), (proforma::Totals{1, d("27"), d("32.94")}));
+    // Two lines of 1 × 0.125 at 22 %: 0.26 and 0.32, not 0.25 and 0.31.
+    a->headers().highlight(1);
+    EXPECT_EQ(a->totals(), (proforma::Totals{2, d("0.26"), d("0.32")}));
 }
 
 TEST_F(ListTest, CalledWindowsGetTheHighlightedHeaderByValueAlsoWithoutLines)
@@ -264,6 +282,9 @@ TEST_F(ListTest, CalledWindowsGetTheHighlightedHeaderByValueAlsoWithoutLines)
     };
     shell::installWindowProcedure(proforma::names::kIntoNote, standIn);
     shell::installWindowProcedure(proforma::names::kIntoAdvance, standIn);
+    header({.number = 5});
+    for (int position = 1; position <= 3; ++position)
+        line(proformaId(5), {.position = position, .price = "0.125"});
 
     auto l = openList(ListKind::Toolbar);
     ListController& h = l->headers();
@@ -282,6 +303,11 @@ TEST_F(ListTest, CalledWindowsGetTheHighlightedHeaderByValueAlsoWithoutLines)
     EXPECT_EQ(proforma::handedDocument(calls[1].second), std::optional(proformaId(1)));
     EXPECT_EQ(calls[1].second.value(proforma::handkey::Znesek).toString(), u"45.14");
     EXPECT_EQ(calls[1].second.value(proforma::handkey::StopnjaAvansa).toString(), u"V");
+    // From the list's own sums: 3 × (0.125 + 0.03).
+    h.highlight(4);
+    button(h, QStringLiteral(" V AVANSNI RAČUN")).action(h);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].second.value(proforma::handkey::Znesek).toString(), u"0.47");
 
     // Not installed: disabled.
     EXPECT_FALSE(h.isEnabled(button(h, QStringLiteral("        IZPIS  [F5]"))));

@@ -125,6 +125,7 @@ protected:
         add(u"APPINRA", {{u"SIFRAPODJETJA", std::int64_t{1}},
                          {u"SIFRAPOSLOVNEGARACUNA", std::int64_t{0}},
                          {u"STEVILKARACUNA", QStringLiteral("0201 0001 2345 678")}});
+        proforma::rememberPrintChoice(false);
     }
 
     ProformaPrintOptions options(int number = 57) const
@@ -176,6 +177,42 @@ TEST_F(ProformaPrintTest, ExampleLineAndTotals)
     }
 }
 
+// Line values, VAT and sums held to 4 places, recapitulated by rate.
+TEST(ProformaPrintFigures, LineValuesAndVatKeepFourPlacesAndAddUp)
+{
+    const auto line = [](const char* quantity, const char* price, const char* discount, const char* rate) {
+        invoices::AmountLine l;
+        l.quantity = d(quantity);
+        l.price = d(price);
+        l.discount = d(discount);
+        l.rate = d(rate);
+        return l;
+    };
+    // The example: 2 × 5 at 10 % and 22 %.
+    std::vector<invoices::AmountLine> lines{line("2", "5", "10", "22")};
+    PrintAmounts a = printAmounts(lines);
+    EXPECT_EQ(a.lineValues, std::vector<Decimal>{d("9")});
+    EXPECT_EQ(a.beforeDiscount, d("10"));
+    EXPECT_EQ(a.discount, d("1"));
+    EXPECT_EQ(a.withVat, d("10.98"));
+    ASSERT_EQ(a.recap.size(), 1u);
+    EXPECT_EQ(a.recap[0].base, d("9"));
+    EXPECT_EQ(a.recap[0].vat, d("1.98"));
+
+    // 0.125 at 22 % and at 9.5 %, then 0.125 at 22 % again: VAT 0.0275 and 0.0119 (from
+    // 0.011875); with VAT 0.1525 + 0.1369 + 0.1525, not the recapitulation's 2-place figures.
+    lines = {line("1", "0.125", "0", "22"), line("1", "0.125", "0", "9.5"), line("1", "0.125", "0", "22")};
+    a = printAmounts(lines);
+    EXPECT_EQ(a.withVat, d("0.4419"));
+    ASSERT_EQ(a.recap.size(), 2u);
+    EXPECT_EQ(a.recap[0].rate, d("22"));
+    EXPECT_EQ(a.recap[0].base, d("0.25"));
+    EXPECT_EQ(a.recap[0].vat, d("0.055"));
+    EXPECT_EQ(a.recap[1].rate, d("9.5"));
+    EXPECT_EQ(a.recap[1].base, d("0.125"));
+    EXPECT_EQ(a.recap[1].vat, d("0.0119"));
+}
+
 // The line's name is the product's short name and its second part.
 TEST_F(ProformaPrintTest, TheProductsTwoPartNamePrintsWhole)
 {
@@ -186,6 +223,32 @@ TEST_F(ProformaPrintTest, TheProductsTwoPartNamePrintsWhole)
         const PageModel p = pages(options(), layout);
         EXPECT_TRUE(contains(p, QStringLiteral("Izdelek A modri, 5 kg"))) << int(layout);
     }
+}
+
+// Two lines of 0.125, at 22 % and 9.5 %: with VAT 0.2894, printed 0,29 (not 0,30 from
+// the recapitulation's 0,13 + 0,03 + 0,13 + 0,01), in both layouts and the advance's.
+TEST_F(ProformaPrintTest, TheTotalWithVatAddsTheLinesFourPlaceValues)
+{
+    for (int kind : {71, 72}) {
+        header({.number = 57, .kind = kind});
+        line(proformaId(57, kind), {.position = 1, .price = "0.125", .rate = "22"});
+        line(proformaId(57, kind), {.position = 2, .price = "0.125", .rate = "9.5"});
+    }
+    for (bool advance : {false, true})
+        for (ProformaLayout layout : {ProformaLayout::Detailed, ProformaLayout::Simple}) {
+            SCOPED_TRACE(int(layout) + (advance ? 10 : 0));
+            ProformaPrintOptions o = options();
+            o.advance = advance;
+            if (advance)
+                o.document = proformaId(57, 72);
+            const PageModel p = pages(o, layout);
+            int withVat = 0;
+            for (const PlacedText& t : p.texts()) {
+                withVat += t.text.trimmed() == u"0,29" ? 1 : 0;
+                EXPECT_NE(t.text.trimmed(), u"0,30");
+            }
+            EXPECT_EQ(withVat, 2);  // " Vrednost z DDV :" and "   SKUPAJ Z DDV :"
+        }
 }
 
 TEST_F(ProformaPrintTest, RecapInOrderOfFirstOccurrence)
@@ -252,20 +315,23 @@ TEST_F(ProformaPrintTest, OptionsTakenByValueWhenTheRunIsMade)
     EXPECT_FALSE(contains(shown, QStringLiteral("PREDRAČUN")));
 }
 
-TEST_F(ProformaPrintTest, AdvanceAlwaysPricedWithThePaymentInstruction)
+TEST_F(ProformaPrintTest, AdvanceAlwaysPricedWithThePaymentInstructionUnlessTheLastChoiceWasAnOffer)
 {
     header({.number = 57, .kind = 72});
     line(proformaId(57, 72), {.quantity = "2", .price = "5", .discount = "10", .rate = "22"});
     ProformaPrintOptions o;
     o.document = proformaId(57, 72);
     o.advance = true;
-    o.offer = true;  // a pro-forma print's last choice: not the advance invoice's
     o.prices = false;
     const PageModel detailed = pages(o);
     EXPECT_TRUE(contains(detailed, QStringLiteral("AVANSNI RAČUN")));
     EXPECT_TRUE(contains(detailed, QStringLiteral("10,98")));
     EXPECT_TRUE(containsPart(detailed, QStringLiteral("Znesek nakažite")));
     EXPECT_TRUE(containsPart(detailed, QStringLiteral("Plačano ")));
+    o.offer = true;  // the pro-forma print's last choice
+    const PageModel afterOffer = pages(o);
+    EXPECT_TRUE(contains(afterOffer, QStringLiteral("AVANSNI RAČUN")));
+    EXPECT_FALSE(containsPart(afterOffer, QStringLiteral("Znesek nakažite")));
     const PageModel simple = pages(o, ProformaLayout::Simple);
     EXPECT_TRUE(contains(simple, QStringLiteral("Avansni račun izdelal(a)")));
     EXPECT_FALSE(containsPart(simple, QStringLiteral("Znesek nakažite")));
@@ -385,8 +451,7 @@ TEST_F(ProformaPageTest, SixtyLinesBreakIntoPagesWithTheTotalsOnceAtTheEnd)
     std::vector<invoices::AmountLine> lines;
     for (const Record& r : linesOf(proformaId(57)))
         lines.push_back(invoices::AmountLine::fromRecord(r));
-    const invoices::DocumentAmounts amounts = invoices::documentAmounts(lines);
-    const QString gross = platform::Picture::parse(u"@n-15`2B").format(amounts.gross).trimmed();
+    const QString gross = platform::Picture::parse(u"@n-15`2B").format(printAmounts(lines).withVat).trimmed();
 
     for (ProformaLayout layout : {ProformaLayout::Detailed, ProformaLayout::Simple}) {
         SCOPED_TRACE(layout == ProformaLayout::Detailed ? "detailed" : "simple");
@@ -421,7 +486,7 @@ TEST_F(ProformaPageTest, SixtyLinesBreakIntoPagesWithTheTotalsOnceAtTheEnd)
     }
 }
 
-TEST_F(ProformaPageTest, FirmRecordSetsTheHeaderAndTheFooterAndItsAbsenceIsToldOnce)
+TEST_F(ProformaPageTest, FirmRecordSetsTheHeaderAndTheFooterAndItsAbsenceIsToldAtStartAndEveryLine)
 {
     QImage logo(40, 30, QImage::Format_RGB32);
     logo.fill(Qt::red);
@@ -451,7 +516,7 @@ TEST_F(ProformaPageTest, FirmRecordSetsTheHeaderAndTheFooterAndItsAbsenceIsToldO
             EXPECT_EQ(containsPart(p, QStringLiteral("Obrtno dovoljenje št. OD-123 z dne ")), c.craft);
             EXPECT_EQ(containsPart(p, QStringLiteral("osnovni kapital podjetja")), !c.craft);
             EXPECT_EQ(containsPart(p, QStringLiteral("SRG št. ")), !c.craft);
-            EXPECT_EQ(shownWith(printnames::kNoFirm) - before, c.firm == 9 ? 1u : 0u) << "once per run";
+            EXPECT_EQ(shownWith(printnames::kNoFirm) - before, c.firm == 9 ? 4u : 0u) << "at the start and 3 lines";
         }
     }
 }
@@ -588,6 +653,39 @@ TEST_F(PrintWindowTest, TheNumberOfTheDocumentIsShownAndTaken)
         p->reject();
         QApplication::processEvents();
     }
+}
+
+// The detailed advance layout prints the payment instruction after a pro-forma was
+// printed (and before anything was), not after an offer.
+TEST_F(PrintWindowTest, TheAdvancesPaymentInstructionFollowsTheLastProformaPrintChoice)
+{
+    shell::globals().IZPISPREDRACUNAPODROBNO = 1;
+    header({.number = 57});
+    line(proformaId(57), {});
+    header({.number = 57, .kind = 72});
+    line(proformaId(57, 72), {});
+    const auto print = [this](const DocumentId& id, int choice) {
+        OptionWindow* w = optionWindow(id);
+        EXPECT_TRUE(w);
+        if (!w)
+            return false;
+        if (choice != 0)
+            w->setValue(printnames::kChoice, choice);
+        w->start();
+        PreviewWindow* p = preview();
+        EXPECT_TRUE(p);
+        if (!p)
+            return false;
+        const bool instruction = containsPart(p->controller().pages(), QStringLiteral("Znesek nakažite"));
+        p->reject();
+        QApplication::processEvents();
+        return instruction;
+    };
+    EXPECT_TRUE(print(proformaId(57, 72), 0));
+    EXPECT_FALSE(print(proformaId(57), 1));  // an offer
+    EXPECT_FALSE(print(proformaId(57, 72), 0));
+    EXPECT_TRUE(print(proformaId(57), 2));  // a pro-forma
+    EXPECT_TRUE(print(proformaId(57, 72), 0));
 }
 
 // A remark picked in the advance invoice's window moves on to its print button (the

@@ -54,13 +54,25 @@ TEST_F(RulesTest, LinePricesKeepFourPlacesAndAMarginOnlyWithAPurchasePrice)
     EXPECT_FALSE(proforma::discountAllowed(d("100.01")));
 }
 
-TEST_F(RulesTest, ProposedCostIsTheAverageRuleNeverADivisionByZero)
+TEST_F(RulesTest, ProposedCostIsTheStockValuePerUnitAndZeroForNoStock)
 {
     using delivery::StockFigures;
-    EXPECT_EQ(proforma::proposedCost(StockFigures{d("10"), d("25"), d("2.4")}), d("2.5"));
-    EXPECT_EQ(proforma::proposedCost(StockFigures{d("0"), d("0"), d("3")}), d("3"));     // quantity 0
-    EXPECT_EQ(proforma::proposedCost(StockFigures{d("-2"), d("-10"), d("6")}), d("6"));  // negative stock
-    EXPECT_EQ(proforma::proposedCost(std::nullopt), d("0"));                             // no stock record
+    struct Case {
+        const char* name;
+        std::optional<StockFigures> stock;
+        const char* cost;
+    };
+    const Case cases[] = {
+        {"average", StockFigures{d("10"), d("25"), d("2.4")}, "2.5"},
+        {"six places", StockFigures{d("3"), d("10"), d("2.4")}, "3.333333"},
+        {"quantity 0: not the last price", StockFigures{d("0"), d("0"), d("5")}, "0"},
+        {"negative stock", StockFigures{d("-4"), d("-10"), d("6")}, "2.5"},
+        {"no stock record", std::nullopt, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(proforma::proposedCost(c.stock), d(c.cost));
+    }
 }
 
 class RepricingTest : public ProformaTest {
@@ -81,19 +93,23 @@ TEST_F(RepricingTest, LinesTakeTheCombinedDiscountAndCarriedLinesStay)
         DiscountCombination how;
         const char* discount;  // after
         const char* gross;     // PRODAJNACENAZDDV after
+        const char* price = "10";
     };
     const Case cases[] = {
         {"0 to 5 adding on 10", "10", 0, "5", DiscountCombination::Add, "15", "10.37"},
         {"0 to 5 replacing", "10", 0, "5", DiscountCombination::Replace, "5", "11.59"},
-        {"four places", "0", 0, "7.77", DiscountCombination::Replace, "7.77", "11.2521"},
+        // 9.223 kept as 9.22, then 11.2484 as 11.25.
+        {"two places", "0", 0, "7.77", DiscountCombination::Replace, "7.77", "11.25"},
         {"a carried line", "10", 1, "5", DiscountCombination::Add, "10", "99"},
+        // 1.11105 kept as 1.11, then 1.3542 as 1.35 (not 1.3555).
+        {"price 1.2345", "0", 0, "10", DiscountCombination::Replace, "10", "1.35", "1.2345"},
     };
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ++number;
         header({.number = number, .discount = c.total});
-        line(proformaId(number), {.price = "10", .discount = c.lineDiscount, .carried = c.carried, .gross = "99"});
+        line(proformaId(number), {.price = c.price, .discount = c.lineDiscount, .carried = c.carried, .gross = "99"});
         const auto r = reprice(c.total, c.how, number);
         EXPECT_TRUE(r.ok()) << r.text.toStdString();
         EXPECT_EQ(r.lines, c.carried ? 0 : 1);
@@ -101,7 +117,7 @@ TEST_F(RepricingTest, LinesTakeTheCombinedDiscountAndCarriedLinesStay)
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].decimal(u"POPUSTIRABATI"), d(c.discount));
         EXPECT_EQ(lines[0].decimal(u"PRODAJNACENAZDDV"), d(c.gross));
-        EXPECT_EQ(lines[0].decimal(u"PRODAJNACENABREZDDV"), d("10"));
+        EXPECT_EQ(lines[0].decimal(u"PRODAJNACENABREZDDV"), d(c.price));
     }
 }
 
@@ -181,19 +197,49 @@ TEST_F(RulesTest, TheDateGoesToEveryLineOrNoneNamingTheLine)
     EXPECT_EQ(linesOf(proformaId(2))[0].day(u"DATUMDOKUMENTA"), kDate);
 }
 
-TEST_F(RulesTest, TotalsAreTheDocumentAmountsAndFeedTheAdvanceProposal)
+TEST_F(RulesTest, TotalsSumTheLineValuesAsEachListKeepsThem)
 {
+    using invoices::ListRounding;
+    const ListRounding byTwo = proforma::listRounding(false);
+    const ListRounding twin = proforma::listRounding(true);
     header({});
     line(proformaId(1), {.position = 1, .quantity = "3", .price = "10", .discount = "10"});
-    EXPECT_EQ(proforma::storedTotals(context_.data(), proformaId(1)), (proforma::Totals{1, d("27"), d("32.94")}));
-    EXPECT_EQ(proforma::storedTotals(context_.data(), proformaId(2)), (proforma::Totals{}));
+    EXPECT_EQ(proforma::storedTotals(context_.data(), proformaId(1), byTwo),
+              (proforma::Totals{1, d("27"), d("32.94")}));
+    EXPECT_EQ(proforma::storedTotals(context_.data(), proformaId(1), twin), (proforma::Totals{1, d("27"), d("32.94")}));
+    EXPECT_EQ(proforma::storedTotals(context_.data(), proformaId(2), byTwo), (proforma::Totals{}));
 
-    line(proformaId(1), {.position = 2, .quantity = "1", .price = "0.333", .rate = "9.5"});
-    line(proformaId(1), {.position = 3, .quantity = "1", .price = "0.333", .rate = "9.5"});
-    const auto totals = proforma::storedTotals(context_.data(), proformaId(1));
-    // 0.666 kept in its VAT group, not two lines of 0.33.
-    EXPECT_EQ(totals, (proforma::Totals{3, d("27.67"), d("33.67")}));
+    struct Case {
+        const char* name;
+        int lines;
+        const char* price;
+        const char* rate;
+        ListRounding rounding;
+        const char* net;
+        const char* gross;
+    };
+    const Case cases[] = {
+        // Each line 0.13 and 0.16: not 0.25 and a VAT of 0.055 kept once.
+        {"two at 2 places", 2, "0.125", "22", byTwo, "0.26", "0.32"},
+        {"three at 2 places", 3, "0.125", "22", byTwo, "0.39", "0.48"},
+        // Each line 0.125 with a VAT of 0.03: 0.155.
+        {"three at 4 places, VAT 2", 3, "0.125", "22", twin, "0.375", "0.465"},
+        {"two at 4 places, VAT 2", 2, "0.333", "9.5", twin, "0.666", "0.726"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<invoices::AmountLine> lines(std::size_t(c.lines));
+        for (invoices::AmountLine& l : lines) {
+            l.quantity = d("1");
+            l.price = d(c.price);
+            l.rate = d(c.rate);
+        }
+        EXPECT_EQ(proforma::totalsOf(lines, c.rounding), (proforma::Totals{c.lines, d(c.net), d(c.gross)}));
+    }
+}
 
+TEST_F(RulesTest, TheAdvanceProposalComesFromTheListsSums)
+{
     Record h = file(u"DOKUMENT").record();
     h.clear();
     h.setDay(u"STEVILKADN", kDate);
@@ -204,15 +250,19 @@ TEST_F(RulesTest, TotalsAreTheDocumentAmountsAndFeedTheAdvanceProposal)
         const char* kind;
     };
     const Case cases[] = {
-        {{1, d("27"), d("32.94")}, "22", "V"},    {{1, d("100"), d("109.5")}, "9.5", "N"},
-        {{2, d("100"), d("121.6")}, "21.6", "V"}, {{2, d("100"), d("121.4")}, "21.4", "N"},
+        {{1, d("27"), d("32.94")}, "22", "V"},
+        {{1, d("100"), d("109.5")}, "9.5", "N"},
+        {{2, d("100"), d("121.6")}, "21.6", "V"},
+        {{2, d("100"), d("121.4")}, "21.4", "N"},
         {{0, d("0"), d("0")}, "0", "N"},
+        // The toolbar list's sums as kept: 0.465 to 2 places, the rate from 0.465 / 0.375.
+        {{3, d("0.375"), d("0.465")}, "24", "N"},
     };
     for (const Case& c : cases) {
         const auto p = proforma::advanceProposal(h, c.totals, d("22"));
         EXPECT_EQ(p.datum, kDate);
         EXPECT_EQ(p.predplacilo, d("10"));
-        EXPECT_EQ(p.znesek, c.totals.gross);
+        EXPECT_EQ(p.znesek, c.totals.gross.rounded(2));
         EXPECT_EQ(p.stopnja, d(c.rate));
         EXPECT_EQ(p.stopnjaAvansa, QString::fromUtf8(c.kind));
     }
