@@ -6,9 +6,10 @@
 // makeReceiptTransfer writes, in one transaction, the new header (numbered by the data
 // layer: the number a window showed is a proposal), a copy of every line of the receipt
 // from line 1 on (a line numbered 0 is not copied) with its stock
-// (stock::PostingVariant::Transfer: the chosen kind's sign, the average cost in cents, which the
-// line keeps in DOKPROME:NABAVNACENA with discount 0, and PROMETNAZALOGO the sign it
-// posted with) and the receipt's mark 'Z'. Any failure leaves all of it unwritten.
+// (stock::PostingVariant::Transfer: the chosen kind's sign, the average cost in cents,
+// which the line keeps in DOKPROME:NABAVNACENA with discount 0, and PROMETNAZALOGO the
+// sign it posted with) and the receipt's mark 'Z'. Any failure leaves all of it
+// unwritten.
 //
 // - Into an issue: mark "I", the kind chosen (of mark "I"), the lines' quantities as they
 //   are, dated as the issue; the header names the customer, the representative and the
