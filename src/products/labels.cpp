@@ -395,7 +395,15 @@ LabelWindow::LabelWindow(WindowContext& context, Kind kind, LabelWindowValues va
     }
     layout->addLayout(buttons);
     connect(print_, &QPushButton::clicked, this, &LabelWindow::print);
-    connect(cancel_, &QPushButton::clicked, this, &LabelWindow::reject);
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        // The marked-products window keeps what its screen shows also when cancelled: the
+        // discount and "Izpis brez cene" stay for the next label window.
+        if (kind_ == Kind::Marked) {
+            takeEntries();
+            values_.keepChoices();
+        }
+        reject();
+    });
     connect(new QShortcut(QKeySequence(Qt::Key_F7), this), &QShortcut::activated, this, &LabelWindow::print);
 
     // Count and row: the warning again; row and column: held within the sheet, the

@@ -30,7 +30,8 @@
 // places of that sheet. "Izpis brez cene" is proposed from the last choice made in a
 // label window, except in OknoIzpisNalepkIzbranih, which clears it (and that choice)
 // as it opens; the cash discount is the shared GLO:POPUSTZAGOTOVINO (a change lasts
-// until the program ends).
+// until the program ends). The marked-products window keeps both choices when left
+// through " PREKLIČI" as well, without printing.
 
 #include <cstdint>
 #include <optional>
@@ -166,6 +167,7 @@ public:
     QLabel* warningText() const { return warning_; }
     QLabel* picture() const { return picture_; }
     QPushButton* printButton() const { return print_; }
+    QPushButton* cancelButton() const { return cancel_; }
     // Whether the user left it through its print button (the marked-products window).
     bool confirmed() const { return confirmed_; }
     // Prints started from it (the one-product window).

@@ -138,12 +138,12 @@ bool GesloArtDialog::eventFilter(QObject* watched, QEvent* event)
         if (!geslo_.okSelected())
             entry_->setFocus();
     } else if (watched == entry_ && event->type() == QEvent::KeyPress) {
-        // Enter in the entry confirms a right password, as the default button; a wrong
-        // one keeps the entry.
+        // Enter in the entry moves on as Tab does: a right password takes the focus to
+        // " V redu", which then needs its own press; a wrong one keeps the entry.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (geslo_.okSelected())
-                ok_->click();
+                ok_->setFocus(Qt::TabFocusReason);
             return true;
         }
     } else if (watched == ok_ && event->type() == QEvent::KeyPress) {

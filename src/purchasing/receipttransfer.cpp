@@ -1,5 +1,6 @@
 #include "purchasing/receipttransfer.h"
 
+#include <algorithm>
 #include <map>
 
 #include "delivery/noterecords.h"
@@ -203,6 +204,16 @@ TransferResult makeReceiptTransfer(platform::data::DataContext& data, const Tran
     return result;
 }
 
+bool StockCheck::shortageFound() const
+{
+    return std::ranges::any_of(shortages, [](const StockShortage& s) { return !s.readError; });
+}
+
+bool StockCheck::checkedAll() const
+{
+    return !readError && std::ranges::none_of(shortages, [](const StockShortage& s) { return s.readError.has_value(); });
+}
+
 StockCheck checkTransferStock(platform::data::DataContext& data, const stock::DocumentId& source,
                               std::uint16_t warehouse)
 {
@@ -256,8 +267,9 @@ StockCheck checkTransferStock(platform::data::DataContext& data, const stock::Do
             },
             &s);
         if (!record && s != Status::NotFound) {
-            check.readError = stockFile.lastError();
-            break;
+            t.readError = stockFile.lastError();
+            check.shortages.push_back(t);
+            continue;
         }
         t.stock = record ? record->decimal(u"ZALOGA") : platform::Decimal();
         if (t.needed > t.stock)

@@ -6,9 +6,10 @@
 // makeReceiptTransfer writes, in one transaction, the new header (numbered by the data
 // layer: the number a window showed is a proposal), a copy of every line of the receipt
 // from line 1 on (a line numbered 0 is not copied) with its stock
-// (stock::PostingVariant::Transfer: the chosen kind's sign, the average cost, which the
-// line keeps in DOKPROME:NABAVNACENA with discount 0, and PROMETNAZALOGO the sign it
-// posted with) and the receipt's mark 'Z'. Any failure leaves all of it unwritten.
+// (stock::PostingVariant::Transfer: the chosen kind's sign, the average cost in cents,
+// which the line keeps in DOKPROME:NABAVNACENA with discount 0, and PROMETNAZALOGO the
+// sign it posted with) and the receipt's mark 'Z'. Any failure leaves all of it
+// unwritten.
 //
 // - Into an issue: mark "I", the kind chosen (of mark "I"), the lines' quantities as they
 //   are, dated as the issue; the header names the customer, the representative and the
@@ -109,10 +110,17 @@ struct StockShortage {
     QString naziv;
     platform::Decimal needed;  // the receipt's total of the product
     platform::Decimal stock;   // what the warehouse holds
+    // The product's stock record could not be read (not a missing record): the product
+    // could not be checked; the check went on with the next one.
+    std::optional<platform::data::FileError> readError;
 };
 struct StockCheck {
+    // The products whose stock falls short or could not be read, in the lines' order.
     std::vector<StockShortage> shortages;
-    std::optional<platform::data::FileError> readError;  // a read that failed (not a missing record)
+    // A read that stopped the whole check (not a missing record).
+    std::optional<platform::data::FileError> readError;
+    bool shortageFound() const;
+    bool checkedAll() const;  // nothing stopped the check and every product was read
 };
 StockCheck checkTransferStock(platform::data::DataContext& data, const stock::DocumentId& source,
                               std::uint16_t warehouse);

@@ -329,16 +329,25 @@ void TransferWindow::checkStock()
                          QStringLiteral("|| Kontrola zalog ni možna !"),
                      context_.window, platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
     const platform::Picture quantity = platform::Picture::parse(QStringLiteral("@N-15`2"));
-    for (const StockShortage& s : check.shortages)
-        warnTransfer(receipttransfer::kWarningTitle,
-                     QStringLiteral("Zaloga izdelka ") + platform::clipped(s.ean) + QStringLiteral(" - ") +
-                         platform::clipped(s.naziv) + QStringLiteral(": ") + quantity.format(s.stock).trimmed() +
-                         QStringLiteral("| ne zadošča za prenos v izdajo."),
-                     context_.window, platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
-    if (!check.shortages.empty())
+    for (const StockShortage& s : check.shortages) {
+        if (s.readError)
+            warnTransfer(QStringLiteral(" OPOZORILO - PREVERITE ROČNO"),
+                         QStringLiteral(" Napaka pri branju zaloge !|| ") +
+                             delivery::fileErrorCodeAndText(*s.readError) +
+                             QStringLiteral("|| Kontrola zalog za izdelek ") + platform::clipped(s.naziv) +
+                             QStringLiteral(" ni možna !"),
+                         context_.window, platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
+        else
+            warnTransfer(receipttransfer::kWarningTitle,
+                         QStringLiteral("Zaloga izdelka ") + platform::clipped(s.ean) + QStringLiteral(" - ") +
+                             platform::clipped(s.naziv) + QStringLiteral(": ") + quantity.format(s.stock).trimmed() +
+                             QStringLiteral("| ne zadošča za prenos v izdajo."),
+                         context_.window, platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
+    }
+    if (check.shortageFound())
         warnTransfer(receipttransfer::kWarningTitle, receipttransfer::kStockNotAdvised, context_.window,
                      platform::MessageIcon::Exclamation, QStringLiteral("Zapri"));
-    else if (!check.readError)
+    else if (check.checkedAll())
         warnTransfer(receipttransfer::kStockEnoughTitle, receipttransfer::kStockEnough, context_.window,
                      platform::MessageIcon::Information, QStringLiteral("Zapri"));
 }

@@ -74,7 +74,13 @@ Traits traitsOf(PostingVariant variant)
     case PostingVariant::ProformaNote:
         t.forcedMinus = t.averaged = t.storesCost = true;
         break;
-    case PostingVariant::Transfer: t.averaged = t.storesCost = t.netLastPriceOnNew = t.keepsNumber = true; break;
+    case PostingVariant::Transfer:
+        t.averaged = t.storesCost = t.netLastPriceOnNew = t.keepsNumber = true;
+        // A transfer moves its lines at the average in cents. A line that makes the record
+        // moves at its net cost in cents too: the reconstruction replays a product's lines
+        // without knowing whether the record was new or emptied, and must cost alike.
+        t.places = 2;
+        break;
     case PostingVariant::Receipt:
         t.purchasePrice = t.everyFailureStops = true;
         t.updateTextMogozno = false;

@@ -68,7 +68,7 @@ enum class PostingVariant : std::uint8_t {
     // becomes the last purchase price.
     Receipt,
     // A whole document turned into an issue or mirrored into another warehouse: the
-    // context's sign, the average (4 places, stored on the line); a missing stock record
+    // context's sign, the average (2 places, stored on the line); a missing stock record
     // starts from 0 with the line's net cost as its price and last purchase price; an
     // existing record's last purchase price stays; the line keeps its number.
     Transfer,

@@ -443,4 +443,35 @@ TEST_F(LabelsTest, TheMarkedWindowOpensOnItsOwnDefaultsAndPrintsOnlyWhenConfirme
     EXPECT_FALSE(LabelWindowValues(LabelSheetKind::Normal).withoutPrice);  // the shared choice too
 }
 
+TEST_F(LabelsTest, TheMarkedWindowsCancelKeepsTheScreenValuesAndPrintsNothing)
+{
+    shell::globals().POPUSTZAGOTOVINO = D("1");
+    int answers = 0;
+    Response answer = Response::None;
+    IzpisNalepkIzbranihIzdelkov(context_, MarkedLabels{QStringList{"P1"}}, [&](Response r) {
+        answer = r;
+        ++answers;
+    });
+    LabelWindow* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<LabelWindow*>(w); l && l->isVisible())
+            window = l;
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->cancelButton()->text(), QStringLiteral(" PREKLIČI"));
+    window->discountEntry()->setText(QStringLiteral("7,50"));
+    window->withoutPriceBox()->setChecked(true);
+    window->cancelButton()->click();
+    ASSERT_TRUE(reporttest::waitFor([&] { return answers == 1; }));
+    EXPECT_EQ(answer, Response::Cancelled);
+    EXPECT_TRUE(messages_.shown().empty());
+    // The shared discount and the price choice the next label window opens with.
+    EXPECT_EQ(shell::globals().POPUSTZAGOTOVINO, D("7.5"));
+    const LabelWindowValues next(LabelSheetKind::Normal);
+    EXPECT_TRUE(next.withoutPrice);
+    EXPECT_EQ(next.discount, D("7.5"));
+    LabelWindowValues cleared(LabelSheetKind::Normal);
+    cleared.withoutPrice = false;
+    cleared.keepChoices();
+}
+
 }  // namespace test_labels

@@ -132,29 +132,36 @@ TEST_F(PasswordWindowTest, EachOpeningAsksAgainAndAnswersItsCaller)
     EXPECT_EQ(context_.odzivOkna, platform::ui::Response::Cancelled);
 }
 
-TEST_F(PasswordWindowTest, EnterInTheEntryConfirmsARightPasswordAndKeepsAWrongOne)
+TEST_F(PasswordWindowTest, EnterInTheEntryTakesARightPasswordToTheButtonWhichThenNeedsAPress)
 {
     const struct {
         const char* typed;
-        bool closes;
+        bool toButton;
     } cases[] = {{"tajnost", true}, {"napak", false}, {"", false}};
     for (const auto& c : cases) {
         std::optional<bool> answer;
         products::openGesloCenaArt(context_, [&answer](bool matched) { answer = matched; });
         GesloArtDialog* dialog = GesloArtDialog::openFor(context_);
         ASSERT_TRUE(dialog);
-        EXPECT_TRUE(dialog->okButton()->isDefault());
+        QApplication::setActiveWindow(dialog);
         dialog->entry()->setText(QString::fromUtf8(c.typed));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(dialog->entry(), &enter);
         QApplication::processEvents();
-        EXPECT_EQ(GesloArtDialog::openFor(context_) != dialog, c.closes) << c.typed;
-        if (!c.closes) {
-            EXPECT_FALSE(answer.has_value()) << c.typed;
+        // Enter alone never closes the window.
+        ASSERT_EQ(GesloArtDialog::openFor(context_), dialog) << c.typed;
+        EXPECT_FALSE(answer.has_value()) << c.typed;
+        EXPECT_EQ(dialog->okButton()->hasFocus(), c.toButton) << c.typed;
+        EXPECT_EQ(dialog->entry()->hasFocus(), !c.toButton) << c.typed;
+        if (c.toButton) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(dialog->okButton(), &press);
+        } else {
             dialog->close();
-            QApplication::processEvents();
         }
-        EXPECT_EQ(answer, std::optional<bool>(c.closes)) << c.typed;
+        QApplication::processEvents();
+        EXPECT_NE(GesloArtDialog::openFor(context_), dialog) << c.typed;
+        EXPECT_EQ(answer, std::optional<bool>(c.toButton)) << c.typed;
     }
 }
 

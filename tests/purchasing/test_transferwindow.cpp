@@ -11,9 +11,11 @@
 #include <QPushButton>
 
 #include "platform/config/paths.h"
+#include "platform/data/sqlitestore.h"
 #include "platform/ui/calendarpopup.h"
 #include "purchasing/transferfiles.h"
 #include "purchasing/transferwindow.h"
+#include "support/failingstockreads.h"
 #include "transferfixture.h"
 
 namespace receipttest {
@@ -77,6 +79,66 @@ TEST_F(TransferWindowTest, TheIssueWindowProposesAndMakesTheIssueAndMarksTheRece
     EXPECT_EQ(issue->integer(u"PARTNER"), 100);
     EXPECT_EQ(sourceStatus(), u"Z");
     EXPECT_EQ(stockRow(2, "A").quantity, u"-4.000");
+}
+
+// A stock record that cannot be read is named with its product, and the other products
+// are still compared; the check then claims no sufficiency.
+TEST_F(TransferWindowTest, TheStockCheckNamesAProductItCannotReadAndGoesOn)
+{
+    ZV_SQLITE_STORE_ONLY();
+    using testsupport::FailingStockReads;
+    product("C", "B");
+    sourceLine(2, "B", "1", "10");
+    sourceLine(3, "C", "1", "10");
+    platform::data::DataEnvironment failingEnv(
+        dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+        [](platform::data::FileError* e) -> std::unique_ptr<platform::data::StoreConnection> {
+            auto inner = platform::data::openSqliteConnection(e);
+            return inner ? std::make_unique<FailingStockReads>(std::move(inner)) : nullptr;
+        });
+    platform::ui::WindowContext failing(failingEnv, QStringLiteral("failing"));
+    failing.values = context_.values;
+    const struct {
+        const char* name;
+        int warehouse;
+        std::vector<QString> shown;
+    } cases[] = {
+        {"A and C short",
+         2,
+         {QStringLiteral("Zaloga izdelka A - Izdelek A: 0,00| ne zadošča za prenos v izdajo."),
+          QStringLiteral(" Napaka pri branju zaloge !|| 90 - disk I/O error|| Kontrola zalog za izdelek Izdelek B ni "
+                         "možna !"),
+          QStringLiteral("Zaloga izdelka C - Izdelek C: 0,00| ne zadošča za prenos v izdajo."),
+          purchasing::receipttransfer::kStockNotAdvised}},
+        {"only B unread",
+         1,
+         {QStringLiteral(" Napaka pri branju zaloge !|| 90 - disk I/O error|| Kontrola zalog za izdelek Izdelek B ni "
+                         "možna !")}},
+    };
+    stockOf(1, "C", "5", "50", "10");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*shell::windowProcedure(purchasing::receipttransfer::kIssueProcedure))(failing, Request::None, {});
+        TransferWindow* w = TransferWindow::topmost(failing);
+        ASSERT_TRUE(w);
+        w->setWarehouse(std::uint16_t(c.warehouse));
+        messages_.clear();
+        FailingStockReads::skip = 1;  // A's record reads, B's fails, C's reads
+        FailingStockReads::times = 1;
+        FailingStockReads::failing = true;
+        w->checkStock();
+        FailingStockReads::failing = false;
+        FailingStockReads::skip = 0;
+        FailingStockReads::times = -1;
+        std::vector<QString> texts;
+        for (const auto& m : messages_.shown())
+            texts.push_back(m.text);
+        EXPECT_EQ(texts, c.shown);
+        if (!messages_.shown().empty()) {
+            EXPECT_EQ(messages_.shown()[c.warehouse == 2 ? 1 : 0].title, QStringLiteral(" OPOZORILO - PREVERITE ROČNO"));
+        }
+        w->cancel();
+    }
 }
 
 TEST_F(TransferWindowTest, ACancelledWindowWritesAndMarksNothing)

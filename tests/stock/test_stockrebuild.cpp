@@ -724,4 +724,37 @@ TEST_F(RebuildTest, LinesThatNeverMovedStockKeepTheirPricesAndMoveNothing)
     EXPECT_TRUE(shown().empty());
 }
 
+// A receipt's transfer moves its lines at the average in cents; the reconstruction
+// re-costs them alike and changes nothing.
+TEST_F(RebuildTest, TransferLinesCostedInCentsAreWhatTheReconstructionLeaves)
+{
+    const auto m1 = day(2026, 3, 1), m5 = day(2026, 3, 5), m6 = day(2026, 3, 6);
+    const Doc receipt{"N", kReceiptKind, "+", PostingVariant::Receipt, 100, m1};
+    const Doc issue{"I", kKind + 5, "-", PostingVariant::Transfer, 101, m5};
+    const Doc mirror{"N", kReceiptKind + 1, "+", PostingVariant::Transfer, 102, m6};
+    fill(line(), receipt, kA, D("1"), D("4"), Decimal(), 1);
+    ASSERT_TRUE(posting_.post(PostingRequest::Add, receipt.variant, contextOf(receipt)).ok());
+    fill(line(), receipt, kA, D("2"), D("3"), Decimal(), 2);
+    ASSERT_TRUE(posting_.post(PostingRequest::Add, receipt.variant, contextOf(receipt)).ok());
+    // 3 pieces worth 10.00: 3.33 a piece, 2 out leave 3.34.
+    fill(line(), issue, kA, D("2"), D("9"), Decimal(), 1);
+    ASSERT_TRUE(posting_.post(PostingRequest::Add, issue.variant, contextOf(issue)).ok());
+    EXPECT_EQ(stockOf(kA), F("1", "3.34", "3"));
+    // The mirror of a receipt takes 1 of 1 at 3.34: nothing left.
+    fill(line(), mirror, kA, D("-1"), D("9"), Decimal(), 1);
+    ASSERT_TRUE(posting_.post(PostingRequest::Add, mirror.variant, contextOf(mirror)).ok());
+    const std::optional<Figures> live = stockOf(kA);
+    EXPECT_EQ(live, F("0", "0", "3"));
+
+    const RebuildResult r = rebuild(kA);
+    EXPECT_EQ(r.outcome, RebuildOutcome::Completed);
+    EXPECT_EQ(r.linesWritten, 0);
+    EXPECT_EQ(stockOf(kA), live);
+    std::vector<Decimal> costs;
+    for (const Record& l : productLines(kA))
+        costs.push_back(l.decimal(u"NABAVNACENA"));
+    EXPECT_EQ(costs, (std::vector<Decimal>{D("4"), D("3"), D("3.33"), D("3.34")}));
+    EXPECT_TRUE(shown().empty());
+}
+
 }  // namespace test_stockrebuild

@@ -2,7 +2,8 @@
 // A store connection whose reads of the stock table (ZALOGA) fail while `failing` is set:
 // how a line form or a posting meets a stock record that cannot be read. They fail with
 // `error` ("disk I/O error" unless a test names another, such as a lost connection),
-// and only `times` times when that is not negative. Header only.
+// after the first `skip` reads, and only `times` times when that is not negative. Header
+// only.
 
 #include <atomic>
 
@@ -18,11 +19,16 @@ public:
     }
     static inline std::atomic<bool> failing{false};
     static inline std::atomic<int> times{-1};
+    static inline std::atomic<int> skip{0};
     static inline platform::data::FileError error{platform::data::StoreFailure, QStringLiteral("disk I/O error")};
 
     bool seek(int table, const platform::data::SeekRequest& request, std::vector<platform::data::Row>& out) override
     {
         failed_ = failing && isTheTable(table) && times != 0;
+        if (failed_ && skip > 0) {
+            --skip;
+            failed_ = false;
+        }
         if (failed_ && times > 0)
             --times;
         return !failed_ && ForwardingStore::seek(table, request, out);
