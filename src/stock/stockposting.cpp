@@ -8,6 +8,7 @@
 #include "platform/data/fileerrortext.h"
 #include "platform/data/filemessages.h"
 #include "platform/data/filerelations.h"
+#include "platform/data/value.h"
 #include "platform/services/messages.h"
 #include "stock/stockrules.h"
 #include "stock/stopprompt.h"
@@ -23,6 +24,7 @@ using platform::data::FileRelations;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
+using platform::data::Value;
 
 namespace {
 
