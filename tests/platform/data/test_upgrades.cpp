@@ -102,6 +102,11 @@ TEST_F(UpgradeTest, ATableOfAnOlderStructureGetsWhatItLacksOnEitherStore)
         EXPECT_TRUE(store.insert(table, values, nullptr)) << store.lastError().text.toStdString();
     };
     const auto uniqueName = [](TableSpec& t) { t.indexes.push_back(index(t, "_name", {{kName}}, true)); };
+    // A unique key over the name within its group: a name again in its group is refused.
+    const Check uniqueInGroup = [&](StoreConnection& store, int t, const TableSpec& spec) {
+        refused(store, t, row(spec, 9, "Čaj", 1));
+        taken(store, t, row(spec, 9, "Čaj", 2));
+    };
     struct Case {
         const char* name;
         std::function<void(TableSpec&)> older;  // the base at version 1
@@ -122,16 +127,12 @@ TEST_F(UpgradeTest, ATableOfAnOlderStructureGetsWhatItLacksOnEitherStore)
              for (const Row& r : along(store, t, 0))
                  EXPECT_EQ(std::get<QString>(r.values[4]), QStringLiteral("kos"));
          }},
-        {"a missing index",  {},
+        {"a missing index", {},
          [](TableSpec& t) {
              t.version = 2;
              t.indexes.push_back(index(t, "_grpname", {{kGroup}, {kName}}, true));
          },
-         true,
-         [&](StoreConnection& store, int t, const TableSpec& spec) {
-             refused(store, t, row(spec, 9, "Čaj", 1));
-             taken(store, t, row(spec, 9, "Čaj", 2));
-         }},
+         true, uniqueInGroup},
         {"an index the new structure no longer has", uniqueName, [](TableSpec& t) { t.version = 2; }, true,
          [&](StoreConnection& store, int t, const TableSpec& spec) { taken(store, t, row(spec, 9, "Čaj", 1)); }},
         {"an index that another file of the same structure keeps", uniqueName, {}, false,
@@ -141,11 +142,7 @@ TEST_F(UpgradeTest, ATableOfAnOlderStructureGetsWhatItLacksOnEitherStore)
              t.version = 2;
              t.indexes.push_back(index(t, "_name", {{kName}, {kGroup}}, true));
          },
-         true,
-         [&](StoreConnection& store, int t, const TableSpec& spec) {
-             refused(store, t, row(spec, 9, "Čaj", 1));
-             taken(store, t, row(spec, 9, "Čaj", 2));
-         }},
+         true, uniqueInGroup},
         {"a missing sort-key column of a key in the Slovenian order", {},
          [](TableSpec& t) {
              t.version = 2;
