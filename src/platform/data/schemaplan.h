@@ -31,7 +31,7 @@ struct TableInspection {
 };
 
 // The columns whose stored values have another format than the definition's (see
-// changedFormats above).
+// the changedFormats of storeformat.h).
 std::vector<std::pair<int, ColumnFormat>> changedFormats(const TableInspection& found, const TableSpec& spec);
 
 // Indexes of older structures ordered text with collations of the program's own
