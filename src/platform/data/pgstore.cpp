@@ -18,6 +18,7 @@
 #include "platform/core/text.h"
 #include "platform/data/consistentread.h"
 #include "platform/data/pqlibrary.h"
+#include "platform/data/schemaplan.h"
 #include "platform/data/sqlitestore.h"
 #include "platform/data/storeformat.h"
 
@@ -216,14 +217,8 @@ private:
         std::string insertSql, updateSql, updateWatchedSql, readSql, deleteSql, deleteWatchedSql;
         std::map<storeformat::KeysetStatement, std::string> seeks;
     };
-    struct Inspection {
-        bool exists = false;
-        int version = 0;
-        std::set<QString> columns;                 // upper case
-        std::map<QString, ColumnFormat> declared;  // upper case: by the column's SQL type
-        std::map<QString, ColumnFormat> recorded;  // upper case: as zv_columns records them
-        std::map<QString, std::string> indexes;    // name -> SQL as made (zv_indexes)
-    };
+    // The SQL of an index is the one zv_indexes recorded when the program made it.
+    using Inspection = TableInspection;
 
     // The failure of a statement in the layer's terms.
     bool fail(const PGresult* r);
@@ -245,10 +240,9 @@ private:
     // Serialises the structure work of all stations on one schema.
     bool lockSchema(const QString& name);
     std::optional<Inspection> inspect(const QString& schemaName, const std::string& schema, const TableSpec& spec);
-    static bool upToDate(const Inspection& found, const std::string& schema, const TableSpec& spec);
-    static std::vector<std::pair<int, ColumnFormat>> changedFormats(const Inspection& found, const TableSpec& spec)
+    static bool upToDate(const Inspection& found, const std::string& schema, const TableSpec& spec)
     {
-        return storeformat::changedFormats(found.recorded, found.declared, spec);
+        return !upgradePlan(found, spec, wantedIndexes(schema, spec)).needed();
     }
     bool bringUpToDate(const QString& schemaName, const std::string& schema, const TableSpec& spec);
     bool convertColumn(const std::string& schema, const TableSpec& spec, int column, const ColumnFormat& from,
@@ -559,26 +553,6 @@ std::optional<ServerConnection::Inspection> ServerConnection::inspect(const QStr
     return found;
 }
 
-bool ServerConnection::upToDate(const Inspection& found, const std::string& schema, const TableSpec& spec)
-{
-    if (!found.exists || found.version < spec.version)
-        return false;
-    for (const ColumnSpec& c : spec.columns)
-        if (!found.recorded.count(c.name.toUpper()) || !found.columns.count(c.name.toUpper()))
-            return false;
-    if (!changedFormats(found, spec).empty())
-        return false;
-    for (const auto& [column, collation] : wantedSortKeys(spec))
-        if (!found.columns.count(sortKeyColumn(spec.columns[std::size_t(column)].name, collation).toUpper()))
-            return false;
-    for (const auto& [name, sql] : wantedIndexes(schema, spec)) {
-        auto f = found.indexes.find(name);
-        if (f == found.indexes.end() || f->second != sql)
-            return false;
-    }
-    return true;
-}
-
 bool ServerConnection::fillSortKeys(const std::string& table, const ColumnSpec& column, const QString& keyColumn,
                                     Collation c)
 {
@@ -652,35 +626,12 @@ bool ServerConnection::bringUpToDate(const QString& schemaName, const std::strin
     if (!found)
         return false;
     const std::string table = schema + "." + quoted(spec.name);
-    const auto sortKeys = wantedSortKeys(spec);
     const auto wanted = wantedIndexes(schema, spec);
-    const bool upgrade = found->exists && found->version < spec.version;
-    const auto changed = found->exists ? changedFormats(*found, spec) : std::vector<std::pair<int, ColumnFormat>>{};
-    auto isChanged = [&](int column) {
-        return std::any_of(changed.begin(), changed.end(), [&](const auto& c) { return c.first == column; });
-    };
-    auto overChanged = [&](const std::string& indexSql) {
-        for (const auto& [column, from] : changed) {
-            const QString& name = spec.columns[std::size_t(column)].name;
-            for (const QString& n : {name, sortKeyColumn(name, Collation::Slovenian),
-                                     sortKeyColumn(name, Collation::SlovenianNoCase)})
-                if (indexSql.find(quoted(n)) != std::string::npos)
-                    return true;
-        }
-        return false;
-    };
-    // Keys that changed are rebuilt; keys the definition no longer has go with a new
-    // structure version (another file sharing the table keeps its own keys).
-    std::set<QString> kept;
-    for (const auto& [name, sql] : found->indexes) {
-        auto w = wanted.find(name);
-        const bool stale = sql.empty() || overChanged(sql) || (w == wanted.end() ? upgrade : w->second != sql);
-        if (stale && !exec("DROP INDEX " + schema + "." + quoted(name)))
+    const UpgradePlan plan = upgradePlan(*found, spec, wanted);
+    for (const QString& name : plan.dropIndexes)
+        if (!exec("DROP INDEX " + schema + "." + quoted(name)))
             return false;
-        if (!stale)
-            kept.insert(name);
-    }
-    if (!found->exists) {
+    if (plan.create) {
         // Row ids are never handed out twice: a record read for change and deleted
         // meanwhile must not be mistaken for a newer record that took its id.
         std::string sql = "CREATE TABLE " + table +
@@ -688,17 +639,18 @@ bool ServerConnection::bringUpToDate(const QString& schemaName, const std::strin
                           "NULL DEFAULT nextval('" +
                           QString::fromStdString(schema).replace(QLatin1Char('\''), QStringLiteral("''")).toStdString() +
                           ".zv_versions')";
-        for (const ColumnSpec& c : spec.columns)
+        for (int column : plan.addColumns) {
+            const ColumnSpec& c = spec.columns[std::size_t(column)];
             sql += ", " + quoted(c.name) + " " + serverTypeName(c.kind) + " NOT NULL DEFAULT " + blankLiteral(c.kind);
-        for (const auto& [column, collation] : sortKeys)
+        }
+        for (const auto& [column, collation] : plan.sortKeys)
             sql += ", " + quoted(sortKeyColumn(spec.columns[std::size_t(column)].name, collation)) +
                    " bytea NOT NULL DEFAULT " + byteaLiteral(sortKeyOf(QString(), collation));
         if (!exec(sql + ")"))
             return false;
     } else {
-        for (const ColumnSpec& c : spec.columns) {
-            if (found->columns.count(c.name.toUpper()))
-                continue;
+        for (int column : plan.addColumns) {
+            const ColumnSpec& c = spec.columns[std::size_t(column)];
             if (!exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(c.name) + " " + serverTypeName(c.kind) +
                       " NOT NULL DEFAULT " + blankLiteral(c.kind)))
                 return false;
@@ -709,22 +661,19 @@ bool ServerConnection::bringUpToDate(const QString& schemaName, const std::strin
             if (!run("UPDATE " + table + " SET " + quoted(c.name) + " = $1", p, false))
                 return false;
         }
-        for (const auto& [column, from] : changed)
+        for (const auto& [column, from] : plan.convert)
             if (!convertColumn(schema, spec, column, from, found->columns))
                 return false;
-        for (const auto& [column, collation] : sortKeys) {
+        for (const auto& [column, collation] : plan.sortKeys) {
             const QString name = sortKeyColumn(spec.columns[std::size_t(column)].name, collation);
-            if (found->columns.count(name.toUpper()) && !isChanged(column))
-                continue;
             if (!exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(name) + " bytea NOT NULL DEFAULT " +
                       byteaLiteral(sortKeyOf(QString(), collation))) ||
                 !fillSortKeys(table, spec.columns[std::size_t(column)], name, collation))
                 return false;
         }
     }
-    for (const auto& [name, sql] : wanted) {
-        if (kept.count(name))
-            continue;
+    for (const QString& name : plan.makeIndexes) {
+        const std::string& sql = wanted.at(name);
         Params p;
         p.addText(name);
         p.addText(spec.name);

@@ -2,6 +2,7 @@
 
 #include "platform/data/consistentread.h"
 #include "platform/data/context.h"
+#include "platform/data/schemaplan.h"
 #include "platform/data/sqliteerror.h"
 #include "platform/data/storeformat.h"
 
@@ -130,10 +131,6 @@ bool assignAscii(QString& into, QUtf8StringView utf8)
 
 // A blob literal (the default of a sort-key column).
 std::string blobLiteral(const QByteArray& bytes) { return "X'" + bytes.toHex().toUpper().toStdString() + "'"; }
-
-// Indexes of older structures ordered text with collations of the program's own,
-// which other tools do not know.
-bool usesOwnCollation(const std::string& indexSql) { return indexSql.find(" COLLATE SLO") != std::string::npos; }
 
 // zv_sortkey(text, nocase): the sort key of a text, for filling sort-key columns
 // of existing rows in one statement.
@@ -458,14 +455,7 @@ private:
             }
         }
     };
-    struct Inspection {
-        bool exists = false;
-        int version = 0;
-        std::set<QString> columns;                 // upper case
-        std::map<QString, ColumnFormat> declared;  // upper case: kind by the column's SQL type
-        std::map<QString, ColumnFormat> recorded;  // upper case: as zv_columns records them
-        std::map<QString, std::string> indexes;    // name -> SQL
-    };
+    using Inspection = TableInspection;
 
     bool fail(int rc)
     {
@@ -538,10 +528,9 @@ private:
     // a transaction can write into any database attached before it).
     bool takeStations();
     std::optional<Inspection> inspect(const std::string& schema, const TableSpec& spec);
-    static bool upToDate(const Inspection& found, const TableSpec& spec);
-    static std::vector<std::pair<int, ColumnFormat>> changedFormats(const Inspection& found, const TableSpec& spec)
+    static bool upToDate(const Inspection& found, const TableSpec& spec)
     {
-        return storeformat::changedFormats(found.recorded, found.declared, spec);
+        return !upgradePlan(found, spec, wantedIndexes(spec)).needed();
     }
     // Converts the stored values of a column to the definition's format (see
     // convertedValue); refuses, naming the table, column and value, when one cannot be
@@ -1073,32 +1062,6 @@ std::optional<SqliteConnection::Inspection> SqliteConnection::inspect(const std:
     return found;
 }
 
-bool SqliteConnection::upToDate(const Inspection& found, const TableSpec& spec)
-{
-    if (!found.exists || found.version < spec.version)
-        return false;
-    for (const ColumnSpec& c : spec.columns)
-        if (!found.recorded.count(c.name.toUpper()))
-            return false;
-    if (!changedFormats(found, spec).empty())
-        return false;
-    for (const ColumnSpec& c : spec.columns)
-        if (!found.columns.count(c.name.toUpper()))
-            return false;
-    for (const auto& [column, collation] : wantedSortKeys(spec))
-        if (!found.columns.count(sortKeyColumn(spec.columns[std::size_t(column)].name, collation).toUpper()))
-            return false;
-    for (const auto& [name, sql] : found.indexes)
-        if (usesOwnCollation(sql))
-            return false;
-    for (const auto& [name, sql] : wantedIndexes(spec)) {
-        auto f = found.indexes.find(name);
-        if (f == found.indexes.end() || f->second != sql)
-            return false;
-    }
-    return true;
-}
-
 // Inside a write transaction: creates the table or adds what an older structure
 // lacks, rebuilds the keys that differ and records the structure version.
 bool SqliteConnection::bringUpToDate(const std::string& schema, const TableSpec& spec)
@@ -1107,59 +1070,31 @@ bool SqliteConnection::bringUpToDate(const std::string& schema, const TableSpec&
     if (!found)
         return false;
     const std::string table = schema + "." + quoted(spec.name);
-    const auto sortKeys = wantedSortKeys(spec);
+    const auto wanted = wantedIndexes(spec);
+    const UpgradePlan plan = upgradePlan(*found, spec, wanted);
+    for (const QString& name : plan.dropIndexes)
+        if (!exec("DROP INDEX " + schema + "." + quoted(name)))
+            return false;
     auto sortKeyName = [&](int column, Collation c) {
         return sortKeyColumn(spec.columns[std::size_t(column)].name, c);
     };
-    // Keys that changed are rebuilt; keys the definition no longer has go with a
-    // new structure version (another file sharing the table keeps its own keys).
-    // Keys of older structures ordered by the program's own collations go first of
-    // all, before any change to the table needs them.
-    const auto wanted = wantedIndexes(spec);
-    const bool upgrade = found->exists && found->version < spec.version;
-    // Columns whose values change their format are converted without any index
-    // over them.
-    const auto changed = found->exists ? changedFormats(*found, spec) : decltype(changedFormats(*found, spec)){};
-    auto isChanged = [&](int column) {
-        return std::any_of(changed.begin(), changed.end(), [&](const auto& c) { return c.first == column; });
-    };
-    auto overChanged = [&](const std::string& indexSql) {
-        const QString sql = QString::fromStdString(indexSql).toUpper();
-        for (const auto& [column, from] : changed) {
-            const QString& name = spec.columns[std::size_t(column)].name;
-            for (const QString& n : {name, sortKeyColumn(name, Collation::Slovenian),
-                                     sortKeyColumn(name, Collation::SlovenianNoCase)})
-                if (sql.contains(QString::fromStdString(quoted(n)).toUpper()))
-                    return true;
-        }
-        return false;
-    };
-    std::set<QString> kept;
-    for (const auto& [name, sql] : found->indexes) {
-        auto w = wanted.find(name);
-        const bool stale =
-            usesOwnCollation(sql) || overChanged(sql) || (w == wanted.end() ? upgrade : w->second != sql);
-        if (stale && !exec("DROP INDEX " + schema + "." + quoted(name)))
-            return false;
-        if (!stale)
-            kept.insert(name);
-    }
-    if (!found->exists) {
+    if (plan.create) {
         // Row ids are never handed out twice: a record read for change and deleted
         // meanwhile must not be mistaken for a newer record that took its id.
         std::string sql = "CREATE TABLE " + table +
                           " (\"zv_row\" INTEGER PRIMARY KEY AUTOINCREMENT, \"zv_version\" INTEGER NOT NULL DEFAULT 1";
-        for (const ColumnSpec& c : spec.columns)
+        for (int column : plan.addColumns) {
+            const ColumnSpec& c = spec.columns[std::size_t(column)];
             sql += ", " + quoted(c.name) + " " + typeName(c.kind) + " NOT NULL DEFAULT " + blankLiteral(c.kind);
-        for (const auto& [column, collation] : sortKeys)
+        }
+        for (const auto& [column, collation] : plan.sortKeys)
             sql += ", " + quoted(sortKeyName(column, collation)) + " BLOB NOT NULL DEFAULT " +
                    blobLiteral(sortKeyOf(QString(), collation));
         if (!exec(sql + ")"))
             return false;
     } else {
-        for (const ColumnSpec& c : spec.columns) {
-            if (found->columns.count(c.name.toUpper()))
-                continue;
+        for (int column : plan.addColumns) {
+            const ColumnSpec& c = spec.columns[std::size_t(column)];
             if (!exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(c.name) + " " + typeName(c.kind) +
                       " NOT NULL DEFAULT " + blankLiteral(c.kind)))
                 return false;
@@ -1176,14 +1111,12 @@ bool SqliteConnection::bringUpToDate(const std::string& schema, const TableSpec&
             if (rc != SQLITE_OK)
                 return fail(rc);
         }
-        for (const auto& [column, from] : changed)
+        for (const auto& [column, from] : plan.convert)
             if (!convertColumn(schema, spec, column, from, found->columns))
                 return false;
         // Sort keys of the rows already there (made again for converted columns).
-        for (const auto& [column, collation] : sortKeys) {
+        for (const auto& [column, collation] : plan.sortKeys) {
             const QString name = sortKeyName(column, collation);
-            if (found->columns.count(name.toUpper()) && !isChanged(column))
-                continue;
             if (!exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(name) + " BLOB NOT NULL DEFAULT " +
                       blobLiteral(sortKeyOf(QString(), collation))) ||
                 !exec("UPDATE " + table + " SET " + quoted(name) + " = zv_sortkey(" +
@@ -1192,9 +1125,8 @@ bool SqliteConnection::bringUpToDate(const std::string& schema, const TableSpec&
                 return false;
         }
     }
-    for (const auto& [name, sql] : wanted) {
-        if (kept.count(name))
-            continue;
+    for (const QString& name : plan.makeIndexes) {
+        const std::string& sql = wanted.at(name);
         // "CREATE [UNIQUE ]INDEX " + name ...: put the schema before the name.
         const std::size_t at = sql.find(" INDEX ") + 7;
         if (!exec(sql.substr(0, at) + schema + "." + sql.substr(at)))
