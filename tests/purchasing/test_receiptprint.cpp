@@ -74,6 +74,12 @@ TEST(ReceiptPrintRulesTest, BuyOutTotalsIgnoreTheDiscountAndRoundTheExactSumOnce
     // Three lines of 0,333 each: kept to 2 places after every addition this gave 0,99.
     const std::vector<PurchaseLine> thirds(3, PurchaseLine{.quantity = D("1"), .purchasePrice = D("0.3333")});
     EXPECT_EQ(buyoutTotals(thirds, D("0")).value, D("1.00"));
+
+    // The VAT is the rate of the printed total: 15,56 x 8 % = 1,2448, not the line's 15,563 x 8 % = 1,245.
+    const BuyoutTotals nearHalf = buyoutTotals({PurchaseLine{.quantity = D("10"), .purchasePrice = D("1.5563")}}, D("8"));
+    EXPECT_EQ(nearHalf.value, D("15.56"));
+    EXPECT_EQ(nearHalf.vat, D("1.24"));
+    EXPECT_EQ(nearHalf.toPay, D("16.80"));
 }
 
 TEST(ReceiptPrintRulesTest, LabelsOfALine)
