@@ -600,7 +600,7 @@ PassOutcome printBuyout(ReportControl& control, const FirmLines& firm, const Rec
 PassOutcome printReceiptLabelPages(ReportControl& control, const ReceiptPrintCall& call)
 {
     return withReceipt(control, call, false, [&](const ReceiptPrintData& d) {
-        products::LabelSheet sheet(control, call.sheet, products::clampedStart(call.sheet, call.row, call.column));
+        products::LabelSheet sheet(control, call.sheet, products::enteredBlanks(call.sheet, call.row, call.column));
         qint64 done = 0;
         for (const ReceiptPrintLine& l : d.lines) {
             const std::int64_t count = receiptLabelCount(l.quantity, call.oneEach);

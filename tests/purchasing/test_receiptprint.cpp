@@ -343,14 +343,16 @@ TEST_F(ReceiptLabelsTest, LabelsPerLineFromTheStartPlaceOnTheSheetThatPrints)
         bool oneEach;
         int prvi, drugi, tretji;  // labels of each line
         Place first;
+        int pages;
     } cases[] = {
-        {N, 2, 3, false, 3, 0, 0, {1, 2, 3}},  // 5 places blank
-        {N, 8, 3, false, 3, 0, 0, {1, 8, 3}},  // the last place: the rest on a second sheet
-        {N, 0, 3, false, 3, 0, 0, {1, 1, 3}},  // row 0 read as 1
-        {N, 2, 0, false, 3, 0, 0, {1, 2, 1}},  // column 0 read as 1
-        {N, 1, 1, true, 1, 1, 1, {1, 1, 1}},
-        {S, 11, 3, false, 3, 0, 0, {1, 11, 3}},
-        {S, 2, 3, true, 1, 1, 1, {1, 2, 3}},
+        {N, 2, 3, false, 3, 0, 0, {1, 2, 3}, 1},  // 5 places blank
+        {N, 8, 3, false, 3, 0, 0, {1, 8, 3}, 2},  // the last place: the rest on a second sheet
+        {N, 0, 3, false, 3, 0, 0, {1, 1, 1}, 1},  // (0 - 1) x 3 + 2 is below 1: no blank
+        {N, 2, 0, false, 3, 0, 0, {1, 1, 3}, 1},  // 3 - 1 = 2 blanks
+        {N, 10, 1, false, 3, 0, 0, {2, 2, 1}, 2},  // 27 blanks go on over the first sheet
+        {N, 1, 1, true, 1, 1, 1, {1, 1, 1}, 1},
+        {S, 11, 3, false, 3, 0, 0, {1, 11, 3}, 2},
+        {S, 2, 3, true, 1, 1, 1, {1, 2, 3}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.sheet) << " " << c.row << "/" << c.column << " " << c.oneEach);
@@ -364,9 +366,7 @@ TEST_F(ReceiptLabelsTest, LabelsPerLineFromTheStartPlaceOnTheSheetThatPrints)
         EXPECT_EQ(int(placesOf(QStringLiteral("Drugi"), c.sheet).size()), c.drugi);
         EXPECT_EQ(int(placesOf(QStringLiteral("Tretji"), c.sheet).size()), c.tretji);
         EXPECT_EQ(placesOf(QStringLiteral("Prvi"), c.sheet).front(), c.first);
-        const int labels = c.prvi + c.drugi + c.tretji;
-        const products::LabelStart start = products::clampedStart(c.sheet, c.row, c.column);
-        EXPECT_EQ(pages_.pageCount(), products::moreThanOneSheet(c.sheet, labels, start) ? 2 : 1);
+        EXPECT_EQ(pages_.pageCount(), c.pages);
     }
 }
 
