@@ -431,4 +431,52 @@ TEST_F(PurchaseMenuTest, TheMenuHandsItsOwnContextWithTheLastPeriodAndStaysOpen)
     EXPECT_TRUE(closed);
 }
 
+TEST_F(PurchaseMenuTest, TheSupplierWindowProposesTheLastSuppliersCodeWithItsNameEmpty)
+{
+    QWidget owner;
+    context_.window = &owner;
+    context_.values = listValues(11, 1);
+    shell::globals().OdDatuma = kDay1;
+    shell::globals().DoDatuma = kDay2;
+    OknoMenuIzpNabava(context_, platform::ui::Request::None, [](platform::ui::Response) {});
+    QApplication::processEvents();
+    QDialog* m = menu();
+    ASSERT_NE(m, nullptr);
+    const auto openOptions = [m] {
+        m->findChild<QPushButton*>(QStringLiteral("Pregled po dobavitelju"))->click();
+        QApplication::processEvents();
+        return find<OptionWindow>();
+    };
+    OptionWindow* o = openOptions();
+    ASSERT_NE(o, nullptr);
+    auto* name = o->findChild<QLineEdit*>(QStringLiteral("SFPARTN:NAZIV"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("Dobavitelj D"));
+    emit name->editingFinished();
+    ASSERT_EQ(o->values().value(purchasekey::OdSifreStranke).toLongLong(), 200);
+    o->start();  // the list of supplier 200
+    platform::ui::ListView* list = nullptr;
+    reporttest::waitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
+                    list = v;
+            return list != nullptr;
+        },
+        std::chrono::seconds(20));
+    ASSERT_NE(list, nullptr);
+    list->window()->close();
+    QApplication::processEvents();
+
+    o = openOptions();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->values().value(purchasekey::OdSifreStranke).toLongLong(), 200);
+    EXPECT_EQ(o->entry(purchasekey::OdSifreStranke)->text(), QStringLiteral("200"));
+    EXPECT_EQ(o->findChild<QLineEdit*>(QStringLiteral("SFPARTN:NAZIV"))->text(), QString());
+    o->reject();
+    QApplication::processEvents();
+    m->reject();
+    QApplication::processEvents();
+}
+
 }  // namespace test_purchasereports
