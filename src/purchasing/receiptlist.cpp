@@ -316,7 +316,7 @@ void ReceiptList::removeHighlightedHeader()
         refuse();
         break;
     case HeaderRemoval::Failed:
-        platform::showMessage(receiptlist::kWarningTitle,
+        platform::showMessage(selection ? receiptlist::kWarningTitle : QStringLiteral(" Zapri"),
                               QStringLiteral(" Napaka pri brisanju glave dokumenta ") + number + QStringLiteral(" !") +
                                   QStringLiteral("|| Oznaka napake: ") + QString::number(result.error.code) +
                                   QStringLiteral(" - ") + result.error.text,
@@ -337,7 +337,9 @@ void ReceiptList::transferToIssue()
         return;
     const std::optional<stock::DocumentId> id = highlighted();
     if (!id) {
-        platform::showMessage(receiptlist::kAgainTitle, receiptlist::kNoDocuments, platform::MessageIcon::Exclamation,
+        platform::showMessage(kind_ == ReceiptListKind::Selection ? receiptlist::kAgainTitle
+                                                                  : receiptlist::kTransferTitle,
+                              receiptlist::kNoDocuments, platform::MessageIcon::Exclamation,
                               {QStringLiteral("ZAPRI")}, 1, ctx_.window);
         return;
     }

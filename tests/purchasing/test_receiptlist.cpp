@@ -172,6 +172,39 @@ TEST_F(ReceiptListTest, TheBinRemovesOnlyALinelessHeaderAfterItsQuestion)
     EXPECT_EQ(numbers(o->receipts()), (std::vector{1, 3, 9}));
 }
 
+TEST_F(ReceiptListTest, TheToolbarListTitlesAFailedHeaderDeleteAndAnEmptyListsIssueTransferItsOwnWay)
+{
+    const struct {
+        ReceiptListKind kind;
+        QString deleteTitle, emptyTitle;
+    } cases[] = {
+        {ReceiptListKind::Selection, QStringLiteral(" OPOZORILO"), purchasing::receiptlist::kAgainTitle},
+        {ReceiptListKind::Toolbar, QStringLiteral(" Zapri"), QStringLiteral(" OPOZORILO - PRENOS MED SKLADIŠČI")},
+    };
+    CalledWindow toIssue;
+    install(purchasing::receiptlist::kToIssue, toIssue);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        OpenList o = openReceipts(c.kind, listValues(11, 1));
+        highlight(o, 2);
+        runSql("CREATE TRIGGER refuse_delete BEFORE DELETE ON dokument BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        messages_.clear();
+        messages_.answer(1);  // DA
+        o->removeHighlightedHeader();
+        runSql("DROP TRIGGER refuse_delete");
+        ASSERT_EQ(messages_.shown().size(), 2u);
+        EXPECT_EQ(messages_.shown()[1].title, c.deleteTitle);
+
+        OpenList empty = openReceipts(c.kind, listValues(12, 1));  // no receipt of this kind
+        messages_.clear();
+        empty->transferToIssue();
+        ASSERT_EQ(messages_.shown().size(), 1u);
+        EXPECT_EQ(messages_.shown()[0].title, c.emptyTitle);
+        EXPECT_EQ(messages_.shown()[0].text, purchasing::receiptlist::kNoDocuments);
+        EXPECT_TRUE(toIssue.calls.empty());
+    }
+}
+
 TEST_F(ReceiptListTest, PrintAndTransferGetTheReceiptByValueAndTheListWritesNoMark)
 {
     CalledWindow print;
