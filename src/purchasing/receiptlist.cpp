@@ -49,6 +49,9 @@ LineColours lineColours(ReceiptListKind kind)
 ReceiptList::ReceiptList(WindowContext& context, ReceiptListKind kind)
     : PurchaseList(context, {receiptlist::kHeaderForm, receiptline::kProcedure, stock::PostingVariant::Receipt}, kind)
 {
+    // The toolbar's list sums the exact line values and rounds each sum once.
+    if (kind == ReceiptListKind::Toolbar)
+        sumRounding_ = SumRounding::Once;
     // A receipt of the closed period takes no new line.
     lineFormAllowed = [this](Request request, const ReceiptLineCall& call) {
         if (request != Request::Insert)

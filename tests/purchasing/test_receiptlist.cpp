@@ -122,6 +122,24 @@ TEST_F(ReceiptListTest, TotalsOfTheHighlightedReceiptAndOneReceiptMode)
         EXPECT_EQ(o->amounts().withVat, D("100.00"));
         EXPECT_EQ(o->amounts().total, D("86.00"));
     }
+
+    // Three lines of 0,333 at 22 %: the menu's list sums each line's value to 2 places,
+    // the toolbar's sums the exact values and rounds each sum once.
+    receipt({.number = 11});
+    for (int position = 1; position <= 3; ++position)
+        line(1, 11, 11, position, "1", "0.333");
+    const struct {
+        ReceiptListKind kind;
+        const char *withCosts, *withVat, *total;
+    } sums[] = {{ReceiptListKind::Selection, "0.99", "1.23", "1.23"}, {ReceiptListKind::Toolbar, "1.00", "1.22", "1.22"}};
+    for (const auto& c : sums) {
+        SCOPED_TRACE(int(c.kind));
+        OpenList o = openReceipts(c.kind, values);
+        highlight(o, 11);
+        EXPECT_EQ(o->amounts().withCosts, D(c.withCosts));
+        EXPECT_EQ(o->amounts().withVat, D(c.withVat));
+        EXPECT_EQ(o->amounts().total, D(c.total));
+    }
     values.insert(shell::kFilterDokumenta, 1);
     values.insert(shell::kStevilkaDokumenta, 2);
     OpenList one = openReceipts(ReceiptListKind::Selection, values);
