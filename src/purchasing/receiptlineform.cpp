@@ -107,8 +107,10 @@ QuantityCheck checkQuantity(const Decimal& entered, const Decimal& stock, bool t
 QuantityCheck checkReturnQuantity(const Decimal& typed, const Decimal& stock, const Decimal& returnedBefore)
 {
     QuantityCheck c{-typed, {}, {}};
+    // Only stock there is can be exceeded: with none (or less than none) the count of the
+    // stock is itself in doubt and the amount is not questioned.
     const Decimal added = typed - returnedBefore;
-    if (added > Decimal() && added > stock) {
+    if (stock > Decimal() && added > Decimal() && added > stock) {
         c.title = receiptline::kWarningTitle;
         c.text = receiptline::kTransferQuantity;
     }
