@@ -340,10 +340,9 @@ void ReceiptList::transferToIssue()
         return;
     const std::optional<stock::DocumentId> id = highlighted();
     if (!id) {
-        platform::showMessage(kind_ == ReceiptListKind::Selection ? receiptlist::kAgainTitle
-                                                                  : receiptlist::kTransferTitle,
-                              receiptlist::kNoDocuments, platform::MessageIcon::Exclamation,
-                              {QStringLiteral("ZAPRI")}, 1, ctx_.window);
+        platform::showMessage(
+            kind_ == ReceiptListKind::Selection ? receiptlist::kAgainTitle : receiptlist::kTransferTitle,
+            receiptlist::kNoDocuments, platform::MessageIcon::Exclamation, {QStringLiteral("ZAPRI")}, 1, ctx_.window);
         return;
     }
     const Record header = headers_->rowRecord(headers_->highlighted());

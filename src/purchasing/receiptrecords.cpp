@@ -176,8 +176,7 @@ QString bookedDeliveryNoteQuestion(const BookedDeliveryNote& booked, std::uint32
 // --- count and totals -------------------------------------------------------------------
 
 invoices::PurchaseAmounts receiptAmounts(DataContext& data, const stock::DocumentId& receipt,
-                                         const invoices::PurchaseHeader& header, SumRounding rounding,
-                                         LineRate rate)
+                                         const invoices::PurchaseHeader& header, SumRounding rounding, LineRate rate)
 {
     std::vector<invoices::PurchaseLine> amounts;
     std::map<std::int64_t, Decimal> rates;  // by VAT code, read once
@@ -190,10 +189,10 @@ invoices::PurchaseAmounts receiptAmounts(DataContext& data, const stock::Documen
                 auto at = rates.find(code);
                 if (at == rates.end()) {
                     OpenFile codes(data, u"SFDDV");
-                    const auto vat =
-                        codes.ok() ? shell::readAside(*codes, u"SFDDV:SIFRADDVKLJUC",
-                                                      [code](Record& r) { r.setInteger(u"SIFRADDV", code); })
-                                   : std::nullopt;
+                    const auto vat = codes.ok()
+                                         ? shell::readAside(*codes, u"SFDDV:SIFRADDVKLJUC",
+                                                            [code](Record& r) { r.setInteger(u"SIFRADDV", code); })
+                                         : std::nullopt;
                     at = rates.emplace(code, vat ? vat->decimal(u"STOPNJADDV") : Decimal()).first;
                 }
                 l.rate = at->second;
@@ -208,9 +207,10 @@ invoices::PurchaseAmounts exactlySummedAmounts(std::span<const invoices::Purchas
                                                const invoices::PurchaseHeader& header)
 {
     const Decimal hundred(100);
-    invoices::PurchaseAmounts out = invoices::documentAmounts(lines, header);  // the lines, count and quantity
-    Decimal withCosts100;   // the values with costs, times 100
-    Decimal withVat10000;   // the values with VAT, times 10000
+    // The lines, their count and quantity as ever; the sums and the total worked out below.
+    invoices::PurchaseAmounts out = invoices::documentAmounts(lines, header);
+    Decimal withCosts100;  // the values with costs, times 100
+    Decimal withVat10000;  // the values with VAT, times 10000
     Decimal saleValue;
     for (const invoices::PurchaseLine& l : lines) {
         const Decimal net100 = l.quantity * l.purchasePrice * (hundred - l.discount);  // exact
@@ -225,7 +225,8 @@ invoices::PurchaseAmounts exactlySummedAmounts(std::span<const invoices::Purchas
     out.withVat = rounded(withVat10000, 10000);
     out.saleValue = saleValue.rounded(2);
     const Decimal costs = header.costs1 + header.costs2 + header.costs3;
-    out.total = rounded((out.withVat - header.discountAmount) * (hundred - header.discountPercent) + costs * hundred, 100);
+    out.total =
+        rounded((out.withVat - header.discountAmount) * (hundred - header.discountPercent) + costs * hundred, 100);
     return out;
 }
 

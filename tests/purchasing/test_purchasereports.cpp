@@ -100,6 +100,21 @@ protected:
         return v;
     }
 
+    // The supplier list once the preparation has opened it (nullptr after 20 s).
+    static platform::ui::ListView* supplierListShown()
+    {
+        platform::ui::ListView* view = nullptr;
+        reporttest::waitFor(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
+                        view = v;
+                return view != nullptr;
+            },
+            std::chrono::seconds(20));
+        return view;
+    }
+
     bool runPeriod(platform::DayNumber from, platform::DayNumber to, bool cancel = false)
     {
         return run(izpisNabavaObdobje(), {procesNabavaObdobje()}, values(from, to), cancel);
@@ -301,16 +316,7 @@ protected:
         context_.window = window_.get();
         context_.values = values(kDay1, kDay2, supplier);
         pregledPoDobavitelju(context_);
-        platform::ui::ListView* view = nullptr;
-        reporttest::waitFor(
-            [&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
-                        view = v;
-                return view != nullptr;
-            },
-            std::chrono::seconds(20));
-        return view;
+        return supplierListShown();
     }
     static QString label(const platform::ui::ListView& view, const char* name)
     {
@@ -455,15 +461,7 @@ TEST_F(PurchaseMenuTest, TheSupplierWindowProposesTheLastSuppliersCodeWithItsNam
     emit name->editingFinished();
     ASSERT_EQ(o->values().value(purchasekey::OdSifreStranke).toLongLong(), 200);
     o->start();  // the list of supplier 200
-    platform::ui::ListView* list = nullptr;
-    reporttest::waitFor(
-        [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
-                    list = v;
-            return list != nullptr;
-        },
-        std::chrono::seconds(20));
+    platform::ui::ListView* list = supplierListShown();
     ASSERT_NE(list, nullptr);
     list->window()->close();
     QApplication::processEvents();

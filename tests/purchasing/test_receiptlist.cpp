@@ -131,7 +131,8 @@ TEST_F(ReceiptListTest, TotalsOfTheHighlightedReceiptAndOneReceiptMode)
     const struct {
         ReceiptListKind kind;
         const char *withCosts, *withVat, *total;
-    } sums[] = {{ReceiptListKind::Selection, "0.99", "1.23", "1.23"}, {ReceiptListKind::Toolbar, "1.00", "1.22", "1.22"}};
+    } sums[] = {{ReceiptListKind::Selection, "0.99", "1.23", "1.23"},
+                {ReceiptListKind::Toolbar, "1.00", "1.22", "1.22"}};
     for (const auto& c : sums) {
         SCOPED_TRACE(int(c.kind));
         OpenList o = openReceipts(c.kind, values);
