@@ -1,6 +1,7 @@
 #include "products/labelsheet.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -94,7 +95,18 @@ int skippedLabels(LabelSheetKind kind, LabelStart start)
 
 bool moreThanOneSheet(LabelSheetKind kind, std::int64_t count, LabelStart start)
 {
-    return count > labelSheetGeometry(kind).perSheet() - skippedLabels(kind, start);
+    return moreThanOneSheet(kind, count, LabelBlanks{skippedLabels(kind, start)});
+}
+
+LabelBlanks enteredBlanks(LabelSheetKind kind, int row, int column)
+{
+    const std::int64_t blanks = (std::int64_t(row) - 1) * labelSheetGeometry(kind).across + (std::int64_t(column) - 1);
+    return {int(std::clamp<std::int64_t>(blanks, 0, std::numeric_limits<int>::max()))};
+}
+
+bool moreThanOneSheet(LabelSheetKind kind, std::int64_t count, LabelBlanks blanks)
+{
+    return count > std::int64_t(labelSheetGeometry(kind).perSheet()) - blanks.count;
 }
 
 bool code39Carries(QStringView text)
@@ -217,7 +229,12 @@ ReportLayout LabelSheet::layout(LabelSheetKind kind, const Row& row)
 }
 
 LabelSheet::LabelSheet(ReportControl& control, LabelSheetKind kind, LabelStart start)
-    : control_(control), kind_(kind), start_(clampedStart(kind, start.row, start.column))
+    : LabelSheet(control, kind, LabelBlanks{skippedLabels(kind, start)})
+{
+}
+
+LabelSheet::LabelSheet(ReportControl& control, LabelSheetKind kind, LabelBlanks blanks)
+    : control_(control), kind_(kind), blanks_(std::max(blanks.count, 0))
 {
     writer_ = &control_.begin(layout(kind_, row_));
 }
@@ -227,7 +244,7 @@ bool LabelSheet::add(const LabelContent& label, std::int64_t count)
     if (count <= 0)
         return !control_.cancelled();
     if (labels_ == 0) {
-        for (int skipped = skippedLabels(kind_, start_); skipped > 0; --skipped)
+        for (int skipped = blanks_; skipped > 0; --skipped)
             place(nullptr);
     }
     for (std::int64_t n = 0; n < count; ++n) {

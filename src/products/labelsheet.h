@@ -64,6 +64,17 @@ int skippedLabels(LabelSheetKind kind, LabelStart start);
 // windows' warning "Več kot   1  list  !").
 bool moreThanOneSheet(LabelSheetKind kind, std::int64_t count, LabelStart start);
 
+// The empty places before the first label counted from a row and column as entered,
+// without holding them within the sheet: (row - 1) x 3 + (column - 1), none below 1.
+// Row 0 with column 3 skips none, row 2 with column 0 skips 2, and a count beyond a
+// sheet goes on over the next sheet. The goods-receipt labels start this way.
+struct LabelBlanks {
+    int count = 0;
+    friend bool operator==(const LabelBlanks&, const LabelBlanks&) = default;
+};
+LabelBlanks enteredBlanks(LabelSheetKind kind, int row, int column);
+bool moreThanOneSheet(LabelSheetKind kind, std::int64_t count, LabelBlanks blanks);
+
 // What a label shows, line by line; an empty line prints nothing.
 struct LabelContent {
     QString name;       // the product's name (ARTIKLI:NAZIV)
@@ -101,6 +112,7 @@ LabelContent labelOf(const platform::data::Record& product, const QString& unitN
 class LabelSheet {
 public:
     LabelSheet(platform::report::ReportControl& control, LabelSheetKind kind, LabelStart start);
+    LabelSheet(platform::report::ReportControl& control, LabelSheetKind kind, LabelBlanks blanks);
     LabelSheet(const LabelSheet&) = delete;
     LabelSheet& operator=(const LabelSheet&) = delete;
 
@@ -128,7 +140,7 @@ private:
 
     platform::report::ReportControl& control_;
     LabelSheetKind kind_;
-    LabelStart start_;
+    int blanks_ = 0;  // empty places before the first label
     Row row_;
     int filled_ = 0;  // places of the row taken
     std::int64_t labels_ = 0;

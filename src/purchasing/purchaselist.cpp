@@ -67,7 +67,8 @@ const invoices::PurchaseAmounts& PurchaseList::amounts()
 {
     return amounts_.of(highlighted(), [this](const stock::DocumentId& id) {
         return receiptAmounts(ctx_.data(), id,
-                              invoices::PurchaseHeader::fromRecord(headers_->rowRecord(headers_->highlighted())));
+                              invoices::PurchaseHeader::fromRecord(headers_->rowRecord(headers_->highlighted())),
+                              sumRounding_, lineRate_);
     });
 }
 

@@ -16,6 +16,7 @@
 #include "invoices/amounts.h"
 #include "platform/ui/listcontroller.h"
 #include "purchasing/receiptlineform.h"
+#include "purchasing/receiptrecords.h"
 #include "shell/documentlist.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -122,6 +123,8 @@ protected:
     codelists::DocumentStripTexts strip_;
     mutable shell::RelatedRecords related_;
     shell::HighlightedFigures<stock::DocumentId, invoices::PurchaseAmounts> amounts_;
+    SumRounding sumRounding_ = SumRounding::EachLine;  // of the sums under the lines
+    LineRate lineRate_ = LineRate::Stored;             // of each line's value with VAT
     // Before the line form is called with a request; false: it is not.
     std::function<bool(platform::ui::Request, const ReceiptLineCall&)> lineFormAllowed;
 

@@ -683,20 +683,14 @@ public:
         name->installEventFilter(self);
         QObject::connect(name, &QLineEdit::editingFinished, self, [self] { self->locate(); });
         QObject::connect(pick, &QPushButton::clicked, self, [self] { self->pickPartner(); });
-        self->showName();
+        // The code chosen last stays proposed; its name is only shown once the name field
+        // is worked on or a partner is picked.
     }
 
 private:
     SupplierLookup(OptionWindow& window, QLineEdit* name) : QObject(&window), window_(&window), name_(name) {}
 
     std::int64_t code() const { return window_->values().value(purchasekey::OdSifreStranke).toLongLong(); }
-
-    // The proposed supplier's name (blank for a code without a partner).
-    void showName()
-    {
-        const auto p = code() != 0 ? partnerOf(window_->context().data(), code()) : std::nullopt;
-        name_->setText(p ? platform::clipped(p->text(u"NAZIV")) : QString());
-    }
 
     void take(const Record& partner)
     {

@@ -488,9 +488,8 @@ std::vector<FormField> ownReturnFields()
         shownField("DOK:PARTNER", {}, "@n_8B").besidePrevious().checkedBy(partnerAccepted),
         shownField(shell::headerform::kKraj, "Kraj:", "@s30"),
         entryField("DOK:STEVILKADOBAVNICE", "Oznaka prejete dobavnice:", "@s20").withRecall(),
-        entryField("DOK:DATUMDOBAVNICE", "Datum prejete dobavnice:", "@d06.b")
-            .checkedBy(deliveryDateAccepted)
-            .withRecall(),
+        // No check of its own: the document date's check (run again by "V redu") holds it.
+        entryField("DOK:DATUMDOBAVNICE", "Datum prejete dobavnice:", "@d06.b").withRecall(),
         entryField("DOK:IZDAL", "Blago izdal:", "@s20").withRecall(),
         entryField("DOK:STROSKI1", "Dodatni stroski (I):", "@n-14`2B").withRecall(),
         entryField("DOK:STROSKI2", "Dodatni stroski (II):", "@n-14`2B").withRecall(),

@@ -107,8 +107,10 @@ QuantityCheck checkQuantity(const Decimal& entered, const Decimal& stock, bool t
 QuantityCheck checkReturnQuantity(const Decimal& typed, const Decimal& stock, const Decimal& returnedBefore)
 {
     QuantityCheck c{-typed, {}, {}};
+    // Only stock there is can be exceeded: with none (or less than none) the count of the
+    // stock is itself in doubt and the amount is not questioned.
     const Decimal added = typed - returnedBefore;
-    if (added > Decimal() && added > stock) {
+    if (stock > Decimal() && added > Decimal() && added > stock) {
         c.title = receiptline::kWarningTitle;
         c.text = receiptline::kTransferQuantity;
     }
@@ -893,9 +895,10 @@ Status writeLine(FormController& form, FormWrite what)
     if (s.vracilo)
         return Status::Ok;  // a return logs no price change and books no buy-back
     const Decimal net = invoices::netPurchasePrice(written.decimal(u"NABAVNACENA"), written.decimal(u"POPUSTIRABATI"));
-    if (net != lastPrice || rewritten) {
-        products::LinePriceChange change =
-            products::LinePriceChange::of(written, productBefore, rewritten ? products.record() : productBefore);
+    if (net != lastPrice) {
+        // The record logs the purchase price: the sale price is the one the product had
+        // before this line, as old and as new (a calculation's new prices are the product's).
+        products::LinePriceChange change = products::LinePriceChange::of(written, productBefore, productBefore);
         change.staraNabavnaCena = lastPrice;
         change.novaNabavnaCena = net;
         const products::PriceLogEntry entry = products::ZapisSpremembeCen(form.context().data(), change);

@@ -75,11 +75,13 @@ inline const QString kSeriousTitle = QStringLiteral(" UHH ... - RESNA NAPAKA");
 // "+"), called by the return lists the same way. Its differences:
 // - the quantity the user types is the amount returned: it is stored negated (5 stores
 //   -5, -5 stores 5) each time the user changes it, never in the pass at "V redu"; a
-//   warning (checkReturnQuantity) when what the change adds exceeds the stock;
+//   warning (checkReturnQuantity) when what the change adds exceeds a stock above 0;
 // - the line is posted by stock::PostingVariant::Return (the net price becomes the last
 //   purchase price only of a stock record the line creates), goods only, in the same
 //   transaction as the line and a confirmed price rewrite; no price-change record and
-//   no buy-back record;
+//   no buy-back record. A service is not posted, as its receipt does not post it: its
+//   return would otherwise leave it a negative stock it never had, and a change of a
+//   return line stored earlier would take back a posting that was never made;
 // - "Kalkulacija  [F8]"; in a retail warehouse refused while the product has stock;
 // - no margin limit warning; serial numbers (F7) get the returned amounts, positive;
 // - a return within its warehouse's closed period opens for viewing.
@@ -114,7 +116,7 @@ struct QuantityCheck {
 QuantityCheck checkQuantity(const platform::Decimal& entered, const platform::Decimal& stock, bool transferKind);
 // A return line's quantity typed (the amount returned) as stored, negated, and the
 // warning when what it adds to the amount the line returned before (`returnedBefore`,
-// positive; 0 for a new line) exceeds `stock`, also a stock of 0 or below.
+// positive; 0 for a new line) exceeds `stock`, a stock above 0 only.
 QuantityCheck checkReturnQuantity(const platform::Decimal& typed, const platform::Decimal& stock,
                                   const platform::Decimal& returnedBefore);
 

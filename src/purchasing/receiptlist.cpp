@@ -49,6 +49,9 @@ LineColours lineColours(ReceiptListKind kind)
 ReceiptList::ReceiptList(WindowContext& context, ReceiptListKind kind)
     : PurchaseList(context, {receiptlist::kHeaderForm, receiptline::kProcedure, stock::PostingVariant::Receipt}, kind)
 {
+    // The toolbar's list sums the exact line values and rounds each sum once.
+    if (kind == ReceiptListKind::Toolbar)
+        sumRounding_ = SumRounding::Once;
     // A receipt of the closed period takes no new line.
     lineFormAllowed = [this](Request request, const ReceiptLineCall& call) {
         if (request != Request::Insert)
@@ -316,7 +319,7 @@ void ReceiptList::removeHighlightedHeader()
         refuse();
         break;
     case HeaderRemoval::Failed:
-        platform::showMessage(receiptlist::kWarningTitle,
+        platform::showMessage(selection ? receiptlist::kWarningTitle : QStringLiteral(" Zapri"),
                               QStringLiteral(" Napaka pri brisanju glave dokumenta ") + number + QStringLiteral(" !") +
                                   QStringLiteral("|| Oznaka napake: ") + QString::number(result.error.code) +
                                   QStringLiteral(" - ") + result.error.text,
@@ -337,8 +340,9 @@ void ReceiptList::transferToIssue()
         return;
     const std::optional<stock::DocumentId> id = highlighted();
     if (!id) {
-        platform::showMessage(receiptlist::kAgainTitle, receiptlist::kNoDocuments, platform::MessageIcon::Exclamation,
-                              {QStringLiteral("ZAPRI")}, 1, ctx_.window);
+        platform::showMessage(
+            kind_ == ReceiptListKind::Selection ? receiptlist::kAgainTitle : receiptlist::kTransferTitle,
+            receiptlist::kNoDocuments, platform::MessageIcon::Exclamation, {QStringLiteral("ZAPRI")}, 1, ctx_.window);
         return;
     }
     const Record header = headers_->rowRecord(headers_->highlighted());

@@ -71,10 +71,11 @@ BuyoutTotals buyoutTotals(const std::vector<invoices::PurchaseLine>& lines, cons
         atPurchasePrice.push_back(std::move(a));
         t.quantity += l.quantity;
     }
-    const invoices::DocumentAmounts amounts = invoices::documentAmounts(atPurchasePrice);
-    t.value = amounts.net;
-    t.vat = amounts.vat;
-    t.toPay = amounts.gross;
+    // The VAT is the rate of the printed (2-place) total, not a sum of line VATs: the buyer's
+    // statement must agree with "value x rate" as the seller checks it.
+    t.value = invoices::documentAmounts(atPurchasePrice).net;
+    t.vat = (t.value * rate / Decimal(100)).rounded(2);
+    t.toPay = t.value + t.vat;
     return t;
 }
 
@@ -599,7 +600,7 @@ PassOutcome printBuyout(ReportControl& control, const FirmLines& firm, const Rec
 PassOutcome printReceiptLabelPages(ReportControl& control, const ReceiptPrintCall& call)
 {
     return withReceipt(control, call, false, [&](const ReceiptPrintData& d) {
-        products::LabelSheet sheet(control, call.sheet, products::clampedStart(call.sheet, call.row, call.column));
+        products::LabelSheet sheet(control, call.sheet, products::enteredBlanks(call.sheet, call.row, call.column));
         qint64 done = 0;
         for (const ReceiptPrintLine& l : d.lines) {
             const std::int64_t count = receiptLabelCount(l.quantity, call.oneEach);

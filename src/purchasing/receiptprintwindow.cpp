@@ -387,8 +387,9 @@ void ReceiptPrintWindow::evaluateWarning()
 {
     const ReceiptPrintCall c = call();
     const std::int64_t labels = receiptLabelTotal(opening_->quantities, c.oneEach);
-    warningShown_ = labelsShown_ && products::moreThanOneSheet(opening_->sheet, labels,
-                                                               products::clampedStart(opening_->sheet, c.row, c.column));
+    warningShown_ =
+        labelsShown_ &&
+        products::moreThanOneSheet(opening_->sheet, labels, products::enteredBlanks(opening_->sheet, c.row, c.column));
     if (warning_)
         warning_->setVisible(warningShown_);
     if (picture_)

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <map>
 
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "shell/procedures.h"
+#include "shell/recordlookup.h"
 
 namespace purchasing {
 
+using platform::Decimal;
 using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
@@ -173,14 +176,58 @@ QString bookedDeliveryNoteQuestion(const BookedDeliveryNote& booked, std::uint32
 // --- count and totals -------------------------------------------------------------------
 
 invoices::PurchaseAmounts receiptAmounts(DataContext& data, const stock::DocumentId& receipt,
-                                         const invoices::PurchaseHeader& header)
+                                         const invoices::PurchaseHeader& header, SumRounding rounding, LineRate rate)
 {
     std::vector<invoices::PurchaseLine> amounts;
+    std::map<std::int64_t, Decimal> rates;  // by VAT code, read once
     OpenFile lines(data, u"ADOKPROME");
     if (lines.ok() && rangeOfLines(*lines, receipt) == Status::Ok)
-        while (lines->next(Report::Quiet) == Status::Ok)
-            amounts.push_back(invoices::PurchaseLine::fromRecord(lines->record()));
-    return invoices::documentAmounts(amounts, header);
+        while (lines->next(Report::Quiet) == Status::Ok) {
+            invoices::PurchaseLine l = invoices::PurchaseLine::fromRecord(lines->record());
+            if (rate == LineRate::OfCode) {
+                const std::int64_t code = lines->record().integer(u"SIFRADDV");
+                auto at = rates.find(code);
+                if (at == rates.end()) {
+                    OpenFile codes(data, u"SFDDV");
+                    const auto vat = codes.ok()
+                                         ? shell::readAside(*codes, u"SFDDV:SIFRADDVKLJUC",
+                                                            [code](Record& r) { r.setInteger(u"SIFRADDV", code); })
+                                         : std::nullopt;
+                    at = rates.emplace(code, vat ? vat->decimal(u"STOPNJADDV") : Decimal()).first;
+                }
+                l.rate = at->second;
+            }
+            amounts.push_back(std::move(l));
+        }
+    return rounding == SumRounding::Once ? exactlySummedAmounts(amounts, header)
+                                         : invoices::documentAmounts(amounts, header);
+}
+
+invoices::PurchaseAmounts exactlySummedAmounts(std::span<const invoices::PurchaseLine> lines,
+                                               const invoices::PurchaseHeader& header)
+{
+    const Decimal hundred(100);
+    // The lines, their count and quantity as ever; the sums and the total worked out below.
+    invoices::PurchaseAmounts out = invoices::documentAmounts(lines, header);
+    Decimal withCosts100;  // the values with costs, times 100
+    Decimal withVat10000;  // the values with VAT, times 10000
+    Decimal saleValue;
+    for (const invoices::PurchaseLine& l : lines) {
+        const Decimal net100 = l.quantity * l.purchasePrice * (hundred - l.discount);  // exact
+        withCosts100 += net100 + l.costs * hundred;
+        withVat10000 += net100 * (hundred + l.rate);
+        saleValue += l.quantity * l.salePrice;
+    }
+    const auto rounded = [](const Decimal& value, int divisor) {
+        return Decimal::divide(value, Decimal(divisor), 2).value_or(Decimal());
+    };
+    out.withCosts = rounded(withCosts100, 100);
+    out.withVat = rounded(withVat10000, 10000);
+    out.saleValue = saleValue.rounded(2);
+    const Decimal costs = header.costs1 + header.costs2 + header.costs3;
+    out.total =
+        rounded((out.withVat - header.discountAmount) * (hundred - header.discountPercent) + costs * hundred, 100);
+    return out;
 }
 
 // --- the date carried to the lines ------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <QString>
@@ -88,10 +89,25 @@ QString bookedDeliveryNoteQuestion(const BookedDeliveryNote& booked, std::uint32
 
 // --- count and totals -------------------------------------------------------------------
 
+// How the sums under a list's lines are rounded: each line's values to 2 places before
+// they are summed, or the exact line values summed and each sum rounded once.
+enum class SumRounding : std::uint8_t { EachLine, Once };
+
+// The VAT rate of a line's value with VAT: the rate stored on the line, or the rate its
+// VAT code (DOKPROME:SIFRADDV) has in SFDDV now (0 for a code SFDDV does not hold).
+enum class LineRate : std::uint8_t { Stored, OfCode };
+
 // The amounts of every line of `receipt` under `header` (its discounts and costs), each
-// line's values to 2 places before they are summed. Reads ADOKPROME.
+// line at the rate `rate` says, the sums rounded as `rounding` says. Reads ADOKPROME
+// (and SFDDV for LineRate::OfCode).
 invoices::PurchaseAmounts receiptAmounts(platform::data::DataContext& data, const stock::DocumentId& receipt,
-                                         const invoices::PurchaseHeader& header);
+                                         const invoices::PurchaseHeader& header,
+                                         SumRounding rounding = SumRounding::EachLine,
+                                         LineRate rate = LineRate::Stored);
+// The amounts of `lines` under `header`, the sums of the exact line values each rounded
+// once to 2 places, and the total worked out from them.
+invoices::PurchaseAmounts exactlySummedAmounts(std::span<const invoices::PurchaseLine> lines,
+                                               const invoices::PurchaseHeader& header);
 
 // --- the date carried to the lines ------------------------------------------------------
 

@@ -35,6 +35,9 @@ namespace retl = returnlistdetail;
 ReturnList::ReturnList(WindowContext& context, ReturnListKind kind)
     : PurchaseList(context, {returnlist::kHeaderForm, returnline::kProcedure, stock::PostingVariant::Return}, kind)
 {
+    // A line's value with VAT is at the rate its VAT code has now, the rate the list's
+    // "DDV" column shows.
+    lineRate_ = LineRate::OfCode;
 }
 
 // --- the declarations ---------------------------------------------------------------------------

@@ -100,6 +100,21 @@ protected:
         return v;
     }
 
+    // The supplier list once the preparation has opened it (nullptr after 20 s).
+    static platform::ui::ListView* supplierListShown()
+    {
+        platform::ui::ListView* view = nullptr;
+        reporttest::waitFor(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
+                        view = v;
+                return view != nullptr;
+            },
+            std::chrono::seconds(20));
+        return view;
+    }
+
     bool runPeriod(platform::DayNumber from, platform::DayNumber to, bool cancel = false)
     {
         return run(izpisNabavaObdobje(), {procesNabavaObdobje()}, values(from, to), cancel);
@@ -301,16 +316,7 @@ protected:
         context_.window = window_.get();
         context_.values = values(kDay1, kDay2, supplier);
         pregledPoDobavitelju(context_);
-        platform::ui::ListView* view = nullptr;
-        reporttest::waitFor(
-            [&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
-                        view = v;
-                return view != nullptr;
-            },
-            std::chrono::seconds(20));
-        return view;
+        return supplierListShown();
     }
     static QString label(const platform::ui::ListView& view, const char* name)
     {
@@ -429,6 +435,46 @@ TEST_F(PurchaseMenuTest, TheMenuHandsItsOwnContextWithTheLastPeriodAndStaysOpen)
     m->findChild<QPushButton*>(QStringLiteral("Prekliči"))->click();
     QApplication::processEvents();
     EXPECT_TRUE(closed);
+}
+
+TEST_F(PurchaseMenuTest, TheSupplierWindowProposesTheLastSuppliersCodeWithItsNameEmpty)
+{
+    QWidget owner;
+    context_.window = &owner;
+    context_.values = listValues(11, 1);
+    shell::globals().OdDatuma = kDay1;
+    shell::globals().DoDatuma = kDay2;
+    OknoMenuIzpNabava(context_, platform::ui::Request::None, [](platform::ui::Response) {});
+    QApplication::processEvents();
+    QDialog* m = menu();
+    ASSERT_NE(m, nullptr);
+    const auto openOptions = [m] {
+        m->findChild<QPushButton*>(QStringLiteral("Pregled po dobavitelju"))->click();
+        QApplication::processEvents();
+        return find<OptionWindow>();
+    };
+    OptionWindow* o = openOptions();
+    ASSERT_NE(o, nullptr);
+    auto* name = o->findChild<QLineEdit*>(QStringLiteral("SFPARTN:NAZIV"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("Dobavitelj D"));
+    emit name->editingFinished();
+    ASSERT_EQ(o->values().value(purchasekey::OdSifreStranke).toLongLong(), 200);
+    o->start();  // the list of supplier 200
+    platform::ui::ListView* list = supplierListShown();
+    ASSERT_NE(list, nullptr);
+    list->window()->close();
+    QApplication::processEvents();
+
+    o = openOptions();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->values().value(purchasekey::OdSifreStranke).toLongLong(), 200);
+    EXPECT_EQ(o->entry(purchasekey::OdSifreStranke)->text(), QStringLiteral("200"));
+    EXPECT_EQ(o->findChild<QLineEdit*>(QStringLiteral("SFPARTN:NAZIV"))->text(), QString());
+    o->reject();
+    QApplication::processEvents();
+    m->reject();
+    QApplication::processEvents();
 }
 
 }  // namespace test_purchasereports

@@ -68,8 +68,9 @@ TEST_F(ReceiptTransactionTest, CompletedLineWritesAllOfItTogether)
     EXPECT_EQ(p->decimal(u"MARZADEALER"), D("5"));
     EXPECT_EQ(p->decimal(u"DEALERCENABREZDDV"), D("9"));
     EXPECT_EQ(p->decimal(u"MPCENABREZDDV"), D("11"));  // KalkulacijaVP "N": the retail pair stays
-    // Logged after the rewrite: the purchase price and the sale price, each before and after.
-    EXPECT_EQ(logRows(), (std::vector<LogRow>{L("G", "3", "5", "6", "10", "15")}));
+    // The purchase price before and after; the sale price the product had before the line,
+    // as old and as new.
+    EXPECT_EQ(logRows(), (std::vector<LogRow>{L("G", "3", "5", "6", "10", "10")}));
     const auto bb = storedRange(u"ARTBB", u"ARTBB:ARTIKELDATUMNABAVE", 1, [](Record& k) { k.setInteger(u"ENOTA", 1); });
     ASSERT_EQ(bb.size(), 1u);
     EXPECT_EQ(bb.front().integer(u"SIFRADOBAVITELJA"), 5);
@@ -201,7 +202,17 @@ TEST_F(ReceiptTransactionTest, LogRecords)
              f->press(calculationButton(*f));
              f->ok();
          },
-         {L("G", "1", "5", "5", "10", "12")}},
+         {}},  // only a changed purchase price is logged
+        {"a calculation at a new price",
+         [this] {
+             confirmCalculation("15", "18.3", "200");
+             FormController* f = started("G", "1", "6");
+             ASSERT_TRUE(f);
+             f->press(calculationButton(*f));
+             f->ok();
+         },
+         // The sale price the product had before the line (12, from the case above), old and new.
+         {L("G", "1", "5", "6", "12", "12")}},
         {"a cancelled form",
          [this] {
              FormController* f = started("G", "1", "7");

@@ -122,6 +122,25 @@ TEST_F(ReceiptListTest, TotalsOfTheHighlightedReceiptAndOneReceiptMode)
         EXPECT_EQ(o->amounts().withVat, D("100.00"));
         EXPECT_EQ(o->amounts().total, D("86.00"));
     }
+
+    // Three lines of 0,333 at 22 %: the menu's list sums each line's value to 2 places,
+    // the toolbar's sums the exact values and rounds each sum once.
+    receipt({.number = 11});
+    for (int position = 1; position <= 3; ++position)
+        line(1, 11, 11, position, "1", "0.333");
+    const struct {
+        ReceiptListKind kind;
+        const char *withCosts, *withVat, *total;
+    } sums[] = {{ReceiptListKind::Selection, "0.99", "1.23", "1.23"},
+                {ReceiptListKind::Toolbar, "1.00", "1.22", "1.22"}};
+    for (const auto& c : sums) {
+        SCOPED_TRACE(int(c.kind));
+        OpenList o = openReceipts(c.kind, values);
+        highlight(o, 11);
+        EXPECT_EQ(o->amounts().withCosts, D(c.withCosts));
+        EXPECT_EQ(o->amounts().withVat, D(c.withVat));
+        EXPECT_EQ(o->amounts().total, D(c.total));
+    }
     values.insert(shell::kFilterDokumenta, 1);
     values.insert(shell::kStevilkaDokumenta, 2);
     OpenList one = openReceipts(ReceiptListKind::Selection, values);
@@ -170,6 +189,39 @@ TEST_F(ReceiptListTest, TheBinRemovesOnlyALinelessHeaderAfterItsQuestion)
     o->removeHighlightedHeader();
     EXPECT_EQ(recordCount(u"DOKUMENT"), before - 1);
     EXPECT_EQ(numbers(o->receipts()), (std::vector{1, 3, 9}));
+}
+
+TEST_F(ReceiptListTest, TheToolbarListTitlesAFailedHeaderDeleteAndAnEmptyListsIssueTransferItsOwnWay)
+{
+    const struct {
+        ReceiptListKind kind;
+        QString deleteTitle, emptyTitle;
+    } cases[] = {
+        {ReceiptListKind::Selection, QStringLiteral(" OPOZORILO"), purchasing::receiptlist::kAgainTitle},
+        {ReceiptListKind::Toolbar, QStringLiteral(" Zapri"), QStringLiteral(" OPOZORILO - PRENOS MED SKLADIŠČI")},
+    };
+    CalledWindow toIssue;
+    install(purchasing::receiptlist::kToIssue, toIssue);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        OpenList o = openReceipts(c.kind, listValues(11, 1));
+        highlight(o, 2);
+        runSql("CREATE TRIGGER refuse_delete BEFORE DELETE ON dokument BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        messages_.clear();
+        messages_.answer(1);  // DA
+        o->removeHighlightedHeader();
+        runSql("DROP TRIGGER refuse_delete");
+        ASSERT_EQ(messages_.shown().size(), 2u);
+        EXPECT_EQ(messages_.shown()[1].title, c.deleteTitle);
+
+        OpenList empty = openReceipts(c.kind, listValues(12, 1));  // no receipt of this kind
+        messages_.clear();
+        empty->transferToIssue();
+        ASSERT_EQ(messages_.shown().size(), 1u);
+        EXPECT_EQ(messages_.shown()[0].title, c.emptyTitle);
+        EXPECT_EQ(messages_.shown()[0].text, purchasing::receiptlist::kNoDocuments);
+        EXPECT_TRUE(toIssue.calls.empty());
+    }
 }
 
 TEST_F(ReceiptListTest, PrintAndTransferGetTheReceiptByValueAndTheListWritesNoMark)

@@ -74,6 +74,13 @@ TEST(ReceiptPrintRulesTest, BuyOutTotalsIgnoreTheDiscountAndRoundTheExactSumOnce
     // Three lines of 0,333 each: kept to 2 places after every addition this gave 0,99.
     const std::vector<PurchaseLine> thirds(3, PurchaseLine{.quantity = D("1"), .purchasePrice = D("0.3333")});
     EXPECT_EQ(buyoutTotals(thirds, D("0")).value, D("1.00"));
+
+    // The VAT is the rate of the printed total: 15,56 x 8 % = 1,2448, not the line's 15,563 x 8 % = 1,245.
+    const BuyoutTotals nearHalf =
+        buyoutTotals({PurchaseLine{.quantity = D("10"), .purchasePrice = D("1.5563")}}, D("8"));
+    EXPECT_EQ(nearHalf.value, D("15.56"));
+    EXPECT_EQ(nearHalf.vat, D("1.24"));
+    EXPECT_EQ(nearHalf.toPay, D("16.80"));
 }
 
 TEST(ReceiptPrintRulesTest, LabelsOfALine)
@@ -337,14 +344,16 @@ TEST_F(ReceiptLabelsTest, LabelsPerLineFromTheStartPlaceOnTheSheetThatPrints)
         bool oneEach;
         int prvi, drugi, tretji;  // labels of each line
         Place first;
+        int pages;
     } cases[] = {
-        {N, 2, 3, false, 3, 0, 0, {1, 2, 3}},  // 5 places blank
-        {N, 8, 3, false, 3, 0, 0, {1, 8, 3}},  // the last place: the rest on a second sheet
-        {N, 0, 3, false, 3, 0, 0, {1, 1, 3}},  // row 0 read as 1
-        {N, 2, 0, false, 3, 0, 0, {1, 2, 1}},  // column 0 read as 1
-        {N, 1, 1, true, 1, 1, 1, {1, 1, 1}},
-        {S, 11, 3, false, 3, 0, 0, {1, 11, 3}},
-        {S, 2, 3, true, 1, 1, 1, {1, 2, 3}},
+        {N, 2, 3, false, 3, 0, 0, {1, 2, 3}, 1},    // 5 places blank
+        {N, 8, 3, false, 3, 0, 0, {1, 8, 3}, 2},    // the last place: the rest on a second sheet
+        {N, 0, 3, false, 3, 0, 0, {1, 1, 1}, 1},    // (0 - 1) x 3 + 2 is below 1: no blank
+        {N, 2, 0, false, 3, 0, 0, {1, 1, 3}, 1},    // 3 - 1 = 2 blanks
+        {N, 10, 1, false, 3, 0, 0, {2, 2, 1}, 2},   // 27 blanks go on over the first sheet
+        {N, 1, 1, true, 1, 1, 1, {1, 1, 1}, 1},     // one label each
+        {S, 11, 3, false, 3, 0, 0, {1, 11, 3}, 2},  // the small sheet's last place
+        {S, 2, 3, true, 1, 1, 1, {1, 2, 3}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.sheet) << " " << c.row << "/" << c.column << " " << c.oneEach);
@@ -358,9 +367,7 @@ TEST_F(ReceiptLabelsTest, LabelsPerLineFromTheStartPlaceOnTheSheetThatPrints)
         EXPECT_EQ(int(placesOf(QStringLiteral("Drugi"), c.sheet).size()), c.drugi);
         EXPECT_EQ(int(placesOf(QStringLiteral("Tretji"), c.sheet).size()), c.tretji);
         EXPECT_EQ(placesOf(QStringLiteral("Prvi"), c.sheet).front(), c.first);
-        const int labels = c.prvi + c.drugi + c.tretji;
-        const products::LabelStart start = products::clampedStart(c.sheet, c.row, c.column);
-        EXPECT_EQ(pages_.pageCount(), products::moreThanOneSheet(c.sheet, labels, start) ? 2 : 1);
+        EXPECT_EQ(pages_.pageCount(), c.pages);
     }
 }
 

@@ -216,6 +216,8 @@ TEST_F(ReceiptPrintWindowTest, TheSheetWarningCountsTheLabelsThisPrintMakesOnThe
         {N, 7, 5, false, true, 3},   // column 5 back to 3: 20 of 4
         {S, 3, 3, false, false, 3},  // 20 of 26 on the small sheet
         {S, 9, 1, false, true, 1},   // 20 of 9
+        {N, 0, 3, false, false, 3},  // no blank: 20 of 24
+        {N, 9, 1, true, true, 1},    // 24 blanks fill the first sheet: 3 of 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.sheet) << " " << c.row << "/" << c.column << " " << c.oneEach);

@@ -205,6 +205,28 @@ TEST_F(ReturnHeaderFormTest, DatesOnInsertAndChange)
     }
 }
 
+TEST_F(ReturnHeaderFormTest, TheDeliveryNoteDateIsHeldByTheDocumentDatesCheckOnly)
+{
+    ReturnList& l = list();
+    const std::int64_t before = recordCount(u"DOKUMENT");
+    FormController* f = openForm(l, Request::Insert, 0);
+    ASSERT_NE(f, nullptr);
+    Record& h = f->file().record();
+    h.setInteger(u"PARTNER", 100);
+    ASSERT_TRUE(f->accept(f->fieldIndex(u"DOK:PARTNER")));
+    h.setDay(u"DATUMDOKUMENTA", kAfter);
+    h.setDay(u"DATUMDOBAVNICE", kAfter + 2);  // after the document's own date
+    messages_.clear();
+    EXPECT_TRUE(f->accept(f->fieldIndex(u"DOK:DATUMDOBAVNICE")));
+    EXPECT_TRUE(messageTexts().empty());
+    f->ok();
+    EXPECT_EQ(messageTexts(), std::vector{QString(purchasing::receiptheader::kDatesWrong)});
+    ASSERT_TRUE(f->isOpen());
+    EXPECT_EQ(f->focus(), f->fieldIndex(u"DOK:DATUMDOKUMENTA"));
+    f->abandon();
+    EXPECT_EQ(recordCount(u"DOKUMENT"), before);
+}
+
 TEST_F(ReturnHeaderFormTest, AClosedReturnOpensForViewingOnlyAndNoHeaderIsDeleted)
 {
     ReturnList& l = list();

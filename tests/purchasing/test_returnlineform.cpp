@@ -39,11 +39,11 @@ TEST(ReturnQuantity, StoredNegatedAndWarnedWhenWhatTheChangeAddsExceedsTheStock)
         bool warned;
     } cases[] = {
         {"3", "0", "5", "-5", true},   {"10", "0", "5", "-5", false}, {"5", "0", "5", "-5", false},
-        {"0", "0", "1", "-1", true},   {"-2", "0", "1", "-1", true},  // no stock at all: still warned
-        {"3", "5", "6", "-6", false},                                 // the line lowered the stock already: 1 more of 3
-        {"3", "5", "9", "-9", true},                                  // 4 more of 3
-        {"-4", "5", "3", "-3", false},                                // less returned: nothing added
-        {"0", "0", "-5", "5", false},                                 // a negative amount raises stock
+        {"0", "0", "1", "-1", false},  {"-2", "0", "1", "-1", false},  // no stock: no warning
+        {"3", "5", "6", "-6", false},   // the line lowered the stock already: 1 more of 3
+        {"3", "5", "9", "-9", true},    // 4 more of 3
+        {"-4", "5", "3", "-3", false},  // less returned: nothing added
+        {"0", "0", "-5", "5", false},   // a negative amount raises stock
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stock << " " << c.before << " " << c.typed);

@@ -66,9 +66,35 @@ protected:
         return o;
     }
 
+    // VAT codes 1 (22 %) and 2 (9,5 %).
+    void vatCodes()
+    {
+        add(u"SFDDV", {{u"SIFRADDV", std::int64_t{1}}, {u"STOPNJADDV", D("22")}});
+        add(u"SFDDV", {{u"SIFRADDV", std::int64_t{2}}, {u"STOPNJADDV", D("9.5")}});
+    }
+
     std::vector<std::pair<QString, QVariantMap>> started_;
     int beeps_ = 0;
 };
+
+TEST_F(ReturnListTest, ALinesValueWithVatIsAtTheRateItsVatCodeHasNow)
+{
+    receipt({.kind = 13, .number = 1});
+    line(1, 13, 1, 1, "-10", "1", "0", "20");  // code 1 now 22 %: -12,20
+    line(1, 13, 1, 2, "-10", "1", "0", "22");  // code 2 now 9,5 %: -10,95
+    line(1, 13, 1, 3, "-1", "5", "0", "22");   // code 7, not held: no VAT
+    vatCodes();
+    runSql("UPDATE dokprome SET sifraddv = postavkadokumenta WHERE postavkadokumenta < 3");
+    runSql("UPDATE dokprome SET sifraddv = 7 WHERE postavkadokumenta = 3");
+    for (ReturnListKind kind : {ReturnListKind::Selection, ReturnListKind::Toolbar}) {
+        SCOPED_TRACE(int(kind));
+        Open o = openReturns(kind, listValues(13, 1));
+        ASSERT_TRUE(o.opened);
+        EXPECT_EQ(o->amounts().withCosts, D("-25.00"));
+        EXPECT_EQ(o->amounts().withVat, D("-28.15"));
+        EXPECT_EQ(o->amounts().total, D("-28.15"));
+    }
+}
 
 TEST_F(ReturnListTest, SelectionStartsTheListOnlyForTheReturnKindWithPlus)
 {
@@ -170,6 +196,8 @@ TEST_F(ReturnListTest, TheListsOwnReturnsWithTheirTotalsAndWhatTheButtonsHand)
     line(1, 13, 2, 1, "-5", "2", "10", "22");
     line(1, 13, 2, 2, "-1", "10", "0", "9.5");
     line(1, 13, 2, 3, "-1000", "1.2345", "10", "22");
+    vatCodes();
+    runSql("UPDATE dokprome SET sifraddv = CASE WHEN postavkadokumenta = 2 THEN 2 ELSE 1 END");  // the stored rates
     CalledWindow lineForm, print, card;
     install(purchasing::returnline::kProcedure, lineForm);
     install(purchasing::returnlist::kPrint, print);
