@@ -298,22 +298,29 @@ TEST_F(ListSortsTest, EveryHeadingSortsAsItsListSaysAndOwnTextsInTheSlovenianOrd
          {},
          false},
         {"BrowseVmesna", [](ListSortsTest& t) { return t.openDeclared(exchange::browseVmesnaList()); }},
-        // Work files: the names they show are kept in their rows and sort there.
+        // Work files: the names they show are kept in their rows and sort there (each
+        // context has its own work file: the fixture's rows are not the list's).
         {"BrowseTMPBLAGPartner",
          [](ListSortsTest& t) {
              static const ListDeclaration d = reports::browseTMPBLAGPartner({});
              return t.openDeclared(d);
-         }},
+         },
+         {},
+         {},
+         false},
         {"BrowseZalogaPartner",
          [](ListSortsTest& t) {
              static std::optional<ListDeclaration> d;
              d = stock::browseZalogaPartnerList(t.windowContext(), stock::SupplierPrint{});
              return t.openDeclared(*d);
-         }},
+         },
+         {},
+         {},
+         false},
     };
     for (const char16_t* label : {u"SFPARTN", u"SFDRZAVE", u"SFPTT", u"SFBANBIC", u"SFBANKE", u"SFENOTE", u"SFVRPROM",
                                   u"SFDDV", u"SFSTRM", u"SFVALUTE", u"SFEM", u"SFPOREKL", u"SFTARIFE", u"SFPRODAJ",
-                                  u"ARTIKLI", u"SNSTEV", u"Vmesna", u"TEMPBLAG", u"WZALOGA"})
+                                  u"ARTIKLI", u"SNSTEV", u"Vmesna"})
         fill(label);
     fill(u"APPINRA", {{QStringLiteral("SIFRAPODJETJA"), Value{std::int64_t{1}}}});
     for (const Case& c : cases) {

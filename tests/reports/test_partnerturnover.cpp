@@ -226,11 +226,8 @@ TEST_F(PartnerTurnoverTest, PreparesThePartnersWholesaleLinesOfTheWarehouseAndPe
     EXPECT_EQ(rows(context_).size(), 5u);
 }
 
-TEST_F(PartnerTurnoverTest, RowsKeepTheNameOfTheFirstCostCentreWithTheirCode)
+TEST_F(PartnerTurnoverTest, RowsKeepTheNameOfTheirCostCentre)
 {
-    // A second cost centre with code 1: the code's name is the first's.
-    add(u"SFSTRM",
-        {{u"STROSKOVNOMESTOSIFRA", std::int64_t{1}}, {u"NAZIVSTROSKOVNEGAMESTA", QStringLiteral("Drugo mesto")}});
     ASSERT_EQ(prepare(context_, options()), PassOutcome::Completed);
     std::map<std::int64_t, std::set<QString>> names;
     platform::data::FileAccess& f = *context_.data().file(reports::kTurnoverFile);

@@ -244,7 +244,7 @@ TEST_F(SupplierStockTest, ByDocumentsAProductOnceWithItsNewestReceiptWhenItHolds
         EXPECT_EQ(platform::clipped(w.record().text(u"NAZIV")), QStringLiteral("Izdelek ČŠŽ"));
         ++named;
     }
-    EXPECT_EQ(named, 3);
+    EXPECT_EQ(named, 1);  // the last preparation's row
     (void)w.close();
     EXPECT_EQ(prepare(choice(40, 0, 0, false, 2)), Rows{});
     // No supplier chosen: the documents without a partner.
