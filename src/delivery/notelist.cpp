@@ -225,7 +225,8 @@ void NoteList::declare()
     cols.push_back(noteColumn("Rac Vrsta Prometa", nullptr, "@n2", 8).relatedBy(linkValue("RACVRSTAPROMETA")));
     cols.push_back(
         noteColumn("Številka dokumenta", nullptr, "@n_8", 32).relatedBy(linkValue("RACSTEVILKADOKUMENTA")));
-    cols.push_back(noteColumn("Izvoz", nullptr, "@N1", 80).computedBy([](const Record& note) {
+    // The export mark as a number; it sorts by the mark's text.
+    cols.push_back(noteColumn("Izvoz", "DOK:STEVILKADOBAVNICE", "@N1", 80).computedBy([](const Record& note) {
         return Value{std::int64_t{note.text(u"STEVILKADOBAVNICE").trimmed().toInt()}};
     }));
 

@@ -20,9 +20,9 @@ FileDef tempblagFile()
         .prefix = "TEMPBLAG",
         .defaultName = "TEMPBLAG.TPS",
         .nameVariable = "Glo:TEMPBLAG",
-        .version = 16,
+        .version = 17,
         .privateWork = true,
-        .recordLength = 202,
+        .recordLength = 302,
         .fields = {
             u16("VRSTAPROMETA"),
             u16("ENOTA"),
@@ -52,6 +52,10 @@ FileDef tempblagFile()
             dec("NABAVNAVREDNOST", 13, 4),
             dec("PRODAJNAVREDNOST", 13, 4),
             u16("SKUPINA"),
+            // The partner's and the cost centre's names as the preparation read them:
+            // the lists sort by them where the names lie in another store.
+            text("NAZIVPARTNERJA", 40),
+            text("NAZIVSTRM", 60),
         },
         .keys = {
             key("TEMPBLAG:POEANKODI", "TEMPBLAG:PoEANKodi", Kind::Duplicates,
@@ -68,7 +72,7 @@ FileDef tempblagFile()
                  {"STEVILKADOKUMENTA"}, {"EAN"}}),
         },
         // The turnover lists sort these on a click of their heading.
-        .orderedTexts = {"KATALOG", "KRATEKNAZIV"},
+        .orderedTexts = {"KATALOG", "KRATEKNAZIV", "NAZIVPARTNERJA", "NAZIVSTRM"},
     };
 }
 
@@ -169,7 +173,8 @@ FileDef fifotmpFile()
 
 // The computed stock: the stock layout with a longer product code and more decimals in
 // the monthly values (fewer in the last purchase price), under its own prefix; its
-// opening quantity holds a whole document number (the supplier's stock lists one).
+// opening quantity holds a whole document number (the supplier's stock lists one), and
+// after the stock's fields it keeps the product's name (that list sorts by it).
 FileDef wzalogaFile()
 {
     FileDef def = copyLayout(zalogaFile(), {
@@ -181,15 +186,17 @@ FileDef wzalogaFile()
     def.prefix = "WZALOGA";
     def.defaultName = "WZALOGA.TPS";
     def.nameVariable = "Glo:WZALOGA";
-    def.version = 6;
+    def.version = 7;
     def.privateWork = true;
-    def.recordLength = 634;
+    def.recordLength = 694;
     fieldOf(def, "ZALOGAOTVORITEV").size = 13;
     fieldOf(def, "EAN").size = 20;
     fieldOf(def, "ZADNJANABCENA").places = 4;
     for (auto name : {"ZALOGAVREDNOSTMESEC", "PROMETMESECAVREDNOSTNABAVA", "PROMETMESECAVREDNOSTIZDAJA"})
         fieldOf(def, name).places = 4;
     def.keys[2].description = "WZALOGA:KatalogEnota";  // the catalogue key names its own file
+    def.fields.push_back(text("NAZIV", 60));
+    def.orderedTexts = {"NAZIV"};
     return def;
 }
 

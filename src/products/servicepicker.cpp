@@ -73,7 +73,8 @@ const ListDeclaration& browseARTIKLIStoritevList()
         const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
         d.sortsColumnsByValue = true;
         d.columns = {
-            column("Naziv", "ARTIKLI:NAZIV", "@s60", 40),
+            // By the short name, as the other product lists sort their name.
+            column("Naziv", "ARTIKLI:NAZIV", "@s60", 40).sortedBy("ARTIKLI:NAZIVKLJUC"),
             column("Koda", "ARTIKLI:EAN", "@S13", 13).sortedBy("ARTIKLI:SIFRAKLJUC"),
             column("Merska enota", "SFEM:NAZIVEM", "@s20", 12).sortedByLookup(),
             column("brez DDV", "ARTIKLI:CENABREZDDV", "@n14`2B", 14).aligned(right, right),

@@ -135,8 +135,11 @@ private:
     {
         return readLines(header, [&](const Record& line) {
             const QString ean = platform::clipped(line.text(u"EAN"));
-            if (range_.contains(ean))
-                fillPartnerTurnoverRow(addRow(), header, line, product(ean));
+            if (!range_.contains(ean))
+                return;
+            Record& row = addRow();
+            fillPartnerTurnoverRow(row, header, line, product(ean));
+            row.setText(u"NAZIVSTRM", costCentreName(row.integer(u"STROSKOVNOMESTOSIFRA")));
         });
     }
 
@@ -486,19 +489,12 @@ platform::ui::ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions&
     d.title = partnerListTitle(options);
     d.file = kTurnoverFile;
     d.sortOrders = {{.caption = {}, .key = {}}};  // the order the preparation wrote
-    auto names = std::make_shared<std::map<std::int64_t, QString>>();
     d.columns = {
         turnoverColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight).sortedByValue(),
         turnoverColumn("Sklad.", u"ENOTA", "@n_4", 5, Qt::AlignRight).sortedByValue(),
         turnoverColumn("STRM", u"STROSKOVNOMESTOSIFRA", "@n_4", 5, Qt::AlignRight).sortedByValue(),
-        turnoverColumn("Naziv STRM", u"STROSKOVNOMESTOSIFRA", "@s60", 30)
-            .relatedBy([names](DataContext& data, const Record& r) -> Value {
-                const std::int64_t code = r.integer(u"STROSKOVNOMESTOSIFRA");
-                auto known = names->find(code);
-                if (known == names->end())
-                    known = names->emplace(code, costCentreName(data, code)).first;
-                return Value{known->second};
-            }),
+        // The name the preparation kept: the first cost centre with the code.
+        turnoverColumn("Naziv STRM", u"NAZIVSTRM", "@s60", 30).sortedByValue(),
         turnoverColumn("Izdelek (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight)
             .sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")),
         turnoverColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20).sortedByValue(),

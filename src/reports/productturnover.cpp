@@ -112,8 +112,10 @@ private:
             if (!options_.takesDate(h ? h->day(u"DATUMDOKUMENTA") : platform::kNoDate))
                 continue;
             RowExtras extras;
-            if (h)
+            if (h) {
                 extras.partner = QString::number(h->integer(u"PARTNER"));
+                extras.partnerName = partnerName(h->integer(u"PARTNER"));
+            }
             Record& row = addRow();
             fillTurnoverRow(row, h ? *h : blankHeader, l, p, RowRule::Plain, RowValues::None, extras);
             row.setText(u"KRATEKNAZIV", p ? platform::clipped(p->text(u"KRATEKNAZIV")) : QString());

@@ -391,11 +391,6 @@ ListDeclaration productList()
     d.sortOrders = {{.caption = {}, .key = {}}};
     platform::ui::ListColumn partner = turnoverColumn("Partner", u"PARTNER", "@N_8B", 8, Qt::AlignRight);
     partner.computed = [](const Record& r) { return Value(codeNumber(r.text(u"PARTNER"))); };
-    platform::ui::ListColumn name = turnoverColumn("Naziv", u"PARTNER", "@s40", 40);
-    name.related = [](DataContext& data, const Record& r) {
-        const std::optional<Record> p = partnerOfRow(data, r);
-        return Value(p ? platform::clipped(p->text(u"NAZIV")) : QString());
-    };
     d.columns = {
         turnoverColumn("Koda izdelka (EAN)", u"EAN", "@S13B", 13).sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")),
         turnoverColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20).sortedByValue(),
@@ -406,8 +401,8 @@ ListDeclaration productList()
         turnoverColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
         turnoverColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
         std::move(partner).sortedBy(QStringLiteral("TEMPBLAG:POPARTNERJU")),
-        std::move(name).sortedByRelated({QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
-                                         {QStringLiteral("TEMPBLAG:PARTNER")}, QStringLiteral("SFPARTN:NAZIV")}),
+        // The partner's name as the preparation read it.
+        turnoverColumn("Naziv", u"NAZIVPARTNERJA", "@s40", 40).sortedByValue(),
         turnoverColumn("Promet", u"PROMETNAZALOGO", "@s1", 3).sortedByValue(),
     };
     setTurnoverListButtons(d, QStringLiteral("&ZAPRI"), QStringLiteral("IZBERI VSE"));

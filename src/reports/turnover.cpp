@@ -98,6 +98,7 @@ void fillTurnoverRow(Record& row, const Record& header, const Record& line, cons
         row.setText(u"KRATEKNAZIV", platform::clipped(name.left(40)));
     }
     row.setText(u"PARTNER", extras.partner);
+    row.setText(u"NAZIVPARTNERJA", extras.partnerName);
 
     const QString ownSign = platform::clipped(line.text(u"PROMETNAZALOGO"));
     const Counts counts = countsAs(header, ownSign, rule);
@@ -204,9 +205,10 @@ private:
                                                                    : RowRule::ByRepresentative;
     }
 
-    RowExtras extrasOf(const Record& header, std::int64_t invoiceNumber) const
+    RowExtras extrasOf(const Record& header, std::int64_t invoiceNumber)
     {
         RowExtras extras;
+        extras.partnerName = partnerName(header.integer(u"PARTNER"));
         if (source_ == TurnoverSource::AllPartners) {
             extras.partner = QString::number(header.integer(u"PARTNER"));
         } else {
@@ -436,6 +438,42 @@ const Record* TurnoverGathering::product(const QString& ean)
     product_.emplace(artikli.record());
     productCode_ = ean;
     return productFound_ ? &*product_ : nullptr;
+}
+
+namespace {
+
+// The name field of the record of `file` whose key `key` the code fills, read beside the
+// file's buffer; empty when none has it.
+QString nameOf(DataContext& data, QStringView file, QStringView key, QStringView codeField, QStringView nameField,
+               std::int64_t code)
+{
+    FileAccess* f = data.file(file);
+    if (!f)
+        return {};
+    const auto found = shell::readAside(*f, key, [&](Record& r) { r.setInteger(codeField, code); });
+    return found ? platform::clipped(found->text(nameField)) : QString();
+}
+
+}  // namespace
+
+const QString& TurnoverGathering::partnerName(std::int64_t code)
+{
+    auto known = partnerNames_.find(code);
+    if (known == partnerNames_.end())
+        known = partnerNames_.emplace(code, nameOf(data_, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", u"NAZIV", code))
+                    .first;
+    return known->second;
+}
+
+const QString& TurnoverGathering::costCentreName(std::int64_t code)
+{
+    auto known = costCentreNames_.find(code);
+    if (known == costCentreNames_.end())
+        known = costCentreNames_
+                    .emplace(code, nameOf(data_, u"SFSTRM", u"SFSTRM:STRMKLJUC", u"STROSKOVNOMESTOSIFRA",
+                                          u"NAZIVSTROSKOVNEGAMESTA", code))
+                    .first;
+    return known->second;
 }
 
 bool TurnoverGathering::readLines(const Record& header, const std::function<void(const Record& line)>& take)

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -98,6 +99,7 @@ struct RowExtras {
     QString partner;                 // PARTNER
     std::int64_t headerPartner = 0;  // VHODSTEVILKADOKUMENTA
     std::int64_t invoiceNumber = 0;  // ZALOGAKOLICINA
+    QString partnerName;             // NAZIVPARTNERJA: the document's partner's
 };
 
 // Fills `row` (a TEMPBLAG record) from a document line, its header and its product
@@ -161,6 +163,10 @@ protected:
     // The product of a code, read once for a run of lines of one code; nullptr when no
     // product has it (or it could not be read).
     const platform::data::Record* product(const QString& ean);
+    // The name of a partner (SFPARTN) and of a cost centre (SFSTRM, the first with the
+    // code), read once per code; empty when none has it.
+    const QString& partnerName(std::int64_t code);
+    const QString& costCentreName(std::int64_t code);
     // The lines of `header` (DOKPROME by the document's key), each handed to `take`;
     // false on a read error.
     bool readLines(const platform::data::Record& header,
@@ -181,6 +187,8 @@ private:
     QString productCode_;
     std::optional<platform::data::Record> product_;  // of productCode_; nothing before the first read
     bool productFound_ = false;
+    std::map<std::int64_t, QString> partnerNames_;
+    std::map<std::int64_t, QString> costCentreNames_;
 };
 
 // The text naming the missing delivery notes, one line each (title kMissingNoteTitle).

@@ -336,12 +336,8 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
                    })
                    .sortedBy(byText);
     } else {
-        name = turnoverColumn("in naziv posl. partnerja", u"PARTNER", "@s40", 40)
-                   .relatedBy([partners](platform::data::DataContext& data, const Record& r) -> Value {
-                       return Value{partners->name(data, turnoverPartnerCode(r)).value_or(QString())};
-                   })
-                   .sortedByRelated({QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
-                                     {QStringLiteral("TEMPBLAG:PARTNER")}, QStringLiteral("SFPARTN:NAZIV")});
+        // The partner's name as the preparation read it: it sorts in the work file.
+        name = turnoverColumn("in naziv posl. partnerja", u"NAZIVPARTNERJA", "@s40", 40).sortedByValue();
     }
     d.columns.push_back(turnoverColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight).sortedByValue());
     d.columns.push_back(std::move(code));

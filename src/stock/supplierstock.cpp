@@ -98,13 +98,14 @@ void showWorkError(WorkFileStep, const platform::data::FileError& e)
 
 // Writes the stock record's row; false on a store error (shown).
 bool addRow(FileAccess& work, const Record& stockRecord, const QString& ean, std::int64_t unit,
-            const QString& catalogue, std::int64_t document)
+            const Record& product, std::int64_t document)
 {
     Record& w = work.record();
     w.clear();
     w.setText(u"EAN", ean);
     w.setInteger(u"ENOTA", unit);
-    w.setText(u"KATALOG", catalogue);
+    w.setText(u"KATALOG", product.text(u"KATALOG"));
+    w.setText(u"NAZIV", product.text(u"NAZIV"));
     w.setDecimal(u"ZALOGA", stockRecord.decimal(u"ZALOGA"));
     w.setDecimal(u"ZADNJANABCENA", stockRecord.decimal(u"ZADNJANABCENA").rounded(4));
     w.setDecimal(u"VREDNOSTZALOGE", stockRecord.decimal(u"VREDNOSTZALOGE"));
@@ -167,7 +168,7 @@ PassOutcome byDocuments(PassControl& control)
                     if (product != Read::Found || held != Read::Found)
                         continue;
                     const std::int64_t number = h.integer(u"STEVILKADOKUMENTA");
-                    if (!addRow(work, stock.record(), ean, c.warehouse, productFile.record().text(u"KATALOG"), number))
+                    if (!addRow(work, stock.record(), ean, c.warehouse, productFile.record(), number))
                         return PassOutcome::Failed;
                 }
                 if (line != Status::NotFound)
@@ -205,8 +206,7 @@ PassOutcome byProductCode(PassControl& control)
                     return PassOutcome::Failed;
                 if (held != Read::Found)
                     continue;
-                if (!addRow(work, stock.record(), ean, groupOfProductCode(ean), productFile.record().text(u"KATALOG"),
-                            0))
+                if (!addRow(work, stock.record(), ean, groupOfProductCode(ean), productFile.record(), 0))
                     return PassOutcome::Failed;
             }
             return read == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;  // shown by the file layer
@@ -394,7 +394,8 @@ platform::ui::ListDeclaration browseZalogaPartnerList(WindowContext& rows, const
     d.columns = {
         column(QStringLiteral("IZDELEK (EAN)"), QStringLiteral("WZALOGA:EAN"), QStringLiteral("@S13B"), 13)
             .sortedBy(QStringLiteral("WZALOGA:SIFRAKLJUC")),
-        productColumn(QStringLiteral("NAZIV IZDELKA"), QStringLiteral("@s60"), 40, u"NAZIV", 13),
+        // The product's name as the preparation read it: it sorts in the work file.
+        column(QStringLiteral("NAZIV IZDELKA"), QStringLiteral("WZALOGA:NAZIV"), QStringLiteral("@s60"), 40),
         column(QStringLiteral("ZALOGA"), QStringLiteral("WZALOGA:ZALOGA"), QStringLiteral("@n-12`3B"), 12)
             .aligned(right, right),
         column(QStringLiteral("VREDNOST"), QStringLiteral("WZALOGA:VREDNOSTZALOGE"), QStringLiteral("@n-15`2B"), 15)

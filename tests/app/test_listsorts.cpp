@@ -37,9 +37,12 @@
 #include "proforma/proformaconversionwindows.h"
 #include "proforma/proformalist.h"
 #include "purchasing/purchasereports.h"
+#include "reports/partnerturnover.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "stock/serialnumbers.h"
+#include "stock/supplierstock.h"
+#include "stock/supplierstockreport.h"
 #include "support/windowtest.h"
 
 namespace test_listsorts {
@@ -222,7 +225,7 @@ TEST_F(ListSortsTest, EveryHeadingSortsAsItsListSaysAndOwnTextsInTheSlovenianOrd
                                                      documentValues("V", "I", 31, 1), &delivery::NoteList::notes);
          },
          {},
-         {"Vrsta prodaje", "Oznaka dokumenta", "Rac Vrsta Prometa", "Številka dokumenta", "Izvoz"},
+         {"Vrsta prodaje", "Oznaka dokumenta", "Rac Vrsta Prometa", "Številka dokumenta"},
          false},
         {"BrowseDOBAVNICEBrezHANDY",
          [](ListSortsTest& t) {
@@ -295,6 +298,25 @@ TEST_F(ListSortsTest, EveryHeadingSortsAsItsListSaysAndOwnTextsInTheSlovenianOrd
          {},
          false},
         {"BrowseVmesna", [](ListSortsTest& t) { return t.openDeclared(exchange::browseVmesnaList()); }},
+        // Work files: the names they show are kept in their rows and sort there (each
+        // context has its own work file: the fixture's rows are not the list's).
+        {"BrowseTMPBLAGPartner",
+         [](ListSortsTest& t) {
+             static const ListDeclaration d = reports::browseTMPBLAGPartner({});
+             return t.openDeclared(d);
+         },
+         {},
+         {},
+         false},
+        {"BrowseZalogaPartner",
+         [](ListSortsTest& t) {
+             static std::optional<ListDeclaration> d;
+             d = stock::browseZalogaPartnerList(t.windowContext(), stock::SupplierPrint{});
+             return t.openDeclared(*d);
+         },
+         {},
+         {},
+         false},
     };
     for (const char16_t* label : {u"SFPARTN", u"SFDRZAVE", u"SFPTT", u"SFBANBIC", u"SFBANKE", u"SFENOTE", u"SFVRPROM",
                                   u"SFDDV", u"SFSTRM", u"SFVALUTE", u"SFEM", u"SFPOREKL", u"SFTARIFE", u"SFPRODAJ",

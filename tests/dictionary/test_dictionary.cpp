@@ -295,7 +295,7 @@ TEST(Dictionary, RecordLengthsFollowFromTheFieldTypes)
 
     const std::pair<std::string_view, int> known[] = {
         {"DOKUMENT", 1049}, {"DOKPROME", 199}, {"RACUNI", 822},   {"ZALOGA", 625},
-        {"eRACUNI", 8240},  {"DOKUMEDN", 869}, {"WZALOGA", 634},  {"SFPARTFIN", 718},
+        {"eRACUNI", 8240},  {"DOKUMEDN", 869}, {"WZALOGA", 694},  {"SFPARTFIN", 718},
         {"DELNALOG", 197},  {"DavParm", 256},  {"ADOKUMENT", 1049}, {"ZUNFKNJK", 367},
     };
     for (auto [label, length] : known)

@@ -100,7 +100,7 @@ TEST_F(ServicePickerTest, TheKeyedColumnsSortAndNeverBringInOtherKinds)
     for (std::size_t c = 0; c < columns.size(); ++c)
         if (!columns[c].sortKey.isEmpty())
             sorting << columns[c].heading;
-    EXPECT_EQ(sorting, (QStringList{"Koda", "z  DDV", "", "Kataloška oznaka", "Vrsta", "Družina"}));
+    EXPECT_EQ(sorting, (QStringList{"Naziv", "Koda", "z  DDV", "", "Kataloška oznaka", "Vrsta", "Družina"}));
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (columns[c].sortKey.isEmpty())
             continue;
@@ -113,6 +113,13 @@ TEST_F(ServicePickerTest, TheKeyedColumnsSortAndNeverBringInOtherKinds)
             EXPECT_EQ(shown, (QStringList{"Montaža/1", "Montaža/2", "Servis/-"}));
         }
     }
+    // By the short name both ways: "Montaža" before "Servis", then after it.
+    ASSERT_TRUE(list->sortByColumn(columnOf(*list, "Naziv")));
+    list->home();
+    EXPECT_EQ(rows(*list).first(), list->ascending() ? QStringLiteral("Montaža/1") : QStringLiteral("Servis/-"));
+    ASSERT_TRUE(list->sortByColumn(columnOf(*list, "Naziv")));
+    list->home();
+    EXPECT_EQ(rows(*list).first(), list->ascending() ? QStringLiteral("Montaža/1") : QStringLiteral("Servis/-"));
     // By code descending the service of the higher code comes first.
     ASSERT_TRUE(list->sortByColumn(columnOf(*list, "Koda")));
     list->home();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -223,6 +226,25 @@ TEST_F(PartnerTurnoverTest, PreparesThePartnersWholesaleLinesOfTheWarehouseAndPe
     codes.range.lastCode = QStringLiteral("200");
     ASSERT_EQ(prepare(context_, codes), PassOutcome::Completed);
     EXPECT_EQ(rows(context_).size(), 5u);
+}
+
+TEST_F(PartnerTurnoverTest, RowsKeepTheNameOfTheirCostCentre)
+{
+    ASSERT_EQ(prepare(context_, options()), PassOutcome::Completed);
+    std::map<std::int64_t, std::set<QString>> names;
+    platform::data::FileAccess& f = *context_.data().file(reports::kTurnoverFile);
+    ASSERT_EQ(f.open(), platform::data::Status::Ok);
+    ASSERT_EQ(f.setToStart(), platform::data::Status::Ok);
+    while (f.next() == platform::data::Status::Ok)
+        names[f.record().integer(u"STROSKOVNOMESTOSIFRA")].insert(f.record().text(u"NAZIVSTRM").trimmed());
+    EXPECT_EQ(f.close(), platform::data::Status::Ok);
+    const std::map<std::int64_t, std::set<QString>> expected = {
+        {0, {QString()}},
+        {1, {QStringLiteral("Gradbišče Ptuj")}},
+        {2, {QStringLiteral("Vzdrževanje")}},
+        {3, {QString()}},  // no such cost centre
+    };
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(PartnerTurnoverTest, RowsCarryThePriceWithVatNoValuesAndThePartnerAsDigits)

@@ -112,6 +112,8 @@ TEST_F(ProductPassTest, RowsHoldTheShortNameThePartnerCodeAndTheQuantitiesByTheL
     EXPECT_EQ(issue.text(u"EAN"), QStringLiteral("          123"));
     EXPECT_EQ(issue.text(u"KRATEKNAZIV").trimmed(), QStringLiteral("Vijak"));
     EXPECT_EQ(issue.text(u"PARTNER").trimmed(), QStringLiteral("8"));
+    // The partner's name as it was read: the list sorts by it in the work file.
+    EXPECT_EQ(issue.text(u"NAZIVPARTNERJA").trimmed(), kLongName.left(40).trimmed());
     EXPECT_EQ(issue.decimal(u"KOLICINAIZDAJE"), dec("1000"));
     EXPECT_EQ(issue.text(u"NABAVAIZDAJA").trimmed(), QStringLiteral("I"));
     const Record& order = byRow.at(QStringLiteral("4:123"));

@@ -723,6 +723,18 @@ TEST_F(TurnoverWindowTest, AllPartnersShowTheRowsPartnerByCodeAndNameAndThePerio
     }
     EXPECT_EQ(codes, (QStringList{"", "", "9", "9", "10", "10", "10"}));
     EXPECT_EQ(names, (QStringList{"", "", "Kupec d.o.o.", "Kupec d.o.o.", "", "", ""}));
+    // The name sorts on both stores (the rows lie on the workstation, the partners maybe
+    // on the server): both ways, the rows without a name as blank.
+    const QStringList byName[] = {{"", "", "", "", "", "Kupec d.o.o.", "Kupec d.o.o."},
+                                  {"Kupec d.o.o.", "Kupec d.o.o.", "", "", "", "", ""}};
+    for (const QStringList& expected : byName) {
+        ASSERT_TRUE(list.sortByColumn(2));
+        list.home();
+        QStringList sorted;
+        for (int r = 0; r < list.rowCount(); ++r)
+            sorted << list.cellText(r, 2).trimmed();
+        EXPECT_EQ(sorted, expected);
+    }
     EXPECT_EQ(label(*view, "turnoverCount"), QStringLiteral("7"));
     turnovertest::expectPeriodDates(*view->window(), "turnoverPeriod", "01.05.2026", "31.05.2026");
     view->window()->close();

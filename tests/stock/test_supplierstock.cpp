@@ -235,6 +235,17 @@ TEST_F(SupplierStockTest, ByDocumentsAProductOnceWithItsNewestReceiptWhenItHolds
     for (const auto& c : cases)
         EXPECT_EQ(prepare(choice(12, c.from, c.to, false)), c.rows) << c.name;
     EXPECT_TRUE(messages_.shown().empty());
+    // Each row keeps its product's name: the list sorts by it in the work file.
+    platform::data::FileAccess& w = file(u"WZALOGA");
+    ASSERT_EQ(w.open(), platform::data::Status::Ok);
+    ASSERT_EQ(w.setToStart(u"WZALOGA:SIFRAKLJUC"), platform::data::Status::Ok);
+    int named = 0;
+    while (w.next() == platform::data::Status::Ok) {
+        EXPECT_EQ(platform::clipped(w.record().text(u"NAZIV")), QStringLiteral("Izdelek ČŠŽ"));
+        ++named;
+    }
+    EXPECT_EQ(named, 1);  // the last preparation's row
+    (void)w.close();
     EXPECT_EQ(prepare(choice(40, 0, 0, false, 2)), Rows{});
     // No supplier chosen: the documents without a partner.
     EXPECT_EQ(prepare(choice(0, 0, 0, false)), (Rows{{"3830000000042", 1, "4.000", 44}}));
