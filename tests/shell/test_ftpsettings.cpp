@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +78,21 @@ TEST_F(FtpSettingsTest, CodeIsTheDayAndMonthOfTheOpeningDateAndTheWord)
     EXPECT_EQ(overnight.cancel(), Response::Cancelled);
 }
 
+// A key pressed and released on `w`; `text` what it types.
+void key(QWidget* w, int code, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void type(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        key(w, c.toUpper().unicode(), QString(c));
+}
+
 TEST_F(FtpSettingsTest, TheEntryIsComparedWhenAcceptedAndPotrdiThenTakesTheFocus)
 {
     platform::data::Dictionary dictionary;
@@ -90,7 +105,10 @@ TEST_F(FtpSettingsTest, TheEntryIsComparedWhenAcceptedAndPotrdiThenTakesTheFocus
     ASSERT_TRUE(pages);
     window->show();
     window->activateWindow();
-    auto* entry = window->findChild<QLineEdit*>();
+    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    auto* entry = pages->widget(0)->findChild<QLineEdit*>();
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;
     for (QPushButton* b : pages->widget(0)->findChildren<QPushButton*>())
@@ -104,29 +122,29 @@ TEST_F(FtpSettingsTest, TheEntryIsComparedWhenAcceptedAndPotrdiThenTakesTheFocus
     entry->setFocus();
 
     // Typed right, not yet accepted: nothing offered.
-    QTest::keyClicks(entry, right);
+    type(entry, right);
     EXPECT_FALSE(offered());
     // Enter: POTRDI shown and focused, still the code page.
-    QTest::keyClick(entry, Qt::Key_Return);
+    key(entry, Qt::Key_Return);
     EXPECT_TRUE(offered());
     EXPECT_TRUE(ok->hasFocus());
     EXPECT_EQ(pages->currentIndex(), 0);
     // Changed: taken away again; a wrong code accepted leaves the focus in the entry.
     entry->setFocus();
-    QTest::keyClick(entry, Qt::Key_Backspace);
+    key(entry, Qt::Key_Backspace);
     EXPECT_FALSE(offered());
-    QTest::keyClicks(entry, QStringLiteral("q"));
-    QTest::keyClick(entry, Qt::Key_Return);
+    type(entry, QStringLiteral("q"));
+    key(entry, Qt::Key_Return);
     EXPECT_FALSE(offered());
     EXPECT_TRUE(entry->hasFocus());
     // Right again and leaving the entry accepts it as Enter does.
-    QTest::keyClick(entry, Qt::Key_Backspace);
-    QTest::keyClicks(entry, QStringLiteral("p"));
+    key(entry, Qt::Key_Backspace);
+    type(entry, QStringLiteral("p"));
     cancel->setFocus();
     EXPECT_TRUE(offered());
     EXPECT_TRUE(ok->hasFocus());
     // Enter on POTRDI: the settings page.
-    QTest::keyClick(ok, Qt::Key_Return);
+    key(ok, Qt::Key_Return);
     EXPECT_EQ(pages->currentIndex(), 1);
 }
 
