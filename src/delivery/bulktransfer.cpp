@@ -196,7 +196,6 @@ BulkResult transferNotesInBulk(DataContext& data, const BulkOrder& order, const 
         o.datumStoritve = n.date;
         o.nacinPlacila = QStringLiteral("B");
         o.marks = order.marks;
-        o.keepsBlankGoodsMark = true;
         const bool joins = order.mode == BulkMode::Skupno && invoice && invoiceCustomer == n.partner;
         if (joins) {
             o.mode = TransferMode::ExistingInvoice;

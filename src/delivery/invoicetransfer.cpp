@@ -301,8 +301,8 @@ void buildHeader(DataContext& data, Record& h, const Record& n, const TransferOr
 class LineBuilder {
 public:
     LineBuilder(const Record& invoiceLine, const Record& noteLine, const Record& note,
-                const invoices::InvoiceId& invoice, std::uint16_t unit, bool keepsBlankMark)
-        : blank_(invoiceLine), keepsBlankMark_(keepsBlankMark)
+                const invoices::InvoiceId& invoice, std::uint16_t unit)
+        : blank_(invoiceLine)
     {
         blank_.clear();
         invoice.setInto(blank_);
@@ -350,12 +350,11 @@ public:
         for (const auto& [to, from] : named_)
             l.set(QStringView(to), source.value(QStringView(from)));
         const QString kind = platform::clipped(source.text(u"BLAGOALISTORITEV"));
-        l.setText(u"BLAGOALISTORITEV", kind.isEmpty() && !keepsBlankMark_ ? QStringLiteral("B") : kind);
+        l.setText(u"BLAGOALISTORITEV", kind.isEmpty() ? QStringLiteral("B") : kind);
     }
 
 private:
     Record blank_;
-    bool keepsBlankMark_;
     std::vector<std::pair<int, int>> slots_;  // the invoice line's slot, the note line's
     std::vector<std::pair<const char16_t*, const char16_t*>> named_;
 };
@@ -439,7 +438,7 @@ TransferResult transferIn(DataContext& data, Files& f, const TransferOrder& orde
     const std::optional<LineBuilder> builder =
         lines->empty() ? std::nullopt
                        : std::optional<LineBuilder>(std::in_place, f.invoiceLines.record(), lines->front(), note,
-                                                    invoice, order.invoiceUnit, order.keepsBlankGoodsMark);
+                                                    invoice, order.invoiceUnit);
     for (const Record& source : *lines) {
         builder->build(f.invoiceLines.record(), source);
         if (f.invoiceLines.insert(Report::Quiet) != Status::Ok)

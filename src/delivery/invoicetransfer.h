@@ -108,9 +108,6 @@ struct TransferOrder {
     // warehouse); 0: the note's.
     std::uint16_t invoiceUnit = 0;
     platform::ClockValue now = platform::kNoTime;  // the header's time of issue; 0: the clock's
-    // A line's blank goods/service mark (goods as well as "B") stays blank, as the bulk
-    // transfer takes it; else it becomes "B".
-    bool keepsBlankGoodsMark = false;
 
     // The invoice: the note's sales type, "F", the kind, the number (0 for a new one).
     invoices::InvoiceId invoice() const;

@@ -154,15 +154,6 @@ TEST_F(BulkTransferTest, ReverseChargeRateAndAmountAreTakenOver)
     EXPECT_EQ(sql("SELECT stopnjaddv, stopnjaddvobr, znesekddvobr FROM racprome"), QStringList{"0|2200|22000"});
 }
 
-// The one-note transfer makes a blank mark "B"; the bulk transfer takes it as it stands.
-TEST_F(BulkTransferTest, ALinesGoodsOrServiceMarkIsTakenOverAsItStandsABlankStayingBlank)
-{
-    noteWithLines(1, 1, 3, 100);  // lines 1 and 3 blank, line 2 a service
-    ASSERT_EQ(run(order(BulkMode::Skupno)).transferred, 1);
-    EXPECT_EQ(sql("SELECT postavkadokumenta, trim(blagoalistoritev) FROM racprome ORDER BY postavkadokumenta"),
-              (QStringList{"1|", "2|S", "3|"}));
-}
-
 TEST_F(BulkTransferTest, CancellingStopsAfterTheCurrentNote)
 {
     fiveNotes();
