@@ -224,7 +224,18 @@ void EInvoiceAttachments::callForm(WindowContext& context, Request request, Cont
             return;
         }
     }
-    openForm(form_, context, request, std::move(done));
+    if (request != Request::Change && request != Request::Delete) {
+        openForm(form_, context, request, std::move(done));
+        return;
+    }
+    // A confirmed change or deletion moves the counter on as well (an added attachment
+    // set it to its number when written).
+    openForm(form_, context, request, [this, done = std::move(done)](Response response) {
+        if (response == Response::Completed)
+            ++run_.lastAttachment;
+        if (done)
+            done(response);
+    });
 }
 
 void EInvoiceAttachments::chooseFile(FormController& form, int index)
@@ -302,15 +313,8 @@ std::int32_t EInvoiceAttachments::nextNumber(FileAccess& attachments) const
 
 bool EInvoiceAttachments::writing(FormController& form, FormWrite what, const std::function<bool()>& write)
 {
-    if (what == FormWrite::CancelInsert)
+    if (what != FormWrite::Insert)
         return write();
-    if (what != FormWrite::Insert) {
-        // Every confirmed change or deletion moves the counter on as well.
-        if (!write())
-            return false;
-        ++run_.lastAttachment;
-        return true;
-    }
     // The number is taken in the transaction that adds the attachment.
     DataContext::Transaction transaction(form.context().data());
     if (!transaction.ok())

@@ -227,11 +227,8 @@ TEST_F(EInvoiceRunTest, MessagesOfTheRun)
     partner(900, "Proračunski prav", "D", 1);
     account(900, 1, "011000000012345", "UJP", "UJPLSI2DICL", 5);
     account(100, 1, "056100000012345", "Banka", "BANKSI2X");
-    partner(1000, "Oznaka dve", "D", 2);  // a mark other than 1: no e-invoices either
-    account(1000, 1, "056100000012345", "Banka", "BANKSI2X");
-    const std::pair<int, int> invoicesOf[] = {{201, 100}, {202, 100}, {203, 400}, {204, 600},
-                                              {205, 700}, {206, 800}, {207, 900}, {208, 200},
-                                              {209, 200}, {210, 200}, {211, 1000}};
+    const std::pair<int, int> invoicesOf[] = {{201, 100}, {202, 100}, {203, 400}, {204, 600}, {205, 700},
+                                              {206, 800}, {207, 900}, {208, 200}, {209, 200}, {210, 200}};
     for (const auto& [number, buyer] : invoicesOf) {
         invoice({.number = number, .partner = buyer});
         line(51, number, 1, "1", "10", "0", "22");
@@ -255,8 +252,9 @@ TEST_F(EInvoiceRunTest, MessagesOfTheRun)
          [this] { shell::globals().POTDOXMLRACUNOV = xmlFolder() + u'/'; }},
         {"accepted goes on", 202, {1, 2, 1}, {" OPOZORILO", " DODAJANJE PRILOG e-RAČUNU", " IZDELAVA NOVEGA e-RAČUNA"},
          Outcome::Added, "ne prejema računov"},
-        {"a mark other than 1 is asked as well", 211, {2}, {" OPOZORILO"}, Outcome::Stopped, "ne prejema računov"},
-        {"no account", 203, {}, {" OPOZORILO"}, Outcome::Stopped, "njegovem(ih) TRR"},
+        // Partner 400's e-invoice mark is 7: only 1 receives e-invoices.
+        {"a mark other than 1 is asked about, then no account", 203, {1}, {" OPOZORILO", " OPOZORILO"},
+         Outcome::Stopped, "ne prejema računov"},
         {"the lowest-coded account has no BIC", 204, {}, {" OPOZORILO"}, Outcome::Stopped, "BIC kodi banke za TRR pri Prva"},
         {"dashes in the account", 205, {}, {" OPOZORILO"}, Outcome::Stopped, "Napačen TRR kupca pri Tretja"},
         {"budget user with another BIC", 206, {}, {" OPOZORILO - BANKSI2X"}, Outcome::Stopped, "proračunskega"},
