@@ -26,7 +26,7 @@ ListDeclaration codeList(QString procedure, QString title, QString file, std::ve
 }
 
 // Rows in bands, drawn again after a form returns.
-const RowBands kBands{QColor(249, 228, 206), QColor(241, 197, 148)};
+const RowBands kBands{QColor(249, 228, 206), QColor(241, 197, 148), QColor(97, 121, 235)};
 // The highlighted row of the lists without bands.
 const QColor kSelectedBlue(97, 121, 235);
 

@@ -349,6 +349,8 @@ public:
             l.setAt(to, source.at(from));
         for (const auto& [to, from] : named_)
             l.set(QStringView(to), source.value(QStringView(from)));
+        // Blank means goods on a note line, but the invoice line's rule takes only "B" or
+        // "S": a blank taken over as it stands would refuse the line and the transfer.
         const QString kind = platform::clipped(source.text(u"BLAGOALISTORITEV"));
         l.setText(u"BLAGOALISTORITEV", kind.isEmpty() ? QStringLiteral("B") : kind);
     }

@@ -153,22 +153,8 @@ void repriceAfterHeaderForm(platform::ui::WindowContext& context, const NoteId& 
     DataContext& data = context.data();
     const auto header = shell::readAside(*data.file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
                                          [&note](Record& r) { note.setInto(r); });
-    bool withLines = false;
-    if (header && header->integer(u"PRENOSNARACUN") == 0 && header->decimal(u"POPUSTODSTOTEK") != before) {
-        FileAccess& lines = *data.file(u"DOKPROME");
-        if (lines.open(Report::Quiet) == Status::Ok) {
-            const FileAccess::SavedBuffer buffer = lines.saveBuffer();
-            const FileAccess::SavedPosition position = lines.savePosition();
-            lines.record().clear();
-            note.setInto(lines.record());
-            withLines = lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok &&
-                        lines.next(Report::Quiet) == Status::Ok;
-            lines.restoreBuffer(buffer);
-            lines.restorePosition(position);
-            (void)lines.close(Report::Quiet);
-        }
-    }
-    if (!withLines) {
+    // Asked also for a note without lines yet: the answer then re-prices nothing.
+    if (!header || header->integer(u"PRENOSNARACUN") != 0 || header->decimal(u"POPUSTODSTOTEK") == before) {
         if (done)
             done(false);
         return;

@@ -54,6 +54,7 @@ bool isAcceptedAttachmentName(const QString& name)
 
 QString attachmentFormat(const QString& fileName)
 {
+    // After the last dot: after the first, "scan.final.pdf" would be a "FIN" file.
     const qsizetype dot = fileName.lastIndexOf(u'.');
     return dot < 0 ? QString() : fileName.mid(dot + 1, 3).toUpper();
 }
@@ -127,7 +128,8 @@ void EInvoiceAttachments::declare()
     d.buttons.change = QStringLiteral("&SPREMENI");
     d.buttons.remove = QStringLiteral("&BRIŠI");
     d.buttons.close = QStringLiteral("KONČAJ DODAJANJE PRILOG");
-    // Another workstation's e-invoice is not this run's to change.
+    // Another workstation's e-invoice is not this run's to change: its series is still
+    // being made there, and its attachments go with its XML when that station ends it.
     d.buttons.changeAllowed = [this](const Record& r) { return isOwn(std::uint32_t(r.integer(u"IDENTRACUN"))); };
     d.buttons.deleteAllowed = d.buttons.changeAllowed;
     d.buttons.insertAllowed = [this](const ListController&) { return run_.identity != 0; };
@@ -183,7 +185,7 @@ void EInvoiceAttachments::declare()
         Record& r = form.file().record();
         r.clear();
         r.setInteger(u"IDENTRACUN", run_.identity);
-        r.setInteger(u"ZAPSTEV", highestAttachment(form.file(), run_.identity) + 1);
+        r.setInteger(u"ZAPSTEV", nextNumber(form.file()));
     };
     f.beforeWrite = [this](FormController& form) { return beforeWrite(form); };
     f.writing = [this](FormController& form, FormWrite what, const std::function<bool()>& write) {
@@ -222,7 +224,18 @@ void EInvoiceAttachments::callForm(WindowContext& context, Request request, Cont
             return;
         }
     }
-    openForm(form_, context, request, std::move(done));
+    if (request != Request::Change && request != Request::Delete) {
+        openForm(form_, context, request, std::move(done));
+        return;
+    }
+    // A confirmed change or deletion moves the counter on as well (an added attachment
+    // set it to its number when written).
+    openForm(form_, context, request, [this, done = std::move(done)](Response response) {
+        if (response == Response::Completed)
+            ++run_.lastAttachment;
+        if (done)
+            done(response);
+    });
 }
 
 void EInvoiceAttachments::chooseFile(FormController& form, int index)
@@ -291,6 +304,13 @@ bool EInvoiceAttachments::beforeWrite(FormController& form)
     return true;
 }
 
+std::int32_t EInvoiceAttachments::nextNumber(FileAccess& attachments) const
+{
+    // The counter, unless the e-invoice holds a higher number meanwhile (a number
+    // already taken would fail the add).
+    return std::max(run_.lastAttachment, highestAttachment(attachments, run_.identity)) + 1;
+}
+
 bool EInvoiceAttachments::writing(FormController& form, FormWrite what, const std::function<bool()>& write)
 {
     if (what != FormWrite::Insert)
@@ -300,7 +320,7 @@ bool EInvoiceAttachments::writing(FormController& form, FormWrite what, const st
     if (!transaction.ok())
         return write();  // the layer reports why it cannot write
     FileAccess& attachments = form.file();
-    const std::int32_t number = highestAttachment(attachments, run_.identity) + 1;
+    const std::int32_t number = nextNumber(attachments);
     attachments.record().setInteger(u"IDENTRACUN", run_.identity);
     attachments.record().setInteger(u"ZAPSTEV", number);
     if (!write() || !transaction.commit())
@@ -321,14 +341,7 @@ void BrowseEracPRIL(WindowContext& context, EInvoiceRun run, std::function<void(
         (void)file.close(Report::Quiet);  // read only
     }
     context.zahtevaOkna = Request::None;
-    WindowContext* ctx = &context;
-    openList(attachments->list(), context, Request::None, [attachments, ctx, done = std::move(done)](Response) {
-        // The highest number as it stands now (an attachment deleted at the end).
-        FileAccess& closing = *ctx->data().file(u"eRACPRIL");
-        if (closing.open(Report::Quiet) == Status::Ok) {
-            attachments->opened(closing);
-            (void)closing.close(Report::Quiet);
-        }
+    openList(attachments->list(), context, Request::None, [attachments, done = std::move(done)](Response) {
         if (done)
             done(attachments->run());
     });

@@ -11,9 +11,12 @@
 // The form takes the file through the file dialog (name, folder, format from the
 // extension after the last dot). A name the e-bank does not take (anything but A-Z,
 // a-z, digits, "_", "-" and ".") is warned about when chosen and refused at POTRDI; a
-// folder or name longer than its field is refused when chosen instead of being cut. The
-// attachment's number is the e-invoice's highest + 1, taken in the transaction that
-// adds it.
+// folder or name longer than its field is refused when chosen instead of being cut.
+//
+// The list counts on from the e-invoice's highest attachment number when it opens: a
+// new attachment takes the counter + 1, and every confirmed form (add, change, delete)
+// moves the counter on by one. The number is taken in the transaction that adds the
+// attachment, above any the e-invoice holds by then.
 
 #include <cstdint>
 #include <functional>
@@ -68,7 +71,7 @@ public:
     // UpdateERACPRIL.
     void callForm(platform::ui::WindowContext& context, platform::ui::Request request,
                   platform::ui::Continuation done);
-    // The list opened (and closed): the e-invoice's highest attachment number.
+    // The list opened: the counter starts at the e-invoice's highest attachment number.
     void opened(platform::data::FileAccess& attachments);
 
 private:
@@ -76,6 +79,7 @@ private:
     void chooseFile(platform::ui::FormController& form, int index);
     bool beforeWrite(platform::ui::FormController& form);
     bool writing(platform::ui::FormController& form, platform::ui::FormWrite what, const std::function<bool()>& write);
+    std::int32_t nextNumber(platform::data::FileAccess& attachments) const;
 
     EInvoiceRun run_;
     std::vector<std::uint32_t> own_;
@@ -84,7 +88,7 @@ private:
 };
 
 // BrowseEracPRIL over the attachments of run.identity; `done` when the list closes,
-// with run.lastAttachment updated.
+// with run.lastAttachment the list's counter.
 void BrowseEracPRIL(platform::ui::WindowContext& context, EInvoiceRun run, std::function<void(EInvoiceRun)> done);
 
 }  // namespace invoices

@@ -279,8 +279,11 @@ void EInvoiceParametersWindow::open(std::function<void(bool)> ready)
             (void)accounts.close(Report::Quiet);  // read only
         }
     }
-    if (counted == 1 && only) {
+    // Each account read is taken in turn: the default one, else the last one. Without
+    // any account none is taken (the fields are not left with another buyer's account).
+    if (only)
         takeAccount(*only);
+    if (counted == 1 && only) {
         openRest(std::move(ready));
         return;
     }
@@ -292,7 +295,7 @@ void EInvoiceParametersWindow::open(std::function<void(bool)> ready)
     calls_.accountPicker(ctx_, Request::Select, [this, alive, ready = std::move(ready)](Response r) mutable {
         if (alive.expired())
             return;
-        // A pick cancelled takes no account: the checks of POTRDI then refuse.
+        // A pick cancelled leaves the account taken while reading (the buyer's last).
         if (r == Response::Completed)
             takeAccount(ctx_.data().file(u"SFPARRA")->record());
         openRest(std::move(ready));
@@ -448,6 +451,9 @@ bool EInvoiceParametersWindow::checks(bool& dueDateFailed)
                                "BIC kodo banke plačnika in ponovite postopek izdelave eRačuna."));
         ok = false;
     } else if (p.budgetUserCode != 0 && !partners::isBudgetUsersBic(p.buyerBic)) {
+        // The run checked the buyer's lowest-coded account; the one taken here may be
+        // another, and a budget user's e-invoice to any other bank than the treasury's
+        // is not accepted.
         warnParameters(parent(), QStringLiteral(" OPOZORILO - ") + platform::clipped(p.buyerBic),
                        QStringLiteral(" Napačna BIC koda banke proračunskega uporabnika za TRR pri ") + buyerBank_);
         ok = false;
@@ -550,6 +556,8 @@ EInvoiceParametersWindow::Outcome EInvoiceParametersWindow::confirm()
                        QStringLiteral(" Nekateri obvezni podatki kupca manjkajo !"), QStringLiteral("Zapri"));
         return Outcome::Refused;
     }
+    // A due date or prepayment not written back stays refused: the e-invoice would carry
+    // values the invoice and its PDF print do not have.
     if (!writeBack())
         return Outcome::Refused;
     run_.confirmed = true;

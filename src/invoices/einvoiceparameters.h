@@ -4,7 +4,7 @@
 //
 // Opening: without the firm's record the window does not open. The buyer's account is
 // the default one (TIPRACUNA not 0), or the only one; otherwise the buyer's accounts
-// are listed (IzborSFPARRA) and a pick cancelled takes none. The invoice's due date, if
+// are listed (IzborSFPARRA) and a pick cancelled leaves the buyer's last account. The invoice's due date, if
 // already past, must be moved; a negative total hints at a credit note each time
 // POTRDI gets the focus.
 //

@@ -191,7 +191,7 @@ void EInvoiceRunner::makeEInvoice(const InvoiceId& invoice, const platform::Deci
     const auto partnerCode = racun->integer(u"PARTNER");
     const auto buyer = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
                                         [partnerCode](Record& r) { r.setInteger(u"SIFRA", partnerCode); });
-    if ((!buyer || buyer->integer(u"SIFRAKIS") == 0) &&
+    if ((!buyer || buyer->integer(u"SIFRAKIS") != 1) &&
         !yes(ctx_, kWarning, QStringLiteral(" Kupec ne prejema računov v e-obliki. || Želite vseeno izdelati e-Račun ?"),
              MessageIcon::Question, {QStringLiteral("&DA"), QStringLiteral("&NE")}))
         return stop();

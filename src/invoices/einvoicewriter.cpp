@@ -306,6 +306,8 @@ EInvoiceBuild buildEInvoice(const EInvoiceSource& source, const EInvoiceRun& run
     h.text(u"NAZIVBANKE1", run.account.bank);
     h.text(u"NAZIVBANKE2", run.account.swift);
     h.text(u"VRSTAPODATKAPODJETJA", QStringLiteral("VA"));
+    // "SI" before the tax number only for a firm liable to VAT ("D"): with "N" the prefix
+    // would give the firm a VAT identification number it has not.
     h.text(u"PODATEKPODJETJA", (clipped(settings.firmVatPayer) == u"D" ? QStringLiteral("SI") : QString()) +
                                    plain(settings.firmTaxNumber));
     const QString registration = clipped(source.firmRegistration);

@@ -40,7 +40,7 @@ FileMaintenanceProgress::FileMaintenanceProgress(FileMaintenance& run, QWidget* 
       bar_(new QProgressBar(this)),
       percent_(new QLabel(this)),
       left_(new QLabel(this)),
-      cancel_(new QPushButton(QStringLiteral("&Prekliči"), this))
+      cancel_(new QPushButton(QStringLiteral("&Cancel"), this))
 {
     setWindowTitle(QStringLiteral("Progress..."));
     bar_->setRange(0, 100);

@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -105,6 +107,8 @@ void GesloFTP::setEntry(const QString& entry)
     offered_ = code.size() == 4 + kDostopFTPDefault.size() && code.startsWith(datePart) && word_.matches(code.mid(4));
 }
 
+void GesloFTP::withdraw() { offered_ = false; }
+
 platform::ui::Response GesloFTP::confirm()
 {
     if (offered_)
@@ -190,9 +194,18 @@ private:
         auto* ok = new QPushButton(QStringLiteral("POTRDI"));
         auto* cancel = new QPushButton(QStringLiteral("PREKLIČI"));
         ok->setVisible(false);
-        connect(entry, &QLineEdit::textEdited, this, [this, entry, ok] {
-            code_.setEntry(entry->text());
-            ok->setVisible(code_.confirmOffered());
+        ok->setEnabled(false);
+        ok->setDefault(true);  // Enter presses it once it has the focus
+        entry_ = entry;
+        ok_ = ok;
+        // The entry is compared when it is accepted (Enter, or leaving it); a change
+        // takes POTRDI away until the entry is accepted again.
+        entry->installEventFilter(this);
+        connect(entry, &QLineEdit::editingFinished, this, [this] { acceptEntry(); });
+        connect(entry, &QLineEdit::textEdited, this, [this] {
+            code_.withdraw();
+            ok_->setVisible(false);
+            ok_->setEnabled(false);
         });
         connect(ok, &QPushButton::clicked, this, [this] {
             if (code_.confirm() == platform::ui::Response::Completed) {
@@ -205,12 +218,6 @@ private:
         connect(cancel, &QPushButton::clicked, this, [this] {
             code_.cancel();
             end();
-        });
-        // Enter in the entry confirms once the code is right, as the default button.
-        ok->setDefault(true);
-        connect(entry, &QLineEdit::returnPressed, ok, [ok] {
-            if (!ok->isHidden())
-                ok->click();
         });
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(ok);
@@ -318,6 +325,34 @@ private:
         return page;
     }
 
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == entry_ && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                acceptEntry();
+                return true;  // not on to a default button: POTRDI takes the next Enter
+            }
+        }
+        return QStackedWidget::eventFilter(watched, event);
+    }
+
+    // Right code: POTRDI shown, enabled and focused; else hidden and the focus back in
+    // the entry.
+    void acceptEntry()
+    {
+        if (currentIndex() != 0)
+            return;
+        code_.setEntry(entry_->text());
+        const bool right = code_.confirmOffered();
+        ok_->setVisible(right);
+        ok_->setEnabled(right);
+        if (right)
+            ok_->setFocus();
+        else
+            entry_->setFocus();
+    }
+
     void end()
     {
         if (QWidget* child = parentWidget())
@@ -327,6 +362,8 @@ private:
     }
 
     platform::Settings file_;
+    QLineEdit* entry_ = nullptr;
+    QPushButton* ok_ = nullptr;
     GesloFTP code_;
     FtpSettingsEdit edit_;
 };

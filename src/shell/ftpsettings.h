@@ -47,6 +47,8 @@ public:
     // lower case, blanks after it not counting).
     void setEntry(const QString& entry);
     bool confirmOffered() const { return offered_; }
+    // The entry changed after it was accepted: nothing is offered until it is accepted again.
+    void withdraw();
     // " POTRDI ": Completed when offered; "PREKLIČI": Cancelled.
     platform::ui::Response confirm();
     platform::ui::Response cancel();

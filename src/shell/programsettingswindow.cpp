@@ -3,10 +3,13 @@
 
 #include "shell/programsettings.h"
 
+#include <map>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,12 +62,12 @@ const std::vector<Control>& controls()
         {0, "  Ažuriranje podatkov partnerjev tudi v financah ?", "PARTNERJINORKAL", Kind::Check, {{"D", "N"}}},
         {0, "Vrsta prodaje (na debelo):", "VRSTAPRODAJEVP"},
         {0, "Ključek - pogon USB:", "POGONUSB"},
-        {0, "NABAVA - Oznaka dokumenta:", "OZNAKADOKNABAVAVP"},
-        {0, "NABAVA - Vrsta prometa:", "VRSTAPROMENABAVAVP"},
-        {0, "IZDAJA - Oznaka dokumenta:", "OZNAKADOKIZDAJAVP"},
-        {0, "IZDAJA - Vrsta prometa:", "VRSTAPROMEIZDAJAVP"},
-        {0, "RAČUN - Oznaka dokumenta:", "OZNAKADOKRACUNVP"},
-        {0, "RAČUN - Vrsta prometa:", "VRSTAPROMERACUNVP"},
+        {0, "Oznaka dokumenta:", "OZNAKADOKNABAVAVP"},
+        {0, "Vrsta prometa:", "VRSTAPROMENABAVAVP"},
+        {0, "Oznaka dokumenta:", "OZNAKADOKIZDAJAVP"},
+        {0, "Vrsta prometa:", "VRSTAPROMEIZDAJAVP"},
+        {0, "Oznaka dokumenta:", "OZNAKADOKRACUNVP"},
+        {0, "Vrsta prometa:", "VRSTAPROMERACUNVP"},
         {0, " Uporaba podskupine za šifro dobavitelja (MERK.)", "PodgrupaDobavitelj", Kind::Check, {{"1", "0"}}},
         {0, "Fiksna opomba računa:", "FIKSNAOPOMBARACUNA"},
         {0, "Spodnji vrstici na računu:", "SPODNJAVRSTA1"},
@@ -115,6 +118,21 @@ const std::vector<Control>& controls()
     return table;
 }
 
+// The frame a setting stands in (none: directly on its page): wholesale's marks and
+// kinds by the document they are for.
+const char* frameOf(QStringView name)
+{
+    static const std::pair<const char16_t*, const char*> frames[] = {
+        {u"OZNAKADOKNABAVAVP", "NABAVA"}, {u"VRSTAPROMENABAVAVP", "NABAVA"},
+        {u"OZNAKADOKIZDAJAVP", "IZDAJA"}, {u"VRSTAPROMEIZDAJAVP", "IZDAJA"},
+        {u"OZNAKADOKRACUNVP", "RAČUN"},   {u"VRSTAPROMERACUNVP", "RAČUN"},
+    };
+    for (const auto& [setting, frame] : frames)
+        if (name == QStringView(setting))
+            return frame;
+    return nullptr;
+}
+
 class ProgramSettingsWindow : public QWidget {
 public:
     ProgramSettingsWindow(platform::ui::WindowContext& context, platform::Settings file)
@@ -137,8 +155,20 @@ public:
             // window keeps its buttons in view in a workspace lower than the page.
             tabs->addTab(new platform::ui::PageScroller(page), QString::fromUtf8(captions[t]));
         }
-        for (const Control& c : controls())
-            build(c, *forms[c.tab]);
+        std::map<QString, QFormLayout*> frames;
+        for (const Control& c : controls()) {
+            QFormLayout* form = forms[c.tab];
+            if (const char* frame = frameOf(QString::fromUtf8(c.name))) {
+                QFormLayout*& inFrame = frames[QString::fromUtf8(frame)];
+                if (!inFrame) {
+                    auto* box = new QGroupBox(QString::fromUtf8(frame));
+                    inFrame = new QFormLayout(box);
+                    form->addRow(box);
+                }
+                form = inFrame;
+            }
+            build(c, *form);
+        }
         auto* accounts = new QPushButton(QStringLiteral("POSLOVNI RAČUNI"));
         connect(accounts, &QPushButton::clicked, this, [] {
             if (programSettingsWindows().start)

@@ -67,7 +67,10 @@ ReportLayout layout(Kind kind, const shell::FirmHeader& firm, const FifoPrint& p
                      1, 0, 21, h, [&r] { return Value(r.ean); }, QStringLiteral("@S13B")),
                  field(
                      23, 0, 92, h, [&r] { return Value(r.name); }, QStringLiteral("@s60")),
-                 field(116, 0, 22, h, value(r.vrednostPrejema), QStringLiteral("@N-15.`2B")).right(),
+                 // The summary prints a layer at price 0 as 0,00; the analytic card leaves it blank.
+                 field(116, 0, 22, h, value(r.vrednostPrejema),
+                       kind == Kind::Analytic ? QStringLiteral("@N-15.`2B") : QStringLiteral("@N-15`2"))
+                     .right(),
                  field(139, 0, 19, h, value(r.zaloga), QStringLiteral("@n-12`3B")).right(),
                  field(159, 0, 24, h, value(r.vrednost), QStringLiteral("@N-15`2")).right(),
              }),

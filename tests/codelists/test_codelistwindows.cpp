@@ -167,6 +167,29 @@ TEST_F(CodeListWindowsTest, ListsWithoutBandsHighlightTheRowOnBlue)
     }
 }
 
+TEST_F(CodeListWindowsTest, BandedListsHighlightABandOnItsColourAndTheRowsBetweenOnBlue)
+{
+    add(u"SFEM", {{u"SIFRAEM", std::int64_t{2}}, {u"NAZIVEM", QStringLiteral("kg")}});
+    add(u"SFEM", {{u"SIFRAEM", std::int64_t{3}}, {u"NAZIVEM", QStringLiteral("m")}});
+    for (const ListDeclaration* declaration : {&browseSFVALUTEList(), &browseSFEMList()}) {
+        SCOPED_TRACE(declaration->procedure.toStdString());
+        auto list = openList(*declaration);
+        ListView view(*list);
+        ASSERT_GE(list->rowCount(), 2);
+        for (int row = 0; row < list->rowCount(); ++row) {
+            QTableView* table = view.table();
+            const QModelIndex index = table->model()->index(row, 1);
+            // What the row's highlight is painted in: the row's own, else the table's.
+            const QColor own = list->cellColours(row, 1).selectedBackground;
+            const QColor painted = own.isValid() ? own : table->palette().color(QPalette::Active, QPalette::Highlight);
+            EXPECT_EQ(painted, row % 2 == 0 ? QColor(241, 197, 148) : QColor(97, 121, 235)) << row;
+            EXPECT_EQ(index.data(Qt::BackgroundRole).value<QColor>(),
+                      row % 2 == 0 ? QColor(249, 228, 206) : QColor())
+                << row;
+        }
+    }
+}
+
 TEST_F(CodeListWindowsTest, OriginsEuBoxesAreIndependent)
 {
     const struct {

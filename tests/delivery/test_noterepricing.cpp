@@ -197,7 +197,7 @@ TEST_F(RepricingListTest, TheChoiceIsAskedAfterASavedChangeOfTheTotalAndAnswersI
     EXPECT_EQ(linesOf(noteId(1))[0].decimal(u"POPUSTIRABATI"), d("3"));
 }
 
-TEST_F(RepricingListTest, NothingIsAskedWithoutASavedChangeOfTheTotalOrOnANoteWithoutLines)
+TEST_F(RepricingListTest, NothingIsAskedWithoutASavedChangeOfTheTotal)
 {
     total_ = "5";  // unchanged
     list_->callHeaderForm(Request::Change);
@@ -209,10 +209,19 @@ TEST_F(RepricingListTest, NothingIsAskedWithoutASavedChangeOfTheTotalOrOnANoteWi
     answer_ = Response::Completed;
     list_->callHeaderForm(Request::View);
     EXPECT_FALSE(dialog());
+    EXPECT_EQ(formCalls_, 3);
+}
+
+TEST_F(RepricingListTest, ANoteWithoutLinesIsAskedTooAndNothingIsRepriced)
+{
     runSql("DELETE FROM dokprome");
+    total_ = "7";
     list_->callHeaderForm(Request::Change);
+    ASSERT_TRUE(dialog());
+    dialog()->okButton()->click();
     EXPECT_FALSE(dialog());
-    EXPECT_EQ(formCalls_, 4);
+    EXPECT_TRUE(linesOf(noteId(1)).empty());
+    EXPECT_TRUE(messages_.shown().empty());
 }
 
 }  // namespace test_noterepricing

@@ -93,7 +93,7 @@ TEST_F(EInvoiceAttachmentsTest, ListShowsEveryEInvoicesAttachmentsAndLocatesAnId
     EXPECT_EQ(list_->rowRecord(list_->highlighted()).integer(u"ZAPSTEV"), 1);
 }
 
-TEST_F(EInvoiceAttachmentsTest, NumbersAreTheEInvoicesHighestPlusOneAfterAddChangeAndDelete)
+TEST_F(EInvoiceAttachmentsTest, TheCounterMovesOnAfterEveryConfirmedAddChangeAndDelete)
 {
     const QString folder = folder_.path() + QStringLiteral("/priloge");
     addFile(folder + QStringLiteral("/Pogodba_1.pdf"));
@@ -101,36 +101,53 @@ TEST_F(EInvoiceAttachmentsTest, NumbersAreTheEInvoicesHighestPlusOneAfterAddChan
     EXPECT_EQ(numbers(kOwn), (Texts{"1", "2", "3", "4"}));
     EXPECT_EQ(attachments_->run().lastAttachment, 4);
 
-    // Changing 3 does not move the next number.
+    // A change given up moves nothing; a confirmed one moves the counter to 5.
     highlight(kOwn, 3);
+    messages_.answer(1);  // Da
+    list_->trigger(ListAction::Change);
+    form().cancel();
+    EXPECT_EQ(attachments_->run().lastAttachment, 4);
     messages_.answer(1);  // Da
     list_->trigger(ListAction::Change);
     form().setText(field(u"ERACPRIL:OPISPRILOGE"), QStringLiteral("Pogodba"));
     form().ok();
     EXPECT_FALSE(anyFormOpen());
+    EXPECT_EQ(attachments_->run().lastAttachment, 5);
     addFile(folder + QStringLiteral("/Pogodba_3.pdf"));
-    EXPECT_EQ(numbers(kOwn), (Texts{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(numbers(kOwn), (Texts{"1", "2", "3", "4", "6"}));
 
-    // Deleting the last one frees its number.
-    highlight(kOwn, 5);
+    // Deleting moves it on as well: the next one is 8, not the deleted 6 again.
+    highlight(kOwn, 6);
     messages_.answer(1);  // Da
     list_->trigger(ListAction::Delete);
     form().ok();
     EXPECT_EQ(numbers(kOwn), (Texts{"1", "2", "3", "4"}));
+    EXPECT_EQ(attachments_->run().lastAttachment, 7);
     list_->trigger(ListAction::Insert);
-    EXPECT_EQ(form().text(field(u"ERACPRIL:ZAPSTEV")).trimmed(), QStringLiteral("5"));
+    EXPECT_EQ(form().text(field(u"ERACPRIL:ZAPSTEV")).trimmed(), QStringLiteral("8"));
 
-    // Another station adds number 5 while the form is open: this one takes 6.
-    attachment(kOwn, 5, "Drugi.pdf");
+    // Number 8 is taken meanwhile (from another list of this workstation): this one takes 9.
+    attachment(kOwn, 8, "Drugi.pdf");
     messages_.answerFile(folder + QStringLiteral("/Pogodba_4.pdf"));
     form().pressButton(field(u"ERACPRIL:IMEPRILOGE"));
     messages_.clear();
     form().ok();
     EXPECT_FALSE(anyFormOpen());
     EXPECT_TRUE(messages_.shown().empty());
-    EXPECT_EQ(numbers(kOwn), (Texts{"1", "2", "3", "4", "5", "6"}));
-    EXPECT_EQ(attachments_->run().lastAttachment, 6);
+    EXPECT_EQ(numbers(kOwn), (Texts{"1", "2", "3", "4", "8", "9"}));
+    EXPECT_EQ(attachments_->run().lastAttachment, 9);
     EXPECT_EQ(numbers(kOther), (Texts{"1", "2", "3"}));
+}
+
+TEST_F(EInvoiceAttachmentsTest, ChangingTheThirdThenAddingGivesFive)
+{
+    addFile(folder_.path() + QStringLiteral("/Pogodba.pdf"));
+    highlight(kOwn, 3);
+    messages_.answer(1);  // Da
+    list_->trigger(ListAction::Change);
+    form().ok();
+    addFile(folder_.path() + QStringLiteral("/Dobavnica.pdf"));
+    EXPECT_EQ(numbers(kOwn), (Texts{"1", "2", "3", "5"}));
 }
 
 TEST_F(EInvoiceAttachmentsTest, NameTheEBankDoesNotTakeIsWarnedWhenChosenAndRefusedAtPotrdi)

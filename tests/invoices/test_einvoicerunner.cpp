@@ -252,7 +252,9 @@ TEST_F(EInvoiceRunTest, MessagesOfTheRun)
          [this] { shell::globals().POTDOXMLRACUNOV = xmlFolder() + u'/'; }},
         {"accepted goes on", 202, {1, 2, 1}, {" OPOZORILO", " DODAJANJE PRILOG e-RAČUNU", " IZDELAVA NOVEGA e-RAČUNA"},
          Outcome::Added, "ne prejema računov"},
-        {"no account", 203, {}, {" OPOZORILO"}, Outcome::Stopped, "njegovem(ih) TRR"},
+        // Partner 400's e-invoice mark is 7: only 1 receives e-invoices.
+        {"a mark other than 1 is asked about, then no account", 203, {1}, {" OPOZORILO", " OPOZORILO"},
+         Outcome::Stopped, "ne prejema računov"},
         {"the lowest-coded account has no BIC", 204, {}, {" OPOZORILO"}, Outcome::Stopped, "BIC kodi banke za TRR pri Prva"},
         {"dashes in the account", 205, {}, {" OPOZORILO"}, Outcome::Stopped, "Napačen TRR kupca pri Tretja"},
         {"budget user with another BIC", 206, {}, {" OPOZORILO - BANKSI2X"}, Outcome::Stopped, "proračunskega"},

@@ -286,14 +286,14 @@ TEST_F(FileMaintenanceTest, InfoOpensAnOutsideProgramsFileOnce)
     }
 }
 
-TEST_F(FileMaintenanceTest, TheProgressWindowCancelsInSlovenian)
+TEST_F(FileMaintenanceTest, TheProgressWindowsButtonIsEnglishAsItsOtherTexts)
 {
     FileMaintenance maintenance(context_);
     shell::FileMaintenanceProgress progress(maintenance);
     QStringList captions;
     for (const QPushButton* b : progress.findChildren<QPushButton*>())
         captions << b->text();
-    EXPECT_EQ(captions, QStringList{QStringLiteral("&Prekliči")});
+    EXPECT_EQ(captions, QStringList{QStringLiteral("&Cancel")});
 }
 
 TEST_F(FileMaintenanceTest, NoActionCreatesAMissingTableOrDatabase)

@@ -2,9 +2,15 @@
 // word's digest and its migration, the window's own answer, and the settings written
 // on " POTRDI " only, the password exactly as typed in an owner-only file.
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -12,8 +18,11 @@
 
 #include "platform/config/inifile.h"
 #include "platform/core/dates.h"
+#include "platform/data/context.h"
+#include "platform/data/dictionary.h"
 #include "platform/services/messages.h"
 #include "platform/services/transfer.h"
+#include "platform/ui/windowcontext.h"
 #include "shell/ftpsettings.h"
 #include "support/loopbackservers.h"
 
@@ -67,6 +76,76 @@ TEST_F(FtpSettingsTest, CodeIsTheDayAndMonthOfTheOpeningDateAndTheWord)
     overnight.setEntry(QStringLiteral("1412ZV"));  // right, then changed
     EXPECT_FALSE(overnight.confirmOffered());
     EXPECT_EQ(overnight.cancel(), Response::Cancelled);
+}
+
+// A key pressed and released on `w`; `text` what it types.
+void key(QWidget* w, int code, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void type(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        key(w, c.toUpper().unicode(), QString(c));
+}
+
+TEST_F(FtpSettingsTest, TheEntryIsComparedWhenAcceptedAndPotrdiThenTakesTheFocus)
+{
+    platform::data::Dictionary dictionary;
+    platform::data::DataEnvironment data(dictionary, [](const platform::data::FileDef&) { return QString(); });
+    platform::ui::WindowContext context(data, QStringLiteral("NastavitveFTP"));
+    context.settings = settings();
+    std::unique_ptr<QWidget> window(shell::startNastavitveFTP(context));
+    ASSERT_TRUE(window);
+    auto* pages = qobject_cast<QStackedWidget*>(window.get());
+    ASSERT_TRUE(pages);
+    window->show();
+    window->activateWindow();
+    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    auto* entry = pages->widget(0)->findChild<QLineEdit*>();
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : pages->widget(0)->findChildren<QPushButton*>())
+        (b->text() == QStringLiteral("POTRDI") ? ok : cancel) = b;
+    ASSERT_TRUE(entry && ok && cancel);
+    const platform::DayNumber today = platform::today();
+    const QString right = QStringLiteral("%1%2zvp")
+                              .arg(platform::dayOf(today), 2, 10, QLatin1Char('0'))
+                              .arg(platform::monthOf(today), 2, 10, QLatin1Char('0'));
+    const auto offered = [ok] { return !ok->isHidden() && ok->isEnabled(); };
+    entry->setFocus();
+
+    // Typed right, not yet accepted: nothing offered.
+    type(entry, right);
+    EXPECT_FALSE(offered());
+    // Enter: POTRDI shown and focused, still the code page.
+    key(entry, Qt::Key_Return);
+    EXPECT_TRUE(offered());
+    EXPECT_TRUE(ok->hasFocus());
+    EXPECT_EQ(pages->currentIndex(), 0);
+    // Changed: taken away again; a wrong code accepted leaves the focus in the entry.
+    entry->setFocus();
+    key(entry, Qt::Key_Backspace);
+    EXPECT_FALSE(offered());
+    type(entry, QStringLiteral("q"));
+    key(entry, Qt::Key_Return);
+    EXPECT_FALSE(offered());
+    EXPECT_TRUE(entry->hasFocus());
+    // Right again and leaving the entry accepts it as Enter does.
+    key(entry, Qt::Key_Backspace);
+    type(entry, QStringLiteral("p"));
+    cancel->setFocus();
+    EXPECT_TRUE(offered());
+    EXPECT_TRUE(ok->hasFocus());
+    // Enter on POTRDI: the settings page.
+    key(ok, Qt::Key_Return);
+    EXPECT_EQ(pages->currentIndex(), 1);
 }
 
 TEST_F(FtpSettingsTest, WordInTheClearIsTakenInOnceAsADigest)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -388,6 +389,39 @@ TEST_F(ProgramSettingsWindowTest, TheNotesStandBesideTheirSettings)
     EXPECT_EQ(ProgramSettingsEdit::noteBeside(QStringLiteral("POPUSTZAGOTOVINO")),
               QStringLiteral("Upoštevan pri izpisu nalepk s cenami !"));
     EXPECT_TRUE(ProgramSettingsEdit::noteBeside(QStringLiteral("VALUTAKAPITALA")).isEmpty());
+    window->parentWidget()->close();
+}
+
+// Wholesale's document marks and kinds stand in three frames, "NABAVA", "IZDAJA" and
+// "RAČUN", each with "Oznaka dokumenta:" over "Vrsta prometa:".
+TEST_F(ProgramSettingsWindowTest, WholesaleMarksAndKindsStandInAFrameForEachDocument)
+{
+    QMdiArea area;
+    QWidget* window = open(area, {1280, 700});
+    ASSERT_TRUE(window);
+    const struct {
+        const char* frame;
+        const char* markTip;
+        const char* kindTip;
+    } cases[] = {{"NABAVA", "Oznaka dokumenta nabave v VP 'N'", "Načeloma 33"},
+                 {"IZDAJA", "I in N za izdajo in nabavo", "Načeloma 31"},
+                 {"RAČUN", "Običajno F", "Običajno 51"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        QGroupBox* frame = nullptr;
+        for (QGroupBox* box : window->findChildren<QGroupBox*>())
+            if (box->title() == QString::fromUtf8(c.frame))
+                frame = box;
+        ASSERT_TRUE(frame);
+        QStringList captions;
+        for (QLabel* l : frame->findChildren<QLabel*>())
+            captions << l->text();
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("Oznaka dokumenta:"), QStringLiteral("Vrsta prometa:")}));
+        QStringList tips;
+        for (QLineEdit* e : frame->findChildren<QLineEdit*>())
+            tips << e->toolTip();
+        EXPECT_EQ(tips, (QStringList{QString::fromUtf8(c.markTip), QString::fromUtf8(c.kindTip)}));
+    }
     window->parentWidget()->close();
 }
 

@@ -65,7 +65,7 @@ TEST_F(FifoReportTest, SummaryPrintsTheLayersHoldingStockAndTheShortfalls)
 {
     ASSERT_TRUE(runReport(izpisFIFOZbirno(print(0, 0))));
     EXPECT_EQ(lineOf("12,49"), (Texts{"AB-77", "Barva bela", "15,62", "4,000", "12,49"}));
-    EXPECT_EQ(lineOf("-2,000"), (Texts{"AB-77", "Barva bela", "", "-2,000", "0,00"}));
+    EXPECT_EQ(lineOf("-2,000"), (Texts{"AB-77", "Barva bela", "0,00", "-2,000", "0,00"}));
     const Texts other = lineOf("abc1");  // its name as the catalogue holds it
     ASSERT_EQ(other.size(), 5);
     EXPECT_TRUE(other[1].startsWith("Kladivo"));
@@ -115,7 +115,7 @@ TEST_F(FifoReportTest, BothPrintsReadBackFromTheirPdf)
         ReportProcedure (*report)(const FifoPrint&);
         Texts lines;  // lines of the text the PDF holds, blanks squeezed
     } cases[] = {
-        {"summary", &izpisFIFOZbirno, {"AB-77 Barva bela 15,62 4,000 12,49", "AB-77 Barva bela -2,000 0,00"}},
+        {"summary", &izpisFIFOZbirno, {"AB-77 Barva bela 15,62 4,000 12,49", "AB-77 Barva bela 0,00 -2,000 0,00"}},
         {"analytic",
          &izpisFIFOAnaliticno,
          {"AB-77 Barva bela 20,00 0,00", "2,00 10,000 20,00", "AB-77 Barva bela 15,62 4,000 12,49"}},

@@ -251,6 +251,9 @@ inline ListColumn column(QString heading, QString field, QString picture, int wi
 struct RowBands {
     QColor band;
     QColor selected;
+    // The highlight of the rows between the bands (the second, fourth, ...); invalid:
+    // `selected` as well.
+    QColor otherSelected;
 };
 
 // A button whose caption is empty is not there: not shown, and its key and menu item

@@ -1032,9 +1032,13 @@ QString ListController::cellText(int row, int column) const { return cellTextOf(
 CellColours ListController::cellColours(int row, int column) const
 {
     const ListColumn& c = decl_.columns[std::size_t(column)];
-    if (c.rowColours)
-        return c.rowColours(this->row(row));
-    return c.colours ? c.colours(rowRecord(row)) : CellColours{};
+    CellColours colours = c.rowColours ? c.rowColours(this->row(row))
+                          : c.colours  ? c.colours(rowRecord(row))
+                                       : CellColours{};
+    if (!colours.selectedBackground.isValid() && decl_.rowBands && decl_.rowBands->otherSelected.isValid() &&
+        row % 2 == 1)
+        colours.selectedBackground = decl_.rowBands->otherSelected;
+    return colours;
 }
 
 QString ListController::groupHeading(int column) const
