@@ -413,7 +413,8 @@ IndexPart joinedOrderPart(const TableSpec& joined, int column)
 
 std::string joinedOrderSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
                            const std::string& joinedTable, const TableSpec& order, const std::string& orderTable,
-                           const ViewSeekRequest& r, const KeysetStep& step, const ViewDialect& dialect)
+                           const ViewSeekRequest& r, const KeysetStep& step, const ViewDialect& dialect,
+                           bool idsOnly)
 {
     // The joined (or third) table's column as the order reads it, a row without such a
     // row as the blank.
@@ -462,7 +463,9 @@ std::string joinedOrderSql(const TableSpec& primary, const std::string& primaryT
     for (const ViewCondition& c : r.conditions)
         add(conditionSql(primary, joined, c, dialect, n));
     const std::string direction = backward ? " DESC" : "";
-    return "SELECT " + aliasedColumns(primary, "p") + ", " + aliasedColumns(joined, "j") + " FROM " + primaryTable +
+    const std::string selected =
+        idsOnly ? "\"p\".\"zv_row\", " + joinedId : aliasedColumns(primary, "p") + ", " + aliasedColumns(joined, "j");
+    return "SELECT " + selected + " FROM " + primaryTable +
            " AS \"p\" LEFT JOIN " + joinedTable + " AS \"j\" ON " + viewLink(primary, joined, r) +
            (third
                 ? " LEFT JOIN " + orderTable + " AS \"o\" ON " + linkOn(primary, order, r.orderIndex, r.orderLink, "o")

@@ -139,10 +139,12 @@ IndexPart joinedOrderPart(const TableSpec& joined, int column);
 // values of the primary request's `where`, the compared value, the row id (and with
 // ViewSeekRequest::joinedRows the joined row id: the three compared together), the
 // conditions' values, the limit. `order` and `orderTable`: the third table of
-// ViewSeekRequest::orderTable (unused without one).
+// ViewSeekRequest::orderTable (unused without one). `idsOnly`: each row brings its
+// primary row id and its joined row id (0: none) alone.
 std::string joinedOrderSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
                            const std::string& joinedTable, const TableSpec& order, const std::string& orderTable,
-                           const ViewSeekRequest& r, const KeysetStep& step, const ViewDialect& dialect);
+                           const ViewSeekRequest& r, const KeysetStep& step, const ViewDialect& dialect,
+                           bool idsOnly = false);
 
 // The steps of a keyset request past its position: first the rest of its own level,
 // with the deeper levels whose parts run one way as one comparison, then each

@@ -141,6 +141,39 @@ Status ViewAccess::read(const Position& from, ReadDirection direction, int limit
         return s;
     if (const Status s = joined_.usable(report); s != Status::Ok)
         return s;
+    if (!primary_.store().seekView(primary_.table_, request(from, direction, limit), rows_))
+        return primary_.storeError(report, FileMessage::RetrievalError);
+    out.reserve(rows_.size());
+    for (const ViewRow& v : rows_) {
+        Row row{{primary_.record(), v.primary.id, v.primary.version}, std::nullopt};
+        row.primary.record.load(v.primary);
+        if (v.hasJoined) {
+            row.joined = FileAccess::SavedBuffer{joined_.record(), v.joined.id, v.joined.version};
+            row.joined->record.load(v.joined);
+        }
+        out.push_back(std::move(row));
+    }
+    return Status::Ok;
+}
+
+Status ViewAccess::orderedRowIds(const Position& from, ReadDirection direction,
+                                 std::vector<std::pair<std::int64_t, std::int64_t>>& ids, Report report)
+{
+    ids.clear();
+    if (!isValid())
+        return primary_.fail(makeFileError(StoreFailure, QStringLiteral("no such view")), report,
+                             FileMessage::RetrievalError, Status::Refused);
+    if (const Status s = primary_.usable(report); s != Status::Ok)
+        return s;
+    if (const Status s = joined_.usable(report); s != Status::Ok)
+        return s;
+    if (!primary_.store().seekViewIds(primary_.table_, request(from, direction, 0), ids))
+        return primary_.storeError(report, FileMessage::RetrievalError);
+    return Status::Ok;
+}
+
+ViewSeekRequest ViewAccess::request(const Position& from, ReadDirection direction, int limit) const
+{
     ViewSeekRequest r;
     r.primary.index = from.primary.key;
     r.primary.backward = direction == ReadDirection::Backward;
@@ -167,19 +200,7 @@ Status ViewAccess::read(const Position& from, ReadDirection direction, int limit
     if (joinedOrder_ >= 0)
         for (const auto& [slot, value] : from.primary.where)
             r.primary.where.emplace_back(slot, primary_.record().layout().toStored(slot, value));
-    if (!primary_.store().seekView(primary_.table_, r, rows_))
-        return primary_.storeError(report, FileMessage::RetrievalError);
-    out.reserve(rows_.size());
-    for (const ViewRow& v : rows_) {
-        Row row{{primary_.record(), v.primary.id, v.primary.version}, std::nullopt};
-        row.primary.record.load(v.primary);
-        if (v.hasJoined) {
-            row.joined = FileAccess::SavedBuffer{joined_.record(), v.joined.id, v.joined.version};
-            row.joined->record.load(v.joined);
-        }
-        out.push_back(std::move(row));
-    }
-    return Status::Ok;
+    return r;
 }
 
 ViewAccess::Position ViewAccess::positionAfter(const FileAccess::SavedPosition& primary,
