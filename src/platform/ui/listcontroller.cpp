@@ -1254,10 +1254,16 @@ void ListController::refresh()
     if (rows_.empty())
         return home();
     const int keep = highlighted_;
+    const std::int64_t kept = keep >= 0 ? rows_[std::size_t(keep)].buffer.rowId : 0;
     fillAround(inclusive(rows_.front().position, true), 0);
     // The first row may have moved down the page (rows read before it to fill the page):
-    // the highlighted row keeps its place below it.
-    highlight(std::min(std::max(highlighted_, 0) + keep, rowCount() - 1));
+    // the highlighted row keeps its place below it, and stays highlighted where rows came
+    // before it.
+    const int first = std::max(highlighted_, 0);
+    for (int r = first + keep; r < rowCount(); ++r)
+        if (rows_[std::size_t(r)].buffer.rowId == kept && (!view_ || r == first + keep))
+            return highlight(r);
+    highlight(std::min(first + keep, rowCount() - 1));
 }
 
 void ListController::rereadRow(int row)
