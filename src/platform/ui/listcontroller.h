@@ -232,6 +232,10 @@ public:
 
     // Called after every change of the page or the highlight (the view repaints).
     std::function<void()> changed;
+    // Called with true before the list takes the order of a large file once (one sort of
+    // its rows by the store, which takes a while: a heading clicked, the list refreshed)
+    // and with false when it is taken: the view shows that it is busy meanwhile.
+    std::function<void(bool)> ordering;
 
     std::vector<std::unique_ptr<ListController>>& children() { return children_; }
 

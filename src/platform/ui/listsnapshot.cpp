@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include <QScopeGuard>
+
 #include "platform/ui/listcontroller.h"
 
 namespace platform::ui {
@@ -87,6 +89,12 @@ void ListController::takeSnapshot(const RowTest& test)
         if (!records || *records < snapshotFrom())
             return;
     }
+    if (ordering)
+        ordering(true);
+    const auto taken = qScopeGuard([this] {
+        if (ordering)
+            ordering(false);
+    });
     Position start = startPosition();
     start.primary.where = test.where;
     if (test.key.related >= 0) {

@@ -174,12 +174,16 @@ TEST_F(ListOrderSnapshotTest, AnotherStationsDeletedRowIsPassedOverAndItsNewRowS
     }
 }
 
-TEST_F(ListOrderSnapshotTest, AChangeOfThisProgramsWindowsTakesTheOrderAgainAndASmallFileReadsTheStore)
+TEST_F(ListOrderSnapshotTest, TakingTheOrderShowsBusyAChangeOfThisProgramTakesItAgainAndASmallFileReadsTheStore)
 {
     addTied();
     for (const SortedColumn& sorted : kSortedColumns) {
         SCOPED_TRACE(sorted.name);
-        auto list = sortedList(sorted.column, true);
+        auto list = openList();
+        std::vector<bool> busy;
+        list->ordering = [&busy](bool on) { busy.push_back(on); };
+        ASSERT_TRUE(list->sortByColumn(sorted.column));
+        EXPECT_EQ(busy, (std::vector<bool>{true, false}));  // the view shows it is busy while the order is taken
         list->end();
         // Another window of this program adds a name of the last group in the order: the
         // next read takes the order again and shows it.
@@ -192,7 +196,11 @@ TEST_F(ListOrderSnapshotTest, AChangeOfThisProgramsWindowsTakesTheOrderAgainAndA
         // A file smaller than the size from which the order is taken once reads its pages
         // from the store: another station's new row shows without a refresh.
         ListController::setOrderSnapshotFrom(1000);
-        list = sortedList(sorted.column, true);
+        list = openList();
+        busy.clear();
+        list->ordering = [&busy](bool on) { busy.push_back(on); };
+        ASSERT_TRUE(list->sortByColumn(sorted.column));
+        EXPECT_TRUE(busy.empty());
         list->end();
         auto other = otherStation();
         other->names.record().clear();
