@@ -258,6 +258,8 @@ private:
     bool convertColumn(const std::string& schema, const TableSpec& spec, int column, const ColumnFormat& from,
                        const std::set<QString>& columns);
     bool fillSortKeys(const std::string& table, const ColumnSpec& column, const QString& keyColumn, Collation c);
+    // A view's tables are of the server and the connection reads; else false (the error set).
+    bool viewReady(const Table& p, const ViewSeekRequest& r);
     // seekView ordered by a joined column (ViewSeekRequest::joinedOrder).
     bool seekJoinedOrder(const Table& p, const Table& j, const ViewSeekRequest& r, std::vector<ViewRow>& out);
     // The steps of a joined order request (seekJoinedOrder), each statement's result to
@@ -1420,12 +1422,10 @@ bool ServerConnection::seekIds(int table, const SeekRequest& r, std::vector<std:
     std::vector<IndexPart> storage;
     const std::vector<IndexPart>& parts = requestParts(t.spec, r.index, storage);
     auto step = [&](const KeysetStep& k) -> bool {
-        Params p = keysetParams(parts, r, k);
-        p.addInt(std::numeric_limits<std::int64_t>::max());  // no limit
         Result res = run(keysetSql(t.spec, t.qualified, "\"zv_row\"", r, k,
-                                   [](int n) { return "$" + std::to_string(n); }) +
+                                   [](int n) { return "$" + std::to_string(n); }, HeldConditions::Plain, false) +
                              lockRead(),
-                         p);
+                         keysetParams(parts, r, k));
         if (!res)
             return false;
         for (int i = 0; i < pq().PQntuples(res.get()); ++i)
@@ -1438,6 +1438,17 @@ bool ServerConnection::seekIds(int table, const SeekRequest& r, std::vector<std:
     return false;
 }
 
+bool ServerConnection::viewReady(const Table& p, const ViewSeekRequest& r)
+{
+    if (r.joinedTable < 0 || r.joinedTable >= int(tables_.size()) || p.local >= 0 ||
+        tables_[std::size_t(r.joinedTable)].local >= 0) {
+        // Work files live in the local store: a view joins data files of the server.
+        error_ = makeFileError(StoreFailure, QStringLiteral("the server store joins only tables of the server"));
+        return false;
+    }
+    return ready() && readReady();
+}
+
 bool ServerConnection::seekViewIds(int table, const ViewSeekRequest& r,
                                    std::vector<std::pair<std::int64_t, std::int64_t>>& out)
 {
@@ -1446,12 +1457,7 @@ bool ServerConnection::seekViewIds(int table, const ViewSeekRequest& r,
     error_ = {};
     out.clear();
     const Table& p = tables_[table];
-    if (r.joinedTable < 0 || r.joinedTable >= int(tables_.size()) || p.local >= 0 ||
-        tables_[std::size_t(r.joinedTable)].local >= 0) {
-        error_ = makeFileError(StoreFailure, QStringLiteral("the server store joins only tables of the server"));
-        return false;
-    }
-    if (!ready() || !readReady())
+    if (!viewReady(p, r))
         return false;
     const bool ok = joinedOrderSteps(
         p, tables_[std::size_t(r.joinedTable)], r, true,
@@ -1470,13 +1476,7 @@ bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     error_ = {};
     out.clear();
     const Table& p = tables_[table];
-    if (r.joinedTable < 0 || r.joinedTable >= int(tables_.size()) || p.local >= 0 ||
-        tables_[std::size_t(r.joinedTable)].local >= 0) {
-        // Work files live in the local store: a view joins data files of the server.
-        error_ = makeFileError(StoreFailure, QStringLiteral("the server store joins only tables of the server"));
-        return false;
-    }
-    if (!ready() || !readReady())
+    if (!viewReady(p, r))
         return false;
     const Table& j = tables_[std::size_t(r.joinedTable)];
     if (r.joinedOrder >= 0)
@@ -1579,7 +1579,8 @@ bool ServerConnection::joinedOrderSteps(const Table& p, const Table& j, const Vi
             params.addInt(r.joinedRowId);
         for (const StoredValue& v : conditions)
             params.add(v);
-        params.addInt(remaining());
+        if (!idsOnly)
+            params.addInt(remaining());
         Result res = run(
             joinedOrderSql(p.spec, p.qualified, j.spec, j.qualified, o.spec, o.qualified, r, k, dialect, idsOnly),
             params);

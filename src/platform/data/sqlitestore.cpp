@@ -2102,11 +2102,11 @@ bool SqliteConnection::seekIds(int table, const SeekRequest& r, std::vector<std:
     auto step = [&](const KeysetStep& k) -> bool {
         sqlite3_stmt* stmt = prepare(keysetSql(
             t.spec, t.qualified, "\"zv_row\"", r, k, [](int) { return std::string("?"); },
-            HeldConditions::TestedInIndex));
+            HeldConditions::TestedInIndex, false));
         if (!stmt)
             return false;
         Use use{stmt};
-        sqlite3_bind_int(stmt, bindKeyset(stmt, parts, r, k), -1);  // no limit
+        (void)bindKeyset(stmt, parts, r, k);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             out.push_back(sqlite3_column_int64(stmt, 0));
@@ -2149,7 +2149,7 @@ bool SqliteConnection::seekViewIds(int table, const ViewSeekRequest& r,
         if (!stmt)
             return false;
         Use use{stmt};
-        sqlite3_bind_int(stmt, bindJoinedOrder(stmt, part, r, k, conditions), -1);  // no limit
+        (void)bindJoinedOrder(stmt, part, r, k, conditions);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             out.emplace_back(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1));

@@ -251,12 +251,13 @@ std::string keysetOrder(const TableSpec& spec, const std::string& alias, const S
 }
 
 std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns, const SeekRequest& r,
-                      const KeysetStep& step, const std::function<std::string(int)>& parameter, HeldConditions held)
+                      const KeysetStep& step, const std::function<std::string(int)>& parameter, HeldConditions held,
+                      bool limited)
 {
     int n = 0;
     const std::string where = keysetWhere(spec, {}, r, step, parameter, n, held);
     return "SELECT " + columns + " FROM " + table + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
-           keysetOrder(spec, {}, r) + " LIMIT " + parameter(++n);
+           keysetOrder(spec, {}, r) + (limited ? " LIMIT " + parameter(++n) : std::string());
 }
 
 std::string aliasedColumns(const TableSpec& spec, const std::string& alias)
@@ -471,8 +472,8 @@ std::string joinedOrderSql(const TableSpec& primary, const std::string& primaryT
                 ? " LEFT JOIN " + orderTable + " AS \"o\" ON " + linkOn(primary, order, r.orderIndex, r.orderLink, "o")
                 : std::string()) +
            (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + expr + direction + ", \"p\".\"zv_row\"" +
-           direction + (r.joinedRows ? ", " + joinedId + direction : std::string()) + " LIMIT " +
-           dialect.parameter(++n);
+           direction + (r.joinedRows ? ", " + joinedId + direction : std::string()) +
+           (idsOnly ? std::string() : " LIMIT " + dialect.parameter(++n));
 }
 
 KeysetStatement keysetStatement(const SeekRequest& r, const KeysetStep& step)

@@ -131,15 +131,22 @@ bool ViewAccess::joinable()
             (order_->isOpen() && order_->table_ >= 0 && primary_.store().joins(primary_.table_, order_->table_)));
 }
 
-Status ViewAccess::read(const Position& from, ReadDirection direction, int limit, std::vector<Row>& out, Report report)
+Status ViewAccess::readable(Report report)
 {
-    out.clear();
     if (!isValid())
         return primary_.fail(makeFileError(StoreFailure, QStringLiteral("no such view")), report,
                              FileMessage::RetrievalError, Status::Refused);
     if (const Status s = primary_.usable(report); s != Status::Ok)
         return s;
     if (const Status s = joined_.usable(report); s != Status::Ok)
+        return s;
+    return Status::Ok;
+}
+
+Status ViewAccess::read(const Position& from, ReadDirection direction, int limit, std::vector<Row>& out, Report report)
+{
+    out.clear();
+    if (const Status s = readable(report); s != Status::Ok)
         return s;
     if (!primary_.store().seekView(primary_.table_, request(from, direction, limit), rows_))
         return primary_.storeError(report, FileMessage::RetrievalError);
@@ -160,12 +167,7 @@ Status ViewAccess::orderedRowIds(const Position& from, ReadDirection direction,
                                  std::vector<std::pair<std::int64_t, std::int64_t>>& ids, Report report)
 {
     ids.clear();
-    if (!isValid())
-        return primary_.fail(makeFileError(StoreFailure, QStringLiteral("no such view")), report,
-                             FileMessage::RetrievalError, Status::Refused);
-    if (const Status s = primary_.usable(report); s != Status::Ok)
-        return s;
-    if (const Status s = joined_.usable(report); s != Status::Ok)
+    if (const Status s = readable(report); s != Status::Ok)
         return s;
     if (!primary_.store().seekViewIds(primary_.table_, request(from, direction, 0), ids))
         return primary_.storeError(report, FileMessage::RetrievalError);

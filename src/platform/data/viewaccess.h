@@ -115,6 +115,8 @@ public:
 
 private:
     ViewSeekRequest request(const Position& from, ReadDirection direction, int limit) const;
+    // The view is known and both files can be read.
+    Status readable(Report report);
 
     FileAccess& primary_;
     FileAccess& joined_;

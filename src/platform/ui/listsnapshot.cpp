@@ -84,11 +84,6 @@ void ListController::takeSnapshot(const RowTest& test)
     snapshot_.conditions = conditionsMoved_;
     snapshot_.seen = orderTables();
     snapshotDue_ = false;
-    if (!sameOrder) {
-        const std::optional<std::int64_t> records = file_->records();
-        if (!records || *records < snapshotFrom())
-            return;
-    }
     if (ordering)
         ordering(true);
     const auto taken = qScopeGuard([this] {
@@ -102,13 +97,20 @@ void ListController::takeSnapshot(const RowTest& test)
         snapshot_.taken = order.orderedRowIds(start, ascending_ ? data::ReadDirection::Forward
                                                                 : data::ReadDirection::Backward,
                                               snapshot_.rows, data::Report::Quiet) == data::Status::Ok;
-        return;
+    } else {
+        std::vector<std::int64_t> ids;
+        snapshot_.taken =
+            file_->orderedRowIds(start.primary, !ascending_, ids, data::Report::Quiet) == data::Status::Ok;
+        snapshot_.rows.reserve(ids.size());
+        for (const std::int64_t id : ids)
+            snapshot_.rows.emplace_back(id, 0);
     }
-    std::vector<std::int64_t> ids;
-    snapshot_.taken = file_->orderedRowIds(start.primary, !ascending_, ids, data::Report::Quiet) == data::Status::Ok;
-    snapshot_.rows.reserve(ids.size());
-    for (const std::int64_t id : ids)
-        snapshot_.rows.emplace_back(id, 0);
+    // A small file's list reads its pages from the store, where the rows added meanwhile
+    // show at once (a sort of its rows costs little).
+    if (!sameOrder && std::int64_t(snapshot_.rows.size()) < snapshotFrom()) {
+        snapshot_.taken = false;
+        snapshot_.rows = {};
+    }
 }
 
 std::int64_t ListController::placeOf(std::int64_t rowId, std::int64_t joinedRowId, bool byJoinedRow)

@@ -196,11 +196,7 @@ TEST_F(ListOrderSnapshotTest, TakingTheOrderShowsBusyAChangeOfThisProgramTakesIt
         // A file smaller than the size from which the order is taken once reads its pages
         // from the store: another station's new row shows without a refresh.
         ListController::setOrderSnapshotFrom(1000);
-        list = openList();
-        busy.clear();
-        list->ordering = [&busy](bool on) { busy.push_back(on); };
-        ASSERT_TRUE(list->sortByColumn(sorted.column));
-        EXPECT_TRUE(busy.empty());
+        list = sortedList(sorted.column, true);
         list->end();
         auto other = otherStation();
         other->names.record().clear();
