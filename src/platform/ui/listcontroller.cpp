@@ -1260,7 +1260,7 @@ void ListController::refresh()
     // the highlighted row keeps its place below it, and stays highlighted where rows came
     // before it.
     const int first = std::max(highlighted_, 0);
-    for (int r = first + keep; r < rowCount(); ++r)
+    for (int r = first + keep; keep >= 0 && r < rowCount(); ++r)
         if (rows_[std::size_t(r)].buffer.rowId == kept && (!view_ || r == first + keep))
             return highlight(r);
     highlight(std::min(first + keep, rowCount() - 1));
@@ -1550,7 +1550,8 @@ void ListController::afterForm(Request request, Response response, Continuation 
         return;
     }
     const int keep = std::max(0, highlighted_);
-    snapshotDue_ = true;  // what the form wrote shows in the order taken again
+    if (response == Response::Completed)
+        snapshotDue_ = true;  // what the form wrote shows in the order taken again
     if (response == Response::Completed && request != Request::Delete && file_->rowId() != 0)
         positionOn(file_->saveBuffer(), keep);
     else if (rows_.empty())
