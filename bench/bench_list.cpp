@@ -14,6 +14,10 @@
 // many owners, a few documents without one), is timed beside SQLite reading the same
 // LEFT JOIN in the same order (the name's sort key, a document without an owner as by a
 // blank name, then the row id) the same way, with the same indexes.
+// Such a list of a large file takes its order once: its first page after a click on the
+// heading (the list opened sorted) is timed beside SQLite ordering every row of the same
+// order once, and Home, Page Down, Page Up and End in it beside the same pages read from a
+// copy of the rows with an index on the sorted value (the floor's own table).
 //
 //   bench_list --benchmark_min_time=0.2
 // ZV_BENCH_PLAN=1 prints the floor's queries with their query plans.
@@ -285,6 +289,69 @@ private:
     RawValue blank_;
 };
 
+// The floor of a list paging in a sorted order: the same rows, each with its sorted value
+// as the column "sorted", copied once into a table of the floor's own with an index on that
+// value, read in pages by the keyset (value, row id): the first and the last page, the
+// page past a row and the page before one. Beside it, SQLite ordering every row of the
+// list's own table once (their ids), as the list's first page after a click on a heading
+// that no index serves must.
+class RawIndexedOrder : public bench::SqliteFloor {
+public:
+    // `rows`: the rows with their sorted value; `ordered`: the ids of the list's table's
+    // rows in the list's order.
+    RawIndexedOrder(const QString& databaseFile, const std::string& table, const std::string& rows,
+                    const std::string& ordered)
+        : SqliteFloor(databaseFile, Access::ReadWrite)
+    {
+        exec((std::string("PRAGMA synchronous=") + platform::data::kSynchronous).c_str());
+        const std::string t = "\"" + table + "\"";
+        exec("DROP TABLE IF EXISTS " + t);
+        exec("CREATE TABLE " + t + " AS " + rows);
+        exec("CREATE INDEX \"" + table + "_sorted\" ON " + t + "(\"sorted\")");
+        const std::string from = "SELECT rowid, * FROM " + t + " ";
+        const std::string up = " ORDER BY \"sorted\", rowid LIMIT ?", down = " ORDER BY \"sorted\" DESC, rowid DESC LIMIT ?";
+        first_ = prepare(from + up);
+        last_ = prepare(from + down);
+        after_ = prepare(from + "WHERE (\"sorted\", rowid) > (?1, ?2)" + up);
+        before_ = prepare(from + "WHERE (\"sorted\", rowid) < (?1, ?2)" + down);
+        ordered_ = prepare(ordered);
+        sorted_ = std::size_t(1 + columnOf(table, "sorted"));
+    }
+    RawIndexedOrder(const RawIndexedOrder&) = delete;
+    RawIndexedOrder& operator=(const RawIndexedOrder&) = delete;
+
+    std::vector<RawRow> firstPage(int rows) { return page(first_, nullptr, rows); }
+    std::vector<RawRow> lastPage(int rows) { return page(last_, nullptr, rows); }
+    std::vector<RawRow> after(const RawRow& row, int rows) { return page(after_, &row, rows); }
+    std::vector<RawRow> before(const RawRow& row, int rows) { return page(before_, &row, rows); }
+    // Every row id of the list's table in its order: the number of rows.
+    std::size_t orderAll()
+    {
+        std::size_t n = 0;
+        int rc;
+        while ((rc = sqlite3_step(ordered_)) == SQLITE_ROW)
+            n += sqlite3_column_int64(ordered_, 0) != 0;
+        sqlite3_reset(ordered_);
+        check(rc);
+        return n;
+    }
+
+private:
+    std::vector<RawRow> page(sqlite3_stmt* s, const RawRow* past, int rows)
+    {
+        int at = 1;
+        if (past) {
+            bind(s, at++, (*past)[sorted_]);
+            bind(s, at++, (*past)[0]);
+        }
+        sqlite3_bind_int(s, at, rows);
+        return this->rows(s);
+    }
+
+    sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *after_ = nullptr, *before_ = nullptr, *ordered_ = nullptr;
+    std::size_t sorted_ = 0;  // in a row of the floor's table (after its row id)
+};
+
 // --- the list's file -------------------------------------------------------------------
 
 // One data folder per size, filled once.
@@ -299,6 +366,17 @@ struct Store {
     ListDeclaration byScore;  // sorted by a column without a key
     std::unique_ptr<RawKeyset> raw;
     std::unique_ptr<RawColumnOrder> rawScore;
+    std::unique_ptr<RawIndexedOrder> indexedScore;  // made when first asked for
+
+    RawIndexedOrder& byScoreFloor()
+    {
+        if (!indexedScore)
+            indexedScore = std::make_unique<RawIndexedOrder>(
+                folder.filePath(QString::fromLatin1(data::kDatabaseFileName)), "floor_names",
+                "SELECT *, \"SCORE\" AS \"sorted\" FROM \"names\"",
+                "SELECT rowid FROM \"names\" ORDER BY \"SCORE\", rowid");
+        return *indexedScore;
+    }
 
     explicit Store(int rows)
     {
@@ -358,6 +436,22 @@ struct RelatedStore {
     WindowContext context{env, QStringLiteral("BrowseDOCS")};
     ListDeclaration byOwner;
     std::unique_ptr<RawRelatedOrder> raw;
+    std::unique_ptr<RawIndexedOrder> indexed;  // made when first asked for
+
+    RawIndexedOrder& byOwnerFloor()
+    {
+        if (!indexed) {
+            const std::string name = "COALESCE(\"o\".\"zv_sortnc_NAME\", X'" +
+                                     sortKeySlovenianNoCase(QString()).toHex().toStdString() + "')";
+            const std::string join =
+                " FROM \"docs\" AS \"d\" LEFT JOIN \"owners\" AS \"o\" ON \"o\".\"CODE\" = \"d\".\"OWNER\"";
+            indexed = std::make_unique<RawIndexedOrder>(
+                folder.filePath(QString::fromLatin1(data::kDatabaseFileName)), "floor_docs",
+                "SELECT \"d\".*, " + name + " AS \"sorted\"" + join + " ORDER BY \"d\".rowid",
+                "SELECT \"d\".rowid" + join + " ORDER BY " + name + ", \"d\".rowid");
+        }
+        return *indexed;
+    }
 
     explicit RelatedStore(int rows)
     {
@@ -595,8 +689,84 @@ void BM_SortedByRelatedPageDown(benchmark::State& state)
         });
 }
 
+// A list sorted by a heading that no index serves (its order taken once) opened on it, as
+// after a click on the heading: beside SQLite ordering the same rows once.
+template <class S>
+void sortedFirstPage(benchmark::State& state, S& s, const ListDeclaration& declaration, RawIndexedOrder& floor)
+{
+    paired(
+        state,
+        [&] {
+            auto list = std::make_unique<ListController>(s.context, declaration);
+            list->setPageSize(kPage);
+            if (!list->open() || list->sortColumn() < 0)
+                state.SkipWithError("the list did not open sorted");
+            benchmark::DoNotOptimize(list->highlighted());
+        },
+        [&] { benchmark::DoNotOptimize(floor.orderAll()); });
+}
+
+// In a list open on such an order: Home, Page Down five times, Page Up five times and End,
+// beside the same pages read through an index on the sorted value.
+template <class S>
+void sortedMoves(benchmark::State& state, S& s, const ListDeclaration& declaration, RawIndexedOrder& floor)
+{
+    auto list = std::make_unique<ListController>(s.context, declaration);
+    list->setPageSize(kPage);
+    if (!list->open() || list->sortColumn() < 0)
+        state.SkipWithError("the list did not open sorted");
+    paired(
+        state,
+        [&] {
+            list->home();
+            for (int i = 0; i < 5; ++i)
+                list->pageDown();
+            for (int i = 0; i < 5; ++i)
+                list->pageUp();
+            list->end();
+            benchmark::DoNotOptimize(list->highlighted());
+        },
+        [&] {
+            auto page = floor.firstPage(kPage);
+            for (int i = 0; i < 5; ++i)
+                page = floor.after(page.back(), kPage);
+            RawRow top = page.front();
+            for (int i = 0; i < 5; ++i)
+                top = floor.before(top, kPage).back();  // read backwards: its last row is the top one
+            benchmark::DoNotOptimize(floor.lastPage(kPage).size());
+        });
+}
+
+void BM_SortedByValueFirstPage(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)));
+    sortedFirstPage(state, s, s.byScore, s.byScoreFloor());
+}
+
+void BM_SortedByValueMoves(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)));
+    sortedMoves(state, s, s.byScore, s.byScoreFloor());
+}
+
+void BM_SortedByRelatedFirstPage(benchmark::State& state)
+{
+    RelatedStore& s = relatedStore(int(state.range(0)));
+    sortedFirstPage(state, s, s.byOwner, s.byOwnerFloor());
+}
+
+void BM_SortedByRelatedMoves(benchmark::State& state)
+{
+    RelatedStore& s = relatedStore(int(state.range(0)));
+    sortedMoves(state, s, s.byOwner, s.byOwnerFloor());
+}
+
 }  // namespace
 
+BENCHMARK(BM_SortedByValueFirstPage)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedByValueMoves)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedByRelatedFirstPage)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedByRelatedMoves)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedByRelatedPageDown)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedByValuePageDown)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAtFirstRow)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);

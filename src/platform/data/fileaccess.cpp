@@ -581,6 +581,35 @@ Status FileAccess::takeRead(const std::optional<Row>& row, Report report)
     return Status::Ok;
 }
 
+Status FileAccess::orderedRowIds(const SavedPosition& from, bool backward, std::vector<std::int64_t>& ids,
+                                 Report report)
+{
+    ids.clear();
+    if (const Status s = usable(report); s != Status::Ok)
+        return s;
+    if (driver_)
+        return fail(makeFileError(StoreFailure, QStringLiteral("this file is read forwards only")), report,
+                    FileMessage::RetrievalError, Status::Refused);
+    SeekRequest r{from.key, backward, from.fixed, from.from, from.values, from.rowId, 0};
+    for (const auto& [slot, value] : from.where)
+        r.where.emplace_back(slot, layout_->toStored(slot, value));
+    if (!store().seekIds(table_, r, ids))
+        return storeError(report, FileMessage::RetrievalError);
+    error_ = {};
+    return Status::Ok;
+}
+
+Status FileAccess::getRow(std::int64_t rowId, Report report)
+{
+    if (const Status s = usable(report); s != Status::Ok)
+        return s;
+    if (driver_) {
+        error_ = makeFileError(RecordNotFound);
+        return Status::NotFound;
+    }
+    return takeRead(store().read(table_, rowId), report);
+}
+
 std::optional<std::int64_t> FileAccess::records()
 {
     if (usable(Report::Quiet) != Status::Ok || driver_)

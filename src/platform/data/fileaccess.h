@@ -164,6 +164,14 @@ public:
     // until set again; the records read ahead are dropped.
     void setStepSlots(std::vector<int> wanted);
     bool readsStepSlots() const { return !stepSlots_.empty(); }
+    // The ids of every record that the steps from `from` would read (its key or column
+    // order, its range and `where`), forwards or backwards, in that order; no record is
+    // read: a list's order taken once. The buffer and the position stay as they are.
+    Status orderedRowIds(const SavedPosition& from, bool backward, std::vector<std::int64_t>& ids,
+                         Report report = Report::Show);
+    // The record of a row id into the buffer, current and watched (as reget); NotFound
+    // when it is gone.
+    Status getRow(std::int64_t rowId, Report report = Report::Show);
 
     const FileError& lastError() const { return error_; }
     std::int64_t rowId() const { return rowId_; }  // the current record's hidden id, 0 when none

@@ -1,6 +1,7 @@
 #include "platform/data/pgstore.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -191,6 +192,9 @@ public:
     std::optional<Row> firstWith(int table, int column, const StoredValue& value) override;
     bool seek(int table, const SeekRequest& request, std::vector<Row>& out) override;
     bool seekView(int table, const ViewSeekRequest& request, std::vector<ViewRow>& out) override;
+    bool seekIds(int table, const SeekRequest& request, std::vector<std::int64_t>& out) override;
+    bool seekViewIds(int table, const ViewSeekRequest& request,
+                     std::vector<std::pair<std::int64_t, std::int64_t>>& out) override;
     bool joins(int table, int joinedTable) const override
     {
         return table >= 0 && joinedTable >= 0 && table < int(tables_.size()) && joinedTable < int(tables_.size()) &&
@@ -248,8 +252,16 @@ private:
     bool convertColumn(const std::string& schema, const TableSpec& spec, int column, const ColumnFormat& from,
                        const std::set<QString>& columns);
     bool fillSortKeys(const std::string& table, const ColumnSpec& column, const QString& keyColumn, Collation c);
+    // A view's tables are of the server and the connection reads; else false (the error set).
+    bool viewReady(const Table& p, const ViewSeekRequest& r);
     // seekView ordered by a joined column (ViewSeekRequest::joinedOrder).
     bool seekJoinedOrder(const Table& p, const Table& j, const ViewSeekRequest& r, std::vector<ViewRow>& out);
+    // The steps of a joined order request (seekJoinedOrder), each statement's result to
+    // `take`; `idsOnly`: the rows bring their ids alone (joinedOrderSql).
+    bool joinedOrderSteps(const Table& p, const Table& j, const ViewSeekRequest& r, bool idsOnly,
+                          const std::function<void(const PGresult*)>& take, const std::function<int()>& remaining);
+    // A keyset step's parameters but the limit (keysetSql).
+    static Params keysetParams(const std::vector<IndexPart>& parts, const SeekRequest& r, const KeysetStep& k);
     // The rows of a view statement's result: each row of the file and its joined row (NULL
     // row id: none).
     void appendViewRows(const PGresult* res, const Table& p, const Table& j, std::vector<ViewRow>& out,
@@ -1319,15 +1331,7 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
         if (sql.empty())
             sql = keysetSql(t.spec, t.qualified, r.columns.empty() ? t.columns : selectedColumns(t.spec, r.columns), r,
                             k, [](int n) { return "$" + std::to_string(n); });
-        Params p;
-        for (int i = 0; i < k.equal; ++i)
-            p.addPart(parts[std::size_t(i)], r.values[std::size_t(i)]);
-        for (const auto& [column, value] : r.where)
-            p.add(value);
-        for (int i = k.equal; i < k.equal + k.compared; ++i)
-            p.addPart(parts[std::size_t(i)], r.values[std::size_t(i)]);
-        if (k.rowId)
-            p.addInt(r.rowId);
+        Params p = keysetParams(parts, r, k);
         p.addInt(remaining);
         Result res = run(sql + lockRead(), p);
         if (!res)
@@ -1341,18 +1345,87 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
     return keysetSteps(r, parts, step);
 }
 
-bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector<ViewRow>& out)
+Params ServerConnection::keysetParams(const std::vector<IndexPart>& parts, const SeekRequest& r, const KeysetStep& k)
+{
+    Params p;
+    for (int i = 0; i < k.equal; ++i)
+        p.addPart(parts[std::size_t(i)], r.values[std::size_t(i)]);
+    for (const auto& [column, value] : r.where)
+        p.add(value);
+    for (int i = k.equal; i < k.equal + k.compared; ++i)
+        p.addPart(parts[std::size_t(i)], r.values[std::size_t(i)]);
+    if (k.rowId)
+        p.addInt(r.rowId);
+    return p;
+}
+
+bool ServerConnection::seekIds(int table, const SeekRequest& r, std::vector<std::int64_t>& out)
 {
     error_ = {};
     out.clear();
-    const Table& p = tables_[table];
+    Table& t = tables_[table];
+    if (t.local >= 0)
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.seekIds(h, r, out); });
+    if (!ready() || !readReady())
+        return false;
+    std::vector<IndexPart> storage;
+    const std::vector<IndexPart>& parts = requestParts(t.spec, r.index, storage);
+    auto step = [&](const KeysetStep& k) -> bool {
+        Result res = run(keysetSql(t.spec, t.qualified, "\"zv_row\"", r, k,
+                                   [](int n) { return "$" + std::to_string(n); }, HeldConditions::Plain, false) +
+                             lockRead(),
+                         keysetParams(parts, r, k));
+        if (!res)
+            return false;
+        for (int i = 0; i < pq().PQntuples(res.get()); ++i)
+            out.push_back(toInt(res.get(), i, 0));
+        return true;
+    };
+    if (keysetSteps(r, parts, step))
+        return true;
+    out.clear();
+    return false;
+}
+
+bool ServerConnection::viewReady(const Table& p, const ViewSeekRequest& r)
+{
     if (r.joinedTable < 0 || r.joinedTable >= int(tables_.size()) || p.local >= 0 ||
         tables_[std::size_t(r.joinedTable)].local >= 0) {
         // Work files live in the local store: a view joins data files of the server.
         error_ = makeFileError(StoreFailure, QStringLiteral("the server store joins only tables of the server"));
         return false;
     }
-    if (!ready() || !readReady())
+    return ready() && readReady();
+}
+
+bool ServerConnection::seekViewIds(int table, const ViewSeekRequest& r,
+                                   std::vector<std::pair<std::int64_t, std::int64_t>>& out)
+{
+    if (r.joinedOrder < 0)
+        return StoreConnection::seekViewIds(table, r, out);
+    error_ = {};
+    out.clear();
+    const Table& p = tables_[table];
+    if (!viewReady(p, r))
+        return false;
+    const bool ok = joinedOrderSteps(
+        p, tables_[std::size_t(r.joinedTable)], r, true,
+        [&out](const PGresult* res) {
+            for (int i = 0; i < pq().PQntuples(res); ++i)
+                out.emplace_back(toInt(res, i, 0), toInt(res, i, 1));
+        },
+        [] { return std::numeric_limits<int>::max(); });
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
+bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector<ViewRow>& out)
+{
+    error_ = {};
+    out.clear();
+    const Table& p = tables_[table];
+    if (!viewReady(p, r))
         return false;
     const Table& j = tables_[std::size_t(r.joinedTable)];
     if (r.joinedOrder >= 0)
@@ -1413,6 +1486,19 @@ void ServerConnection::appendViewRows(const PGresult* res, const Table& p, const
 bool ServerConnection::seekJoinedOrder(const Table& p, const Table& j, const ViewSeekRequest& r,
                                        std::vector<ViewRow>& out)
 {
+    int remaining = r.primary.limit;
+    const bool ok = joinedOrderSteps(
+        p, j, r, false, [&](const PGresult* res) { appendViewRows(res, p, j, out, remaining); },
+        [&remaining] { return remaining; });
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
+bool ServerConnection::joinedOrderSteps(const Table& p, const Table& j, const ViewSeekRequest& r, bool idsOnly,
+                                        const std::function<void(const PGresult*)>& take,
+                                        const std::function<int()>& remaining)
+{
     if (r.primary.index != -1 || r.primary.fixed != 0 ||
         (r.primary.from != SeekFrom::Start && r.primary.values.empty())) {
         error_ = makeFileError(StoreFailure, QStringLiteral("a joined order reads by row ids from a joined value"));
@@ -1428,9 +1514,8 @@ bool ServerConnection::seekJoinedOrder(const Table& p, const Table& j, const Vie
     const IndexPart part = joinedOrderPart(o.spec, r.joinedOrder);
     const std::vector<IndexPart> parts{IndexPart{part.column, false, part.collation}};
     const std::vector<StoredValue> conditions = viewConditionValues(r);
-    int remaining = r.primary.limit;
     auto step = [&](const KeysetStep& k) -> bool {
-        if (remaining <= 0)
+        if (remaining() <= 0)
             return true;
         Params params;
         for (const auto& [column, value] : r.primary.where)
@@ -1443,18 +1528,17 @@ bool ServerConnection::seekJoinedOrder(const Table& p, const Table& j, const Vie
             params.addInt(r.joinedRowId);
         for (const StoredValue& v : conditions)
             params.add(v);
-        params.addInt(remaining);
-        Result res =
-            run(joinedOrderSql(p.spec, p.qualified, j.spec, j.qualified, o.spec, o.qualified, r, k, dialect), params);
+        if (!idsOnly)
+            params.addInt(remaining());
+        Result res = run(
+            joinedOrderSql(p.spec, p.qualified, j.spec, j.qualified, o.spec, o.qualified, r, k, dialect, idsOnly),
+            params);
         if (!res)
             return false;
-        appendViewRows(res.get(), p, j, out, remaining);
+        take(res.get());
         return true;
     };
-    const bool ok = keysetSteps(r.primary, parts, step);
-    if (!ok)
-        out.clear();
-    return ok;
+    return keysetSteps(r.primary, parts, step);
 }
 
 std::optional<std::int64_t> ServerConnection::highest(int table, int index, int part,

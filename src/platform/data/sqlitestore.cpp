@@ -368,6 +368,9 @@ public:
     std::optional<Row> firstWith(int table, int column, const StoredValue& value) override;
     bool seek(int table, const SeekRequest& request, std::vector<Row>& out) override;
     bool seekView(int table, const ViewSeekRequest& request, std::vector<ViewRow>& out) override;
+    bool seekIds(int table, const SeekRequest& request, std::vector<std::int64_t>& out) override;
+    bool seekViewIds(int table, const ViewSeekRequest& request,
+                     std::vector<std::pair<std::int64_t, std::int64_t>>& out) override;
     std::optional<std::int64_t> highest(int table, int index, int part,
                                         const std::vector<StoredValue>& prefix) override;
     std::optional<std::int64_t> count(int table) override;
@@ -486,6 +489,14 @@ private:
     void bindPart(sqlite3_stmt* stmt, int at, const IndexPart& part, const StoredValue& v);
     // seekView ordered by a joined column (ViewSeekRequest::joinedOrder).
     bool seekJoinedOrder(Table& p, const Table& j, const ViewSeekRequest& r, std::vector<ViewRow>& out);
+    // Binds a keyset step's parameters but the limit (keysetSql); the limit's place.
+    int bindKeyset(sqlite3_stmt* stmt, const std::vector<IndexPart>& parts, const SeekRequest& r, const KeysetStep& k);
+    // Binds a joined order's step's parameters but the limit (joinedOrderSql); the limit's place.
+    int bindJoinedOrder(sqlite3_stmt* stmt, const IndexPart& part, const ViewSeekRequest& r, const KeysetStep& k,
+                        const std::vector<StoredValue>& conditions);
+    // The table the order of a joined order request reads (ViewSeekRequest::orderTable);
+    // null (with the error) when there is none.
+    const Table* orderTableOf(const Table& j, const ViewSeekRequest& r);
     // Steps a view statement, reading each row of the file and its joined row (NULL row id:
     // none) into out[count...], the buffers of rows read before reused.
     bool stepViewRows(sqlite3_stmt* stmt, const Table& p, const Table& j, std::vector<ViewRow>& out,
@@ -1980,16 +1991,7 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
         if (!stmt)
             return false;
         Use use{stmt};
-        int at = 1;
-        for (int i = 0; i < k.equal; ++i)
-            bindPart(stmt, at++, parts[std::size_t(i)], r.values[std::size_t(i)]);
-        for (const auto& [column, value] : r.where)
-            bind(stmt, at++, value);
-        for (int i = k.equal; i < k.equal + k.compared; ++i)
-            bindPart(stmt, at++, parts[std::size_t(i)], r.values[std::size_t(i)]);
-        if (k.rowId)
-            sqlite3_bind_int64(stmt, at++, r.rowId);
-        sqlite3_bind_int(stmt, at, remaining);
+        sqlite3_bind_int(stmt, bindKeyset(stmt, parts, r, k), remaining);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             if (count == out.size())
@@ -2003,6 +2005,92 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
     const bool ok = keysetSteps(r, parts, step);
     out.resize(ok ? count : 0);
     return ok;
+}
+
+int SqliteConnection::bindKeyset(sqlite3_stmt* stmt, const std::vector<IndexPart>& parts, const SeekRequest& r,
+                                 const KeysetStep& k)
+{
+    int at = 1;
+    for (int i = 0; i < k.equal; ++i)
+        bindPart(stmt, at++, parts[std::size_t(i)], r.values[std::size_t(i)]);
+    for (const auto& [column, value] : r.where)
+        bind(stmt, at++, value);
+    for (int i = k.equal; i < k.equal + k.compared; ++i)
+        bindPart(stmt, at++, parts[std::size_t(i)], r.values[std::size_t(i)]);
+    if (k.rowId)
+        sqlite3_bind_int64(stmt, at++, r.rowId);
+    return at;
+}
+
+bool SqliteConnection::seekIds(int table, const SeekRequest& r, std::vector<std::int64_t>& out)
+{
+    error_ = {};
+    out.clear();
+    if (!readReady(table))
+        return false;
+    Table& t = tables_[table];
+    std::vector<IndexPart> storage;
+    const std::vector<IndexPart>& parts = requestParts(t.spec, r.index, storage);
+    auto step = [&](const KeysetStep& k) -> bool {
+        sqlite3_stmt* stmt = prepare(keysetSql(
+            t.spec, t.qualified, "\"zv_row\"", r, k, [](int) { return std::string("?"); },
+            HeldConditions::TestedInIndex, false));
+        if (!stmt)
+            return false;
+        Use use{stmt};
+        (void)bindKeyset(stmt, parts, r, k);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            out.push_back(sqlite3_column_int64(stmt, 0));
+        return rc == SQLITE_DONE || fail(sqlite3_extended_errcode(db_));
+    };
+    if (keysetSteps(r, parts, step))
+        return true;
+    out.clear();
+    return false;
+}
+
+bool SqliteConnection::seekViewIds(int table, const ViewSeekRequest& r,
+                                   std::vector<std::pair<std::int64_t, std::int64_t>>& out)
+{
+    if (r.joinedOrder < 0)
+        return StoreConnection::seekViewIds(table, r, out);
+    error_ = {};
+    out.clear();
+    if (!readReady(table))
+        return false;
+    if (r.joinedTable < 0 || r.joinedTable >= int(tables_.size()) || r.primary.index != -1 || r.primary.fixed != 0 ||
+        (r.primary.from != SeekFrom::Start && r.primary.values.empty())) {
+        error_ = makeFileError(StoreFailure, QStringLiteral("a joined order reads by row ids from a joined value"));
+        return false;
+    }
+    const Table& p = tables_[table];
+    const Table& j = tables_[r.joinedTable];
+    const Table* o = orderTableOf(j, r);
+    if (!o)
+        return false;
+    static const ViewDialect dialect{[](int) { return std::string("?"); },
+                                     [](const std::string& haystack, const std::string& needle) {
+                                         return "instr(zv_fold(" + haystack + "), " + needle + ") > 0";
+                                     }};
+    const IndexPart part = joinedOrderPart(o->spec, r.joinedOrder);
+    const std::vector<StoredValue> conditions = viewConditionValues(r);
+    auto step = [&](const KeysetStep& k) -> bool {
+        sqlite3_stmt* stmt = prepare(
+            joinedOrderSql(p.spec, p.qualified, j.spec, j.qualified, o->spec, o->qualified, r, k, dialect, true));
+        if (!stmt)
+            return false;
+        Use use{stmt};
+        (void)bindJoinedOrder(stmt, part, r, k, conditions);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            out.emplace_back(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1));
+        return rc == SQLITE_DONE || fail(sqlite3_extended_errcode(db_));
+    };
+    if (keysetSteps(r.primary, {IndexPart{part.column, false, part.collation}}, step))
+        return true;
+    out.clear();
+    return false;
 }
 
 bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector<ViewRow>& out)
@@ -2098,11 +2186,10 @@ bool SqliteConnection::seekJoinedOrder(Table& p, const Table& j, const ViewSeekR
                                      [](const std::string& haystack, const std::string& needle) {
                                          return "instr(zv_fold(" + haystack + "), " + needle + ") > 0";
                                      }};
-    if (r.orderTable >= int(tables_.size())) {
-        error_ = makeFileError(StoreFailure, QStringLiteral("no table to order by"));
+    const Table* order = orderTableOf(j, r);
+    if (!order)
         return false;
-    }
-    const Table& o = r.orderTable >= 0 ? tables_[r.orderTable] : j;
+    const Table& o = *order;
     const IndexPart part = joinedOrderPart(o.spec, r.joinedOrder);
     const std::vector<IndexPart> parts{IndexPart{part.column, false, part.collation}};
     const std::vector<StoredValue> conditions = viewConditionValues(r);
@@ -2127,23 +2214,38 @@ bool SqliteConnection::seekJoinedOrder(Table& p, const Table& j, const ViewSeekR
         if (!stmt)
             return false;
         Use use{stmt};
-        int at = 1;
-        for (const auto& [column, value] : r.primary.where)
-            bind(stmt, at++, value);
-        if (k.compared > 0)
-            bindPart(stmt, at++, part, r.primary.values.front());
-        if (k.rowId)
-            sqlite3_bind_int64(stmt, at++, r.primary.rowId);
-        if (k.rowId && r.joinedRows)
-            sqlite3_bind_int64(stmt, at++, r.joinedRowId);
-        for (const StoredValue& v : conditions)
-            bind(stmt, at++, v);
-        sqlite3_bind_int(stmt, at, remaining);
+        sqlite3_bind_int(stmt, bindJoinedOrder(stmt, part, r, k, conditions), remaining);
         return stepViewRows(stmt, p, j, out, count, remaining);
     };
     const bool ok = keysetSteps(r.primary, parts, run);
     out.resize(ok ? count : 0);
     return ok;
+}
+
+const SqliteConnection::Table* SqliteConnection::orderTableOf(const Table& j, const ViewSeekRequest& r)
+{
+    if (r.orderTable >= int(tables_.size())) {
+        error_ = makeFileError(StoreFailure, QStringLiteral("no table to order by"));
+        return nullptr;
+    }
+    return r.orderTable >= 0 ? &tables_[std::size_t(r.orderTable)] : &j;
+}
+
+int SqliteConnection::bindJoinedOrder(sqlite3_stmt* stmt, const IndexPart& part, const ViewSeekRequest& r,
+                                      const KeysetStep& k, const std::vector<StoredValue>& conditions)
+{
+    int at = 1;
+    for (const auto& [column, value] : r.primary.where)
+        bind(stmt, at++, value);
+    if (k.compared > 0)
+        bindPart(stmt, at++, part, r.primary.values.front());
+    if (k.rowId)
+        sqlite3_bind_int64(stmt, at++, r.primary.rowId);
+    if (k.rowId && r.joinedRows)
+        sqlite3_bind_int64(stmt, at++, r.joinedRowId);
+    for (const StoredValue& v : conditions)
+        bind(stmt, at++, v);
+    return at;
 }
 
 std::optional<std::int64_t> SqliteConnection::highest(int table, int index, int part,

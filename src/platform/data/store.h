@@ -7,6 +7,7 @@
 // by one thread at a time. Tables are addressed by the handle openTable gives.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -307,6 +308,15 @@ public:
     // rows' storage reused; false on a store error, or with StoreFailure where the
     // store cannot join these tables.
     virtual bool seekView(int table, const ViewSeekRequest& request, std::vector<ViewRow>& out) = 0;
+    // The ids of every row that seek would bring from the request's position on, in its
+    // order, its limit not heeded and no column read: the whole order of a file taken
+    // once (one sort by the store), for a list that pages through it by place. False on
+    // a store error.
+    virtual bool seekIds(int table, const SeekRequest& request, std::vector<std::int64_t>& out);
+    // The same for a view ordered by a joined column (ViewSeekRequest::joinedOrder): each
+    // row's primary row id and joined row id (0: none). False on a store error.
+    virtual bool seekViewIds(int table, const ViewSeekRequest& request,
+                             std::vector<std::pair<std::int64_t, std::int64_t>>& out);
     // Whether seekView can join these two tables (a store may keep work files apart from
     // the data files it joins).
     virtual bool joins(int table, int joinedTable) const
@@ -330,5 +340,33 @@ public:
     // storemaintenance.h); nothing when the store keeps its tables itself.
     virtual std::unique_ptr<StoreMaintenance> maintenance() { return nullptr; }
 };
+
+// A store that reads no ids alone reads the rows themselves.
+inline bool StoreConnection::seekIds(int table, const SeekRequest& request, std::vector<std::int64_t>& out)
+{
+    SeekRequest all = request;
+    all.limit = std::numeric_limits<int>::max();
+    std::vector<Row> rows;
+    out.clear();
+    if (!seek(table, all, rows))
+        return false;
+    for (const Row& row : rows)
+        out.push_back(row.id);
+    return true;
+}
+
+inline bool StoreConnection::seekViewIds(int table, const ViewSeekRequest& request,
+                                         std::vector<std::pair<std::int64_t, std::int64_t>>& out)
+{
+    ViewSeekRequest all = request;
+    all.primary.limit = std::numeric_limits<int>::max();
+    std::vector<ViewRow> rows;
+    out.clear();
+    if (!seekView(table, all, rows))
+        return false;
+    for (const ViewRow& row : rows)
+        out.emplace_back(row.primary.id, row.hasJoined ? row.joined.id : 0);
+    return true;
+}
 
 }  // namespace platform::data

@@ -251,12 +251,13 @@ std::string keysetOrder(const TableSpec& spec, const std::string& alias, const S
 }
 
 std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns, const SeekRequest& r,
-                      const KeysetStep& step, const std::function<std::string(int)>& parameter, HeldConditions held)
+                      const KeysetStep& step, const std::function<std::string(int)>& parameter, HeldConditions held,
+                      bool limited)
 {
     int n = 0;
     const std::string where = keysetWhere(spec, {}, r, step, parameter, n, held);
     return "SELECT " + columns + " FROM " + table + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
-           keysetOrder(spec, {}, r) + " LIMIT " + parameter(++n);
+           keysetOrder(spec, {}, r) + (limited ? " LIMIT " + parameter(++n) : std::string());
 }
 
 std::string aliasedColumns(const TableSpec& spec, const std::string& alias)
@@ -413,7 +414,8 @@ IndexPart joinedOrderPart(const TableSpec& joined, int column)
 
 std::string joinedOrderSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
                            const std::string& joinedTable, const TableSpec& order, const std::string& orderTable,
-                           const ViewSeekRequest& r, const KeysetStep& step, const ViewDialect& dialect)
+                           const ViewSeekRequest& r, const KeysetStep& step, const ViewDialect& dialect,
+                           bool idsOnly)
 {
     // The joined (or third) table's column as the order reads it, a row without such a
     // row as the blank.
@@ -462,14 +464,16 @@ std::string joinedOrderSql(const TableSpec& primary, const std::string& primaryT
     for (const ViewCondition& c : r.conditions)
         add(conditionSql(primary, joined, c, dialect, n));
     const std::string direction = backward ? " DESC" : "";
-    return "SELECT " + aliasedColumns(primary, "p") + ", " + aliasedColumns(joined, "j") + " FROM " + primaryTable +
+    const std::string selected =
+        idsOnly ? "\"p\".\"zv_row\", " + joinedId : aliasedColumns(primary, "p") + ", " + aliasedColumns(joined, "j");
+    return "SELECT " + selected + " FROM " + primaryTable +
            " AS \"p\" LEFT JOIN " + joinedTable + " AS \"j\" ON " + viewLink(primary, joined, r) +
            (third
                 ? " LEFT JOIN " + orderTable + " AS \"o\" ON " + linkOn(primary, order, r.orderIndex, r.orderLink, "o")
                 : std::string()) +
            (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + expr + direction + ", \"p\".\"zv_row\"" +
-           direction + (r.joinedRows ? ", " + joinedId + direction : std::string()) + " LIMIT " +
-           dialect.parameter(++n);
+           direction + (r.joinedRows ? ", " + joinedId + direction : std::string()) +
+           (idsOnly ? std::string() : " LIMIT " + dialect.parameter(++n));
 }
 
 KeysetStatement keysetStatement(const SeekRequest& r, const KeysetStep& step)

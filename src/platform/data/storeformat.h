@@ -90,9 +90,11 @@ enum class HeldConditions : std::uint8_t { Plain, TestedInIndex };
 // `parameter(n)` writes the n-th parameter (from 1) in the store's dialect; the
 // parameters are the equal parts' values, the values of the request's further
 // conditions (`where`), the compared parts' values, the row id, the limit.
+// `limited` false: no limit (and no parameter for it): every row of the order, which a
+// store sorts at once, where a limit makes it keep the rows in order one by one.
 std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns, const SeekRequest& r,
                       const KeysetStep& step, const std::function<std::string(int)>& parameter,
-                      HeldConditions held = HeldConditions::Plain);
+                      HeldConditions held = HeldConditions::Plain, bool limited = true);
 // The same step as a condition over the index's columns under `alias` ("p"; empty:
 // unqualified), its parameters numbered on from `n`; empty when it has none.
 std::string keysetWhere(const TableSpec& spec, const std::string& alias, const SeekRequest& r, const KeysetStep& step,
@@ -139,10 +141,13 @@ IndexPart joinedOrderPart(const TableSpec& joined, int column);
 // values of the primary request's `where`, the compared value, the row id (and with
 // ViewSeekRequest::joinedRows the joined row id: the three compared together), the
 // conditions' values, the limit. `order` and `orderTable`: the third table of
-// ViewSeekRequest::orderTable (unused without one).
+// ViewSeekRequest::orderTable (unused without one). `idsOnly`: each row brings its
+// primary row id and its joined row id (0: none) alone, every row (no limit, no parameter
+// for it).
 std::string joinedOrderSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
                            const std::string& joinedTable, const TableSpec& order, const std::string& orderTable,
-                           const ViewSeekRequest& r, const KeysetStep& step, const ViewDialect& dialect);
+                           const ViewSeekRequest& r, const KeysetStep& step, const ViewDialect& dialect,
+                           bool idsOnly = false);
 
 // The steps of a keyset request past its position: first the rest of its own level,
 // with the deeper levels whose parts run one way as one comparison, then each

@@ -131,9 +131,8 @@ bool ViewAccess::joinable()
             (order_->isOpen() && order_->table_ >= 0 && primary_.store().joins(primary_.table_, order_->table_)));
 }
 
-Status ViewAccess::read(const Position& from, ReadDirection direction, int limit, std::vector<Row>& out, Report report)
+Status ViewAccess::readable(Report report)
 {
-    out.clear();
     if (!isValid())
         return primary_.fail(makeFileError(StoreFailure, QStringLiteral("no such view")), report,
                              FileMessage::RetrievalError, Status::Refused);
@@ -141,6 +140,42 @@ Status ViewAccess::read(const Position& from, ReadDirection direction, int limit
         return s;
     if (const Status s = joined_.usable(report); s != Status::Ok)
         return s;
+    return Status::Ok;
+}
+
+Status ViewAccess::read(const Position& from, ReadDirection direction, int limit, std::vector<Row>& out, Report report)
+{
+    out.clear();
+    if (const Status s = readable(report); s != Status::Ok)
+        return s;
+    if (!primary_.store().seekView(primary_.table_, request(from, direction, limit), rows_))
+        return primary_.storeError(report, FileMessage::RetrievalError);
+    out.reserve(rows_.size());
+    for (const ViewRow& v : rows_) {
+        Row row{{primary_.record(), v.primary.id, v.primary.version}, std::nullopt};
+        row.primary.record.load(v.primary);
+        if (v.hasJoined) {
+            row.joined = FileAccess::SavedBuffer{joined_.record(), v.joined.id, v.joined.version};
+            row.joined->record.load(v.joined);
+        }
+        out.push_back(std::move(row));
+    }
+    return Status::Ok;
+}
+
+Status ViewAccess::orderedRowIds(const Position& from, ReadDirection direction,
+                                 std::vector<std::pair<std::int64_t, std::int64_t>>& ids, Report report)
+{
+    ids.clear();
+    if (const Status s = readable(report); s != Status::Ok)
+        return s;
+    if (!primary_.store().seekViewIds(primary_.table_, request(from, direction, 0), ids))
+        return primary_.storeError(report, FileMessage::RetrievalError);
+    return Status::Ok;
+}
+
+ViewSeekRequest ViewAccess::request(const Position& from, ReadDirection direction, int limit) const
+{
     ViewSeekRequest r;
     r.primary.index = from.primary.key;
     r.primary.backward = direction == ReadDirection::Backward;
@@ -167,19 +202,7 @@ Status ViewAccess::read(const Position& from, ReadDirection direction, int limit
     if (joinedOrder_ >= 0)
         for (const auto& [slot, value] : from.primary.where)
             r.primary.where.emplace_back(slot, primary_.record().layout().toStored(slot, value));
-    if (!primary_.store().seekView(primary_.table_, r, rows_))
-        return primary_.storeError(report, FileMessage::RetrievalError);
-    out.reserve(rows_.size());
-    for (const ViewRow& v : rows_) {
-        Row row{{primary_.record(), v.primary.id, v.primary.version}, std::nullopt};
-        row.primary.record.load(v.primary);
-        if (v.hasJoined) {
-            row.joined = FileAccess::SavedBuffer{joined_.record(), v.joined.id, v.joined.version};
-            row.joined->record.load(v.joined);
-        }
-        out.push_back(std::move(row));
-    }
-    return Status::Ok;
+    return r;
 }
 
 ViewAccess::Position ViewAccess::positionAfter(const FileAccess::SavedPosition& primary,

@@ -81,6 +81,16 @@ public:
         // Ordered by a joined field where a record may have several joined records
         // (ordersByJoinedRows): `joinedRowId` follows the file's row id in the order.
         bool byJoinedRow = false;
+        // A list that took its order once (a snapshot of row ids): the row's place in it
+        // and the snapshot's number; -1: a place in the store's order.
+        std::int64_t ordinal = -1;
+        std::uint64_t snapshot = 0;
+        // Where the position stands by its row, in the list's order: -1 just before it
+        // (the row is read first going on), 1 just past it going back, 0 the row's own
+        // place (passed over either way); `idShift`: what was added to the row's id for
+        // the store's order to stand just before or past it.
+        std::int8_t side = 0;
+        std::int8_t idShift = 0;
     };
     struct Row {
         FileAccess::SavedBuffer primary;
@@ -90,6 +100,11 @@ public:
     // Up to `limit` rows from `from` on, forwards or backwards in the store's order.
     Status read(const Position& from, ReadDirection direction, int limit, std::vector<Row>& out,
                 Report report = Report::Show);
+    // The ids of every row that read would bring from `from` on (the file's row id and the
+    // joined row's, 0 without one), in that order; no record is read: a list's order taken
+    // once, by one sort of the store.
+    Status orderedRowIds(const Position& from, ReadDirection direction,
+                         std::vector<std::pair<std::int64_t, std::int64_t>>& ids, Report report = Report::Show);
     // The position just past a row, given the file's own position past its record.
     Position positionAfter(const FileAccess::SavedPosition& primary,
                            const std::optional<FileAccess::SavedBuffer>& joined) const;
@@ -99,6 +114,10 @@ public:
     Row saved() const;
 
 private:
+    ViewSeekRequest request(const Position& from, ReadDirection direction, int limit) const;
+    // The view is known and both files can be read.
+    Status readable(Report report);
+
     FileAccess& primary_;
     FileAccess& joined_;
     int joinedKey_ = -1;

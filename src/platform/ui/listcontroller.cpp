@@ -463,7 +463,11 @@ ListController::Position ListController::inclusive(const Position& past, bool fo
     // the id just before (or after, against the key) starts with the row itself. A
     // joined record's rows follow its key's components and ids alike.
     Position p = past;
-    (p.withinRow || p.byJoinedRow ? p.joinedRowId : p.primary.rowId) += forward == ascending_ ? -1 : 1;
+    p.side = forward ? -1 : 1;
+    if (p.ordinal >= 0)
+        return p;  // a place in the list's order taken once
+    p.idShift = forward == ascending_ ? -1 : 1;
+    (p.withinRow || p.byJoinedRow ? p.joinedRowId : p.primary.rowId) += p.idShift;
     return p;
 }
 
@@ -692,6 +696,18 @@ bool ListController::pastQuery(const data::Record& record, bool forward, const R
 }
 
 std::vector<ListController::PageRow> ListController::read(const Position& from, bool forward, int count)
+{
+    if (ordersBySnapshot()) {
+        const RowTest test = rowTest();
+        if (snapshotReady(test)) {
+            rowReadsBegun.fetch_add(1, std::memory_order_relaxed);
+            return readSnapshot(from, forward, count, test);
+        }
+    }
+    return readStore(from, forward, count);
+}
+
+std::vector<ListController::PageRow> ListController::readStore(const Position& from, bool forward, int count)
 {
     rowReadsBegun.fetch_add(1, std::memory_order_relaxed);
     if (activeKey().related >= 0)
@@ -1238,13 +1254,20 @@ void ListController::refresh()
 {
     if (formOpen_)
         return;
+    snapshotDue_ = true;  // the order is taken again
     if (rows_.empty())
         return home();
     const int keep = highlighted_;
+    const std::int64_t kept = keep >= 0 ? rows_[std::size_t(keep)].buffer.rowId : 0;
     fillAround(inclusive(rows_.front().position, true), 0);
     // The first row may have moved down the page (rows read before it to fill the page):
-    // the highlighted row keeps its place below it.
-    highlight(std::min(std::max(highlighted_, 0) + keep, rowCount() - 1));
+    // the highlighted row keeps its place below it, and stays highlighted where rows came
+    // before it.
+    const int first = std::max(highlighted_, 0);
+    for (int r = first + keep; keep >= 0 && r < rowCount(); ++r)
+        if (rows_[std::size_t(r)].buffer.rowId == kept && (!view_ || r == first + keep))
+            return highlight(r);
+    highlight(std::min(first + keep, rowCount() - 1));
 }
 
 void ListController::rereadRow(int row)
@@ -1288,6 +1311,7 @@ bool ListController::setViewConditions(const std::vector<data::ViewAccess::Condi
 {
     if (!view_->setConditions(conditions))
         return false;
+    ++conditionsMoved_;
     for (const auto& view : relatedViews_)  // the view's orders by a column
         if (view)
             (void)view->setConditions(conditions);
@@ -1530,6 +1554,8 @@ void ListController::afterForm(Request request, Response response, Continuation 
         return;
     }
     const int keep = std::max(0, highlighted_);
+    if (response == Response::Completed)
+        snapshotDue_ = true;  // what the form wrote shows in the order taken again
     if (response == Response::Completed && request != Request::Delete && file_->rowId() != 0)
         positionOn(file_->saveBuffer(), keep);
     else if (rows_.empty())

@@ -8,9 +8,11 @@
 // starts a keyset read from a row it knows: down, up, page down and up, home, end,
 // a locator or the query, the tab or the clicked heading.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/config/settings.h"
@@ -140,6 +142,10 @@ public:
     // it read. Nothing while the list's form is open.
     bool followChanges();
 
+    // A list of a file of at least this many records sorted by a column without an index
+    // takes its order once (Snapshot); tests take it of small files. Returns the earlier.
+    static std::int64_t setOrderSnapshotFrom(std::int64_t records);
+
     // --- sort orders, headings, locator and query --------------------------------
     int sortOrderCount() const;
     int sortOrder() const { return tab_; }
@@ -226,6 +232,10 @@ public:
 
     // Called after every change of the page or the highlight (the view repaints).
     std::function<void()> changed;
+    // Called with true before the list takes the order of a large file once (one sort of
+    // its rows by the store, which takes a while: a heading clicked, the list refreshed)
+    // and with false when it is taken: the view shows that it is busy meanwhile.
+    std::function<void(bool)> ordering;
 
     std::vector<std::unique_ptr<ListController>>& children() { return children_; }
 
@@ -291,6 +301,7 @@ private:
     bool setViewConditions(const std::vector<data::ViewAccess::Condition>& conditions);
     // Up to `count` accepted rows in a related order (as read()).
     std::vector<PageRow> readRelated(const Position& from, bool forward, int count);
+
     LocatorKind locatorKind() const;
 
     int queryColumn() const;
@@ -325,6 +336,52 @@ private:
     // Up to `count` accepted rows from a position, in display order forwards or back.
     std::vector<PageRow> read(const Position& from, bool forward, int count);
     std::vector<PageRow> readView(const Position& from, bool forward, int count);
+    // A list of a large file sorted by a column that no index holds (its value, a kept
+    // sort key, a related or joined field) takes the order once: the row ids in the
+    // list's order, read by one sort of the store when the order is first read, and
+    // taken again when the order, its range or conditions change, on refresh() and when
+    // a table it reads changed (ChangeNotices). Pages are read from it by place: a row
+    // deleted meanwhile is passed over, a row added shows once the order is taken again.
+    struct Snapshot {
+        std::uint64_t number = 0;  // 0: none taken
+        bool taken = false;        // false: the file is small, its pages come from the store
+        // What it was taken for.
+        int tab = -1;
+        int column = -1;
+        bool ascending = true;
+        std::vector<std::pair<int, data::Value>> where;
+        std::uint64_t conditions = 0;
+        std::vector<std::pair<int, std::uint64_t>> seen;
+        // In the list's order: each row's id and its joined record's (0: none, or not a
+        // list over a view).
+        std::vector<std::pair<std::int64_t, std::int64_t>> rows;
+        // Place by row (a joined row's id too where a record has several), made when a
+        // position of an earlier snapshot or a located row is looked for.
+        std::unordered_map<std::int64_t, std::int64_t> places;
+        std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> joinedPlaces;
+    };
+    // Whether the active order is one that a snapshot serves (a column's order without an
+    // index, of a file of the store).
+    bool ordersBySnapshot() const;
+    // The snapshot of the active order, taken (again) when due; false when the list reads
+    // its pages from the store.
+    bool snapshotReady(const RowTest& test);
+    void takeSnapshot(const RowTest& test);
+    // The tables the active order reads, with their change counts.
+    std::vector<std::pair<int, std::uint64_t>> orderTables() const;
+    // Where reading from a position starts, as a point between places (twice the place of
+    // a row; the point past the last row is twice the row count), in the list's order.
+    std::int64_t snapshotPoint(const Position& from, bool forward);
+    // A row's place in the snapshot; -1 when it is not there.
+    std::int64_t placeOf(std::int64_t rowId, std::int64_t joinedRowId, bool byJoinedRow);
+    std::vector<PageRow> readSnapshot(const Position& from, bool forward, int count, const RowTest& test);
+    // The rows of the store's order from a position, without the snapshot.
+    std::vector<PageRow> readStore(const Position& from, bool forward, int count);
+    static std::int64_t& snapshotFrom();
+    Snapshot snapshot_;
+    Snapshot previous_;  // the one before, for positions taken in it
+    bool snapshotDue_ = false;
+    std::uint64_t conditionsMoved_ = 0;
     // The records looked up during one read of rows, by lookup and key values: the rows
     // of one read that name the same record read it once.
     struct LookupCache {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -493,6 +494,12 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     }
 
     list_.changed = [this] { refresh(); };
+    list_.ordering = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
     refresh();
     table_->setFocus();
     // Told on the thread that committed: only noted here, taken from the event loop.
@@ -504,6 +511,7 @@ ListView::~ListView()
 {
     notices_->unlisten(changeListener_);
     list_.changed = nullptr;
+    list_.ordering = nullptr;
 }
 
 void ListView::takeChangesLater()

@@ -1,0 +1,229 @@
+// A list of a large file sorted by a column that no index holds pages through its order
+// taken once (ListController::Snapshot): the store sorts the rows once, the list reads
+// each page by place, whatever the size of the file.
+
+#include <atomic>
+
+#include <QScopeGuard>
+
+#include "platform/ui/listcontroller.h"
+
+namespace platform::ui {
+
+namespace {
+
+std::atomic<std::uint64_t> snapshotsTaken{0};
+
+// Code lists and a document's own rows stay below this; documents, their lines,
+// products and partners grow past it.
+constexpr std::int64_t kSnapshotFrom = 5000;
+
+}  // namespace
+
+std::int64_t& ListController::snapshotFrom()
+{
+    static std::int64_t from = kSnapshotFrom;
+    return from;
+}
+
+std::int64_t ListController::setOrderSnapshotFrom(std::int64_t records)
+{
+    return std::exchange(snapshotFrom(), records);
+}
+
+bool ListController::ordersBySnapshot() const
+{
+    if (sortColumn_ < 0 || !file_)
+        return false;
+    const ActiveKey k = activeKey();
+    if (k.related >= 0)
+        return true;
+    return !view_ && data::orderedColumn(k.index) >= 0;
+}
+
+std::vector<std::pair<int, std::uint64_t>> ListController::orderTables() const
+{
+    std::vector<const data::FileAccess*> files{file_};
+    if (view_)
+        files.push_back(&view_->joined());
+    if (const int related = activeKey().related; related >= 0) {
+        data::ViewAccess& order = *relatedViews_[std::size_t(related)];
+        files.push_back(&order.joined());
+        files.push_back(&order.orderFile());
+    }
+    const data::ChangeNotices& notices = ctx_.data().environment().changes();
+    std::vector<std::pair<int, std::uint64_t>> tables;
+    for (const data::FileAccess* f : files)
+        if (f->changeTable() >= 0)
+            tables.emplace_back(f->changeTable(), notices.count(f->changeTable()));
+    return tables;
+}
+
+bool ListController::snapshotReady(const RowTest& test)
+{
+    const bool same = snapshot_.number != 0 && snapshot_.tab == tab_ && snapshot_.column == sortColumn_ &&
+                      snapshot_.ascending == ascending_ && snapshot_.where == test.where &&
+                      snapshot_.conditions == conditionsMoved_;
+    if (!same || snapshotDue_ || snapshot_.seen != orderTables())
+        takeSnapshot(test);
+    return snapshot_.taken;
+}
+
+void ListController::takeSnapshot(const RowTest& test)
+{
+    // An order once taken is taken again whatever the file's size meanwhile: the rows on
+    // the page hold places in it.
+    const bool sameOrder = snapshot_.taken && snapshot_.tab == tab_ && snapshot_.column == sortColumn_;
+    previous_ = std::move(snapshot_);
+    snapshot_ = Snapshot{};
+    snapshot_.number = ++snapshotsTaken;
+    snapshot_.tab = tab_;
+    snapshot_.column = sortColumn_;
+    snapshot_.ascending = ascending_;
+    snapshot_.where = test.where;
+    snapshot_.conditions = conditionsMoved_;
+    snapshot_.seen = orderTables();
+    snapshotDue_ = false;
+    if (ordering)
+        ordering(true);
+    const auto taken = qScopeGuard([this] {
+        if (ordering)
+            ordering(false);
+    });
+    Position start = startPosition();
+    start.primary.where = test.where;
+    if (test.key.related >= 0) {
+        data::ViewAccess& order = *relatedViews_[std::size_t(test.key.related)];
+        snapshot_.taken = order.orderedRowIds(start, ascending_ ? data::ReadDirection::Forward
+                                                                : data::ReadDirection::Backward,
+                                              snapshot_.rows, data::Report::Quiet) == data::Status::Ok;
+    } else {
+        std::vector<std::int64_t> ids;
+        snapshot_.taken =
+            file_->orderedRowIds(start.primary, !ascending_, ids, data::Report::Quiet) == data::Status::Ok;
+        snapshot_.rows.reserve(ids.size());
+        for (const std::int64_t id : ids)
+            snapshot_.rows.emplace_back(id, 0);
+    }
+    // A small file's list reads its pages from the store, where the rows added meanwhile
+    // show at once (a sort of its rows costs little).
+    if (!sameOrder && std::int64_t(snapshot_.rows.size()) < snapshotFrom()) {
+        snapshot_.taken = false;
+        snapshot_.rows = {};
+    }
+}
+
+std::int64_t ListController::placeOf(std::int64_t rowId, std::int64_t joinedRowId, bool byJoinedRow)
+{
+    Snapshot& s = snapshot_;
+    if (byJoinedRow) {
+        if (s.joinedPlaces.empty())
+            for (std::size_t i = 0; i < s.rows.size(); ++i)
+                s.joinedPlaces.emplace(s.rows[i], std::int64_t(i));
+        const auto at = s.joinedPlaces.find({rowId, joinedRowId});
+        return at == s.joinedPlaces.end() ? -1 : at->second;
+    }
+    if (s.places.empty()) {
+        // One row is looked for by a pass over the order; the map is made for more.
+        const auto at = std::ranges::find(s.rows, rowId, &std::pair<std::int64_t, std::int64_t>::first);
+        if (at != s.rows.end() || s.rows.empty())
+            return at == s.rows.end() ? -1 : at - s.rows.begin();
+        s.places.reserve(s.rows.size());
+        for (std::size_t i = 0; i < s.rows.size(); ++i)
+            s.places.emplace(s.rows[i].first, std::int64_t(i));
+    }
+    const auto at = s.places.find(rowId);
+    return at == s.places.end() ? -1 : at->second;
+}
+
+std::int64_t ListController::snapshotPoint(const Position& from, bool forward)
+{
+    const auto rows = std::int64_t(snapshot_.rows.size());
+    if (from.primary.from == data::SeekFrom::Start)
+        return forward ? -1 : 2 * rows;
+    if (from.ordinal >= 0 && from.snapshot == snapshot_.number)
+        return 2 * from.ordinal + from.side;
+    if (from.ordinal >= 0 && from.snapshot == previous_.number &&
+        from.ordinal < std::int64_t(previous_.rows.size())) {
+        // The row's place in the order taken again; a row gone meanwhile stands just past
+        // the nearest row before it that is still there.
+        for (std::int64_t i = from.ordinal; i >= 0; --i) {
+            const auto& [id, joinedId] = previous_.rows[std::size_t(i)];
+            const std::int64_t place = placeOf(id, joinedId, from.byJoinedRow);
+            if (place >= 0)
+                return 2 * place + (i == from.ordinal ? from.side : 1);
+        }
+        return -1;
+    }
+    if (from.ordinal < 0 && from.primary.from == data::SeekFrom::AfterRow && from.primary.rowId != 0) {
+        // Just past a row read from the store: its own id, as inclusive() found it.
+        std::int64_t id = from.primary.rowId, joinedId = from.joinedRowId;
+        (from.withinRow || from.byJoinedRow ? joinedId : id) -= from.idShift;
+        const std::int64_t place = placeOf(id, joinedId, from.byJoinedRow);
+        if (place >= 0)
+            return 2 * place + from.side;
+    }
+    if (from.ordinal >= 0 || (from.primary.values.empty() && from.primary.from != data::SeekFrom::Start))
+        return forward ? -1 : 2 * rows;  // a place of an order gone: from the start
+    // A located value, or a row that the order does not hold: the store finds the first
+    // row from there.
+    const std::vector<PageRow> first = readStore(from, forward, 1);
+    if (first.empty())
+        return forward ? 2 * rows : -1;
+    const PageRow& row = first.front();
+    const std::int64_t place =
+        placeOf(row.buffer.rowId, row.joined ? row.joined->rowId : 0, row.position.byJoinedRow);
+    if (place < 0)
+        return forward ? 2 * rows : -1;
+    return 2 * place + (forward ? -1 : 1);
+}
+
+std::vector<ListController::PageRow> ListController::readSnapshot(const Position& from, bool forward, int count,
+                                                                  const RowTest& test)
+{
+    std::vector<PageRow> out;
+    if (count <= 0)
+        return out;
+    const auto rows = std::int64_t(snapshot_.rows.size());
+    const std::int64_t point = snapshotPoint(from, forward);
+    const std::int64_t step = forward ? 1 : -1;
+    std::int64_t i = forward ? (point + 2) / 2 : (point > 0 ? (point - 1) / 2 : -1);
+    const bool related = test.key.related >= 0;
+    const bool byJoinedRow = related && relatedViews_[std::size_t(test.key.related)]->ordersByJoinedRows();
+    LookupCache cache;
+    for (; i >= 0 && i < rows && int(out.size()) < count; i += step) {
+        const auto [id, joinedId] = snapshot_.rows[std::size_t(i)];
+        if (file_->getRow(id, data::Report::Quiet) != data::Status::Ok)
+            continue;  // deleted since the order was taken
+        PageRow page{file_->saveBuffer(), {}, std::nullopt, {}, {}};
+        if (view_ && joinedId != 0) {
+            data::FileAccess& joined = view_->joined();
+            if (joined.getRow(joinedId, data::Report::Quiet) != data::Status::Ok)
+                continue;  // this row of the view is gone
+            page.joined = joined.saveBuffer();
+        }
+        if (pastQuery(page.buffer.record, forward, test))
+            break;
+        Position& at = page.position;
+        at.primary.key = test.key.index;
+        at.primary.fixed = test.key.fixed;
+        at.primary.from = data::SeekFrom::AfterRow;
+        at.primary.rowId = id;
+        at.primary.where = test.where;
+        if (!related)
+            at.primary.values = keyValuesOf(page.buffer.record);
+        at.byJoinedRow = byJoinedRow;
+        at.joinedRowId = byJoinedRow ? joinedId : 0;
+        at.ordinal = i;
+        at.snapshot = snapshot_.number;
+        if (view_ || !decl_.lookups.empty())
+            page.lookups = lookUp(page.buffer.record, page.joined ? &page.joined->record : nullptr, cache);
+        if (accepts(rowOf(page), test)) {
+            readExtra(page);
+            out.push_back(std::move(page));
+        }
+    }
+    return out;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,214 @@
+// A list of a large file sorted by a column that no index holds takes the order once and
+// pages through it by place: another station's deleted row is passed over, its new row
+// shows after a refresh, the highlighted row keeps its place when the order is taken
+// again, and a change of this program's windows takes it again by itself. The size from
+// which a list does so is lowered for these small files. Runs on both stores (the pg.*
+// twin).
+
+#include <algorithm>
+#include <tuple>
+
+#include "listfixture.h"
+
+namespace test_listordersnapshot {
+
+using namespace listtest;
+
+// The columns sorted without an index: the group's value, and the group's leader read
+// from the groups' file.
+struct SortedColumn {
+    const char* name;
+    int column;
+};
+const SortedColumn kSortedColumns[] = {{"by the group's value", 2}, {"by the group's leader", 3}};
+
+class ListOrderSnapshotTest : public ListTest {
+protected:
+    ListOrderSnapshotTest() : previousFrom_(ListController::setOrderSnapshotFrom(0))
+    {
+        decl_.columns[2].sortsByValue = true;
+        decl_.columns.push_back(column(QStringLiteral("VODJA"), {}, QStringLiteral("@n2"), 2)
+                                    .sortedByRelated({QStringLiteral("GROUPS"),
+                                                      QStringLiteral("GRP:GRPKEY"),
+                                                      {QStringLiteral("NAM:GRP")},
+                                                      QStringLiteral("GRP:LEADER")}));
+    }
+    ~ListOrderSnapshotTest() override { ListController::setOrderSnapshotFrom(previousFrom_); }
+
+    // 23 names in groups 1..4 (many ties), added in no particular order; group g is led by
+    // leader 5 - g, so the leader's order is the groups' order reversed.
+    void addTied()
+    {
+        data::DataContext other(env_);
+        data::FileAccess& groups = *other.file(u"GROUPS");
+        ASSERT_EQ(groups.open(), Status::Ok);
+        for (int g = 1; g <= 4; ++g) {
+            groups.record().clear();
+            groups.record().setInteger(u"GRP", g);
+            groups.record().setInteger(u"LEADER", 5 - g);
+            ASSERT_EQ(groups.add(), Status::Ok);
+        }
+        std::vector<std::tuple<int, QString, int>> records;
+        for (int i = 1; i <= 23; ++i)
+            records.emplace_back(i, QStringLiteral("N%1").arg(i, 2, 10, QChar(u'0')), 1 + (i * 5) % 4);
+        add(records);
+    }
+
+    // Another program on the folder: what it writes posts no change notice here.
+    struct OtherStation {
+        data::DataEnvironment environment;
+        data::DataContext context{environment};
+        data::FileAccess& names = *context.file(u"NAMES");
+    };
+    std::unique_ptr<OtherStation> otherStation()
+    {
+        auto other = std::unique_ptr<OtherStation>(new OtherStation{
+            {dictionary_, [this](const data::FileDef& d) { return resolve(d); }, testsupport::testStoreFactory()}});
+        EXPECT_EQ(other->names.open(), Status::Ok);
+        return other;
+    }
+
+    // The row ids of the names in the column's order (then row ids), or descending.
+    std::vector<std::int64_t> expected(int column, bool ascending)
+    {
+        std::vector<std::pair<std::int64_t, std::int64_t>> rows;
+        data::DataContext reader(env_);
+        data::FileAccess& f = *reader.file(u"NAMES");
+        EXPECT_EQ(f.open(), Status::Ok);
+        EXPECT_EQ(f.setToStart(u"NAM:CODEKEY"), Status::Ok);
+        while (f.next() == Status::Ok) {
+            const std::int64_t group = f.record().integer(u"GRP");
+            rows.emplace_back(column == 2 ? group : 5 - group, f.rowId());
+        }
+        std::sort(rows.begin(), rows.end());
+        if (!ascending)
+            std::reverse(rows.begin(), rows.end());
+        std::vector<std::int64_t> ids;
+        for (const auto& [value, id] : rows)
+            ids.push_back(id);
+        return ids;
+    }
+
+    static std::vector<std::int64_t> pageIds(const ListController& list)
+    {
+        std::vector<std::int64_t> ids;
+        for (int r = 0; r < list.rowCount(); ++r)
+            ids.push_back(list.rowId(r));
+        return ids;
+    }
+
+    static std::int64_t rowIdOf(const ListController& list, int row) { return list.rowId(row); }
+
+    std::unique_ptr<ListController> sortedList(int column, bool ascending)
+    {
+        auto list = openList();
+        EXPECT_TRUE(list->sortByColumn(column));
+        if (!ascending) {
+            EXPECT_TRUE(list->sortByColumn(column));
+        }
+        EXPECT_EQ(list->ascending(), ascending);
+        list->home();
+        return list;
+    }
+
+    std::int64_t previousFrom_;
+};
+
+TEST_F(ListOrderSnapshotTest, AnotherStationsDeletedRowIsPassedOverAndItsNewRowShowsAfterARefresh)
+{
+    addTied();
+    int code = 100;  // each pass adds a name of its own
+    for (const SortedColumn& sorted : kSortedColumns) {
+        for (const bool ascending : {true, false}) {
+            SCOPED_TRACE(std::string(sorted.name) + (ascending ? ", ascending" : ", descending"));
+            const std::vector<std::int64_t> before = expected(sorted.column, ascending);
+            auto list = sortedList(sorted.column, ascending);
+            list->pageDown();
+            ASSERT_EQ(pageIds(*list), std::vector<std::int64_t>(before.begin() + 5, before.begin() + 10));
+
+            // Meanwhile another station deletes a row of the next page and adds one in
+            // group 2 (among the rows of the order's middle).
+            auto other = otherStation();
+            other->names.record().clear();
+            ASSERT_EQ(other->names.getRow(before[12]), Status::Ok);
+            ASSERT_EQ(other->names.erase(), Status::Ok);
+            other->names.record().clear();
+            other->names.record().setInteger(u"CODE", code);
+            other->names.record().setText(u"NAME", QStringLiteral("N%1").arg(code));
+            other->names.record().setInteger(u"GRP", 2);
+            ASSERT_EQ(other->names.add(), Status::Ok);
+            const std::int64_t added = other->names.rowId();
+
+            // The pages pass over the deleted row across their edges both ways; the new
+            // row is not in the order taken before it came.
+            std::vector<std::int64_t> kept = before;
+            kept.erase(kept.begin() + 12);
+            list->pageDown();
+            EXPECT_EQ(pageIds(*list), std::vector<std::int64_t>(kept.begin() + 10, kept.begin() + 15));
+            list->pageUp();
+            EXPECT_EQ(pageIds(*list), std::vector<std::int64_t>(kept.begin() + 5, kept.begin() + 10));
+            list->down();
+            list->down();
+            list->down();
+            list->down();
+            list->down();
+            EXPECT_EQ(list->rowId(list->highlighted()), kept[10]);
+            for (const auto& pass : pageThrough(*list, rowIdOf))
+                EXPECT_EQ(pass, kept);
+
+            // A refresh takes the order again: the new row is in its place and the
+            // highlighted row stays highlighted.
+            list->home();
+            list->pageDown();
+            list->pageDown();
+            list->highlight(1);
+            const std::int64_t highlighted = list->rowId(1);
+            list->refresh();
+            EXPECT_EQ(list->rowId(list->highlighted()), highlighted);
+            const std::vector<std::int64_t> after = expected(sorted.column, ascending);
+            ASSERT_NE(std::ranges::find(after, added), after.end());
+            for (const auto& pass : pageThrough(*list, rowIdOf))
+                EXPECT_EQ(pass, after);
+            ++code;
+        }
+    }
+}
+
+TEST_F(ListOrderSnapshotTest, TakingTheOrderShowsBusyAChangeOfThisProgramTakesItAgainAndASmallFileReadsTheStore)
+{
+    addTied();
+    for (const SortedColumn& sorted : kSortedColumns) {
+        SCOPED_TRACE(sorted.name);
+        auto list = openList();
+        std::vector<bool> busy;
+        list->ordering = [&busy](bool on) { busy.push_back(on); };
+        ASSERT_TRUE(list->sortByColumn(sorted.column));
+        EXPECT_EQ(busy, (std::vector<bool>{true, false}));  // the view shows it is busy while the order is taken
+        list->end();
+        // Another window of this program adds a name of the last group in the order: the
+        // next read takes the order again and shows it.
+        add({{50 + sorted.column, QStringLiteral("N50"), sorted.column == 2 ? 4 : 1}});
+        EXPECT_TRUE(list->stale());
+        EXPECT_TRUE(list->followChanges());
+        EXPECT_EQ(pageIds(*list).back(), expected(sorted.column, true).back());
+        list.reset();
+
+        // A file smaller than the size from which the order is taken once reads its pages
+        // from the store: another station's new row shows without a refresh.
+        ListController::setOrderSnapshotFrom(1000);
+        list = sortedList(sorted.column, true);
+        list->end();
+        auto other = otherStation();
+        other->names.record().clear();
+        other->names.record().setInteger(u"CODE", 60 + sorted.column);
+        other->names.record().setText(u"NAME", QStringLiteral("N60"));
+        other->names.record().setInteger(u"GRP", sorted.column == 2 ? 4 : 1);
+        ASSERT_EQ(other->names.add(), Status::Ok);
+        list->end();
+        EXPECT_EQ(list->rowId(list->rowCount() - 1), other->names.rowId());
+        ListController::setOrderSnapshotFrom(0);
+        list.reset();
+    }
+}
+
+}  // namespace test_listordersnapshot
