@@ -20,3 +20,15 @@ if [ ! -f build/Testing/Temporary/CTestCostData.txt ] && [ -f tests/ctest-times.
   cp tests/ctest-times.txt build/Testing/Temporary/CTestCostData.txt
 fi
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
+# Every source of the program compiles on its own, not only inside its unity batch (where
+# another source's includes and using lines could hide a missing one): CI builds the
+# program's libraries once more without batches. Through the compiler cache only what
+# changed compiles; a cold cache stops after 10 minutes, and the cache carries what was
+# done on to the next run.
+if [ -n "${CI:-}" ]; then
+  cmake -S . -B build-alone -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_DEBUG_INFO=OFF \
+    -DZV_WARNINGS_AS_ERRORS=ON -DZV_UNITY_LIBRARIES=OFF -DZV_UNITY_TESTS=OFF >/dev/null
+  rc=0; timeout 600 ninja -C build-alone -j"$(nproc)" zv_parts || rc=$?
+  if [ "$rc" = 124 ]; then echo "Sources compiled alone: not finished in 10 minutes (the cache keeps what was done)."
+  elif [ "$rc" != 0 ]; then echo "A source does not compile on its own (build-alone)."; exit "$rc"; fi
+fi
