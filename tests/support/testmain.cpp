@@ -37,6 +37,9 @@ int main(int argc, char** argv)
         if (shm.isDir() && shm.isWritable())
             qputenv("TMPDIR", "/dev/shm");
     }
+    // A field name a record does not have stops the test program (and the program a
+    // test starts) instead of reading as blank.
+    qputenv("ZV_STRICT_FIELD_NAMES", "1");
     QApplication app(argc, argv);
     if (const auto& h = testsupport::hook()) {
         if (const std::optional<int> code = h(QApplication::arguments().mid(1)))
