@@ -22,17 +22,18 @@
 #include "platform/core/decimal.h"
 #include "platform/data/record.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 
 namespace products {
 
 namespace callkey {
-inline const QString ODEAN = QStringLiteral("GLO:ODEAN");
-inline const QString EnotaVnos = QStringLiteral("GLO:EnotaVnos");
-inline const QString Enota = QStringLiteral("GLO:Enota");
-inline const QString OznakaDokumenta = QStringLiteral("GLO:OznakaDokumenta");
-inline const QString OznakaSfvrpromDokumenta = QStringLiteral("GLO:OznakaSfvrpromDokumenta");
-inline const QString STEVEC = QStringLiteral("GLO:STEVEC");
-inline const QString TEKST = QStringLiteral("GLO:TEKST");
+inline const QString& ODEAN = shell::handover::ODEAN;
+inline const QString& EnotaVnos = shell::handover::EnotaVnos;
+inline const QString& Enota = shell::handover::Enota;
+inline const QString& OznakaDokumenta = shell::handover::OznakaDokumenta;
+inline const QString& OznakaSfvrpromDokumenta = shell::handover::OznakaSfvrpromDokumenta;
+inline const QString& STEVEC = shell::handover::STEVEC;
+inline const QString& TEKST = shell::handover::TEKST;
 }  // namespace callkey
 
 namespace procedure {
