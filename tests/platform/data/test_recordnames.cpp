@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -47,6 +48,29 @@ TEST(RecordNamesDeathTest, ANameTheFileDoesNotHaveStopsTheTestProgram)
         Record r = docRecord();
         EXPECT_DEATH(c.use(r), "has no field");
     }
+}
+
+// Release builds keep going: the name reads as no value and is not written. Run in a
+// child that reads names as a release build does.
+TEST(RecordNamesDeathTest, AReleaseBuildReadsAnUnknownNameAsNoValueAndDoesNotWriteIt)
+{
+#ifndef NDEBUG
+    GTEST_SKIP() << "a debug build always stops on an unknown name";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray strict = qgetenv("ZV_STRICT_FIELD_NAMES");
+    qputenv("ZV_STRICT_FIELD_NAMES", "0");
+    EXPECT_EXIT(
+        {
+            Record r = docRecord();
+            r.setText(u"NAME", QStringLiteral("Prvi"));
+            const bool quiet = !r.set(u"NOSUCH", std::int64_t{1}) && !r.set(u"LINE:NAME", std::int64_t{1}) &&
+                               r.text(u"NAEM").isEmpty() && r.integer(u"IDD") == 0 && r.decimal(u"AMOUNTS").isZero() &&
+                               r.text(u"NAME") == QStringLiteral("Prvi");
+            std::exit(quiet ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    qputenv("ZV_STRICT_FIELD_NAMES", strict);
 }
 
 TEST(RecordNames, HasAsksAboutANameWithoutStopping)
