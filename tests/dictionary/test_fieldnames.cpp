@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -22,7 +23,31 @@ using platform::data::FieldDef;
 using platform::data::FileDef;
 
 // Names the sources write out on purpose although no file has them, each with why.
-const std::map<QString, const char*> kExceptions = {};
+const std::map<QString, const char*> kExceptions = {
+    {QStringLiteral("RACUNI:IZPISANIZAVRNJEN"),
+     "a value the invoice list hands to the header form beside the invoice's own fields, under their prefix"},
+};
+
+// The line without its // comment (comments may name fields in passing).
+QString codeOf(const QString& line)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (quoted && line[i] == u'\\') {
+            ++i;
+            continue;
+        }
+        if (!quoted && line[i] == u'\'') {
+            i = std::max(i, line.indexOf(u'\'', i + (line.mid(i + 1, 1) == u"\\" ? 3 : 2)));  // a character
+            continue;
+        }
+        if (line[i] == u'"')
+            quoted = !quoted;
+        else if (!quoted && line[i] == u'/' && i + 1 < line.size() && line[i + 1] == u'/')
+            return line.left(i);
+    }
+    return line;
+}
 
 struct Names {
     std::map<QString, int> fields;  // own name -> array length
@@ -77,7 +102,10 @@ TEST(FieldNames, EveryFieldNameInTheSourcesIsInTheDictionary)
         const QString path = it.next();
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QString text = QString::fromUtf8(file.readAll());
+        QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        for (QString& line : lines)
+            line = codeOf(line);
+        const QString text = lines.join(u'\n');
         for (auto m = quoted.globalMatch(text); m.hasNext();) {
             const auto match = m.next();
             const auto names = prefixes.find(match.captured(1).toUpper());
