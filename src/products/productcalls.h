@@ -26,15 +26,7 @@
 
 namespace products {
 
-namespace callkey {
-inline const QString& ODEAN = shell::handover::ODEAN;
-inline const QString& EnotaVnos = shell::handover::EnotaVnos;
-inline const QString& Enota = shell::handover::Enota;
-inline const QString& OznakaDokumenta = shell::handover::OznakaDokumenta;
-inline const QString& OznakaSfvrpromDokumenta = shell::handover::OznakaSfvrpromDokumenta;
-inline const QString& STEVEC = shell::handover::STEVEC;
-inline const QString& TEKST = shell::handover::TEKST;
-}  // namespace callkey
+namespace callkey = shell::handover;
 
 namespace procedure {
 inline const QString BrowseKarticaArtikla = QStringLiteral("BrowseKarticaArtikla");
