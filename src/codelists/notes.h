@@ -15,12 +15,13 @@
 #include "platform/ui/form.h"
 #include "platform/ui/list.h"
 #include "platform/ui/lookup.h"
+#include "shell/handover.h"
 
 namespace codelists {
 
 namespace contextkey {
 // The code of the note picked last in a window (16-bit).
-inline const QString SIFRAOPOMBE = QStringLiteral("GLO:SIFRAOPOMBE");
+inline const QString& SIFRAOPOMBE = shell::handover::SIFRAOPOMBE;
 }  // namespace contextkey
 
 // The kind whose notes a context's picker lists (0 when the context names none).

@@ -16,13 +16,14 @@
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 
 namespace codelists {
 
 // Keys of WindowContext::values for the options of a report.
 namespace reportkey {
-inline const QString Sort = QStringLiteral("GLO:SORT");                // 1 by name, 2 by code
-inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");  // the report's title line
+inline const QString& Sort = shell::handover::SORT;                // 1 by name, 2 by code
+inline const QString& NazivIzpisa = shell::handover::NAZIVIZPISA;  // the report's title line
 }  // namespace reportkey
 
 // The option window "  IZPIS ŠIFRANTA REFERENTOV / PRODAJALCEV": the order

@@ -23,6 +23,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/list.h"
 #include "platform/ui/lookup.h"
+#include "shell/handover.h"
 
 class QWidget;
 
@@ -32,7 +33,7 @@ namespace contextkey {
 // The document mark whose kinds the kind picker offers: the caller's documents ("N"
 // goods receipts and supplier returns, "L" orders, "I" delivery notes, "F" invoices,
 // "P" pro-forma and advance invoices).
-inline const QString OznakaSfvrpromDokumenta = QStringLiteral("GLO:OznakaSfvrpromDokumenta");
+inline const QString& OznakaSfvrpromDokumenta = shell::handover::OznakaSfvrpromDokumenta;
 }  // namespace contextkey
 
 const platform::ui::ListDeclaration& browseSFVRPROMList();

@@ -29,6 +29,7 @@
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/displayfield.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "shell/transferwindow.h"
@@ -327,7 +328,7 @@ void BulkTransferWindow::pickInvoiceKind(Continuation done)
     const WindowProcedure picker =
         shell::windowProcedureOr(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter);
     // The picker's filter goes with the call: sales type "V", mark "F".
-    context_.values.insert(QStringLiteral("GLO:VrstaProdaje"), bulk::kNoteSalesType);
+    context_.values.insert(shell::handover::VrstaProdaje, bulk::kNoteSalesType);
     context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, transfer::kInvoiceMark);
     std::weak_ptr<int> alive = life_;
     picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {

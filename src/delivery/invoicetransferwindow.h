@@ -44,6 +44,7 @@
 #include "platform/core/decimal.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 #include "shell/transferwindow.h"
 
 class QButtonGroup;
@@ -87,7 +88,7 @@ namespace transfer {
 inline const QString kTooOld =
     QStringLiteral(" Datum računa je hhmmm ... žal prestar !|| Nekaj se da narediti z nastavitvami programa ... ");
 inline const QString kSwapped = QStringLiteral(" Datuma računa in storitve sta ... morda zamenjana?");
-inline const QString kCustomerValue = QStringLiteral("GLO:SifraStranke");
+inline const QString& kCustomerValue = shell::handover::SifraStranke;
 inline const QString kKindValue = QStringLiteral("GLO:VRSTAPROMETARACUN");
 }  // namespace transfer
 

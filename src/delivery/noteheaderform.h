@@ -43,6 +43,7 @@
 #include <QString>
 
 #include "platform/ui/form.h"
+#include "shell/handover.h"
 
 namespace delivery {
 
@@ -58,8 +59,8 @@ void installNoteHeaderForm();
 
 // The values the form works with.
 namespace headerkey {
-inline const QString CHECKBOX1 = QStringLiteral("GLO:CHECKBOX1");
-inline const QString PopustOdstotekPrej = QStringLiteral("GLO:PopustOdstotekPrej");
+inline const QString& CHECKBOX1 = shell::handover::CHECKBOX1;
+inline const QString& PopustOdstotekPrej = shell::handover::PopustOdstotekPrej;
 inline const QString StevilkaDokumenta = QStringLiteral("DOK:STEVILKADOKUMENTA");
 inline const QString StevilkaNoveDobavnice = QStringLiteral("GLO:StevilkaNoveDobavnice");
 inline const QString IdNoveDobavnice = QStringLiteral("GLO:IdNoveDobavnice");

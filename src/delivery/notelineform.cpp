@@ -11,6 +11,7 @@
 #include "platform/data/context.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
+#include "shell/handover.h"
 #include "shell/lineformrecords.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -754,8 +755,8 @@ const FormDeclaration& updateDOKPROMEDobavnicaForm()
                             &FormController::isEditing),
             shownField("DOKPROME:STOPNJADDV", "", "@n6.2"),
             shownField("DOKPROME:PRODAJNACENAZDDV", "Prod. cena z DDV:", "@n-15.4"),
-            shownField("GLO:ZADNJANABCENA", "Zadnja nab. cena :", "@n-15.4"),
-            shownField("GLO:TRENUTNAZALOGAIZDELKA", "Trenutna zaloga:", "@n-12.3"),
+            shownField(shell::handover::ZADNJANABCENA, "Zadnja nab. cena :", "@n-15.4"),
+            shownField(shell::handover::TRENUTNAZALOGAIZDELKA, "Trenutna zaloga:", "@n-12.3"),
             shownField("SFEM:NAZIVEM", ""),
             shownField("DOKPROME:STOPNJADDVOBR", "% DDV obr:", "@n6.2"),
             shownField("DOKPROME:ZNESEKDDVOBR", "Znesek DDV obr:", "@n-15.4")

@@ -16,6 +16,7 @@
 
 #include "exchange/accountingexport.h"
 #include "platform/report/optionwindow.h"
+#include "shell/handover.h"
 
 class QWidget;
 
@@ -23,7 +24,7 @@ namespace exchange {
 
 // The window's values, under the names of the old globals.
 namespace accountingkey {
-inline const QString VrstaPrometa = QStringLiteral("GLO:VrstaPrometa");
+inline const QString& VrstaPrometa = shell::handover::VrstaPrometa;
 inline const QString OdStevilke = QStringLiteral("GLO:ODSTEVILKEDOKUMENTA");
 inline const QString DoStevilke = QStringLiteral("GLO:DOSTEVILKEDOKUMENTA");
 inline const QString Leto = QStringLiteral("GLO:LETO");

@@ -30,6 +30,7 @@
 #include "platform/ui/listview.h"
 #include "shell/calledprocedures.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 
 namespace invoices {
@@ -451,9 +452,9 @@ bool CustomerChoice::confirm() { return startBrowseRACUNIKupec(choice_); }
 CustomerInvoiceListView::CustomerInvoiceListView(WindowContext& context, QWidget* parent)
     : ListWindow(context, parent), list_(adopt(std::make_unique<CustomerInvoiceList>(context)))
 {
-    auto dateField = [this](const char* name) {
+    auto dateField = [this](const QString& name) {
         auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromUtf8(name));
+        e->setObjectName(name);
         e->setToolTip(QStringLiteral("Datum računa"));
         e->setMaximumWidth(e->fontMetrics().averageCharWidth() * 14);
         return e;
@@ -478,8 +479,8 @@ CustomerInvoiceListView::CustomerInvoiceListView(WindowContext& context, QWidget
         .list = [this]() -> ListController& { return list_->invoices(); },
         .stripWidgets =
             [&](QHBoxLayout& strip) {
-                from_ = dateField("GLO:OdDatuma");
-                to_ = dateField("GLO:DoDatuma");
+                from_ = dateField(shell::handover::OdDatuma);
+                to_ = dateField(shell::handover::DoDatuma);
                 strip.addWidget(new QLabel(QStringLiteral("IZBERITE OBDOBJE:"), this));
                 strip.addWidget(from_);
                 strip.addWidget(calendarButton(from_));
@@ -533,9 +534,9 @@ public:
         auto* layout = new QVBoxLayout(this);
         auto* grid = new QGridLayout;
         lookups_ = new LookupEntries(*this, [this] { lookedUp(); });
-        auto codeEntry = [this](const char* name, const QString& tip, int digits) {
+        auto codeEntry = [this](const QString& name, const QString& tip, int digits) {
             auto* e = new QLineEdit(this);
-            e->setObjectName(QString::fromUtf8(name));
+            e->setObjectName(name);
             e->setToolTip(tip);
             e->setMaxLength(digits);
             e->setAlignment(Qt::AlignRight);
@@ -544,14 +545,15 @@ public:
         };
         warehouseName_ = lookups_->addName(QStringLiteral("SFENOTE:NAZIV"),
                                            [this]() -> LookupField& { return choice_.warehouseLookup(); });
-        warehouseCode_ = codeEntry("GLO:EnotaVnos", QStringLiteral("Šifra skladišča, v katerem so izdelki"), 3);
+        warehouseCode_ =
+            codeEntry(shell::handover::EnotaVnos, QStringLiteral("Šifra skladišča, v katerem so izdelki"), 3);
         auto* warehouseButton = lookups_->addButton(warehouseName_);
         partnerName_ = lookups_->addName(QStringLiteral("SFPARTN:NAZIV"),
                                          [this]() -> LookupField& { return choice_.partnerLookup(); });
-        partnerCode_ = codeEntry("GLO:OdSifreStranke", QStringLiteral("Šifra poslovnega partnerja"), 8);
+        partnerCode_ = codeEntry(shell::handover::OdSifreStranke, QStringLiteral("Šifra poslovnega partnerja"), 8);
         auto* partnerButton = lookups_->addButton(partnerName_);
-        from_ = codeEntry("GLO:OdDatuma", QStringLiteral("Začetni datum"), 10);
-        to_ = codeEntry("GLO:DoDatuma", QStringLiteral("Začetni datum"), 10);
+        from_ = codeEntry(shell::handover::OdDatuma, QStringLiteral("Začetni datum"), 10);
+        to_ = codeEntry(shell::handover::DoDatuma, QStringLiteral("Začetni datum"), 10);
         grid->addWidget(new QLabel(QStringLiteral("Skladišče:"), this), 0, 0);
         grid->addWidget(warehouseName_, 0, 1);
         grid->addWidget(warehouseButton, 0, 2);

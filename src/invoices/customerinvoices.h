@@ -56,6 +56,7 @@
 #include "platform/ui/listwindow.h"
 #include "platform/ui/lookupentries.h"
 #include "shell/documentlist.h"
+#include "shell/handover.h"
 #include "shell/recordlookup.h"
 
 class QLabel;
@@ -71,9 +72,9 @@ inline const QString kListProcedure = QStringLiteral("BrowseRACUNIKupec");
 inline const QString kListTitle = QStringLiteral(" PREGLED RAČUNOV ZA IZBRANEGA KUPCA");
 inline const QString kPrintedRefused = QStringLiteral(" Izpisanega računa ni dovoljeno brisati ali spreminjati !");
 // The values a list starts with.
-inline const QString kOdSifreStranke = QStringLiteral("GLO:OdSifreStranke");
-inline const QString kOdDatuma = QStringLiteral("GLO:OdDatuma");
-inline const QString kDoDatuma = QStringLiteral("GLO:DoDatuma");
+inline const QString& kOdSifreStranke = shell::handover::OdSifreStranke;
+inline const QString& kOdDatuma = shell::handover::OdDatuma;
+inline const QString& kDoDatuma = shell::handover::DoDatuma;
 }  // namespace customerinvoices
 
 // What a list of one customer's invoices is started with, by value.

@@ -61,6 +61,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
 #include "shell/documentlist.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -82,7 +83,7 @@ inline const QString kToolbarProcedure = QStringLiteral("BrowseRACUNIBrezHANDY")
 inline const QString& kFilterDokumenta = shell::kFilterDokumenta;
 inline const QString& kStevilkaDokumenta = shell::kStevilkaDokumenta;
 // The twin's proposed end of a range print, in its values.
-inline const QString kDOSIFRE = QStringLiteral("GLO:DOSIFRE");
+inline const QString& kDOSIFRE = shell::handover::DOSIFRE;
 }  // namespace invoicelist
 
 // What a row shows beside its fields: Loc:Zavezanec (blank for a VAT payer, else "NI"),

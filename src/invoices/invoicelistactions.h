@@ -11,6 +11,7 @@
 
 #include "invoices/invoicerecords.h"
 #include "platform/core/dates.h"
+#include "shell/handover.h"
 
 class QWidget;
 
@@ -29,12 +30,12 @@ namespace invoices {
 // values and reads no result: the reports it starts take the invoice from there.
 struct ReportsMenuCall {
     static inline const QString kProcedure = QStringLiteral("OknoMenuIzpRacuni");
-    static inline const QString kSTDOKUMZAPRENOS = QStringLiteral("GLO:STDOKUMZAPRENOS");
-    static inline const QString kDATUMRACUNA = QStringLiteral("GLO:DATUMRACUNA");
-    static inline const QString kSifraStranke = QStringLiteral("GLO:SifraStranke");
-    static inline const QString kVrstaProdaje = QStringLiteral("GLO:VrstaProdaje");
-    static inline const QString kOznakaDokumenta = QStringLiteral("GLO:OznakaDokumenta");
-    static inline const QString kVrstaPrometa = QStringLiteral("GLO:VrstaPrometa");
+    static inline const QString& kSTDOKUMZAPRENOS = shell::handover::STDOKUMZAPRENOS;
+    static inline const QString& kDATUMRACUNA = shell::handover::DATUMRACUNA;
+    static inline const QString& kSifraStranke = shell::handover::SifraStranke;
+    static inline const QString& kVrstaProdaje = shell::handover::VrstaProdaje;
+    static inline const QString& kOznakaDokumenta = shell::handover::OznakaDokumenta;
+    static inline const QString& kVrstaPrometa = shell::handover::VrstaPrometa;
 
     std::int32_t stevilkaDokumenta = 0;         // RACUNI:STEVILKADOKUMENTA
     platform::DayNumber datumRacuna = 0;        // RACUNI:DATUMDOKUMENTA

@@ -12,6 +12,7 @@
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
+#include "shell/handover.h"
 #include "shell/lineformrecords.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -626,7 +627,7 @@ const FormDeclaration& updateRACPROME_SAMOStoritevForm()
                             &FormController::isEditing),
             shownField("RACPROME:STOPNJADDV", " %", "@n8`2"),
             shownField("RACPROME:PRODAJNACENAZDDV", "Prodajna cena z DDV:", "@n-15`4"),
-            shownField("GLO:TRENUTNAZALOGAIZDELKA", "Trenutna zaloga:", "@n-13`3"),
+            shownField(shell::handover::TRENUTNAZALOGAIZDELKA, "Trenutna zaloga:", "@n-13`3"),
             shownField("RACPROME:STOPNJADDVOBR", "Za potrebe obrnjene dav. obv. :  %  DDV obr:", "@n8`2B"),
             shownField("RACPROME:ZNESEKDDVOBR", "Znesek DDV obr:", "@n-13`4B"),
             entryField(QStringLiteral("RACPROME:KOLICINA"), QStringLiteral("Količina:"), QStringLiteral("@n-12`3B"))

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include "delivery/noterecords.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 
 namespace orders {
@@ -28,7 +29,7 @@ inline const QString kDatum = QStringLiteral("NAR:Datum");
 // The line of a change, delete or view of the line form.
 inline const QString kPostavka = QStringLiteral("NAR:Postavka");
 // The product of the stock card.
-inline const QString kODEAN = QStringLiteral("GLO:ODEAN");
+inline const QString& kODEAN = shell::handover::ODEAN;
 }  // namespace callkey
 
 struct OrderCall {

@@ -204,7 +204,7 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
         l.originName.clear();
         if (o.origin && product) {
             l.origin = textOf(product, u"POREKLOIZDELKA");
-            const auto origin = docprint::readRecord(data, u"SFPOREKL", u"SFPOREKL:SIFRAKLJUC", [&](Record& r) {
+            const auto origin = docprint::readRecord(data, u"SFPOREKL", u"SFPOREKL:PO_SIFRI", [&](Record& r) {
                 r.setText(u"SIFRA", product->text(u"POREKLOIZDELKA"));
             });
             l.originName = textOf(origin, u"OPIS");

@@ -25,12 +25,13 @@
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/documentprint.h"
+#include "shell/handover.h"
 
 namespace orders {
 
 namespace orderprint {
 // The window's values: "  Izpis z nabavnimi cenami", then those it shares with the return.
-inline const QString kPrices = QStringLiteral("GLO:CHECKBOX1");
+inline const QString& kPrices = shell::handover::CHECKBOX1;
 using namespace shell::documentprint::supplieroptions;
 inline const QString kTotalText = QStringLiteral("Skupaj naročena vrednost z upoštevanim rabatom:");
 }  // namespace orderprint

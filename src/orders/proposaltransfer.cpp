@@ -31,6 +31,7 @@
 #include "platform/ui/displayfield.h"
 #include "platform/ui/list.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "shell/transferwindow.h"
@@ -550,7 +551,7 @@ public:
         };
         prompt(QStringLiteral("Skladišče:"), row);
         warehouse_ = codeEdit(3);
-        warehouse_->setObjectName(QStringLiteral("GLO:EnotaVnos"));
+        warehouse_->setObjectName(shell::handover::EnotaVnos);
         warehouse_->setToolTip(QStringLiteral("Šifra skladišča, v katerem so izdelki"));
         warehouseName_ = nameEdit(QStringLiteral("SFENOTE:NAZIV"), 60, Named::Warehouse);
         grid->addWidget(warehouse_, row, 1);
@@ -561,7 +562,7 @@ public:
         grid->addWidget(warehouseType_, row++, 1, 1, 3);
         prompt(QStringLiteral("Vrsta prometa:"), row);
         kind_ = codeEdit(2);
-        kind_->setObjectName(QStringLiteral("GLO:VrstaPrometa"));
+        kind_->setObjectName(shell::handover::VrstaPrometa);
         kind_->setToolTip(QStringLiteral("Vrsta prometa - transakcije v trgovini"));
         kindName_ = nameEdit(QStringLiteral("SFVRPROM:OPISPROMETA"), 40, Named::Kind);
         grid->addWidget(kind_, row, 1);
@@ -580,7 +581,7 @@ public:
         grid->addWidget(authorName_, row++, 3);
         prompt(QStringLiteral("Datum:"), row);
         date_ = new QLineEdit(this);
-        date_->setObjectName(QStringLiteral("GLO:DATUMRACUNA"));
+        date_->setObjectName(shell::handover::DATUMRACUNA);
         date_->setMaxLength(10);
         grid->addWidget(date_, row, 1);
         // F6 in the date and its button open the calendar pop-up; a date chosen is taken
@@ -590,7 +591,7 @@ public:
         grid->addWidget(calendar, row++, 2);
         prompt(QStringLiteral("Poslovni partner:"), row);
         partner_ = codeEdit(8);
-        partner_->setObjectName(QStringLiteral("GLO:SifraStranke"));
+        partner_->setObjectName(shell::handover::SifraStranke);
         partner_->setToolTip(QStringLiteral("Šifra poslovnega partnerja"));
         partnerName_ = nameEdit(QStringLiteral("SFPARTN:NAZIV"), 20, Named::Partner);
         grid->addWidget(partner_, row, 1);
@@ -598,7 +599,7 @@ public:
         grid->addWidget(partnerName_, row++, 3);
         prompt(QStringLiteral("Številka dokumenta:"), row);
         number_ = codeEdit(8);
-        number_->setObjectName(QStringLiteral("GLO:StevilkaDokumenta"));
+        number_->setObjectName(shell::handover::StevilkaDokumenta);
         number_->setToolTip(QStringLiteral("Številka dokumenta - nabave, račun"));
         grid->addWidget(number_, row++, 1);
         prompt(QStringLiteral("Zap.št.postavke:"), row);

@@ -42,6 +42,7 @@
 #include "platform/core/dates.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 #include "shell/transferwindow.h"
 
 class QLabel;
@@ -56,7 +57,7 @@ namespace receiptpicker {
 inline const QString kProcedure = QStringLiteral("BrowseNabavePartnerja");
 inline const QString kTitle = QStringLiteral(" PREGLED DOKUMENTOV NABAVE ZA IZBRANEGA POSLOVNEGA PARTNERJA");
 // What the picker is handed in the caller's values while it is open.
-inline const QString kPartnerValue = QStringLiteral("GLO:SifraStranke");
+inline const QString& kPartnerValue = shell::handover::SifraStranke;
 inline const QString kKindValue = QStringLiteral("GLO:VRSTAPROMETAPREVZEM");
 }  // namespace receiptpicker
 

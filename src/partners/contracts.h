@@ -13,13 +13,14 @@
 
 #include "platform/ui/form.h"
 #include "platform/ui/list.h"
+#include "shell/handover.h"
 
 class QWidget;
 
 namespace partners {
 
 // The key of the partner's code in the values of the list's context.
-inline const QString kContractPartnerKey = QStringLiteral("GLO:SifraStranke");
+inline const QString& kContractPartnerKey = shell::handover::SifraStranke;
 
 platform::ui::ListDeclaration browseSFPARPOGList(std::uint32_t partner);
 const platform::ui::FormDeclaration& updateSFPARPOGForm();

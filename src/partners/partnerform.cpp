@@ -21,6 +21,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/placement.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 
 namespace partners {
 
@@ -420,8 +421,8 @@ void startGroups(FormController& form)
     g.SifraIzbranegaPartnerja = code;
     g.NazivIzbranegaPartnerja = name;
     shell::startWindow(QStringLiteral("IzbiraSFgrupeDobav"),
-                       {{QStringLiteral("GLO:SifraIzbranegaPartnerja"), qulonglong{code}},
-                        {QStringLiteral("GLO:NazivIzbranegaPartnerja"), name}},
+                       {{shell::handover::SifraIzbranegaPartnerja, qulonglong{code}},
+                        {shell::handover::NazivIzbranegaPartnerja, name}},
                        groupsProcedure());
 }
 

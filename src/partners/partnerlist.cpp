@@ -10,6 +10,7 @@
 #include "platform/ui/listview.h"
 #include "shell/calledprocedures.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 #include "shell/perioddialog.h"
 #include "shell/procedures.h"
 
@@ -25,9 +26,9 @@ using platform::data::Value;
 namespace {
 
 const QString kListProcedure = QStringLiteral("BrowseSFPARTN");
-const QString kOdSifreStranke = QStringLiteral("GLO:OdSifreStranke");
-const QString kOdDatuma = QStringLiteral("GLO:OdDatuma");
-const QString kDoDatuma = QStringLiteral("GLO:DoDatuma");
+const QString& kOdSifreStranke = shell::handover::OdSifreStranke;
+const QString& kOdDatuma = shell::handover::OdDatuma;
+const QString& kDoDatuma = shell::handover::DoDatuma;
 
 constexpr std::uint32_t kLastSupplierBound = 499;  // suppliers are numbered from 1; the search stops at 499
 constexpr std::uint32_t kLastCustomerBound = 99999;

@@ -28,21 +28,22 @@
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 
 namespace partners {
 
 // Keys of WindowContext::values for the report's options.
 namespace partnerreportkey {
 inline const QString OdSifre = QStringLiteral("GLO:ODSIFRE");
-inline const QString DoSifre = QStringLiteral("GLO:DOSIFRE");
-inline const QString OdNaziva = QStringLiteral("GLO:ODNAZIVA");
-inline const QString DoNaziva = QStringLiteral("GLO:DONAZIVA");
+inline const QString& DoSifre = shell::handover::DOSIFRE;
+inline const QString& OdNaziva = shell::handover::ODNAZIVA;
+inline const QString& DoNaziva = shell::handover::DONAZIVA;
 inline const QString OdPoste = QStringLiteral("GLO:ODPOSTE");
 inline const QString DoPoste = QStringLiteral("GLO:DOPOSTE");
-inline const QString Zavezanec = QStringLiteral("GLO:CHECKBOX1");  // 1 all, 2 "D", 3 "N", 4 "P"
-inline const QString Sort = QStringLiteral("GLO:SORT");
-inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
-inline const QString Telefoni = QStringLiteral("GLO:CHECKBOX2");   // 1: the telephone line
+inline const QString& Zavezanec = shell::handover::CHECKBOX1;  // 1 all, 2 "D", 3 "N", 4 "P"
+inline const QString& Sort = shell::handover::SORT;
+inline const QString& NazivIzpisa = shell::handover::NAZIVIZPISA;
+inline const QString& Telefoni = shell::handover::CHECKBOX2;  // 1: the telephone line
 }  // namespace partnerreportkey
 
 // The options of one run, copied from a window's values when the run starts.

@@ -16,6 +16,7 @@
 #include "products/productlists.h"
 #include "products/productrows.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 
 namespace products {
@@ -204,7 +205,7 @@ public:
         name_->setToolTip(QStringLiteral("Use Up, Down, AltDown Arrows"));
         name_->setMinimumWidth(30 * name_->fontMetrics().averageCharWidth());
         code_ = new QLineEdit(this);
-        code_->setObjectName(QStringLiteral("GLO:OdSkupine"));
+        code_->setObjectName(shell::handover::OdSkupine);
         code_->setMaxLength(4);
         code_->setValidator(nullptr);
         code_->setToolTip(QStringLiteral("Do skupine izdelkov"));

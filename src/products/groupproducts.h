@@ -34,6 +34,7 @@
 #include "platform/ui/list.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 
 namespace products {
 
@@ -87,7 +88,7 @@ void BrowseARTIKLISkupine(platform::ui::WindowContext& context, std::uint16_t gr
 void pickFromGroup(platform::ui::WindowContext& context, std::function<void(std::optional<QString> code)> done);
 
 // Where the window procedure leaves the chosen code in the caller's values.
-inline const QString kChosenCode = QStringLiteral("GLO:ODEAN");
+inline const QString& kChosenCode = shell::handover::ODEAN;
 
 // The window procedure the line forms call by name ("OknoGrupeArtikli").
 void OknoGrupeArtikliProcedure(platform::ui::WindowContext& context, platform::ui::Request request,

@@ -17,6 +17,7 @@
 #include "products/groups.h"
 #include "products/servicepicker.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 
 namespace products {
@@ -34,8 +35,8 @@ using platform::report::PassOutcome;
 namespace {
 
 const QString kGroupSuppliersProcedure = QStringLiteral("IzbiraSFgrupeDobav");
-const QString kSupplierCode = QStringLiteral("GLO:SifraIzbranegaPartnerja");
-const QString kSupplierName = QStringLiteral("GLO:NazivIzbranegaPartnerja");
+const QString& kSupplierCode = shell::handover::SifraIzbranegaPartnerja;
+const QString& kSupplierName = shell::handover::NazivIzbranegaPartnerja;
 constexpr std::uint32_t kHighestSubgroup = 65535;
 
 bool groupSuppliersMode()

@@ -44,6 +44,7 @@
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
 #include "products/labelsheet.h"
+#include "shell/handover.h"
 
 class QCheckBox;
 class QLabel;
@@ -54,8 +55,8 @@ namespace products {
 
 namespace labelkey {
 inline const QString Ean = QStringLiteral("ARTIKLI:EAN");        // the product (text)
-inline const QString Tekst = QStringLiteral("GLO:TEKST");        // shown: code, a blank, the name
-inline const QString Stevec = QStringLiteral("GLO:STEVEC");      // labels proposed (whole number)
+inline const QString& Tekst = shell::handover::TEKST;            // shown: code, a blank, the name
+inline const QString& Stevec = shell::handover::STEVEC;          // labels proposed (whole number)
 // The marked products' codes (a QStringList), as a marker list hands them.
 inline const QString OznaceniZapisi = QStringLiteral("Glo:OznaceniZapisi");
 }  // namespace labelkey

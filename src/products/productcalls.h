@@ -22,18 +22,11 @@
 #include "platform/core/decimal.h"
 #include "platform/data/record.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 
 namespace products {
 
-namespace callkey {
-inline const QString ODEAN = QStringLiteral("GLO:ODEAN");
-inline const QString EnotaVnos = QStringLiteral("GLO:EnotaVnos");
-inline const QString Enota = QStringLiteral("GLO:Enota");
-inline const QString OznakaDokumenta = QStringLiteral("GLO:OznakaDokumenta");
-inline const QString OznakaSfvrpromDokumenta = QStringLiteral("GLO:OznakaSfvrpromDokumenta");
-inline const QString STEVEC = QStringLiteral("GLO:STEVEC");
-inline const QString TEKST = QStringLiteral("GLO:TEKST");
-}  // namespace callkey
+namespace callkey = shell::handover;
 
 namespace procedure {
 inline const QString BrowseKarticaArtikla = QStringLiteral("BrowseKarticaArtikla");

@@ -44,6 +44,7 @@
 
 #include "platform/core/decimal.h"
 #include "platform/ui/list.h"
+#include "shell/handover.h"
 
 class QWidget;
 
@@ -67,13 +68,13 @@ inline constexpr QStringView StockCard = u"BrowseKarticaArtikla";
 inline constexpr QStringView Reconstruction = u"OknoRekonstrukcijaZalogIzdelka";
 inline constexpr QStringView SerialNumbers = u"BrowseSNSTEVenArtikel";
 inline constexpr QStringView SupplierPicker = u"BrowseSFPARTN";
-inline const QString STEVEC = QStringLiteral("GLO:STEVEC");
-inline const QString TEKST = QStringLiteral("GLO:TEKST");
-inline const QString Enota = QStringLiteral("GLO:Enota");
-inline const QString EnotaVnos = QStringLiteral("GLO:EnotaVnos");
-inline const QString ODEAN = QStringLiteral("GLO:ODEAN");
-inline const QString ARTIKEL = QStringLiteral("GLO:ARTIKEL");
-inline const QString ZapriPoKartici = QStringLiteral("GLO:ZapriPoKartici");
+inline const QString& STEVEC = shell::handover::STEVEC;
+inline const QString& TEKST = shell::handover::TEKST;
+inline const QString& Enota = shell::handover::Enota;
+inline const QString& EnotaVnos = shell::handover::EnotaVnos;
+inline const QString& ODEAN = shell::handover::ODEAN;
+inline const QString& ARTIKEL = shell::handover::ARTIKEL;
+inline const QString& ZapriPoKartici = shell::handover::ZapriPoKartici;
 }  // namespace productlistcall
 
 // The stock choice (LOC:IZBOR).

@@ -20,22 +20,23 @@
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 
 namespace products {
 
 // Keys of WindowContext::values for the options of the catalogue's reports.
 namespace productreportkey {
-inline const QString Enota = QStringLiteral("GLO:Enota");              // the warehouse
-inline const QString OdNaziva = QStringLiteral("GLO:ODNAZIVA");        // name range (20 characters)
-inline const QString DoNaziva = QStringLiteral("GLO:DONAZIVA");
-inline const QString OdSkupine = QStringLiteral("GLO:OdSkupine");      // group range
-inline const QString DoSkupine = QStringLiteral("GLO:DoSkupine");
-inline const QString Checkbox1 = QStringLiteral("GLO:CHECKBOX1");
-inline const QString Checkbox2 = QStringLiteral("GLO:CHECKBOX2");
-inline const QString Checkbox3 = QStringLiteral("GLO:CHECKBOX3");
+inline const QString& Enota = shell::handover::Enota;        // the warehouse
+inline const QString& OdNaziva = shell::handover::ODNAZIVA;  // name range (20 characters)
+inline const QString& DoNaziva = shell::handover::DONAZIVA;
+inline const QString& OdSkupine = shell::handover::OdSkupine;  // group range
+inline const QString& DoSkupine = shell::handover::DoSkupine;
+inline const QString& Checkbox1 = shell::handover::CHECKBOX1;
+inline const QString& Checkbox2 = shell::handover::CHECKBOX2;
+inline const QString& Checkbox3 = shell::handover::CHECKBOX3;
 inline const QString NabavnaProdajna = QStringLiteral("GLO:NABAVNAPRODAJNAZALOGA");  // "N" or "P"
-inline const QString Sort = QStringLiteral("GLO:SORT");
-inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
+inline const QString& Sort = shell::handover::SORT;
+inline const QString& NazivIzpisa = shell::handover::NAZIVIZPISA;
 // The codes of the marked products (a QStringList of ARTIKLI:EAN) that a marker list
 // hands to a print in its own values for the length of the call.
 inline const QString OznaceniZapisi = QStringLiteral("Glo:OznaceniZapisi");

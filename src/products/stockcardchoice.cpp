@@ -15,6 +15,7 @@
 #include "platform/ui/dialogframe.h"
 #include "products/productcalls.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 
 namespace products {
@@ -196,7 +197,7 @@ public:
         lookups_->setEnter([this] { focusNextChild(); });  // Enter acts as Tab
         warehouseName_ = nameEntry("SFENOTE:NAZIV", [this]() -> LookupField& { return choice_.warehouseLookup(); }, 60);
         warehouseCode_ = display(QStringLiteral("Šifra skladišča, v katerem so izdelki"), 3);
-        warehouseCode_->setObjectName(QStringLiteral("GLO:EnotaVnos"));
+        warehouseCode_->setObjectName(shell::handover::EnotaVnos);
         warehouseButton_ = lookups_->addButton(warehouseName_);
         type_ = display({}, 20);
         type_->setObjectName(QStringLiteral("LOC:TIPSKLADISCA"));
@@ -204,7 +205,7 @@ public:
                                  20, [this] { return choice_.productPickable(); });
         productButton_ = lookups_->addButton(productName_);
         productCode_ = display(QStringLiteral("Od kode izdelka (EAN)"), 13);
-        productCode_->setObjectName(QStringLiteral("GLO:ODEAN"));
+        productCode_->setObjectName(shell::handover::ODEAN);
         productCode_->setReadOnly(false);  // a code may be typed
         productCode_->setFocusPolicy(Qt::StrongFocus);
         productCode_->setMaxLength(13);

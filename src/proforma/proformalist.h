@@ -39,6 +39,7 @@
 #include "platform/ui/listwindow.h"
 #include "proforma/proformarules.h"
 #include "shell/documentlist.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 
 namespace proforma {
@@ -89,11 +90,11 @@ inline const QString StevilkaDokumenta = QStringLiteral("GLO:PRENOSSTEVILKADOKUM
 // The total discount the header form found when it opened (decimal text), its answer.
 inline const QString PopustDokumentaPrej = QStringLiteral("GLO:PopustDokumentaPrej");
 // The advance proposal handed with " V AVANSNI RAČUN".
-inline const QString Datum = QStringLiteral("GLO:DATUM");
+inline const QString& Datum = shell::handover::DATUM;
 inline const QString Popust = QStringLiteral("GLO:POPUST");
 inline const QString Znesek = QStringLiteral("GLO:ZNESEK");
 inline const QString StopnjaAvansa = QStringLiteral("GLO:StopnjaAvansa");
-inline const QString ODEAN = QStringLiteral("GLO:ODEAN");
+inline const QString& ODEAN = shell::handover::ODEAN;
 }  // namespace handkey
 
 void handDocument(QVariantMap& values, const DocumentId& id);

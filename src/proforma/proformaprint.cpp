@@ -22,6 +22,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "proforma/proformalist.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -57,9 +58,9 @@ ProformaPrintOptions ProformaPrintOptions::from(const QVariantMap& values)
         o.document = *id;
     o.offer = values.value(printnames::kChoice, 2).toInt() == 1;
     o.remarkCode = static_cast<std::uint16_t>(values.value(printnames::kRemark).toUInt());
-    o.prices = values.value(QStringLiteral("GLO:CHECKBOX1"), 1).toInt() != 0;
-    o.catalogue = values.value(QStringLiteral("GLO:CHECKBOX3")).toInt() != 0;
-    o.origin = values.value(QStringLiteral("GLO:CHECKBOX4")).toInt() != 0;
+    o.prices = values.value(shell::handover::CHECKBOX1, 1).toInt() != 0;
+    o.catalogue = values.value(shell::handover::CHECKBOX3).toInt() != 0;
+    o.origin = values.value(shell::handover::CHECKBOX4).toInt() != 0;
     return o;
 }
 
@@ -668,7 +669,7 @@ OptionWindowDeclaration oknoIzpisPredracunaOptions(const QVariantMap& values)
 void OknoIzpisPredracuna(ui::WindowContext& context, ui::Request, ui::Continuation done)
 {
     // Prices are on at every opening, for this print only.
-    context.values.insert(QStringLiteral("GLO:CHECKBOX1"), 1);
+    context.values.insert(shell::handover::CHECKBOX1, 1);
     OptionWindowDeclaration d = oknoIzpisPredracunaOptions(context.values);
     d.instead = [](ui::WindowContext& c) {
         const ProformaPrintOptions o = chosenOptions(c.values);

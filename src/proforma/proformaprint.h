@@ -34,6 +34,7 @@
 #include "platform/ui/windowcontext.h"
 #include "proforma/proformarules.h"
 #include "shell/documentprint.h"
+#include "shell/handover.h"
 
 namespace platform {
 class PathMap;
@@ -47,8 +48,8 @@ inline const QString kDetailed = QStringLiteral("IzpisPredracunDvojno");
 inline const QString kSimple = QStringLiteral("IzpisPredracunEnojno");
 inline const QString kTitle = QStringLiteral(" IZPIS PONUDBE- PREDRAČUNA");
 inline const QString kChoice = QStringLiteral("GLO:PONUDBAPREDRACUN");
-inline const QString kRemark = QStringLiteral("GLO:SIFRAOPOMBE");
-inline const QString kNumber = QStringLiteral("GLO:STDOKUMZAPRENOS");
+inline const QString& kRemark = shell::handover::SIFRAOPOMBE;
+inline const QString& kNumber = shell::handover::STDOKUMZAPRENOS;
 inline const QString kPdfTitle = QStringLiteral(" OBVESTILO");
 inline const QString kPdfText = QStringLiteral(" Predračun v obliki PDF bo shranjen v: ");
 inline const QString kPdfFailedTitle = QStringLiteral(" OPOZORILO");

@@ -8,6 +8,7 @@
 #include "purchasing/receiptrecords.h"
 #include "shell/discountchoice.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 
 namespace purchasing {
 
@@ -122,8 +123,8 @@ void PurchaseList::handPrint(ListController& list) const
     const stock::DocumentId id = receiptOf(list.rowRecord(list.highlighted()));
     QVariantMap& v = list.context().values;
     context_.copyInto(v);
-    v.insert(QStringLiteral("GLO:Enota"), id.enota);
-    v.insert(QStringLiteral("GLO:VrstaPrometa"), id.vrstaPrometa);
+    v.insert(shell::handover::Enota, id.enota);
+    v.insert(shell::handover::VrstaPrometa, id.vrstaPrometa);
     v.insert(kVrsPromZaPrenos, id.vrstaPrometa);
     v.insert(kStDokumZaPrenos, id.stevilka);
 }

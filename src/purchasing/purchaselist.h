@@ -18,6 +18,7 @@
 #include "purchasing/receiptlineform.h"
 #include "purchasing/receiptrecords.h"
 #include "shell/documentlist.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "stock/postingcontext.h"
@@ -47,8 +48,8 @@ struct AmountFigure {
 
 class PurchaseList {
 public:
-    static inline const QString kStDokumZaPrenos = QStringLiteral("GLO:STDOKUMZAPRENOS");
-    static inline const QString kVrsPromZaPrenos = QStringLiteral("GLO:VrsPromZaPrenos");
+    static inline const QString& kStDokumZaPrenos = shell::handover::STDOKUMZAPRENOS;
+    static inline const QString& kVrsPromZaPrenos = shell::handover::VrsPromZaPrenos;
 
     PurchaseList(platform::ui::WindowContext& context, PurchaseFamily family, shell::TwinListKind kind);
     ~PurchaseList();

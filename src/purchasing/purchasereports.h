@@ -36,15 +36,16 @@
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/list.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 
 namespace purchasing {
 
 namespace purchasekey {
-inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
-inline const QString DoDatuma = QStringLiteral("GLO:DoDatuma");
-inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
-inline const QString OdSifreStranke = QStringLiteral("GLO:OdSifreStranke");
+inline const QString& OdDatuma = shell::handover::OdDatuma;
+inline const QString& DoDatuma = shell::handover::DoDatuma;
+inline const QString& NazivIzpisa = shell::handover::NAZIVIZPISA;
+inline const QString& OdSifreStranke = shell::handover::OdSifreStranke;
 }  // namespace purchasekey
 
 inline const QString kPurchaseReportsProcedure = QStringLiteral("OknoMenuIzpNabava");

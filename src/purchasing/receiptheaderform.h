@@ -36,6 +36,7 @@
 #include <QString>
 
 #include "platform/ui/form.h"
+#include "shell/handover.h"
 
 namespace platform::data {
 class Record;
@@ -50,7 +51,7 @@ namespace receiptheader {
 inline const QString kProcedure = QStringLiteral("UpdateDOKUMENTNabave1");
 inline const QString kTitle = QStringLiteral("   AŽURIRANJE DOKUMENTA NABAVE");
 inline const QString StevilkaDokumenta = QStringLiteral("DOK:STEVILKADOKUMENTA");
-inline const QString PopustOdstotekPrej = QStringLiteral("GLO:PopustOdstotekPrej");
+inline const QString& PopustOdstotekPrej = shell::handover::PopustOdstotekPrej;
 inline const QString StevilkaNovegaPrevzema = QStringLiteral("GLO:StevilkaNovegaPrevzema");
 inline const QString kClosed = QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !");
 inline const QString kDatesWrong = QStringLiteral(" Verjetna napaka pri vnosu datuma dokumenta ali datuma dobavnice !");
@@ -73,9 +74,9 @@ namespace returnheader {
 inline const QString kProcedure = QStringLiteral("UpdateDOKUMENTVracila");
 inline const QString kTitle = QStringLiteral("   AŽURIRANJE DOKUMENTA VRAČILA DOBAVITELJU");
 inline const QString kProductList = QStringLiteral("BrowseARTIKLI");
-inline const QString ZapriPoKartici = QStringLiteral("GLO:ZapriPoKartici");
-inline const QString DobavnicaZaVracilo = QStringLiteral("GLO:DobavnicaZaVracilo");
-inline const QString DatumDobavniceZaVracilo = QStringLiteral("GLO:DatumDobavniceZaVracilo");
+inline const QString& ZapriPoKartici = shell::handover::ZapriPoKartici;
+inline const QString& DobavnicaZaVracilo = shell::handover::DobavnicaZaVracilo;
+inline const QString& DatumDobavniceZaVracilo = shell::handover::DatumDobavniceZaVracilo;
 }  // namespace returnheader
 
 const platform::ui::FormDeclaration& updateDOKUMENTNabave1Form();

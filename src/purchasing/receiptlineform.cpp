@@ -17,6 +17,7 @@
 #include "products/groupproducts.h"
 #include "products/pricechangelog.h"
 #include "purchasing/receiptcalculation.h"
+#include "shell/handover.h"
 #include "shell/lineformrecords.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -1019,15 +1020,15 @@ FormDeclaration lineFormDeclaration(bool vracilo)
                 .withRecall(),
             shownField("DOKPROME:STOPNJADDV", "", "@n6.2~ %~").besidePrevious().withRecall(),
             shownField("DOKPROME:PRODAJNACENAZDDV", "Prodajna cena z DDV:", "@n-15.4").withRecall(),
-            shownField("GLO:TRENUTNAZALOGAIZDELKA", "Trenutna zaloga:", "@n-14.3"),
+            shownField(shell::handover::TRENUTNAZALOGAIZDELKA, "Trenutna zaloga:", "@n-14.3"),
             shownField("SFEM:NAZIVEM", "").besidePrevious(),
-            shownField("GLO:TRENUTNANAROCENAZALOGA", p.ordered, "@n-14.3"),
+            shownField(shell::handover::TRENUTNANAROCENAZALOGA, p.ordered, "@n-14.3"),
             entryField(QStringLiteral("DOKPROME:KOLICINA"), QStringLiteral("Količina:"), QStringLiteral("@n-12.3"))
                 .asRequired(QStringLiteral("Količina"), QStringLiteral("DOKPROME:Kolicina"))
                 .withRecall()
                 .checkedBy(check(quantityAccepted)),
             shownField("DOKPROME:NAZIVEM", "").besidePrevious().withRecall(),
-            shownField("GLO:ZADNJANABCENA", "Zadnja nab. cena:", "@n-15.4"),
+            shownField(shell::handover::ZADNJANABCENA, "Zadnja nab. cena:", "@n-15.4"),
             entryField(QStringLiteral("DOKPROME:NABAVNACENA"), QString::fromUtf8(p.price), QStringLiteral("@n-15.4"))
                 .withRecall()
                 .checkedBy(check(priceAccepted)),

@@ -13,6 +13,7 @@
 #include "purchasing/receiptselection.h"
 #include "shell/documentstrip.h"
 #include "shell/frameicons.h"
+#include "shell/handover.h"
 #include "stock/stockcard.h"
 
 namespace purchasing {
@@ -154,7 +155,7 @@ void ReceiptList::declare()
     if (selection) {
         const auto receiptHandOver = [this](ListController& list) {
             context_.copyInto(list.context().values);
-            list.context().values.insert(QStringLiteral("GLO:StevilkaDokumenta"),
+            list.context().values.insert(shell::handover::StevilkaDokumenta,
                                          receiptOf(list.rowRecord(list.highlighted())).stevilka);
             return true;
         };
@@ -359,7 +360,7 @@ void ReceiptList::transferToIssue()
         return;
     QVariantMap& v = headers_->context().values;
     context_.copyInto(v);
-    v.insert(QStringLiteral("GLO:StevilkaDokumenta"), id->stevilka);
+    v.insert(shell::handover::StevilkaDokumenta, id->stevilka);
     v.insert(receiptlist::kDatum, qlonglong{header.day(u"DATUMDOKUMENTA")});
     v.insert(receiptlist::kOznakaSfvrprom, QStringLiteral("I"));
     v.insert(receiptlist::kEnotaPrenos, id->enota);

@@ -42,6 +42,7 @@
 #include "platform/ui/listwindow.h"
 #include "purchasing/purchaselist.h"
 #include "shell/documentlistview.h"
+#include "shell/handover.h"
 
 namespace purchasing {
 
@@ -62,11 +63,11 @@ inline const QString kFromCloud = QStringLiteral("PrevzemPrenosaIzOblaka");
 // What the buttons hand over in the context's values.
 inline const QString& kStDokumZaPrenos = PurchaseList::kStDokumZaPrenos;
 inline const QString kPostavkaDokumenta = QStringLiteral("GLO:POSTAVKADOKUMENTA");
-inline const QString kStevec = QStringLiteral("GLO:STEVEC");
+inline const QString& kStevec = shell::handover::STEVEC;
 inline const QString& kVrsPromZaPrenos = PurchaseList::kVrsPromZaPrenos;
-inline const QString kDatum = QStringLiteral("GLO:DATUM");
+inline const QString& kDatum = shell::handover::DATUM;
 inline const QString kEnotaPrenos = QStringLiteral("GLO:ENOTAPRENOS");
-inline const QString kOznakaSfvrprom = QStringLiteral("GLO:OznakaSfvrpromDokumenta");
+inline const QString& kOznakaSfvrprom = shell::handover::OznakaSfvrpromDokumenta;
 // Texts.
 inline const QString kNoDocuments = QStringLiteral(" Ni dokumentov !");
 inline const QString kTransferTitle = QStringLiteral(" OPOZORILO - PRENOS MED SKLADIŠČI");

@@ -19,6 +19,7 @@
 #include "products/labels.h"
 #include "purchasing/purchasereports.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 
 namespace purchasing {
@@ -94,7 +95,7 @@ ReceiptPrintOpening ReceiptPrintOpening::of(WindowContext& context)
     o.receipt.oznakaDokumenta = v.value(shell::contextkey::OznakaDokumenta).toString();
     o.receipt.enota = static_cast<std::uint16_t>(v.value(shell::contextkey::Enota).toUInt());
     o.receipt.vrstaPrometa = static_cast<std::uint16_t>(v.value(shell::contextkey::VrstaPrometa).toUInt());
-    o.receipt.stevilka = static_cast<std::int32_t>(v.value(QStringLiteral("GLO:STDOKUMZAPRENOS")).toInt());
+    o.receipt.stevilka = static_cast<std::int32_t>(v.value(shell::handover::STDOKUMZAPRENOS).toInt());
     const shell::Globals& g = shell::globals();
     o.copies = g.IZPISOVPREVZEMA == 0 ? 1 : std::clamp(int(g.IZPISOVPREVZEMA), 1, 9);
     o.cashDiscount = g.POPUSTZAGOTOVINO;

@@ -33,6 +33,7 @@
 #include "platform/core/decimal.h"
 #include "platform/report/optionwindow.h"
 #include "purchasing/receiptprint.h"
+#include "shell/handover.h"
 
 class QKeyEvent;
 class QLabel;
@@ -41,14 +42,14 @@ class QPushButton;
 namespace purchasing {
 
 namespace printkey {
-inline const QString NacinIzpisa = QStringLiteral("GLO:CHECKBOX1");
-inline const QString BrezCen = QStringLiteral("GLO:CHECKBOX2");
-inline const QString Katalog = QStringLiteral("GLO:CHECKBOX3");
-inline const QString Poreklo = QStringLiteral("GLO:CHECKBOX4");
-inline const QString OpombeDobavitelja = QStringLiteral("GLO:CHECKBOX5");
-inline const QString Kopije = QStringLiteral("GLO:STEVEC");
+inline const QString& NacinIzpisa = shell::handover::CHECKBOX1;
+inline const QString& BrezCen = shell::handover::CHECKBOX2;
+inline const QString& Katalog = shell::handover::CHECKBOX3;
+inline const QString& Poreklo = shell::handover::CHECKBOX4;
+inline const QString& OpombeDobavitelja = shell::handover::CHECKBOX5;
+inline const QString& Kopije = shell::handover::STEVEC;
 inline const QString DdvZaOdkup = QStringLiteral("GLO:DDVZAODKUP");
-inline const QString SifraOpombe = QStringLiteral("GLO:SIFRAOPOMBE");
+inline const QString& SifraOpombe = shell::handover::SIFRAOPOMBE;
 inline const QString Nalepke = QStringLiteral("GLO:IZPISNALEPK");
 inline const QString Vrstica = QStringLiteral("GLO:VRSTICA");
 inline const QString Stolpec = QStringLiteral("GLO:STOLPEC");

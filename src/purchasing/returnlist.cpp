@@ -12,6 +12,7 @@
 #include "purchasing/receiptrecords.h"
 #include "purchasing/returnselection.h"
 #include "shell/documentstrip.h"
+#include "shell/handover.h"
 #include "stock/stockcard.h"
 
 namespace purchasing {
@@ -142,8 +143,8 @@ ListDeclaration ReturnList::declareLines()
         [this](ListController& list) {
             // The line's product in the list's own warehouse, with the call.
             shell::handLineProduct(list);
-            list.context().values.insert(QStringLiteral("GLO:EnotaVnos"), uint{context_.enota});
-            list.context().values.insert(QStringLiteral("GLO:Enota"), uint{context_.enota});
+            list.context().values.insert(shell::handover::EnotaVnos, uint{context_.enota});
+            list.context().values.insert(shell::handover::Enota, uint{context_.enota});
             return true;
         },
         [this](ListController&) { refreshAll(); })};

@@ -11,6 +11,7 @@
 #include "platform/report/layout.h"
 #include "shell/documentprint.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 
 namespace purchasing {
@@ -20,12 +21,11 @@ ReturnPrintOptions ReturnPrintOptions::from(const QVariantMap& values)
     ReturnPrintOptions o;
     static_cast<shell::documentprint::SupplierLineOptions&>(o) =
         shell::documentprint::SupplierLineOptions::from(values);
-    o.document.vrstaProdaje = values.value(QStringLiteral("GLO:VrstaProdaje")).toString().left(1);
-    o.document.oznakaDokumenta =
-        values.value(QStringLiteral("GLO:OznakaDokumenta"), QStringLiteral("N")).toString().left(1);
-    o.document.enota = static_cast<std::uint16_t>(values.value(QStringLiteral("GLO:Enota")).toUInt());
-    o.document.vrstaPrometa = static_cast<std::uint16_t>(values.value(QStringLiteral("GLO:VrsPromZaPrenos")).toUInt());
-    o.document.stevilka = values.value(QStringLiteral("GLO:STDOKUMZAPRENOS")).toInt();
+    o.document.vrstaProdaje = values.value(shell::handover::VrstaProdaje).toString().left(1);
+    o.document.oznakaDokumenta = values.value(shell::handover::OznakaDokumenta, QStringLiteral("N")).toString().left(1);
+    o.document.enota = static_cast<std::uint16_t>(values.value(shell::handover::Enota).toUInt());
+    o.document.vrstaPrometa = static_cast<std::uint16_t>(values.value(shell::handover::VrsPromZaPrenos).toUInt());
+    o.document.stevilka = values.value(shell::handover::STDOKUMZAPRENOS).toInt();
     o.copies = std::clamp(values.value(returnprint::kCopies, 2).toInt(), 1, 99);
     return o;
 }

@@ -17,6 +17,7 @@
 #include "platform/data/fileerrortext.h"
 #include "platform/services/messages.h"
 #include "purchasing/receiptlineform.h"
+#include "shell/handover.h"
 #include "shell/recordlookup.h"
 #include "stock/documentwrite.h"
 
@@ -328,7 +329,7 @@ bool markTransferred(DataContext& data, const stock::DocumentId& receipt)
 std::optional<stock::DocumentId> receiptInValues(const platform::ui::WindowContext& context)
 {
     const shell::DocumentContext list = shell::DocumentContext::from(context.values);
-    const QVariant number = context.values.value(QStringLiteral("GLO:StevilkaDokumenta"));
+    const QVariant number = context.values.value(shell::handover::StevilkaDokumenta);
     if (!number.isValid() || number.toInt() == 0)
         return std::nullopt;
     return stock::DocumentId{list.vrstaProdaje, list.enota, list.oznakaDokumenta, list.vrstaPrometa, number.toInt()};

@@ -40,11 +40,12 @@
 #include "platform/report/reportrun.h"
 #include "platform/ui/list.h"
 #include "reports/turnover.h"
+#include "shell/handover.h"
 
 namespace reports {
 
 namespace partnerkey {
-inline const QString Partner = QStringLiteral("GLO:OdSifreStranke");
+inline const QString& Partner = shell::handover::OdSifreStranke;
 inline const QString CostCentre = QStringLiteral("GLO:IzbranoSTRM");
 inline const QString Summary = QStringLiteral("GLO:SAMOSUMARNO");
 }  // namespace partnerkey

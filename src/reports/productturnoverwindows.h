@@ -26,14 +26,15 @@
 #include "platform/ui/windowcontext.h"
 #include "reports/productturnover.h"
 #include "reports/turnoverwindows.h"
+#include "shell/handover.h"
 
 namespace reports {
 
 namespace productkey {
-inline const QString VrstaPrometa = QStringLiteral("GLO:VrstaPrometa");
-inline const QString OznakaDokumenta = QStringLiteral("GLO:OznakaDokumenta");
-inline const QString OdSkupine = QStringLiteral("GLO:OdSkupine");
-inline const QString DoSkupine = QStringLiteral("GLO:DoSkupine");
+inline const QString& VrstaPrometa = shell::handover::VrstaPrometa;
+inline const QString& OznakaDokumenta = shell::handover::OznakaDokumenta;
+inline const QString& OdSkupine = shell::handover::OdSkupine;
+inline const QString& DoSkupine = shell::handover::DoSkupine;
 inline const QString OdGrupe = QStringLiteral("LOC:ODGRUPE");  // the first group's name as typed
 // The code range and the period under the names the other turnover windows use.
 inline const QString& OdEan = turnoverkey::OdEan;

@@ -8,13 +8,14 @@
 #include "invoices/invoicelistactions.h"
 #include "platform/core/dates.h"
 #include "platform/report/optionwindow.h"
+#include "shell/handover.h"
 
 namespace reports::key {
-inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
-inline const QString DoDatuma = QStringLiteral("GLO:DoDatuma");
-inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
+inline const QString& OdDatuma = shell::handover::OdDatuma;
+inline const QString& DoDatuma = shell::handover::DoDatuma;
+inline const QString& NazivIzpisa = shell::handover::NAZIVIZPISA;
 inline const QString NazivIzpisaII = QStringLiteral("GLO:NAZIVIZPISAII");
-inline const QString OdSifreStranke = QStringLiteral("GLO:OdSifreStranke");
+inline const QString& OdSifreStranke = shell::handover::OdSifreStranke;
 }  // namespace reports::key
 
 namespace reports {

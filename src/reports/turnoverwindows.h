@@ -26,6 +26,7 @@
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 #include "reports/turnover.h"
+#include "shell/handover.h"
 
 class QHBoxLayout;
 class QWidget;
@@ -33,13 +34,13 @@ class QWidget;
 namespace reports {
 
 namespace turnoverkey {
-inline const QString EnotaVnos = QStringLiteral("GLO:EnotaVnos");
-inline const QString OdEan = QStringLiteral("GLO:ODEAN");
-inline const QString DoEan = QStringLiteral("GLO:DOEAN");
-inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
-inline const QString DoDatuma = QStringLiteral("GLO:DoDatuma");
-inline const QString Attribution = QStringLiteral("GLO:CHECKBOX1");
-inline const QString Invoiced = QStringLiteral("GLO:CHECKBOX2");
+inline const QString& EnotaVnos = shell::handover::EnotaVnos;
+inline const QString& OdEan = shell::handover::ODEAN;
+inline const QString& DoEan = shell::handover::DOEAN;
+inline const QString& OdDatuma = shell::handover::OdDatuma;
+inline const QString& DoDatuma = shell::handover::DoDatuma;
+inline const QString& Attribution = shell::handover::CHECKBOX1;
+inline const QString& Invoiced = shell::handover::CHECKBOX2;
 }  // namespace turnoverkey
 
 inline const QString kOknoPrometPoKomercialistih = QStringLiteral("OknoPrometPoKomercialistih");

@@ -31,6 +31,7 @@
 #include "platform/ui/listwindow.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/documentstrip.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -101,8 +102,8 @@ private:
 
 // The values that start a list on one document: "GLO:FilterDokumenta" 1 with the
 // document's number in "GLO:StevilkaDokumenta".
-inline const QString kFilterDokumenta = QStringLiteral("GLO:FilterDokumenta");
-inline const QString kStevilkaDokumenta = QStringLiteral("GLO:StevilkaDokumenta");
+inline const QString& kFilterDokumenta = shell::handover::FilterDokumenta;
+inline const QString& kStevilkaDokumenta = shell::handover::StevilkaDokumenta;
 // The number of the one document a list is started on; nothing when it lists all.
 std::optional<std::int32_t> oneDocumentOf(const QVariantMap& values);
 
@@ -228,7 +229,7 @@ void callFormByName(const QString& procedure, platform::ui::WindowContext& conte
                     platform::ui::Continuation done);
 
 // The value that hands the stock card (and the other product windows) the product.
-inline const QString kOdEan = QStringLiteral("GLO:ODEAN");
+inline const QString& kOdEan = shell::handover::ODEAN;
 // The highlighted line's product code as the stock card is handed it.
 void handLineProduct(platform::ui::ListController& lines);
 

@@ -32,6 +32,7 @@
 #include "platform/report/preview.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 
 namespace platform {
@@ -402,10 +403,10 @@ void installPrintWindow(const PrintNames& names, std::function<platform::report:
 // catalogue number and the product's origin, and the standard note of the code chosen;
 // " Izpis opombe dobavitelja" is kept and prints nothing. The window's values:
 namespace supplieroptions {
-inline const QString kCatalogue = QStringLiteral("GLO:CHECKBOX3");
-inline const QString kOrigin = QStringLiteral("GLO:CHECKBOX4");
-inline const QString kSupplierNote = QStringLiteral("GLO:CHECKBOX5");
-inline const QString kNoteCode = QStringLiteral("GLO:SIFRAOPOMBE");
+inline const QString& kCatalogue = shell::handover::CHECKBOX3;
+inline const QString& kOrigin = shell::handover::CHECKBOX4;
+inline const QString& kSupplierNote = shell::handover::CHECKBOX5;
+inline const QString& kNoteCode = shell::handover::SIFRAOPOMBE;
 }  // namespace supplieroptions
 
 struct SupplierLineOptions {

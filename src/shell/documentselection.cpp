@@ -7,6 +7,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 
 namespace shell {
 
@@ -21,7 +22,7 @@ namespace {
 
 const QString kSalesSection = QStringLiteral("PRODAJAVP");
 // The mark by which the kind picker filters (codelists::contextkey::OznakaSfvrpromDokumenta).
-const QString kPickerMark = QStringLiteral("GLO:OznakaSfvrpromDokumenta");
+const QString& kPickerMark = shell::handover::OznakaSfvrpromDokumenta;
 
 }  // namespace
 

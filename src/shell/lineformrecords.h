@@ -25,6 +25,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/documentformnames.h"
+#include "shell/handover.h"
 
 namespace shell {
 
@@ -34,11 +35,11 @@ inline const QString kProductPicker = QStringLiteral("BrowseARTIKLI");
 inline const QString kGroupPicker = QStringLiteral("OknoGrupeArtikli");
 inline const QString kSerialNumbers = QStringLiteral("BrowseSNSTEVenArtikel");
 // The products of a group answer with the chosen product's code.
-inline const QString kGroupAnswer = QStringLiteral("GLO:ODEAN");
+inline const QString& kGroupAnswer = shell::handover::ODEAN;
 // The stock figures a delivery note's or a receipt's line form shows.
-inline const QString kZadnjaNabCena = QStringLiteral("GLO:ZADNJANABCENA");
-inline const QString kTrenutnaZaloga = QStringLiteral("GLO:TRENUTNAZALOGAIZDELKA");
-inline const QString kNarocenaZaloga = QStringLiteral("GLO:TRENUTNANAROCENAZALOGA");
+inline const QString& kZadnjaNabCena = shell::handover::ZADNJANABCENA;
+inline const QString& kTrenutnaZaloga = shell::handover::TRENUTNAZALOGAIZDELKA;
+inline const QString& kNarocenaZaloga = shell::handover::TRENUTNANAROCENAZALOGA;
 // The figures a line form shows beside its line, kept among its values: the warehouse's
 // type, the sale prices without and with VAT, the net sale value and the margin (a sale
 // line), the net purchase price and value and the margin before and after (a purchase

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 
 class QWidget;
 
@@ -30,13 +31,13 @@ namespace shell {
 
 // Keys of WindowContext::values for the document context of a document list.
 namespace contextkey {
-inline const QString VrstaProdaje = QStringLiteral("GLO:VrstaProdaje");
-inline const QString OznakaDokumenta = QStringLiteral("GLO:OznakaDokumenta");
-inline const QString VrstaPrometa = QStringLiteral("GLO:VrstaPrometa");
+inline const QString& VrstaProdaje = shell::handover::VrstaProdaje;
+inline const QString& OznakaDokumenta = shell::handover::OznakaDokumenta;
+inline const QString& VrstaPrometa = shell::handover::VrstaPrometa;
 inline const QString PrometNaZalogo = QStringLiteral("GLO:PrometNaZalogo");
 inline const QString IzbraniPrometNaZalogo = QStringLiteral("GLO:IzbraniPrometNaZalogo");
-inline const QString EnotaVnos = QStringLiteral("GLO:EnotaVnos");
-inline const QString Enota = QStringLiteral("GLO:Enota");
+inline const QString& EnotaVnos = shell::handover::EnotaVnos;
+inline const QString& Enota = shell::handover::Enota;
 // The sales type read from the settings file when the button was pressed.
 inline const QString VRSTAPRODAJEVP = QStringLiteral("GLO:VRSTAPRODAJEVP");
 // The mark and kind that a document button chose, under the name of the settings

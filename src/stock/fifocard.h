@@ -27,14 +27,15 @@
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
 #include "platform/report/reportrun.h"
+#include "shell/handover.h"
 
 namespace stock {
 
 inline const QString kProcesFIFO = QStringLiteral("ProcesFIFO");
 
 namespace fifokey {
-inline const QString Enota = QStringLiteral("GLO:Enota");
-inline const QString VrstaProdaje = QStringLiteral("GLO:VrstaProdaje");
+inline const QString& Enota = shell::handover::Enota;
+inline const QString& VrstaProdaje = shell::handover::VrstaProdaje;
 }  // namespace fifokey
 
 enum FifoStatus : std::uint8_t { kLayerHolding = 0, kLayerUsedUp = 1, kWriteOff = 2, kShortfall = 3 };

@@ -13,6 +13,7 @@
 #include "platform/report/optionwindow.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 #include "stock/fiforeport.h"
 #include "stock/warehousechoice.h"
 #include "stock/workrun.h"
@@ -20,9 +21,9 @@
 namespace stock {
 
 namespace fifowindowkey {
-inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
-inline const QString DoDatuma = QStringLiteral("GLO:DoDatuma");
-inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
+inline const QString& OdDatuma = shell::handover::OdDatuma;
+inline const QString& DoDatuma = shell::handover::DoDatuma;
+inline const QString& NazivIzpisa = shell::handover::NAZIVIZPISA;
 }  // namespace fifowindowkey
 
 inline const QString kIzborEnoteFIFO = QStringLiteral("IzborEnoteFIFO");

@@ -23,18 +23,19 @@
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 
 class QWidget;
 
 namespace stock {
 
 namespace groupkey {
-inline const QString OdSkupine = QStringLiteral("GLO:OdSkupine");
-inline const QString DoSkupine = QStringLiteral("GLO:DoSkupine");
+inline const QString& OdSkupine = shell::handover::OdSkupine;
+inline const QString& DoSkupine = shell::handover::DoSkupine;
 inline const QString VrstaProdaje = QStringLiteral("GLO:IZBIRAVRSTEPRODAJE");  // 1 'V', 2 'M'
-inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
-inline const QString DoDatuma = QStringLiteral("GLO:DoDatuma");
-inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
+inline const QString& OdDatuma = shell::handover::OdDatuma;
+inline const QString& DoDatuma = shell::handover::DoDatuma;
+inline const QString& NazivIzpisa = shell::handover::NAZIVIZPISA;
 }  // namespace groupkey
 
 enum : int { kWholesaleChoice = 1, kRetailChoice = 2 };

@@ -31,6 +31,7 @@
 #include "platform/core/decimal.h"
 #include "platform/data/record.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 
 namespace stock {
@@ -79,8 +80,8 @@ void callSerialNumbers(platform::ui::WindowContext& context, QStringView procedu
                        platform::ui::Continuation done);
 
 namespace documentkey {
-inline const QString FilterDokumenta = QStringLiteral("GLO:FilterDokumenta");
-inline const QString StevilkaDokumenta = QStringLiteral("GLO:StevilkaDokumenta");
+inline const QString& FilterDokumenta = shell::handover::FilterDokumenta;
+inline const QString& StevilkaDokumenta = shell::handover::StevilkaDokumenta;
 }  // namespace documentkey
 
 struct OneDocument {

@@ -20,6 +20,7 @@
 #include "platform/ui/displayfield.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "stock/serialhandover.h"
@@ -589,7 +590,7 @@ public:
         grid->setContentsMargins(0, 0, 0, 0);
         const auto right = DisplayAlign::Right;
         name_ = displayField(this, 40, {.name = QStringLiteral("LOC:ARTIKLINAZIV")});
-        code_ = displayField(this, 13, {.name = QStringLiteral("GLO:ODEAN")});
+        code_ = displayField(this, 13, {.name = shell::handover::ODEAN});
         stockValue_ = displayField(this, 14, {.name = QStringLiteral("ZALOGA:VREDNOSTZALOGE"), .align = right});
         stock_ = displayField(this, 12, {.name = QStringLiteral("ZALOGA:ZALOGA"), .align = right});
         note_ = displayField(this, 16, {.name = QStringLiteral("DOK:STEVILKADOBAVNICE")});

@@ -46,6 +46,7 @@
 #include "platform/data/record.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 
 class QWidget;
 
@@ -60,10 +61,10 @@ inline const QString kBrowseSNSTEVDokument = QStringLiteral("BrowseSNSTEVDokumen
 
 // The values a call hands to the card and the card hands on.
 namespace cardkey {
-inline const QString ODEAN = QStringLiteral("GLO:ODEAN");
-inline const QString EnotaVnos = QStringLiteral("GLO:EnotaVnos");
-inline const QString DobavnicaZaVracilo = QStringLiteral("GLO:DobavnicaZaVracilo");
-inline const QString DatumDobavniceZaVracilo = QStringLiteral("GLO:DatumDobavniceZaVracilo");
+inline const QString& ODEAN = shell::handover::ODEAN;
+inline const QString& EnotaVnos = shell::handover::EnotaVnos;
+inline const QString& DobavnicaZaVracilo = shell::handover::DobavnicaZaVracilo;
+inline const QString& DatumDobavniceZaVracilo = shell::handover::DatumDobavniceZaVracilo;
 }  // namespace cardkey
 
 // The values of one card row, from its DOKPROME line: a receipt ("+") its quantity and

@@ -20,6 +20,7 @@
 #include "platform/ui/listwindow.h"
 #include "platform/data/context.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 #include "stock/warehousechoice.h"
 
 class QLabel;
@@ -31,7 +32,7 @@ inline const QString kBrowsePregledZalog = QStringLiteral("BrowsePregledZalog");
 inline const QString kOknoIzpisZaloge = QStringLiteral("OknoIzpisZaloge");
 
 namespace overviewkey {
-inline const QString Enota = QStringLiteral("GLO:Enota");
+inline const QString& Enota = shell::handover::Enota;
 }
 
 // "V redu" (confirm): without a warehouse the focus goes back to its name; a code no

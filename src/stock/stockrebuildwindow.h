@@ -20,14 +20,15 @@
 #include "platform/report/pass.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 #include "stock/stockrebuild.h"
 #include "stock/workrun.h"
 
 namespace stock {
 
 namespace rebuildkey {
-inline const QString Enota = QStringLiteral("GLO:Enota");
-inline const QString Artikel = QStringLiteral("GLO:ARTIKEL");
+inline const QString& Enota = shell::handover::Enota;
+inline const QString& Artikel = shell::handover::ARTIKEL;
 inline const QString TudiStoritev = QStringLiteral("GLO:REKTUDISTORITEV");
 inline const QString TudiZakljMesec = QStringLiteral("GLO:TUDIZAZAKLJMESEC");
 }  // namespace rebuildkey

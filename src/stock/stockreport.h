@@ -19,6 +19,7 @@
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 #include "stock/valuewithoutquantity.h"
 
 namespace stock {
@@ -34,10 +35,10 @@ inline const QString& OdEan = valuekey::OdEan;
 inline const QString& DoEan = valuekey::DoEan;
 inline const QString& OdKataloske = valuekey::OdKataloske;
 inline const QString& DoKataloske = valuekey::DoKataloske;
-inline const QString Vrsta = QStringLiteral("GLO:CHECKBOX2");  // 1 " Vse", 2 " Samo količine"
-inline const QString Zaloga = QStringLiteral("GLO:CHECKBOX3");
-inline const QString Rezervacija = QStringLiteral("GLO:CHECKBOX4");
-inline const QString Naroceno = QStringLiteral("GLO:CHECKBOX5");
+inline const QString& Vrsta = shell::handover::CHECKBOX2;  // 1 " Vse", 2 " Samo količine"
+inline const QString& Zaloga = shell::handover::CHECKBOX3;
+inline const QString& Rezervacija = shell::handover::CHECKBOX4;
+inline const QString& Naroceno = shell::handover::CHECKBOX5;
 inline const QString& NazivIzpisa = valuekey::NazivIzpisa;
 }  // namespace stockreportkey
 

@@ -36,6 +36,7 @@
 #include "platform/report/pass.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 #include "stock/supplierstockreport.h"
 #include "stock/workrun.h"
 
@@ -44,10 +45,10 @@ class QLabel;
 namespace stock {
 
 namespace supplierkey {
-inline const QString EnotaVnos = QStringLiteral("GLO:EnotaVnos");
-inline const QString OdSifreStranke = QStringLiteral("GLO:OdSifreStranke");
-inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
-inline const QString DoDatuma = QStringLiteral("GLO:DoDatuma");
+inline const QString& EnotaVnos = shell::handover::EnotaVnos;
+inline const QString& OdSifreStranke = shell::handover::OdSifreStranke;
+inline const QString& OdDatuma = shell::handover::OdDatuma;
+inline const QString& DoDatuma = shell::handover::DoDatuma;
 inline const QString PodgrupaDobavitelj = QStringLiteral("Glo:PodgrupaDobavitelj");  // not 0: by product codes
 }  // namespace supplierkey
 

@@ -22,19 +22,20 @@
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/handover.h"
 
 namespace stock {
 
 inline const QString kOknoIzpisZalogeVrednosti = QStringLiteral("OknoIzpisZalogeVrednosti");
 
 namespace valuekey {
-inline const QString Enota = QStringLiteral("GLO:Enota");
-inline const QString Sort = QStringLiteral("GLO:SORT");  // 1 by code, 2 by catalogue mark
-inline const QString OdEan = QStringLiteral("GLO:ODEAN");
-inline const QString DoEan = QStringLiteral("GLO:DOEAN");
+inline const QString& Enota = shell::handover::Enota;
+inline const QString& Sort = shell::handover::SORT;  // 1 by code, 2 by catalogue mark
+inline const QString& OdEan = shell::handover::ODEAN;
+inline const QString& DoEan = shell::handover::DOEAN;
 inline const QString OdKataloske = QStringLiteral("GLO:ODKATALOSKESTEV");
 inline const QString DoKataloske = QStringLiteral("GLO:DOKATALOSKESTEV");
-inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
+inline const QString& NazivIzpisa = shell::handover::NAZIVIZPISA;
 }  // namespace valuekey
 
 enum : int { kByCode = 1, kByCatalogue = 2 };

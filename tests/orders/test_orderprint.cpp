@@ -31,6 +31,7 @@ protected:
                          {u"KATALOG", QStringLiteral("KAT-77")},
                          {u"POREKLOIZDELKA", QStringLiteral("DE")},
                          {u"VRSTAIZDELKA", QStringLiteral("B")}});
+        add(u"SFPOREKL", {{u"SIFRA", QStringLiteral("DE")}, {u"OPIS", QStringLiteral("Nemčija")}});
         add(u"SFOPOMBE", {{u"VRSTAPROMETA", std::int64_t{41}},
                           {u"SIFRAOPOMBE", std::int64_t{3}},
                           {u"VRSTICA1", QStringLiteral("Dobava franko skladišče")}});
@@ -99,6 +100,7 @@ TEST_F(OrderPrintTest, TheOptionsDecideHeadingsBandsAndTotal)
         EXPECT_EQ(has(p, QStringLiteral("Kataloška številka")), c.catalogue);
         EXPECT_EQ(count(p, QStringLiteral("KAT-77")), c.catalogue ? 3 : 0);
         EXPECT_EQ(count(p, QStringLiteral("DE")), c.origin ? 3 : 0);
+        EXPECT_EQ(count(p, QStringLiteral("Nemčija")), c.origin ? 3 : 0);  // the origin's name
         EXPECT_EQ(count(p, QStringLiteral("0,0050")), c.prices ? 9 : 0);  // price, net price, line value
         EXPECT_EQ(count(p, QStringLiteral("1.")), 1);
         EXPECT_TRUE(has(p, QStringLiteral("Številka: 7")));

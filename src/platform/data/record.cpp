@@ -1,6 +1,31 @@
 #include "platform/data/record.h"
 
+#include <QtGlobal>
+
 namespace platform::data {
+
+namespace {
+
+// A name no field of the file carries is a fault of the code that names it. Debug
+// builds and the test programs (their main sets ZV_STRICT_FIELD_NAMES) stop on it;
+// a release build reads it as no value and does not write it.
+bool strictFieldNames()
+{
+#ifndef NDEBUG
+    return true;
+#else
+    static const bool strict = qEnvironmentVariableIntValue("ZV_STRICT_FIELD_NAMES") != 0;
+    return strict;
+#endif
+}
+
+void unknownName(const QString& prefix, QStringView name)
+{
+    if (strictFieldNames())
+        qFatal("The record of %s has no field \"%s\"", qPrintable(prefix), qPrintable(name.toString()));
+}
+
+}  // namespace
 
 Record::Record(std::shared_ptr<const FileLayout> layout, QString prefix)
     : layout_(std::move(layout)), prefix_(std::move(prefix))
@@ -49,8 +74,10 @@ Value Record::value(QStringView name) const
     if (slot >= 0)
         return values_[slot];
     const std::vector<int> members = groupSlots(name);
-    if (members.empty())
+    if (members.empty()) {
+        unknownName(prefix_, name);
         return Value{};
+    }
     QString joined;
     for (std::size_t i = 0; i < members.size(); ++i) {
         const QString part = valueText(values_[std::size_t(members[i])]);
@@ -66,8 +93,10 @@ QString Record::text(QStringView name) const { return valueText(value(name)); }
 std::int64_t Record::integer(QStringView name) const
 {
     const int slot = slotOf(name);
-    if (slot < 0)
+    if (slot < 0) {
+        unknownName(prefix_, name);
         return 0;
+    }
     const Value& v = values_[slot];
     if (auto i = std::get_if<std::int64_t>(&v))
         return *i;
@@ -81,8 +110,10 @@ std::int64_t Record::integer(QStringView name) const
 Decimal Record::decimal(QStringView name) const
 {
     const int slot = slotOf(name);
-    if (slot < 0)
+    if (slot < 0) {
+        unknownName(prefix_, name);
         return {};
+    }
     const Value& v = values_[slot];
     if (auto d = std::get_if<Decimal>(&v))
         return *d;
@@ -101,8 +132,10 @@ bool Record::set(QStringView name, const Value& v)
         return true;
     }
     const std::vector<int> members = groupSlots(name);
-    if (members.empty())
+    if (members.empty()) {
+        unknownName(prefix_, name);
         return false;
+    }
     const QString whole = valueText(v);
     qsizetype at = 0;
     for (const int member : members) {

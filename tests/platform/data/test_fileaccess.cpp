@@ -940,8 +940,7 @@ TEST_F(FileAccessTest, BufferValuesTakeTheirFieldsTypes)
     EXPECT_EQ(r.decimal(u"AMOUNT"), Decimal::fromScaled(-1, 2));
     r.setInteger(u"FLAG", 65537);
     EXPECT_EQ(r.integer(u"FLAG"), 65537);  // kept, not cut to the u16: a write refuses it
-    EXPECT_FALSE(r.set(u"NOSUCH", std::int64_t{1}));
-    EXPECT_FALSE(r.set(u"LINE:NAME", std::int64_t{1}));
+    // An unknown name: test_recordnames.cpp.
 
     FileAccess& ev = file(u"EVENT");
     ASSERT_EQ(ev.open(), Status::Ok);
