@@ -108,12 +108,26 @@ bool WorkerJob::ended() const
 WorkerJob runOnWorker(QObject* owner, std::function<void()> work, std::function<void()> done)
 {
     auto state = std::make_shared<WorkerJob::State>();
+    const auto ended = [state] {
+        {
+            const std::lock_guard lock(state->mutex);
+            state->done = true;
+        }
+        state->ended.notify_all();
+    };
+    if (!done) {
+        runPooled([work = std::move(work), ended] {
+            work();
+            ended();
+        });
+        return WorkerJob(std::move(state));
+    }
     // The worker posts to a return point of its own on this thread, never to the owner,
     // which may go while the work runs; the return point goes once `done` had its turn.
     auto* back = new QObject;
     const bool owned = owner != nullptr;
     const QPointer<QObject> guard(owner);
-    runPooled([state, back, owned, guard, work = std::move(work), done = std::move(done)]() mutable {
+    runPooled([ended, back, owned, guard, work = std::move(work), done = std::move(done)]() mutable {
         work();
         QMetaObject::invokeMethod(
             back,
@@ -123,11 +137,7 @@ WorkerJob runOnWorker(QObject* owner, std::function<void()> work, std::function<
                     done();
             },
             Qt::QueuedConnection);
-        {
-            const std::lock_guard lock(state->mutex);
-            state->done = true;
-        }
-        state->ended.notify_all();
+        ended();
     });
     return WorkerJob(std::move(state));
 }

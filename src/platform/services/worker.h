@@ -50,7 +50,8 @@ private:
 
 // Runs `work` on a kept worker thread, then `done` on the thread of `owner` unless the
 // owner is gone by then. Called on the owner's thread. Without an owner, `done` runs on
-// the calling thread in any case.
+// the calling thread in any case. With no `done`, nothing comes back this way: a work
+// that tells its progress and end through signals of its own.
 WorkerJob runOnWorker(QObject* owner, std::function<void()> work, std::function<void()> done);
 
 // The same for a work that returns its result: `done` takes it.

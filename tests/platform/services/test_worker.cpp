@@ -158,6 +158,16 @@ TEST(Worker, WaitHoldsUntilTheWorkHasReturned)
     WorkerJob().wait();  // none: at once
 }
 
+// A work that tells its end through signals of its own hands no done.
+TEST(Worker, WithoutDoneTheWorkRunsAndIsWaitedFor)
+{
+    QObject owner;
+    std::atomic<bool> ran{false};
+    const WorkerJob job = runOnWorker(&owner, [&ran] { ran = true; }, {});
+    job.wait();
+    EXPECT_TRUE(ran.load());
+}
+
 // Work handed over while another holds its thread runs beside it: the first waits for
 // the second here, which would never end were they queued one behind the other.
 TEST(Worker, WorkNeverWaitsBehindOtherWork)
