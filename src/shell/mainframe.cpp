@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-
 #include "platform/config/inifile.h"
 #include "platform/config/paths.h"
 #include "platform/config/settings.h"
