@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "exchange/dailypassword.h"
@@ -28,6 +27,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/data/transfercontainer.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/services/worker.h"
 #include "platform/ui/choicewindow.h"
 #include "platform/ui/dialogframe.h"
 #include "shell/frameicons.h"
@@ -455,15 +455,13 @@ private:
         };
         platform::data::DataEnvironment& env = context_.data().environment();
         std::shared_ptr<platform::data::WorkScope> scope = context_.data().workScope();
-        QThread* thread = QThread::create([upload, &env, scope] {
-            platform::data::DataContext own(env, scope);
-            (void)upload->run(own);
-        });
-        QObject::connect(thread, &QThread::finished, this, [this, thread] {
-            thread->deleteLater();
-            finished();
-        });
-        thread->start();
+        platform::runOnWorker(
+            this,
+            [upload, &env, scope] {
+                platform::data::DataContext own(env, scope);
+                (void)upload->run(own);
+            },
+            [this] { finished(); });
     }
 
     void finished()

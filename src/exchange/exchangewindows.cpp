@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "exchange/catalogupload.h"
@@ -22,6 +21,7 @@
 #include "platform/core/text.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/services/worker.h"
 #include "platform/ui/dialogframe.h"
 #include "purchasing/receiptlist.h"
 #include "purchasing/transferfiles.h"
@@ -54,12 +54,7 @@ void warn(const QString& title, const QString& text, QWidget* window,
 // On a worker thread, `then` back on the program's thread.
 void runOnWorker(std::function<void()> work, std::function<void()> then)
 {
-    QThread* thread = QThread::create(std::move(work));
-    QObject::connect(thread, &QThread::finished, qApp, [thread, then = std::move(then)] {
-        thread->deleteLater();
-        then();
-    });
-    thread->start();
+    platform::runOnWorker(qApp, std::move(work), std::move(then));
 }
 
 void runHere(std::function<void()> work, std::function<void()> then)

@@ -4,13 +4,11 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
-#include <thread>
 #include <tuple>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QTimer>
 
 #include "invoices/invoicesublists.h"
@@ -20,6 +18,7 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
+#include "platform/services/worker.h"
 #include "platform/ui/displayrow.h"
 #include "platform/ui/listview.h"
 #include "shell/documentlist.h"
@@ -57,16 +56,16 @@ QString paymentMoney(const platform::Decimal& d)
 
 // The totals of every invoice of the list, read on a worker with a connection of its own.
 struct PaymentList::TotalsPass {
-    std::thread worker;
-    std::atomic<bool> stop{false};
+    platform::WorkerJob job;
+    // Also held by the way back: a stopped pass hands nothing back.
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
     std::mutex mutex;
     std::optional<PaymentTotals> result;
 
     ~TotalsPass()
     {
-        stop = true;
-        if (worker.joinable())
-            worker.join();
+        *stop = true;
+        job.wait();
     }
 };
 
@@ -402,20 +401,18 @@ void PaymentList::startTotals()
     pass_ = std::make_unique<TotalsPass>();
     TotalsPass* pass = pass_.get();
     std::weak_ptr<int> alive = life_;
-    pass->worker = std::thread([this, pass, alive, &env = ctx_.data().environment(), c = context_,
-                                customer = customer_, today = figuresToday()] {
-        std::optional<PaymentTotals> totals = sumInvoices(env, c, customer, today, pass->stop);
-        {
+    pass->job = platform::runOnWorker(
+        QCoreApplication::instance(),
+        [pass, stop = pass->stop, &env = ctx_.data().environment(), c = context_, customer = customer_,
+         today = figuresToday()] {
+            std::optional<PaymentTotals> totals = sumInvoices(env, c, customer, today, *stop);
             std::lock_guard lock(pass->mutex);
             pass->result = std::move(totals);
-        }
-        if (pass->stop.load())
-            return;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [this, pass, alive] {
-            if (!alive.expired() && pass_.get() == pass)
+        },
+        [this, pass, alive, stop = pass->stop] {
+            if (!stop->load() && !alive.expired() && pass_.get() == pass)
                 takeTotals();
         });
-    });
     if (totalsChanged)
         totalsChanged();
 }
@@ -424,8 +421,7 @@ void PaymentList::takeTotals()
 {
     if (!pass_)
         return;
-    if (pass_->worker.joinable())
-        pass_->worker.join();
+    pass_->job.wait();
     {
         std::lock_guard lock(pass_->mutex);
         totals_ = pass_->result;

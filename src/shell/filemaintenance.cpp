@@ -176,8 +176,7 @@ bool FileMaintenance::start(MaintenanceAction action)
 {
     if (running_.load())
         return false;
-    if (worker_.joinable())
-        worker_.join();
+    worker_.wait();
     std::vector<int> work;
     {
         const std::lock_guard lock(mutex_);
@@ -190,7 +189,8 @@ bool FileMaintenance::start(MaintenanceAction action)
     }
     cancelled_ = false;
     running_ = true;
-    worker_ = std::thread([this, action, work = std::move(work)] { run(action, work); });
+    // It tells its progress and end through its signals.
+    worker_ = platform::runOnWorker(this, [this, action, work = std::move(work)] { run(action, work); }, {});
     return true;
 }
 
@@ -204,8 +204,7 @@ void FileMaintenance::cancel()
 
 void FileMaintenance::wait()
 {
-    if (worker_.joinable())
-        worker_.join();
+    worker_.wait();
 }
 
 void FileMaintenance::setRecords(int row, const QString& records, const std::optional<QString>& file)

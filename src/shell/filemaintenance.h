@@ -24,13 +24,14 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include "platform/services/worker.h"
 
 namespace platform::data {
 class DataContext;
@@ -129,7 +130,7 @@ private:
     MaintenanceProgress progress_;
     int current_ = 0;
 
-    std::thread worker_;
+    platform::WorkerJob worker_;
     std::atomic<bool> running_{false};
     std::atomic<bool> cancelled_{false};
     // The run's maintenance object (set while the worker runs; cancel interrupts it).

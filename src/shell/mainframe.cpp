@@ -19,14 +19,13 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include <thread>
-
 #include "platform/config/inifile.h"
 #include "platform/config/paths.h"
 #include "platform/config/settings.h"
 #include "platform/data/context.h"
 #include "platform/services/errorreporter.h"
 #include "platform/services/messages.h"
+#include "platform/services/worker.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/globals.h"
@@ -147,8 +146,7 @@ MainFrame::MainFrame(MainFrameSetup setup, QWidget* parent)
 MainFrame::~MainFrame()
 {
     installWindowStarter({});
-    if (backup_.joinable())
-        backup_.join();
+    backup_.wait();
 }
 
 void MainFrame::showFirm()
@@ -459,15 +457,13 @@ void MainFrame::pressBackup()
         reportProgramPath(u8("Programa za varnostne kopije"), key, path, check);
         return;
     }
-    if (backup_.joinable())
-        backup_.join();
+    backup_.wait();
     backupRunning_ = true;
     setCommandsEnabled(false);
     const platform::ProcessCommand command{path, {}, setup_.paths->dataFolder(), {}};
-    backup_ = std::thread([this, command] {
-        const platform::ProcessResult result = platform::runProcess(command);
-        QMetaObject::invokeMethod(this, [this, result] { backupEnded(result); }, Qt::QueuedConnection);
-    });
+    backup_ = platform::runOnWorker(
+        this, [command] { return platform::runProcess(command); },
+        [this](const platform::ProcessResult& result) { backupEnded(result); });
 }
 
 void MainFrame::backupEnded(const platform::ProcessResult& result)

@@ -22,10 +22,10 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "platform/config/settings.h"
 #include "platform/services/process.h"
+#include "platform/services/worker.h"
 #include "shell/documentbuttons.h"
 #include "shell/procedures.h"
 #include "shell/procedurewindow.h"
@@ -180,7 +180,7 @@ private:
     QToolBar* restBar_ = nullptr;      // the buttons from "IZDELKI" on
     QString wallpaper_;
     bool backupRunning_ = false;
-    std::thread backup_;
+    platform::WorkerJob backup_;
 };
 
 }  // namespace shell

@@ -126,7 +126,8 @@ bool NewVersionDownload::start()
     }
     running_ = true;
     setStatus(State::Connecting, utf8("Povezovanje s strežnikom ..."));
-    worker_ = std::thread([this] { run(); });
+    // It tells its progress and end through its signals.
+    worker_ = platform::runOnWorker(this, [this] { run(); }, {});
     return true;
 }
 
@@ -137,8 +138,7 @@ void NewVersionDownload::abort()
 
 void NewVersionDownload::wait()
 {
-    if (worker_.joinable())
-        worker_.join();
+    worker_.wait();
 }
 
 void NewVersionDownload::discard()

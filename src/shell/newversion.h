@@ -25,11 +25,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "platform/config/settings.h"
 #include "platform/services/process.h"
 #include "platform/services/transfer.h"
+#include "platform/services/worker.h"
 
 class QLabel;
 class QProgressBar;
@@ -97,7 +97,7 @@ private:
     QString workingFolder_;
     std::unique_ptr<QTemporaryDir> folder_;
     platform::Transfer transfer_;
-    std::thread worker_;
+    platform::WorkerJob worker_;
     std::atomic<bool> running_{false};
     std::atomic<State> state_{State::Ready};
     std::atomic<int> percent_{0};

@@ -229,20 +229,25 @@ PartnerCountryFixRun::PartnerCountryFixRun(platform::data::DataEnvironment& envi
                                            QObject* parent)
     : QObject(parent), environment_(environment), kal_(std::move(kal))
 {
-    worker_ = std::thread([this] { run(); });
+    // A failure is shown on the GUI thread, so that the worker never waits for it: the
+    // frame may be closing and waiting for the worker.
+    worker_ = platform::runOnWorker(
+        this, [this] { return run(); },
+        [this](const CountryFixResult& result) {
+            if (result.state == CountryFixResult::State::Failed)
+                report(result);
+        });
 }
 
 PartnerCountryFixRun::~PartnerCountryFixRun()
 {
     stop_ = true;
-    if (worker_.joinable())
-        worker_.join();
+    worker_.wait();
 }
 
 CountryFixResult PartnerCountryFixRun::wait()
 {
-    if (worker_.joinable())
-        worker_.join();
+    worker_.wait();
     return result().value_or(CountryFixResult{});
 }
 
@@ -252,7 +257,7 @@ std::optional<CountryFixResult> PartnerCountryFixRun::result() const
     return result_;
 }
 
-void PartnerCountryFixRun::run()
+CountryFixResult PartnerCountryFixRun::run()
 {
     CountryFixResult result;
     {
@@ -266,10 +271,7 @@ void PartnerCountryFixRun::run()
         std::lock_guard lock(mutex_);
         result_ = result;
     }
-    // Shown on the GUI thread, so that the worker never waits for it: the frame may
-    // be closing and waiting for the worker.
-    if (result.state == CountryFixResult::State::Failed)
-        QMetaObject::invokeMethod(this, [this, result] { report(result); }, Qt::QueuedConnection);
+    return result;
 }
 
 void PartnerCountryFixRun::report(const CountryFixResult& result)

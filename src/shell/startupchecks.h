@@ -21,6 +21,7 @@
 #include "platform/config/settings.h"
 #include "platform/data/fileerrors.h"
 #include "platform/services/messages.h"
+#include "platform/services/worker.h"
 
 #include <QObject>
 #include <QString>
@@ -30,7 +31,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace platform::data {
 class DataContext;
@@ -140,7 +140,7 @@ public:
     std::optional<CountryFixResult> result() const;
 
 private:
-    void run();
+    CountryFixResult run();
     void report(const CountryFixResult& result);
 
     platform::data::DataEnvironment& environment_;
@@ -148,7 +148,7 @@ private:
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::optional<CountryFixResult> result_;
-    std::thread worker_;
+    platform::WorkerJob worker_;
 };
 
 // Starts the fix when "DrzSloPartn" is not 1; the run belongs to `owner`. Nullptr

@@ -1,12 +1,12 @@
 #include "platform/report/pass.h"
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 #include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/errorreporter.h"
+#include "platform/services/worker.h"
 
 namespace platform::report {
 
@@ -45,79 +45,6 @@ public:
 private:
     std::vector<data::FileAccess*> files_;
     bool ok_ = true;
-};
-
-// The threads that run passes, kept between them: a short report's whole work costs
-// less than starting a thread on a loaded machine, where a new thread may wait for a
-// processor a time slice long while a waiting one is woken at once; a kept thread also
-// keeps the memory it had. A pass goes to a waiting thread, or to a new one when none
-// waits: it never waits behind another pass. A few threads stay waiting; more end
-// after their pass.
-class Workers {
-public:
-    // Never destroyed: threads still waiting when the program ends end with it.
-    static Workers& instance()
-    {
-        static Workers* const workers = new Workers;
-        return *workers;
-    }
-
-    // Runs `work` on a thread, then `released` once the thread is free for the next
-    // pass (what waits for `released` may start one at once).
-    void run(std::function<void()> work, std::function<void()> released)
-    {
-        bool start = false;
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back({std::move(work), std::move(released)});
-            start = std::size_t(free_) < jobs_.size();
-            if (start)
-                ++free_;  // until it takes a job
-        }
-        if (start)
-            std::thread([this] { serve(); }).detach();
-        else
-            wake_.notify_one();
-    }
-
-private:
-    static constexpr int kWaiting = 4;
-
-    struct Job {
-        std::function<void()> work;
-        std::function<void()> released;
-    };
-
-    void serve()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            if (!jobs_.empty()) {
-                Job job = std::move(jobs_.front());
-                jobs_.pop_front();
-                --free_;
-                lock.unlock();
-                job.work();
-                lock.lock();
-                ++free_;
-                lock.unlock();
-                job.released();
-                job = {};
-                lock.lock();
-                continue;
-            }
-            if (free_ > kWaiting) {
-                --free_;
-                return;
-            }
-            wake_.wait(lock, [this] { return !jobs_.empty(); });
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    int free_ = 0;  // threads not running a job: waiting, or about to
 };
 
 }  // namespace
@@ -197,13 +124,13 @@ void PassController::start()
     if (started_)
         return;
     started_ = true;
-    Workers::instance().run([this] { run(); },
-                            [this] {
-                                // The last touch: once told, the controller may go.
-                                std::lock_guard lock(mutex_);
-                                workerDone_ = true;
-                                released_.notify_all();
-                            });
+    runPooled([this] { run(); },
+              [this] {
+                  // The last touch: once told, the controller may go.
+                  std::lock_guard lock(mutex_);
+                  workerDone_ = true;
+                  released_.notify_all();
+              });
 }
 
 void PassController::run()

@@ -5,8 +5,9 @@
 //
 // PassController is the headless half: it hands the work to a worker, holds the
 // progress and the outcome and signals changes; ProgressDialog (progressdialog.h)
-// shows it. Workers are kept between passes: a pass takes one that waits, or starts a
-// new one when none does (a pass never waits for another).
+// shows it. A pass runs on the program's kept worker threads (platform/services/worker.h):
+// it takes one that waits, or starts a new one when none does (a pass never waits for
+// another).
 // The work sees its run through a PassControl.
 //
 // A pass can be paused: the work holds at its next look (PassControl::cancelled() or

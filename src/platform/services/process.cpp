@@ -3,14 +3,14 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <algorithm>
 #include <climits>
-#include <thread>
+
+#include "platform/services/worker.h"
 
 namespace platform {
 
@@ -105,21 +105,17 @@ ProcessResult runProcess(const ProcessCommand& command, std::optional<std::chron
 void runProcessOnWorker(const ProcessCommand& command, std::optional<std::chrono::milliseconds> timeLimit,
                         ProcessCancel cancel, QObject* receiver, std::function<void(const ProcessResult&)> done)
 {
-    QPointer<QObject> target(receiver);
-    std::thread([command, timeLimit, cancel = std::move(cancel), target, done = std::move(done)]() mutable {
-        const ProcessResult result = runProcess(command, timeLimit, cancel);
-        // The receiver lives on the GUI thread and is only looked at there.
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [target, result, done = std::move(done)] {
-                if (target)
-                    done(result);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    // No application: nothing comes back.
+    if (!QCoreApplication::instance())
+        return runPooled([command, timeLimit, cancel = std::move(cancel)] { (void)runProcess(command, timeLimit, cancel); });
+    // The receiver lives on the GUI thread and is only looked at there.
+    (void)runOnWorker(
+        QCoreApplication::instance(),
+        [command, timeLimit, cancel = std::move(cancel)] { return runProcess(command, timeLimit, cancel); },
+        [target = QPointer<QObject>(receiver), done = std::move(done)](const ProcessResult& result) {
+            if (target)
+                done(result);
+        });
 }
 
 ProcessResult handOverToProcess(const ProcessCommand& command)
