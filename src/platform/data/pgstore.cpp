@@ -236,6 +236,7 @@ Row ServerConnection::rowFrom(const PGresult* r, int row, const Table& t, int fi
 
 namespace {
 
+// The connection string's parts by keyword; nothing when libpq cannot read it.
 std::optional<std::map<QString, QString>> connectionParts(const QString& connection, QString* why)
 {
     QString missing;
