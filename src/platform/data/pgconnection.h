@@ -1,0 +1,245 @@
+#pragma once
+// Inside the server store (not for use outside it): the connection of a context and
+// what its parts share. Its work is split by concern:
+//   pgstore.cpp        the store choice, making connections, running statements, the work
+//                      files, reading a row
+//   pgschema.cpp       schemas, inspecting tables and bringing them up to date
+//   pglook.cpp         the look at a folder's schema and its marks
+//   pgtransaction.cpp  transactions and consistent reads
+//   pgwrite.cpp        row writes
+//   pgread.cpp         row, keyset and view reads
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "platform/data/consistentread.h"
+#include "platform/data/pgstore.h"
+#include "platform/data/pqlibrary.h"
+#include "platform/data/schemaplan.h"
+#include "platform/data/storeformat.h"
+
+namespace platform::data::pg {
+
+using namespace storeformat;
+
+// The server's longest identifier, in bytes.
+inline constexpr int kIdentifierBytes = 63;
+
+using Result = PqResult;
+
+// A bytea value as an SQL expression (the default of a sort-key column).
+std::string byteaLiteral(const QByteArray& bytes);
+
+// The parameters of one statement: text, or bytes for sort keys.
+struct Params {
+    std::vector<QByteArray> data;
+    std::vector<int> binary;
+
+    void add(const StoredValue& v)
+    {
+        if (auto i = std::get_if<std::int64_t>(&v))
+            addInt(*i);
+        else if (auto s = std::get_if<QString>(&v))
+            addText(*s);
+        else
+            push(QByteArray::number(std::get<double>(v), 'g', 17), false);
+    }
+    void addInt(std::int64_t i) { push(QByteArray::number(qlonglong(i)), false); }
+    void addText(const QString& s) { push(s.toUtf8(), false); }
+    void addBytes(const QByteArray& b) { push(b, true); }
+    // A value compared with an index part: a text of a Slovenian part as its sort key.
+    void addPart(const IndexPart& part, const StoredValue& v)
+    {
+        const auto* text = std::get_if<QString>(&v);
+        if (part.collation == Collation::Binary || !text)
+            add(v);
+        else
+            addBytes(sortKeyOf(*text, part.collation));
+    }
+
+private:
+    void push(QByteArray b, bool isBinary)
+    {
+        data.push_back(std::move(b));
+        binary.push_back(isBinary ? 1 : 0);
+    }
+};
+
+std::int64_t toInt(const PGresult* r, int row, int column);
+QString toText(const PGresult* r, int row, int column);
+QString folderIdentity(const QString& folder);
+
+// Every index a table should have, by name, with the SQL that makes it in `schema`.
+// A key that is unique unless zero is an ordinary index for ordering and a partial
+// unique index beside it.
+std::map<QString, std::string> wantedIndexes(const std::string& schema, const TableSpec& spec);
+
+class ServerConnection final : public StoreConnection {
+public:
+    ServerConnection(PGconn* conn, ServerStoreSettings settings)
+        : conn_(conn), settings_(std::move(settings)), server_(serverName(settings_.connection))
+    {
+    }
+    ~ServerConnection() override { pq().PQfinish(conn_); }
+
+    // Settings of the session: the busy wait, UTF-8, plain strings. False when the
+    // server cannot hold the program's text.
+    bool startSession();
+
+    std::optional<OpenedTable> openTable(const QString& folder, const TableSpec& spec) override;
+    std::optional<QStringList> tablesIn(const QString& folder) override;
+    std::unique_ptr<StoreMaintenance> maintenance() override { return openServerMaintenance(settings_); }
+    DatabaseLook lookAt(const QString& folder) override;
+    bool setMark(const QString& folder, const QString& name, const QString& value) override;
+    std::optional<QString> mark(const QString& folder, const QString& name) override;
+    bool begin() override;
+    bool commit() override;
+    void rollback() override;
+    bool inTransaction() const override { return inTransaction_; }
+    bool beginRead() override;
+    bool endRead() override;
+    bool inRead() const override { return read_.armed(); }
+    std::optional<std::int64_t> insert(int table, const std::vector<StoredValue>& values,
+                                       std::int64_t* version) override;
+    WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
+                       const std::vector<StoredValue>& values, std::int64_t* newVersion) override;
+    WriteResult remove(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion) override;
+    std::optional<std::int64_t> updateWhere(int table, int index, const std::vector<StoredValue>& prefix,
+                                            const std::vector<int>& columns,
+                                            const std::vector<StoredValue>& values) override;
+    std::optional<std::int64_t> removeWhere(int table, int index, const std::vector<StoredValue>& prefix) override;
+    std::optional<Row> read(int table, std::int64_t id) override;
+    std::optional<Row> firstWith(int table, int column, const StoredValue& value) override;
+    bool seek(int table, const SeekRequest& request, std::vector<Row>& out) override;
+    bool seekView(int table, const ViewSeekRequest& request, std::vector<ViewRow>& out) override;
+    bool seekIds(int table, const SeekRequest& request, std::vector<std::int64_t>& out) override;
+    bool seekViewIds(int table, const ViewSeekRequest& request,
+                     std::vector<std::pair<std::int64_t, std::int64_t>>& out) override;
+    bool joins(int table, int joinedTable) const override
+    {
+        return table >= 0 && joinedTable >= 0 && table < int(tables_.size()) && joinedTable < int(tables_.size()) &&
+               tables_[std::size_t(table)].local < 0 && tables_[std::size_t(joinedTable)].local < 0;
+    }
+    std::optional<std::int64_t> highest(int table, int index, int part,
+                                        const std::vector<StoredValue>& prefix) override;
+    std::optional<std::int64_t> count(int table) override;
+    bool clear(int table) override;
+    const FileError& lastError() const override { return error_; }
+
+private:
+    struct SortKey {
+        int column;
+        Collation collation;
+    };
+    struct Table {
+        int local = -1;  // a work file: its handle in the local store
+        std::string schema;  // quoted
+        TableSpec spec;
+        std::vector<SortKey> sortKeys;
+        std::string qualified;
+        std::string columns;
+        std::string insertSql, updateSql, updateWatchedSql, readSql, deleteSql, deleteWatchedSql;
+        std::map<storeformat::KeysetStatement, std::string> seeks;
+    };
+    // The SQL of an index is the one zv_indexes recorded when the program made it.
+    using Inspection = TableInspection;
+
+    // The failure of a statement in the layer's terms.
+    bool fail(const PGresult* r);
+    // Runs one statement (prepared once and kept when `keep`); nothing on failure.
+    Result run(const std::string& sql, const Params& params = {}, bool keep = true);
+    bool exec(const std::string& sql) { return bool(run(sql, {}, false)); }
+    // A write inside a transaction runs under a savepoint, so that its failure (a
+    // duplicate key, a lock not had in time) leaves the transaction usable as SQLite
+    // leaves it.
+    Result runWrite(const std::string& sql, const Params& params);
+    // Outside a transaction: a connection the server dropped is made again.
+    bool ready();
+
+    // The schema of a folder, quoted; empty (error set) outside the root.
+    std::string schemaOf(const QString& folder, QString* name = nullptr);
+    bool schemaExists(const QString& name);
+    // Inside a transaction: the schema and the program's tables in it.
+    bool prepareSchema(const std::string& schema);
+    // Serialises the structure work of all stations on one schema.
+    bool lockSchema(const QString& name);
+    std::optional<Inspection> inspect(const QString& schemaName, const std::string& schema, const TableSpec& spec);
+    static bool upToDate(const Inspection& found, const std::string& schema, const TableSpec& spec)
+    {
+        return !upgradePlan(found, spec, wantedIndexes(schema, spec)).needed();
+    }
+    bool bringUpToDate(const QString& schemaName, const std::string& schema, const TableSpec& spec);
+    bool convertColumn(const std::string& schema, const TableSpec& spec, int column, const ColumnFormat& from,
+                       const std::set<QString>& columns);
+    bool fillSortKeys(const std::string& table, const ColumnSpec& column, const QString& keyColumn, Collation c);
+    // A view's tables are of the server and the connection reads; else false (the error set).
+    bool viewReady(const Table& p, const ViewSeekRequest& r);
+    // seekView ordered by a joined column (ViewSeekRequest::joinedOrder).
+    bool seekJoinedOrder(const Table& p, const Table& j, const ViewSeekRequest& r, std::vector<ViewRow>& out);
+    // The steps of a joined order request (seekJoinedOrder), each statement's result to
+    // `take`; `idsOnly`: the rows bring their ids alone (joinedOrderSql).
+    bool joinedOrderSteps(const Table& p, const Table& j, const ViewSeekRequest& r, bool idsOnly,
+                          const std::function<void(const PGresult*)>& take, const std::function<int()>& remaining);
+    // A keyset step's parameters but the limit (keysetSql).
+    static Params keysetParams(const std::vector<IndexPart>& parts, const SeekRequest& r, const KeysetStep& k);
+    // The rows of a view statement's result: each row of the file and its joined row (NULL
+    // row id: none).
+    void appendViewRows(const PGresult* res, const Table& p, const Table& j, std::vector<ViewRow>& out,
+                        int& remaining) const;
+
+    // Work files: a local SQLite connection of this one.
+    bool isLocal(const QString& folder) const;
+    StoreConnection* local();
+    template <typename F>
+    auto onLocal(const Table& t, F f)
+    {
+        auto result = f(*local_, t.local);
+        error_ = local_->lastError();
+        return result;
+    }
+
+    // `columns`: the columns selected (SeekRequest::columns; empty: every one).
+    Row rowFrom(const PGresult* r, int row, const Table& t, int first = 0, const std::vector<int>& columns = {}) const;
+    // A one-row query: the row, or nothing with RecordNotFound or the store's error.
+    std::optional<Row> oneRow(const Table& t, const std::string& sql, const Params& params);
+    void addSortKeys(Params& p, const Table& t, const std::vector<StoredValue>& values) const;
+    std::string prefixWhere(const Table& t, int index, int equal, int firstParam) const;
+    void addPrefix(Params& p, const Table& t, int index, const std::vector<StoredValue>& prefix) const;
+    WriteResult changedOrMissing(int table, std::int64_t id);
+    // Inside a transaction the rows read are locked until it ends, as SQLite's write
+    // lock keeps them: a value read, changed and written back loses no other
+    // station's change in between.
+    const char* lockRead() const { return inTransaction_ ? " FOR UPDATE" : ""; }
+
+    PGconn* conn_;
+    ServerStoreSettings settings_;
+    QString server_;
+    std::unique_ptr<StoreConnection> local_;
+    bool inTransaction_ = false;
+    // Begins the consistent read's read-only transaction at its first read of a server
+    // table; false (error_ says why) when it cannot. True outside a consistent read.
+    bool readReady();
+
+    ConsistentRead read_;  // a read-only transaction; its units write the local work tables
+    // A write into a server table inside a consistent read: refused, with the reason.
+    bool refusedInRead();
+    FileError aborted_;  // the failure that spoilt the current transaction
+    std::vector<Table> tables_;
+    std::set<std::string> preparedSchemas_;
+    std::unordered_map<std::string, std::string> statements_;  // SQL -> prepared name
+    FileError error_;
+};
+
+}  // namespace platform::data::pg
