@@ -383,7 +383,7 @@ TEST_F(SalesReportsTest, OverviewQuantityTotalIsRoundedToHundredthsAtEveryAdditi
     }
     ASSERT_TRUE(runOverview(kSola, 51, day(7, 1), day(7, 31)));
     ASSERT_EQ(presentations_, 1);
-    for (const QString number : {QStringLiteral("301"), QStringLiteral("302")}) {
+    for (const QString& number : {QStringLiteral("301"), QStringLiteral("302")}) {
         bool listed = false;
         for (const Texts& l : printedLines())
             listed = listed || (l.size() == 8 && l[1] == number && l[6] == QStringLiteral("0,125"));
