@@ -249,8 +249,8 @@ std::vector<QString> linkLines(const std::vector<NoteLink>& links)
             line.clear();
             onLine = 0;
         }
-        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + QString::number(link.number) + u'-' +
-                shownDay(u"@D05.", link.date) + u',';
+        // Every note is set after a blank, so a continuation line starts with one too.
+        line += u' ' + QString::number(link.number) + u'-' + shownDay(u"@D05.", link.date) + u',';
         ++onLine;
     }
     if (onLine > 0)

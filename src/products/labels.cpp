@@ -118,7 +118,7 @@ PassOutcome printProductLabels(ReportControl& control, const ProductLabelRun& ru
     LabelFiles files(control.data());
     if (!files.ok())
         return PassOutcome::Failed;
-    LabelSheet sheet(control, run.options.sheet, run.start);
+    LabelSheet sheet(control, run.options.sheet, enteredBlanks(run.options.sheet, run.start.row, run.start.column));
     files.products.record().clear();
     files.products.record().setText(u"EAN", run.ean);
     const Status read = files.products.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet);
@@ -156,7 +156,7 @@ PassOutcome printMarkedLabels(ReportControl& control, const MarkedLabelRun& run)
     LabelFiles files(control.data());
     if (!files.ok())
         return PassOutcome::Failed;
-    LabelSheet sheet(control, run.options.sheet, run.start);
+    LabelSheet sheet(control, run.options.sheet, enteredBlanks(run.options.sheet, run.start.row, run.start.column));
     const QStringList codes = inKeyOrder(run.codes);
     qint64 done = 0;
     for (const QString& code : codes) {
@@ -259,13 +259,13 @@ LabelWindowValues::LabelWindowValues(LabelSheetKind sheet, LabelCall call)
 
 bool LabelWindowValues::setRow(int row)
 {
-    row_ = clampedRow(sheet_, row);
+    row_ = std::max(row, 0);
     return row_ != row;
 }
 
 bool LabelWindowValues::setColumn(int column)
 {
-    column_ = clampedColumn(sheet_, column);
+    column_ = std::clamp(column, 0, labelSheetGeometry(sheet_).across);
     return column_ != column;
 }
 
@@ -406,7 +406,7 @@ LabelWindow::LabelWindow(WindowContext& context, Kind kind, LabelWindowValues va
     });
     connect(new QShortcut(QKeySequence(Qt::Key_F7), this), &QShortcut::activated, this, &LabelWindow::print);
 
-    // Count and row: the warning again; row and column: held within the sheet, the
+    // Count and row: the warning again; the column: none above the third, the
     // focus kept on a value that had to change.
     if (count_) {
         connect(count_, &QLineEdit::editingFinished, this, [this] {

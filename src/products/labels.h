@@ -25,9 +25,12 @@
 // call; without "Glo:OznaceniZapisi" a marked-products print ends as cancelled,
 // silently.
 //
-// The start row and column are held within the sheet that prints (row at most 8 or
-// 11, column at most 3, 0 as 1), and the warning "Več kot   1  list  !" counts the
-// places of that sheet. "Izpis brez cene" is proposed from the last choice made in a
+// The start row is taken as entered and a column above 3 becomes 3; the empty places
+// before the first label are (row - 1) x 3 + (column - 1), none when that is below 1,
+// and a count past the sheet runs on over the next one. The warning "Več kot   1
+// list  !" counts the same empty places against the places of the sheet that prints
+// (33 on the small sheet), so that it appears only when the labels do need a second
+// sheet. "Izpis brez cene" is proposed from the last choice made in a
 // label window, except in OknoIzpisNalepkIzbranih, which clears it (and that choice)
 // as it opens; the cash discount is the shared GLO:POPUSTZAGOTOVINO (a change lasts
 // until the program ends). The marked-products window keeps both choices when left
@@ -81,7 +84,7 @@ struct MarkedLabels {
 struct ProductLabelRun {
     QString ean;
     std::int64_t count = 0;
-    LabelStart start;
+    LabelStart start;  // as entered: the empty places are counted from it
     LabelOptions options;
 };
 
@@ -89,7 +92,7 @@ struct ProductLabelRun {
 struct MarkedLabelRun {
     QStringList codes;
     bool oneEach = false;  // "En izdelek -> ena nalepka": one label per row
-    LabelStart start;
+    LabelStart start;      // as entered, as in a one-product print
     LabelOptions options;
 };
 
@@ -121,14 +124,16 @@ public:
 
     int row() const { return row_; }
     int column() const { return column_; }
-    // Typed values held within the sheet; true when the value had to change (the focus
-    // then stays on the field).
+    // Typed values: the row as typed (none below 0), a column above 3 as 3; true when
+    // the value had to change (the focus then stays on the field).
     bool setRow(int row);
     bool setColumn(int column);
     LabelStart start() const { return {row_, column_}; }
+    // The empty places before the first label, from the row and column as entered.
+    LabelBlanks blanks() const { return enteredBlanks(sheet_, row_, column_); }
 
-    // "Več kot   1  list  !": more labels than the first sheet holds from the start.
-    bool warning() const { return moreThanOneSheet(sheet_, stevec, start()); }
+    // "Več kot   1  list  !": more labels than the first sheet holds after the blanks.
+    bool warning() const { return moreThanOneSheet(sheet_, stevec, blanks()); }
 
     LabelOptions options() const;
     // The choices kept for the next window ("Izpis brez cene") and the shared discount.

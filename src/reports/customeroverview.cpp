@@ -103,6 +103,9 @@ PassOutcome printOverview(ReportControl& control, const shell::FirmHeader& firm)
         [&](const InvoiceRow& row) {
             r = row;
             totals.add(r.figures);
+            // This report keeps its quantity total in a figure of two places: each
+            // addition is rounded to the hundredth, so 0,125 + 0,125 totals 0,26.
+            totals.quantity = totals.quantity.rounded(2);
         });
 }
 

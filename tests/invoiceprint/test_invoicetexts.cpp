@@ -138,7 +138,7 @@ TEST(InvoiceTexts, PaymentTexts)
     }
 }
 
-TEST(InvoiceTexts, NineNotesALineAndMoreLinesBeyond)
+TEST(InvoiceTexts, NineNotesALineAndTheLinesBeyondStartWithABlank)
 {
     std::vector<NoteLink> links;
     for (int i = 1; i <= 20; ++i)
@@ -148,7 +148,8 @@ TEST(InvoiceTexts, NineNotesALineAndMoreLinesBeyond)
     EXPECT_TRUE(lines[0].startsWith(u"Dobavnice: 101-05.03.24, 102-05.03.24,"));
     EXPECT_EQ(lines[0].count(u','), 9);
     EXPECT_EQ(lines[1].count(u','), 9);
-    EXPECT_EQ(lines[2], QStringLiteral("119-05.03.24, 120-05.03.24,"));
+    EXPECT_TRUE(lines[1].startsWith(u" 110-05.03.24, 111-05.03.24,")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral(" 119-05.03.24, 120-05.03.24,"));
     EXPECT_TRUE(linkLines({}).empty());
 }
 

@@ -138,7 +138,7 @@ protected:
     shell::Globals saved_;
 };
 
-TEST_F(LabelsTest, LabelsLandFromTheStartPositionHeldWithinTheSheetThatPrints)
+TEST_F(LabelsTest, LabelsLandAfterTheBlanksCountedFromTheStartAsEnteredRunningOnOverSheets)
 {
     const auto N = LabelSheetKind::Normal;
     const auto S = LabelSheetKind::Small;
@@ -154,13 +154,16 @@ TEST_F(LabelsTest, LabelsLandFromTheStartPositionHeldWithinTheSheetThatPrints)
         {N, 1, 1, 25, {1, 1, 1}, {2, 1, 1}, 2, true},
         {N, 2, 3, 20, {1, 2, 3}, {2, 1, 1}, 2, true},  // 5 places skipped: 19 fit the first sheet
         {N, 2, 3, 19, {1, 2, 3}, {1, 8, 3}, 1, false},
-        {N, 0, 0, 3, {1, 1, 1}, {1, 1, 3}, 1, false},  // 0 counts as 1
-        {N, 12, 1, 3, {1, 8, 1}, {1, 8, 3}, 1, false},  // a row below the sheet is its last row
-        {N, 1, 5, 2, {1, 1, 3}, {1, 2, 1}, 1, false},   // a column beyond the third is the third
+        {N, 0, 0, 3, {1, 1, 1}, {1, 1, 3}, 1, false},   // (0 - 1) x 3 - 1 is below 1: none skipped
+        {N, 0, 3, 3, {1, 1, 1}, {1, 1, 3}, 1, false},   // -1: none skipped
+        {N, 2, 0, 3, {1, 1, 3}, {1, 2, 2}, 1, false},   // 2 skipped
+        {N, 0, 3, 25, {1, 1, 1}, {2, 1, 1}, 2, true},
+        {N, 12, 1, 3, {2, 4, 1}, {2, 4, 3}, 2, true},   // 33 skipped: the blanks run on to the next sheet
+        {N, 1, 5, 2, {1, 2, 2}, {1, 2, 3}, 1, false},   // 4 skipped
         {S, 1, 1, 30, {1, 1, 1}, {1, 10, 3}, 1, false},  // 33 to the small sheet
         {S, 1, 1, 34, {1, 1, 1}, {2, 1, 1}, 2, true},
         {S, 11, 3, 2, {1, 11, 3}, {2, 1, 1}, 2, true},
-        {S, 20, 9, 1, {1, 11, 3}, {1, 11, 3}, 1, false},
+        {S, 20, 3, 1, {2, 9, 3}, {2, 9, 3}, 2, true},  // 59 skipped: 33 and 26
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.sheet) << " " << c.row << "/" << c.column << " x" << c.count);
@@ -170,13 +173,14 @@ TEST_F(LabelsTest, LabelsLandFromTheStartPositionHeldWithinTheSheetThatPrints)
         EXPECT_EQ(places.front(), c.first);
         EXPECT_EQ(places.back(), c.last);
         EXPECT_EQ(pages_.pageCount(), c.pages);
-        EXPECT_EQ(moreThanOneSheet(c.sheet, c.count, {c.row, c.column}), c.warning);
+        if (c.column > 3)
+            continue;  // the windows take no column beyond the third
 
         LabelWindowValues values(c.sheet, {QStringLiteral("P1"), QStringLiteral("P1 Kladivo"), c.count});
         values.setRow(c.row);
         values.setColumn(c.column);
         EXPECT_EQ(values.warning(), c.warning);
-        EXPECT_EQ(values.start(), clampedStart(c.sheet, c.row, c.column));
+        EXPECT_EQ(values.start(), (LabelStart{c.row, c.column}));
     }
 }
 
@@ -353,7 +357,7 @@ TEST_F(LabelsTest, MarkedProductsPrintOneRowPerStockRecordInCodeOrder)
     EXPECT_EQ(shown().size(), 1U);
 }
 
-TEST_F(LabelsTest, TheWindowsHoldRowAndColumnAndKeepTheirOwnPriceChoice)
+TEST_F(LabelsTest, TheWindowsTakeTheRowAsTypedTheColumnUpToThreeAndKeepTheirOwnPriceChoice)
 {
     LabelWindowValues values(LabelSheetKind::Normal);
     const struct {
@@ -361,15 +365,16 @@ TEST_F(LabelsTest, TheWindowsHoldRowAndColumnAndKeepTheirOwnPriceChoice)
         bool row;
         int kept;
         bool changed;
-    } cases[] = {{0, true, 1, true}, {8, true, 8, false}, {9, true, 8, true}, {3, false, 3, false},
-                 {5, false, 3, true}, {0, false, 1, true}};
+    } cases[] = {{0, true, 0, false}, {8, true, 8, false}, {12, true, 12, false}, {3, false, 3, false},
+                 {5, false, 3, true}, {0, false, 0, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.row ? values.setRow(c.typed) : values.setColumn(c.typed), c.changed) << c.typed;
         EXPECT_EQ(c.row ? values.row() : values.column(), c.kept) << c.typed;
     }
     LabelWindowValues small(LabelSheetKind::Small);
     small.setRow(12);
-    EXPECT_EQ(small.row(), 11);
+    EXPECT_EQ(small.row(), 12);
+    EXPECT_EQ(small.blanks(), LabelBlanks{33});
 
     // "Izpis brez cene" is the label windows' own last choice; the discount is shared.
     values.withoutPrice = true;

@@ -375,6 +375,25 @@ TEST_F(SalesReportsTest, OverviewPrintsTheCustomersInvoicesOfThePeriodAndKindInN
     EXPECT_TRUE(printed(QStringLiteral("Šmartinska 1")));
 }
 
+TEST_F(SalesReportsTest, OverviewQuantityTotalIsRoundedToHundredthsAtEveryAddition)
+{
+    for (const std::int32_t n : {301, 302}) {  // two invoices of 0,125 in July
+        invoice("V", 51, n, 1, day(7, 1), kSola);
+        lines("V", 51, n, 1, {{1, "1", "0.125", "8", "0", "22", "0", "0"}});
+    }
+    ASSERT_TRUE(runOverview(kSola, 51, day(7, 1), day(7, 31)));
+    ASSERT_EQ(presentations_, 1);
+    for (const QString& number : {QStringLiteral("301"), QStringLiteral("302")}) {
+        bool listed = false;
+        for (const Texts& l : printedLines())
+            listed = listed || (l.size() == 8 && l[1] == number && l[6] == QStringLiteral("0,125"));
+        EXPECT_TRUE(listed) << number.toStdString();  // the rows keep their three places
+    }
+    const auto total = linesStarting(QStringLiteral("Skupaj:"));
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_EQ(total[0], (Texts{"Skupaj:", "2,00", "0,44", "0,260", "2,44"}));  // 0,13 + 0,125 -> 0,26
+}
+
 TEST_F(SalesReportsTest, OverviewSelectsByPeriodEdgesKindAndCustomer)
 {
     struct Case {
