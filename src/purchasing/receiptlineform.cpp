@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "codelists/warehouses.h"
 #include "invoices/amounts.h"
 #include "platform/core/dates.h"
 #include "platform/core/picture.h"
@@ -685,12 +686,9 @@ bool receiptOpen(FormController& form, const Record& l, std::optional<Record>& h
                               [&l](Record& r) { stock::DocumentId::of(l).setInto(r); });
     if (!header)
         return true;
-    const platform::DayNumber date = static_cast<platform::DayNumber>(header->integer(u"DATUMDOKUMENTA"));
-    const auto unit = shell::readAside(*form.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                                       [&l](Record& r) { r.setInteger(u"ENOTA", l.integer(u"ENOTA")); });
     const platform::DayNumber closedTo =
-        unit ? static_cast<platform::DayNumber>(unit->integer(u"PROMETZAKLJUCENDODATUMA")) : 0;
-    return !(date > 0 && closedTo > 0 && date <= closedTo);
+        codelists::closedToDate(*form.file(u"SFENOTE"), static_cast<std::uint16_t>(l.integer(u"ENOTA")));
+    return !codelists::inClosedPeriod(header->day(u"DATUMDOKUMENTA"), closedTo);
 }
 
 // The product's prices and margins from the confirmed calculation, on the product read
@@ -1180,12 +1178,9 @@ void openLineForm(WindowContext& context, Request request, Continuation done, bo
     if (!handed->dobavitelj && shell::globals().PodgrupaDobavitelj != 0)
         call.dobavitelj = static_cast<std::uint32_t>(header->integer(u"PARTNER"));
     // A receipt within its warehouse's closed period is not opened for any request.
-    const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                                       [&call](Record& r) { r.setInteger(u"ENOTA", call.receipt.enota); });
-    const auto date = header->integer(u"DATUMDOKUMENTA");
-    const auto closedTo = unit ? unit->integer(u"PROMETZAKLJUCENDODATUMA") : 0;
     // A closed return still opens for viewing.
-    if (date > 0 && closedTo > 0 && date <= closedTo && !(vracilo && request == Request::View)) {
+    if (codelists::inClosedPeriod(data, call.receipt.enota, header->day(u"DATUMDOKUMENTA")) &&
+        !(vracilo && request == Request::View)) {
         platform::showMessage(vracilo ? QString() : receiptline::kClosedTitle, receiptline::kClosed,
                               platform::MessageIcon::Exclamation, {}, 1, context.window);
         cancelReserved(context, request);
