@@ -86,11 +86,34 @@ LookupDeclaration warehouseLookup(std::uint16_t& code)
     return d;
 }
 
+platform::DayNumber closedToDate(platform::data::FileAccess& units, std::uint16_t unit, platform::data::Status* status)
+{
+    using platform::data::Report;
+    using platform::data::Status;
+    Status result = Status::Ok;
+    const bool opened = !units.isOpen();
+    if (opened)
+        result = units.open(Report::Quiet);
+    std::vector<platform::data::Value> stored;
+    if (result == Status::Ok)
+        result = units.readFieldsAt(u"SFENOTE:ENOTAKLJUC", {std::int64_t{unit}}, {u"PROMETZAKLJUCENDODATUMA"}, stored,
+                                    Report::Quiet);
+    const auto* day = result == Status::Ok ? std::get_if<std::int64_t>(&stored.front()) : nullptr;
+    if (opened && units.isOpen())
+        (void)units.close(Report::Quiet);  // a read leaves nothing to complete
+    if (status)
+        *status = result;
+    return day ? platform::DayNumber(*day) : platform::kNoDate;
+}
+
 platform::DayNumber closedToDate(platform::data::DataContext& data, std::uint16_t unit)
 {
-    const auto stored = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                                         [unit](platform::data::Record& r) { r.setInteger(u"ENOTA", unit); });
-    return stored ? stored->day(u"PROMETZAKLJUCENDODATUMA") : platform::kNoDate;
+    return closedToDate(*data.file(u"SFENOTE"), unit);
+}
+
+bool inClosedPeriod(platform::data::DataContext& data, std::uint16_t unit, platform::DayNumber date)
+{
+    return inClosedPeriod(date, closedToDate(data, unit));
 }
 
 QString listWarehouseType(const QString& tip)

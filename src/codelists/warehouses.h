@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "platform/core/dates.h"
+#include "platform/data/fileaccess.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list.h"
 #include "platform/ui/lookup.h"
@@ -37,6 +38,20 @@ platform::ui::LookupDeclaration warehouseLookup(std::uint16_t& code);
 // read from the stored unit in `data` (inside its transaction when one is open) without
 // disturbing the SFENOTE buffer; no date when the unit does not exist or cannot be read.
 platform::DayNumber closedToDate(platform::data::DataContext& data, std::uint16_t unit);
+// The same read through `units` (an SFENOTE file); `status` (when given) tells whether
+// the unit was found, is missing or could not be read.
+platform::DayNumber closedToDate(platform::data::FileAccess& units, std::uint16_t unit,
+                                 platform::data::Status* status = nullptr);
+
+// The closed-period rule: a document dated `date` lies in the closed period of a unit
+// whose turnover is closed up to `closedTo` when it is dated and falls on or before that
+// date (no closing date closes nothing). Such a document is not changed.
+constexpr bool inClosedPeriod(platform::DayNumber date, platform::DayNumber closedTo)
+{
+    return date > 0 && date <= closedTo;
+}
+// The same for the stored unit `unit` of `data` (closedToDate).
+bool inClosedPeriod(platform::data::DataContext& data, std::uint16_t unit, platform::DayNumber date);
 
 // The warehouse type (SFENOTE:TIP "M", "V", "R", "K") in words as the document lists
 // show it ("MALOPRODAJA" ...; another type shows nothing). The selection windows have

@@ -57,11 +57,9 @@ QString invoiceRefusal(DataContext& data, const Record& invoice)
         return QStringLiteral(" Račun štev. %1 je že registriran na FURS (EOR: %2),| zato mu ne morete zamenjati kupca !")
             .arg(number)
             .arg(eor);
-    const platform::DayNumber date = invoice.day(u"DATUMDOKUMENTA");
-    const platform::DayNumber closedTo =
-        codelists::closedToDate(data, static_cast<std::uint16_t>(invoice.integer(u"ENOTA")));
-    if (date > 0 && date <= closedTo)
-        return QStringLiteral(" Dokument je že zaključen, zato ga| ne morete popravljati !");
+    if (codelists::inClosedPeriod(data, static_cast<std::uint16_t>(invoice.integer(u"ENOTA")),
+                                  invoice.day(u"DATUMDOKUMENTA")))
+        return invoices::kClosedDocumentRefusal;
     return {};
 }
 

@@ -7,6 +7,11 @@
 
 namespace delivery {
 
+bool NoteContext::isClosed(platform::DayNumber date) const
+{
+    return codelists::inClosedPeriod(date, zakljucenoDoDatuma);
+}
+
 NoteContext NoteContext::of(const shell::DocumentContext& window, const shell::Globals& settings)
 {
     NoteContext c;

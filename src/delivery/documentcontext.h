@@ -56,9 +56,8 @@ struct NoteContext {
 
     bool isShrinkage() const { return sifraKalo != 0 && vrstaPrometa == sifraKalo; }
     bool isOwnConsumption() const { return vrstaPrometa == vrstaPrometaLP; }
-    // A note dated `date` lies in the closed period: above 0 and not after the
-    // closed-to date.
-    bool isClosed(platform::DayNumber date) const { return date > 0 && date <= zakljucenoDoDatuma; }
+    // A note dated `date` lies in the closed period of the warehouse (codelists::inClosedPeriod).
+    bool isClosed(platform::DayNumber date) const;
 
     friend bool operator==(const NoteContext&, const NoteContext&) = default;
 };

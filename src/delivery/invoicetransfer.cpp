@@ -151,11 +151,9 @@ std::optional<TransferRefusal> existingInvoiceRefusal(DataContext& data, const R
                                                      "ne morete dodati dobavnice !")
                                           .arg(id.stevilkaDokumenta)
                                           .arg(eor)};
-    const platform::DayNumber date = header.day(u"DATUMDOKUMENTA");
-    const platform::DayNumber closedTo =
-        codelists::closedToDate(data, static_cast<std::uint16_t>(header.integer(u"ENOTA")));
-    if (date > 0 && date <= closedTo)
-        return TransferRefusal{title, QStringLiteral(" Dokument je že zaključen, zato ga| ne morete popravljati !")};
+    if (codelists::inClosedPeriod(data, static_cast<std::uint16_t>(header.integer(u"ENOTA")),
+                                  header.day(u"DATUMDOKUMENTA")))
+        return TransferRefusal{title, invoices::kClosedDocumentRefusal};
     return std::nullopt;
 }
 

@@ -324,7 +324,7 @@ void CancelNoteWindow::make()
     }
     const platform::DayNumber closedTo =
         std::max(codelists::closedToDate(data, start_.note.enota), shell::globals().DatumZakljuceneMesecneObdelave);
-    if (date_ <= 0 || date_ <= closedTo) {
+    if (date_ <= 0 || codelists::inClosedPeriod(date_, closedTo)) {
         platform::showMessage(cancel::kWarningTitle,
                               date_ <= 0 ? QStringLiteral(" Vnesite datum storno dobavnice !")
                                          : QStringLiteral(" Datum storno dobavnice je v zaključenem obdobju (do ") +

@@ -195,7 +195,7 @@ bool closedPeriodPasses(FormController& form, bool saving)
 {
     const platform::DayNumber date = shell::formHeader(form).day(u"DATUMDOKUMENTA");
     const platform::DayNumber closed = closedTo(form);
-    if (date > 0 && closed >= date) {
+    if (codelists::inClosedPeriod(date, closed)) {
         if (headerIsShrinkage(form)) {
             warn(form, kMonthlyWarning);
         } else {
@@ -487,8 +487,8 @@ bool admitted(WindowContext& context, FileAccess& dok, Request request)
     const platform::DayNumber date = dok.record().day(u"DATUMDOKUMENTA");
     const std::uint16_t kalo = shell::globals().KALOSIFRA;
     const bool shrinkage = kalo != 0 && dok.record().integer(u"VRSTAPROMETA") == kalo;
-    if (!shrinkage && date > 0 &&
-        codelists::closedToDate(context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA"))) >= date) {
+    if (!shrinkage &&
+        codelists::inClosedPeriod(context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA")), date)) {
         platform::showMessage(QStringLiteral("OBVESTILO"),
                               QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !"),
                               platform::MessageIcon::Information, {QStringLiteral("V redu")}, 1, context.window);

@@ -90,8 +90,7 @@ QString NoteLock::lineRefusalText() const
 NoteLock noteLock(const Record& header, platform::DayNumber closedTo)
 {
     NoteLock lock;
-    const platform::DayNumber date = header.day(u"DATUMDOKUMENTA");
-    lock.closed = date > 0 && date <= closedTo;
+    lock.closed = codelists::inClosedPeriod(header.day(u"DATUMDOKUMENTA"), closedTo);
     lock.invoiced = header.integer(u"PRENOSNARACUN") != 0;
     lock.booked = header.text(u"STATUS").trimmed() == u"Z";
     return lock;

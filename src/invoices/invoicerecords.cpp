@@ -61,9 +61,9 @@ Protection protectionOf(const Record& header, platform::DayNumber closedTo, Requ
     if (request == Request::View || request == Request::Select || request == Request::None)
         return {};
     const platform::DayNumber date = header.day(u"DATUMDOKUMENTA");
-    if (date > 0 && date <= closedTo)
-        return {Protection::Verdict::Refused, QStringLiteral("OPOZORILO"),
-                QStringLiteral(" Dokument je že zaključen, zato ga| ne morete popravljati !"), QStringLiteral("ZAPRI")};
+    if (codelists::inClosedPeriod(date, closedTo))
+        return {Protection::Verdict::Refused, QStringLiteral("OPOZORILO"), kClosedDocumentRefusal,
+                QStringLiteral("ZAPRI")};
     if (const QString eor = header.text(u"EOR").trimmed(); !eor.isEmpty())
         return {Protection::Verdict::Refused, QStringLiteral(" OPOZORILO"),
                 QStringLiteral(" Račun je davčno potrjen: EOR ") + eor + QStringLiteral(" z dne ") +
@@ -87,7 +87,7 @@ Protection protectionOf(const Record& header, platform::DayNumber closedTo, Requ
 
 QString closedDateRefusal(platform::DayNumber date, platform::DayNumber closedTo)
 {
-    if (date > 0 && date <= closedTo)
+    if (codelists::inClosedPeriod(date, closedTo))
         return QStringLiteral("Promet do datuma ") +
                platform::Picture::parse(u"@d06.").format(static_cast<long long>(closedTo)) +
                QStringLiteral(" je zaključen !");

@@ -90,6 +90,9 @@ Protection protectionOf(const platform::data::Record& header, platform::DayNumbe
 // The refusal of a header date moved onto or before its warehouse's closed-to date
 // ("Promet do datuma ... je zaključen !"); empty when the date is open (or none).
 QString closedDateRefusal(platform::DayNumber date, platform::DayNumber closedTo);
+// The refusal of a change to a document in its warehouse's closed period, shown by the
+// invoice lists and by the delivery-note windows that would change an invoice.
+inline const QString kClosedDocumentRefusal = QStringLiteral(" Dokument je že zaključen, zato ga| ne morete popravljati !");
 
 // The same for invoice `id` as stored in `data` (inside its transaction when one is
 // open), with the closed-to date of its own warehouse; the buffers of RACUNI and

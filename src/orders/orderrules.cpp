@@ -1,5 +1,6 @@
 #include "orders/orderrules.h"
 
+#include "codelists/warehouses.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/fileerrortext.h"
@@ -103,7 +104,8 @@ DateFault orderDateFault(DayNumber date, DayNumber today, DayNumber closedTo)
 {
     if (date > today)
         return DateFault::AfterToday;
-    if (closedTo > 0 && date <= closedTo)
+    // An order with no date yet is refused as closed once processing has closed a month.
+    if (closedTo > 0 && (date <= 0 || codelists::inClosedPeriod(date, closedTo)))
         return DateFault::Closed;
     return DateFault::None;
 }

@@ -72,7 +72,7 @@ std::vector<DateRefusal> newReceiptDateRefusals(DayNumber date, DayNumber delive
         out.push_back({purchasing::receipts::kWarningTitle, h::kDatesWrong});
     if (date <= monthlyClosed)
         out.push_back({purchasing::receipts::kWarningTitle, h::kMonthly});
-    if (purchasing::inClosedPeriod(date, warehouseClosedTo))
+    if (codelists::inClosedPeriod(date, warehouseClosedTo))
         out.push_back({QString(), QStringLiteral("Promet do datuma ") +
                                       platform::Picture::parse(u"@d6.").format(qlonglong{warehouseClosedTo}) +
                                       QStringLiteral(" je zaključen ")});
@@ -179,7 +179,7 @@ std::optional<TransferResult> Transfer::readReceipt()
     const Record& r = h.record();
     lineDate_ = r.day(u"DATUMDOKUMENTA");
     if (r.text(u"STATUS").trimmed() == u"Z" ||
-        purchasing::inClosedPeriod(lineDate_, codelists::closedToDate(data_, call_.order.enota)))
+        codelists::inClosedPeriod(data_, call_.order.enota, lineDate_))
         return refused(receipttransfer::kClosed);
     return std::nullopt;
 }

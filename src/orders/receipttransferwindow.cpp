@@ -447,8 +447,8 @@ void ReceiptTransferSettings::proceed()
                     shell::readAside(*context_.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
                                      [&picked](Record& h) { picked.setInto(h); });
                 if (header && (header->text(u"STATUS").trimmed() == u"Z" ||
-                               purchasing::inClosedPeriod(header->day(u"DATUMDOKUMENTA"),
-                                                          codelists::closedToDate(context_.data(), picked.enota)))) {
+                               codelists::inClosedPeriod(context_.data(), picked.enota,
+                                                         header->day(u"DATUMDOKUMENTA")))) {
                     platform::showMessage(receipttransfer::kWarningTitle, receipttransfer::kClosed,
                                           platform::MessageIcon::Exclamation, {}, 1, context_.window);
                 } else if (header) {

@@ -186,7 +186,7 @@ void headerOpening(FormController& form)
             QString::fromStdString(shell::formHeader(form).decimal(u"POPUSTODSTOTEK").toString());
     }
     if (!isReturnHeader(form) && form.request() == Request::Change &&
-        inClosedPeriod(shell::formHeader(form).day(u"DATUMDOKUMENTA"), closedTo(form)))
+        codelists::inClosedPeriod(shell::formHeader(form).day(u"DATUMDOKUMENTA"), closedTo(form)))
         for (const char* f : kClosedFields)
             form.setDisabled(form.fieldIndex(f), true);
 }
@@ -278,7 +278,7 @@ bool closedPeriodPasses(FormController& form)
     const DayNumber date = shell::formHeader(form).day(u"DATUMDOKUMENTA");
     const bool moved = form.request() == Request::Insert || date != shell::headerDateAtOpening(form);
     const DayNumber closed = closedTo(form);
-    if (!moved || !inClosedPeriod(date, closed))
+    if (!moved || !codelists::inClosedPeriod(date, closed))
         return true;
     platform::showMessage(
         QString(), QStringLiteral("Promet do datuma ") + headerDayText(closed) + QStringLiteral(" je zaključen "),
@@ -538,9 +538,8 @@ FormDeclaration headerDeclaration(bool vracilo)
 // return there opens for viewing only. A header is never deleted here.
 bool admitted(WindowContext& context, FileAccess& dok, Request request, bool vracilo)
 {
-    const bool closed = inClosedPeriod(
-        dok.record().day(u"DATUMDOKUMENTA"),
-        codelists::closedToDate(context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA"))));
+    const bool closed = codelists::inClosedPeriod(
+        context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA")), dok.record().day(u"DATUMDOKUMENTA"));
     const bool refused = request == Request::Delete || (vracilo && closed && request != Request::View);
     if (!refused)
         return true;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "codelists/warehouses.h"
 #include "invoices/amounts.h"
 #include "platform/core/dates.h"
 #include "platform/core/picture.h"
@@ -17,6 +18,7 @@
 #include "products/groupproducts.h"
 #include "products/pricechangelog.h"
 #include "purchasing/receiptcalculation.h"
+#include "purchasing/receiptlinewrite.h"
 #include "shell/handover.h"
 #include "shell/lineformrecords.h"
 #include "shell/globals.h"
@@ -51,13 +53,6 @@ const QString kReceiptCallPrefix = QStringLiteral("Nabava:");
 QString receiptCallKey(QStringView name)
 {
     return shell::callKey(kReceiptCallPrefix, name);
-}
-
-bool sameDocument(const stock::DocumentId& a, const stock::DocumentId& b)
-{
-    return a.vrstaProdaje.trimmed() == b.vrstaProdaje.trimmed() && a.enota == b.enota &&
-           a.oznakaDokumenta.trimmed() == b.oznakaDokumenta.trimmed() && a.vrstaPrometa == b.vrstaPrometa &&
-           a.stevilka == b.stevilka;
 }
 
 }  // namespace
@@ -663,258 +658,43 @@ void lineOpening(FormController& form)
 
 // --- completion ------------------------------------------------------------------------
 
-// Shown after the commit (the afterWrite hook), never while the transaction holds the data.
-void notice(Session& s, const QString& title, const QString& text)
-{
-    s.notices.emplace_back(title, text);
-}
-
-QString priceNotice(const PurchaseCalcAnswer& c, const Record& product)
-{
-    static const platform::Picture amount = platform::Picture::parse(u"@n11.2");
-    return QStringLiteral(" Kalkulacijska cena ") + amount.format(c.cenaZDdv) +
-           QStringLiteral(" EUR z DDV| za izdelek ") + platform::clipped(product.text(u"EAN").trimmed()) +
-           QStringLiteral(" - ") + platform::clipped(product.text(u"NAZIV")) + QStringLiteral(" bo upoštevana !");
-}
-
-// The receipt and its warehouse's closed-to date read again: false when the receipt is
-// closed; `header` is the receipt as it stands now (none when it is gone: the posting
-// speaks for it).
-bool receiptOpen(FormController& form, const Record& l, std::optional<Record>& header)
-{
-    header = shell::readAside(*form.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
-                              [&l](Record& r) { stock::DocumentId::of(l).setInto(r); });
-    if (!header)
-        return true;
-    const platform::DayNumber date = static_cast<platform::DayNumber>(header->integer(u"DATUMDOKUMENTA"));
-    const auto unit = shell::readAside(*form.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                                       [&l](Record& r) { r.setInteger(u"ENOTA", l.integer(u"ENOTA")); });
-    const platform::DayNumber closedTo =
-        unit ? static_cast<platform::DayNumber>(unit->integer(u"PROMETZAKLJUCENDODATUMA")) : 0;
-    return !(date > 0 && closedTo > 0 && date <= closedTo);
-}
-
-// The product's prices and margins from the confirmed calculation, on the product read
-// again; only those fields written.
-Status rewritePrices(FormController& form, const PurchaseCalcAnswer& c, bool retail, bool alsoRetail)
-{
-    FileAccess& products = *form.file(u"ARTIKLI");
-    // A failure is told once the transaction has ended: what failed and that nothing changed.
-    const auto failed = [&form, &products](const QString& what) {
-        form.afterTransaction([&form, what, e = failureOf(products)] {
-            lineWarn(
-                form, receiptline::kSeriousTitle,
-                what + codeAndText(e) + QStringLiteral("|| Nove prodajne cene in marže ni bilo možno ažurirati !"));
-        });
-        return Status::Failed;
-    };
-    const QString ean = shell::formLine(form).text(u"EAN");
-    products.record().clear();
-    products.record().setText(u"EAN", ean);
-    if (products.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) != Status::Ok)
-        return failed(QStringLiteral(" Napaka pri branju izdelka pred ažuriranjem cen in marže!|| "));
-    Record& p = products.record();
-    if (retail) {
-        p.setDecimal(u"MARZANADROBNO", c.marza);
-    } else {
-        p.setDecimal(u"MARZANADEBELO", c.marza);
-        p.setDecimal(u"MARZADEALER", c.dealerMarza);
-        p.setDecimal(u"DEALERCENABREZDDV", c.dealerCenaBrezDdv);
-        p.setDecimal(u"DEALERCENAZDDV", c.dealerCenaZDdv);
-    }
-    p.setDecimal(u"CENABREZDDV", c.cenaBrezDdv);
-    p.setDecimal(u"CENAZDDV", c.cenaZDdv);
-    if (alsoRetail) {
-        p.setDecimal(u"MPCENABREZDDV", c.cenaBrezDdv);
-        p.setDecimal(u"MPCENA", c.cenaZDdv);
-    }
-    if (products.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok)
-        return failed(QStringLiteral(" Napaka pri ažuriranju cen in marž na izdelku!|| "));
-    return Status::Ok;
-}
-
-QString buyBackFailure(const FileError& e)
-{
-    return QStringLiteral(" Napaka pri dodajanju izdelka v evidenco BB ! Oznaka: ") + codeAndText(e);
-}
-
-// The buy-back record of the line (the box ticked); a record of the product on the
-// receipt that exists already is kept, with the duplicate warning after the commit.
-Status addBuyBack(FormController& form, const Record& l, const Record& header)
-{
-    FileAccess& bb = *form.file(u"ARTBB");
-    Record& r = bb.record();
-    r.clear();
-    stock::DocumentId::of(l).setInto(r);
-    r.setInteger(u"DATUMNABAVE", l.integer(u"DATUMDOKUMENTA"));
-    r.setText(u"EAN", l.text(u"EAN"));
-    const Status found = bb.fetch(u"ARTBB:ARTIKELDATUMNABAVE", Report::Quiet);
-    if (found == Status::Ok) {
-        Session& s = session(form);
-        notice(s, receiptline::kWarningTitle, receiptline::kBuyBackDuplicate);
-        notice(s, receiptline::kWarningTitle,
-               buyBackFailure(platform::data::makeFileError(platform::data::DuplicateKey)));
-        return Status::Ok;
-    }
-    if (found == Status::NotFound) {
-        r.clear();
-        stock::DocumentId::of(l).setInto(r);
-        r.setInteger(u"SIFRADOBAVITELJA", header.integer(u"PARTNER"));
-        r.setText(u"STEVILKADOBAVNICE", header.text(u"STEVILKADOBAVNICE"));
-        r.setInteger(u"DATUMNABAVE", l.integer(u"DATUMDOKUMENTA"));
-        r.setInteger(u"DATUMVRACILA", wholeNumber(form, var::DatumVracilaBB));
-        for (const char16_t* f : {u"EAN", u"NAZIV", u"NAZIVEM"})
-            r.setText(f, l.text(f));
-        for (const char16_t* f : {u"KOLICINA", u"NABAVNACENA", u"PRODAJNACENABREZDDV", u"PRODAJNACENAZDDV"})
-            r.setDecimal(f, l.decimal(f));
-        if (bb.add() == Status::Ok)
-            return Status::Ok;
-    }
-    const FileError e = failureOf(bb);
-    form.afterTransaction([&form, e] { lineWarn(form, receiptline::kWarningTitle, buyBackFailure(e)); });
-    return Status::Failed;
-}
-
-// A deleted line that was the receipt's last of its product takes the receipt's buy-back
-// record of the product with it.
-Status removeBuyBack(FormController& form, const Record& deleted)
-{
-    const stock::DocumentId id = stock::DocumentId::of(deleted);
-    const QString ean = deleted.text(u"EAN");
-    FileAccess& lines = *form.file(u"ADOKPROME");
-    lines.record().clear();
-    id.setInto(lines.record());
-    lines.record().setText(u"EAN", ean);
-    Status s = lines.setRange(u"ADOKPROME:ARTIKELKLJUC", 6);
-    if (s == Status::Ok)
-        s = lines.next(Report::Quiet);
-    if (s == Status::Ok)
-        return Status::Ok;  // another line of the product holds the record
-    FileAccess& bb = *form.file(u"ARTBB");
-    if (s == Status::NotFound) {
-        bb.record().clear();
-        bb.record().setInteger(u"ENOTA", id.enota);
-        bb.record().setText(u"EAN", ean);
-        s = bb.setRange(u"ARTBB:ARTIKELDATUMVRACILA", 2);
-        while (s == Status::Ok && (s = bb.next(Report::Quiet)) == Status::Ok)
-            if (sameDocument(stock::DocumentId::of(bb.record()), id) && (s = bb.erase()) != Status::Ok)
-                break;
-        if (s == Status::NotFound)
-            return Status::Ok;
-    }
-    const FileError e = failureOf(s == Status::NotFound ? lines : bb);
-    form.afterTransaction([name = bb.name(), e] {
-        platform::data::showFileMessage(FileMessage::DeleteError, {name, e.errorText(), {}, {}});
-    });
-    return Status::Failed;
-}
-
-// The completion in the form's write transaction: the receipt checked again, the line
-// with its stock, the product's prices, the log record and the buy-back register.
+// The completion in the form's write transaction: the line with everything that belongs
+// to it (ReceiptLineWrite); what it has to show comes once the transaction has ended, its
+// notices once the line stands (lineAfterWrite).
 Status writeLine(FormController& form, FormWrite what)
 {
     Session& s = session(form);
-    s.notices.clear();
-    FileAccess& products = *form.file(u"ARTIKLI");
-    const FileAccess::SavedBuffer shownProduct = products.saveBuffer();
-    const auto failed = [&products, &shownProduct](Status st) {
-        products.restoreBuffer(shownProduct);
-        return st;
-    };
-    const Record l = shell::formLine(form);
-    std::optional<Record> header;
-    if (!receiptOpen(form, l, header)) {
-        form.afterTransaction([&form] { lineWarn(form, receiptline::kClosedTitle, receiptline::kClosed); });
-        return Status::Refused;
-    }
-    const QString ean = l.text(u"EAN");
-    // What the log compares: the stock's last purchase price and the sale price before.
-    const auto stockBefore = shell::readAside(*form.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&l](Record& k) {
-        k.setInteger(u"ENOTA", l.integer(u"ENOTA"));
-        k.setText(u"EAN", l.text(u"EAN"));
-    });
-    const Decimal lastPrice = stockBefore ? stockBefore->decimal(u"ZADNJANABCENA").rounded(4) : Decimal();
-    Record productBefore = products.record();
-    productBefore.clear();
-    if (const auto p = shell::readAside(products, u"ARTIKLI:SIFRAKLJUC", [&ean](Record& k) { k.setText(u"EAN", ean); }))
-        productBefore = *p;
-
+    ReceiptLineWrite::Input in;
+    in.call = s.call;
+    in.vracilo = s.vracilo;
+    in.openedHeader = s.header;
+    in.calculation = s.calculation;
+    in.calculatedRetail = s.calculatedRetail;
+    in.calculatedFor = s.calculatedFor;
+    in.chosenProduct = s.chosenProduct;
+    in.alsoRetail = s.settings.kalkulacijaVP == u"D";
+    in.buyBack = form.state().value(var::BB).toString() == u"1";
+    in.datumVracilaBB = wholeNumber(form, var::DatumVracilaBB);
+    in.danes = shell::globals().DANES;
+    in.window = window(form);
     const stock::PostingRequest request = what == FormWrite::Insert   ? stock::PostingRequest::Add
                                           : what == FormWrite::Change ? stock::PostingRequest::Change
                                                                       : stock::PostingRequest::Delete;
-    stock::PostingContext context;
-    context.vrstaProdaje = s.call.receipt.vrstaProdaje;
-    context.oznakaDokumenta = s.call.receipt.oznakaDokumenta;
-    context.vrstaPrometa = s.call.receipt.vrstaPrometa;
-    context.enota = s.call.receipt.enota;
-    context.prometNaZalogo = s.call.prometNaZalogo;
-    context.danes = shell::globals().DANES;
-    context.window = window(form);
-    FileAccess& lines = form.file();
-    const FileAccess::SavedBuffer shownLine = lines.saveBuffer();
-    const stock::PostingResult r =
-        s.posting->post(request, s.vracilo ? stock::PostingVariant::Return : stock::PostingVariant::Receipt, context);
-    if (r.messages)
-        form.afterTransaction([messages = r.messages] { (void)messages(); });  // ending the program is the prompt's
-    if (r.outcome == stock::PostingOutcome::Refused && request == stock::PostingRequest::Change) {
+    ReceiptLineWrite::Result r = ReceiptLineWrite(form.context().data(), *s.posting).write(request, in);
+    for (std::function<void()>& show : r.afterTransaction)
+        form.afterTransaction(std::move(show));
+    if (r.changedMeanwhile) {
         // Changed by another station meanwhile: the form shows the stored line once the
         // transaction has ended.
-        form.afterTransaction([&form, version = shownLine.version] {
+        form.afterTransaction([&form, version = *r.changedMeanwhile] {
             if (form.file().reget(Report::Quiet) == Status::Ok && form.file().saveBuffer().version != version) {
                 recalculate(form);
                 form.redisplay();
             }
         });
     }
-    if (!r.ok())
-        return failed(Status::Refused);
-
-    if (request == stock::PostingRequest::Delete)
-        return s.vracilo || removeBuyBack(form, l) == Status::Ok ? Status::Ok : failed(Status::Refused);
-
-    const Record& written = shell::formLine(form);
-    bool rewritten = false;
-    if (s.calculation) {
-        // The prices were worked out for one product: the product chosen, the one shown
-        // and the line's must all be that one.
-        if (platform::clipped(s.chosenProduct) != platform::clipped(ean) ||
-            platform::clipped(shownProduct.record.text(u"EAN")) != platform::clipped(ean) ||
-            platform::clipped(s.calculatedFor) != platform::clipped(ean)) {
-            notice(s, receiptline::kWarningTitle,
-                   QStringLiteral(" Napaka pri ažuriranju izdelka z novo ceno !||Izbran je bil izdelek ") +
-                       platform::clipped(s.chosenProduct) + QStringLiteral(" oz. ") +
-                       platform::clipped(shownProduct.record.text(u"EAN")) + QStringLiteral(", ažuriran pa bo ") +
-                       platform::clipped(ean) +
-                       QStringLiteral(" !||Preverite, ali je bila zaloga pravilno razklnjižena !"));
-        } else {
-            if (rewritePrices(form, *s.calculation, s.calculatedRetail, s.settings.kalkulacijaVP == u"D") != Status::Ok)
-                return failed(Status::Refused);
-            rewritten = true;
-            notice(s, receiptline::kInfoTitle, priceNotice(*s.calculation, products.record()));
-        }
-    }
-    if (s.vracilo)
-        return Status::Ok;  // a return logs no price change and books no buy-back
-    const Decimal net = invoices::netPurchasePrice(written.decimal(u"NABAVNACENA"), written.decimal(u"POPUSTIRABATI"));
-    if (net != lastPrice) {
-        // The record logs the purchase price: the sale price is the one the product had
-        // before this line, as old and as new (a calculation's new prices are the product's).
-        products::LinePriceChange change = products::LinePriceChange::of(written, productBefore, productBefore);
-        change.staraNabavnaCena = lastPrice;
-        change.novaNabavnaCena = net;
-        const products::PriceLogEntry entry = products::ZapisSpremembeCen(form.context().data(), change);
-        if (!entry.added()) {
-            const Record shown = rewritten ? products.record() : productBefore;
-            form.afterTransaction(
-                [&form, shown, e = entry.error] { products::showPriceLogFailure(shown, e, window(form)); });
-            return failed(Status::Refused);
-        }
-    }
-    if (form.state().value(var::BB).toString() == u"1" && (header || s.header)) {
-        if (addBuyBack(form, written, header ? *header : *s.header) != Status::Ok)
-            return failed(Status::Refused);
-    }
-    return Status::Ok;
+    s.notices = std::move(r.notices);
+    return r.status;
 }
 
 void lineAfterWrite(FormController& form)
@@ -1181,12 +961,9 @@ void openLineForm(WindowContext& context, Request request, Continuation done, bo
     if (!handed->dobavitelj && shell::globals().PodgrupaDobavitelj != 0)
         call.dobavitelj = static_cast<std::uint32_t>(header->integer(u"PARTNER"));
     // A receipt within its warehouse's closed period is not opened for any request.
-    const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                                       [&call](Record& r) { r.setInteger(u"ENOTA", call.receipt.enota); });
-    const auto date = header->integer(u"DATUMDOKUMENTA");
-    const auto closedTo = unit ? unit->integer(u"PROMETZAKLJUCENDODATUMA") : 0;
     // A closed return still opens for viewing.
-    if (date > 0 && closedTo > 0 && date <= closedTo && !(vracilo && request == Request::View)) {
+    if (codelists::inClosedPeriod(data, call.receipt.enota, header->day(u"DATUMDOKUMENTA")) &&
+        !(vracilo && request == Request::View)) {
         platform::showMessage(vracilo ? QString() : receiptline::kClosedTitle, receiptline::kClosed,
                               platform::MessageIcon::Exclamation, {}, 1, context.window);
         cancelReserved(context, request);

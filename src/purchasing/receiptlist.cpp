@@ -59,7 +59,7 @@ ReceiptList::ReceiptList(WindowContext& context, ReceiptListKind kind)
             return true;
         const auto header = shell::readAside(*ctx_.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
                                              [&call](Record& r) { setReceiptInto(r, call.receipt); });
-        if (header && inClosedPeriod(header->day(u"DATUMDOKUMENTA"), closedTo())) {
+        if (header && codelists::inClosedPeriod(header->day(u"DATUMDOKUMENTA"), closedTo())) {
             platform::showMessage(QString(), receiptline::kClosed, platform::MessageIcon::Exclamation, {}, 1,
                                   ctx_.window);
             return false;

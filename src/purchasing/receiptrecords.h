@@ -45,12 +45,6 @@ stock::DocumentId receiptIn(const shell::DocumentContext& list, std::int32_t num
 // The kinds a receipt list opens on: stock sign "+" and kind 11, 12, 14, 16, 17, 18 or 19.
 bool receiptKindAccepted(const QString& sign, std::uint16_t kind);
 
-// A receipt dated `date` lies in the closed period of a warehouse closed to `closedTo`.
-inline bool inClosedPeriod(platform::DayNumber date, platform::DayNumber closedTo)
-{
-    return date > 0 && date <= closedTo;
-}
-
 // --- removing a header ------------------------------------------------------------------
 
 enum class HeaderRemoval : std::uint8_t {

@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "codelists/warehouses.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileerrortext.h"
@@ -221,14 +222,12 @@ struct KnjizenjeZaloge::Work {
         const platform::DayNumber date = header.day(u"DATUMDOKUMENTA");
         if (date <= 0)
             return {};
-        std::vector<Value> closed;
-        const Status s = units.readFieldsAt(u"SFENOTE:ENOTAKLJUC", {header.integer(u"ENOTA")},
-                                            {u"PROMETZAKLJUCENDODATUMA"}, closed, Report::Quiet);
-        const auto* closedDay = s == Status::Ok ? std::get_if<std::int64_t>(&closed.front()) : nullptr;
-        const platform::DayNumber closedTo = closedDay ? platform::DayNumber(*closedDay) : 0;
+        Status s = Status::Ok;
+        const platform::DayNumber closedTo =
+            codelists::closedToDate(units, static_cast<std::uint16_t>(header.integer(u"ENOTA")), &s);
         if (s != Status::Ok && s != Status::NotFound)
             return fail(Failure::Kind::LineWrite, units, FileMessage::RetrievalError);
-        if (closedTo > 0 && date <= closedTo)
+        if (codelists::inClosedPeriod(date, closedTo))
             return {Failure::Kind::Closed};
         return {};
     }
