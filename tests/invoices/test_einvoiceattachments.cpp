@@ -224,8 +224,9 @@ TEST_F(EInvoiceAttachmentsTest, TheFocusGoesThroughTheChooserAndToPrekliciAfterT
         messages_.answerFile(c.chosen ? std::optional<QString>(folder + QString::fromUtf8(c.chosen)) : std::nullopt);
         f.pressButton(name);
         ASSERT_EQ(messages_.shown().size(), c.warned ? 1u : 0u);
-        if (c.warned)
+        if (c.warned) {
             EXPECT_EQ(messages_.shown()[0].title, QStringLiteral(" OPOZORILO"));
+        }
         EXPECT_EQ(f.focus(), c.warned ? FormController::kCancelFocus : field(u"ERACPRIL:OPISPRILOGE"));
         messages_.answer(2);  // "Save Record": No
         f.cancel();

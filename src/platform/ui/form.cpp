@@ -176,7 +176,6 @@ FormController::FormController(const FormDeclaration& declaration, WindowContext
     marked_.assign(fields_.size(), false);
     buttonHidden_.assign(decl_.buttons.size(), false);
     focus_ = std::clamp(decl_.firstField, 0, std::max(0, fieldCount() - 1));
-    onFieldButton_ = false;
 }
 
 FormController::~FormController()
