@@ -29,6 +29,7 @@ const QString kName = QStringLiteral("ERACPRIL:IMEPRILOGE");
 const QString kFolder = QStringLiteral("ERACPRIL:POTDOPRILOGE");
 const QString kFormat = QStringLiteral("ERACPRIL:FORMATPRILOGE");
 const QString kNumber = QStringLiteral("ERACPRIL:ZAPSTEV");
+const QString kDescription = QStringLiteral("ERACPRIL:OPISPRILOGE");
 
 void notice(QWidget* parent, const QString& title, const QString& text)
 {
@@ -181,6 +182,14 @@ void EInvoiceAttachments::declare()
                       Value{QStringLiteral("OPOMBA: ime priloge NE sme vsebovati znakov ČŠĆŽĐ, PRESLEDKOV in ostalih\n"
                                            " 'nevsakdanjih znakov', sicer e-Računa ne boste mogli uvoziti v eBanko !")});
     };
+    // The name and the folder come from the chosen file: the focus goes on from the name
+    // to the chooser's button (Enter opens it), from the folder to the description.
+    f.fieldSelected = [](FormController& form, int index) {
+        if (index == form.fieldIndex(kName))
+            form.focusFieldButton(index);
+        else if (index == form.fieldIndex(kFolder))
+            form.setFocus(form.fieldIndex(kDescription));
+    };
     f.prime = [this](FormController& form) {
         Record& r = form.file().record();
         r.clear();
@@ -272,10 +281,12 @@ void EInvoiceAttachments::chooseFile(FormController& form, int index)
     }
     // Whether chosen or not, the name in the field is checked.
     const QString name = platform::clipped(form.file().record().text(u"IMEPRILOGE"));
-    if (!name.isEmpty() && !isAcceptedAttachmentName(name))
+    if (!name.isEmpty() && !isAcceptedAttachmentName(name)) {
         notice(parent, QStringLiteral(" OPOZORILO"), kNameWarning);
-    else
-        form.setFocus(form.fieldIndex(u"ERACPRIL:OPISPRILOGE"));
+        form.focusCancel();
+    } else {
+        form.setFocus(form.fieldIndex(kDescription));
+    }
 }
 
 bool EInvoiceAttachments::beforeWrite(FormController& form)
@@ -296,7 +307,7 @@ bool EInvoiceAttachments::beforeWrite(FormController& form)
         if (folder.size() >= kAttachmentFolderLength) {
             notice(form.context().window, QStringLiteral(" OPOZORILO"),
                    QStringLiteral(" Pot do priloge je daljša od %1 znakov !").arg(kAttachmentFolderLength));
-            form.setFocus(form.fieldIndex(kFolder));
+            form.focusRefused(form.fieldIndex(kFolder));
             return false;
         }
         form.setValue(form.fieldIndex(kFolder), Value{folder + u'/'});

@@ -192,6 +192,48 @@ TEST_F(EInvoiceAttachmentsTest, NameTheEBankDoesNotTakeIsWarnedWhenChosenAndRefu
               QStringLiteral("PDF"));
 }
 
+// The name and folder come through the chooser: the focus entering the name goes on to
+// its "..." button, entering the folder on to the description. After the chooser (a file
+// chosen or the dialog cancelled) a name the e-bank does not take is warned of and the
+// focus goes to PREKLIČI, any other name sends it to the description.
+TEST_F(EInvoiceAttachmentsTest, TheFocusGoesThroughTheChooserAndToPrekliciAfterTheWarning)
+{
+    const QString folder = folder_.path() + QStringLiteral("/");
+    const struct {
+        const char* typed;   // in the name field before the chooser
+        const char* chosen;  // nullptr: the dialog cancelled
+        bool warned;
+    } cases[] = {
+        {"", "Pogodba 1.pdf", true}, {"", "Račun.pdf", true},         {"", "Pogodba_1.pdf", false},
+        {"Račun.pdf", nullptr, true}, {"Pogodba_1.pdf", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " / " + (c.chosen ? c.chosen : "(cancelled)"));
+        messages_.clear();
+        list_->trigger(ListAction::Insert);
+        FormController& f = form();
+        const int name = field(u"ERACPRIL:IMEPRILOGE");
+        f.fieldSelected(name);
+        EXPECT_EQ(f.focus(), name);
+        EXPECT_TRUE(f.fieldButtonFocused());
+        f.fieldSelected(field(u"ERACPRIL:POTDOPRILOGE"));
+        EXPECT_EQ(f.focus(), field(u"ERACPRIL:OPISPRILOGE"));
+        EXPECT_FALSE(f.fieldButtonFocused());
+
+        f.setValue(name, platform::data::Value{QString::fromUtf8(c.typed)});
+        messages_.answerFile(c.chosen ? std::optional<QString>(folder + QString::fromUtf8(c.chosen)) : std::nullopt);
+        f.pressButton(name);
+        ASSERT_EQ(messages_.shown().size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(messages_.shown()[0].title, QStringLiteral(" OPOZORILO"));
+        }
+        EXPECT_EQ(f.focus(), c.warned ? FormController::kCancelFocus : field(u"ERACPRIL:OPISPRILOGE"));
+        messages_.answer(2);  // "Save Record": No
+        f.cancel();
+        EXPECT_FALSE(anyFormOpen());
+    }
+}
+
 TEST_F(EInvoiceAttachmentsTest, TooLongFolderOrNameIsRefusedNotCut)
 {
     const QString longFolder = folder_.path() + QStringLiteral("/") + QString(150, u'd');

@@ -631,6 +631,7 @@ void FormController::focusOk()
 {
     ++moves_;
     focus_ = kOkFocus;
+    onFieldButton_ = false;
     if (listener_.focus)
         listener_.focus(kOkFocus);  // the view reports back when the button takes the focus
     else
@@ -643,6 +644,7 @@ void FormController::setFocus(int index)
         return;
     ++moves_;
     focus_ = index;
+    onFieldButton_ = false;
     if (listener_.focus)
         listener_.focus(index);  // the view reports back when its control takes the focus
     else
@@ -659,8 +661,29 @@ void FormController::focusRefused(int index)
     }
     ++moves_;
     focus_ = index;
+    onFieldButton_ = false;
     if (listener_.place)
         listener_.place(index);
+}
+
+void FormController::focusFieldButton(int index)
+{
+    if (index < 0 || index >= fieldCount() || !isFieldButtonEnabled(index))
+        return;
+    ++moves_;
+    focus_ = index;
+    onFieldButton_ = true;
+    if (listener_.button)
+        listener_.button(index);
+}
+
+void FormController::focusCancel()
+{
+    ++moves_;
+    focus_ = kCancelFocus;
+    onFieldButton_ = false;
+    if (listener_.place)
+        listener_.place(kCancelFocus);
 }
 
 void FormController::fieldSelected(int index)
@@ -668,6 +691,7 @@ void FormController::fieldSelected(int index)
     if (index < 0 || index >= fieldCount())
         return;
     focus_ = index;
+    onFieldButton_ = false;
     if (field(index).passedBy) {
         passOn(index);
         return;

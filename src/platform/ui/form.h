@@ -324,7 +324,10 @@ public:
     bool recall(int index);
     bool hasRecallCopy() const;
 
-    int focus() const { return focus_; }  // kOkFocus while the OK button has it
+    // kOkFocus while the OK button has it, kCancelFocus the cancel button; the field's
+    // index also while the button beside it has it (fieldButtonFocused).
+    int focus() const { return focus_; }
+    bool fieldButtonFocused() const { return onFieldButton_; }
     // Moves the focus to a field (the view follows).
     void setFocus(int index);
     // Puts the focus on a field that a check refused, or that the required-field checker
@@ -335,6 +338,12 @@ public:
     // Moves the focus to the OK button (the view follows; its okSelected hook runs).
     void focusOk();
     static constexpr int kOkFocus = -1;  // Listener::focus's index for the OK button
+    // Puts the focus on the button beside a field, which Enter then presses; nothing when
+    // the field has no button that can be pressed now. The field is not selected.
+    void focusFieldButton(int index);
+    // Puts the focus on the cancel button (the view follows).
+    void focusCancel();
+    static constexpr int kCancelFocus = -2;  // Listener::place's index for the cancel button
     // The focus reached a field, moved by the user or by setFocus: the declaration's
     // fieldSelected hook runs (a field the focus passes by sends it on instead).
     void fieldSelected(int index);
@@ -377,6 +386,7 @@ public:
         std::function<void()> refresh;       // values or mode changed
         std::function<void(int)> focus;      // the focus moved to a field
         std::function<void(int)> place;      // the focus put on a field without selecting it
+        std::function<void(int)> button;     // the focus put on the button beside a field
         std::function<void(Response)> closed;
     };
     void setListener(Listener listener) { listener_ = std::move(listener); }
@@ -448,6 +458,7 @@ private:
     bool open_ = false;
     bool filesOpen_ = false;
     int focus_ = 0;
+    bool onFieldButton_ = false;  // the focus is on the button beside field focus_
     int moves_ = 0;  // the form's own moves of the focus, counted
     int ticket_ = 0;  // among the context's open windows
 };

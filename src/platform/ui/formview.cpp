@@ -211,13 +211,17 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
     form_->setListener({.refresh = [this] { refresh(); },
                         .focus = [this](int index) { showFocus(index); },
                         .place = [this](int index) { showFocus(index, false); },
+                        .button = [this](int index) { showButtonFocus(index); },
                         .closed = [this](Response response) { closed(response); }});
     refresh();
     // The whole form when the screen has room for it (a window is otherwise sized to
     // two thirds of the screen at most), its pages scrolling when not.
     if (const QScreen* screen = this->screen())
         resize(sizeHint().boundedTo(screen->availableGeometry().size()));
-    showFocus(form_->focus());
+    if (form_->fieldButtonFocused())
+        showButtonFocus(form_->focus());
+    else
+        showFocus(form_->focus());
     if (auto& settings = form_->context().settings; settings && decl.keepsPosition)
         restoreWindowPlacement(*this, *settings, decl.procedure, Sizing::Resizable);
 }
@@ -457,16 +461,19 @@ void FormView::showFocus(int index, bool select)
     // that loses it must show what the record holds first, or it would hand its stale
     // text back when it is left.
     refresh();
-    if (index != FormController::kOkFocus && (index < 0 || index >= int(fields_.size())))
+    const bool button = index == FormController::kOkFocus || index == FormController::kCancelFocus;
+    if (!button && (index < 0 || index >= int(fields_.size())))
         return;
-    QWidget* widget = index == FormController::kOkFocus ? ok_ : fields_[std::size_t(index)].widget;
+    QWidget* widget = index == FormController::kOkFocus       ? ok_
+                      : index == FormController::kCancelFocus ? cancel_
+                                                              : fields_[std::size_t(index)].widget;
     // A control that holds the focus already gets no focus-in: it is not selected again;
     // nor is one the focus is only put on.
     moving_ = !select || widget->window()->focusWidget() == widget ? nullptr : widget;
     widget->setFocus(Qt::OtherFocusReason);
     if (widget->window()->focusWidget() != widget)
         moving_ = nullptr;  // it cannot take the focus (disabled)
-    if (index == FormController::kOkFocus)
+    if (button)
         return;
     // The form sends the focus on (Enter, a picker's choice, a check's refusal): the
     // field's whole text is selected, so what the user types replaces it.
@@ -478,6 +485,15 @@ void FormView::showFocus(int index, bool select)
             break;
         }
     }
+}
+
+void FormView::showButtonFocus(int index)
+{
+    refresh();  // the button enabled as the form says
+    if (index < 0 || index >= int(fields_.size()) || !fields_[std::size_t(index)].button)
+        return;
+    moving_ = nullptr;  // the field is not selected by it
+    fields_[std::size_t(index)].button->setFocus(Qt::OtherFocusReason);
 }
 
 int FormView::fieldOf(const QObject* widget) const

@@ -43,6 +43,7 @@ public:
 
     FormController& form() { return *form_; }
     QWidget* fieldWidget(int index) const { return fields_[std::size_t(index)].widget; }
+    QPushButton* fieldButton(int index) const { return fields_[std::size_t(index)].button; }
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
     QString statusText() const;
@@ -66,8 +67,9 @@ private:
     void refresh();
     void fitTitle();
     void showMatch(FieldWidgets& w);
-    // The focus onto a field (or OK); `select`: as the form's move, which selects it.
+    // The focus onto a field (or OK, or cancel); `select`: as the form's move, which selects it.
     void showFocus(int index, bool select = true);
+    void showButtonFocus(int index);  // onto the button beside a field
     int fieldOf(const QObject* widget) const;
     // The typed contents of a field into the controller, then its accepted-field handling.
     void commit(int index);

@@ -327,6 +327,46 @@ TEST_F(FormViewTest, AFieldButtonsKeyPressesItFromAnyFieldWhileItIsEnabled)
     view->cancelButton()->click();
 }
 
+// A form's step puts the focus on the button beside a field (Enter then presses it) or
+// on the cancel button; the view's focus and the form's focus target agree.
+TEST_F(FormViewTest, AStepPutsTheFocusOnAFieldsButtonOrOnCancel)
+{
+    decl_.fields[1] = entryField("UNIT:NAME", "Naziv:", "@s30")
+                          .withButton(QStringLiteral("..."), [](FormController& f, int) { f.focusCancel(); });
+    decl_.fieldSelected = [](FormController& f, int index) {
+        if (index == f.fieldIndex(u"UNIT:NAME"))
+            f.focusFieldButton(index);
+    };
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(1, 0, answers);
+    ASSERT_TRUE(view);
+    QApplication::setActiveWindow(view);
+    QApplication::processEvents();
+    FormController& form = view->form();
+    const int name = form.fieldIndex(u"UNIT:NAME");
+    ASSERT_TRUE(view->fieldButton(name));
+
+    widget(view, u"UNIT:NAME")->setFocus(Qt::TabFocusReason);  // Tab into the name
+    QApplication::processEvents();
+    EXPECT_EQ(view->focusWidget(), view->fieldButton(name));
+    EXPECT_EQ(form.focus(), name);
+    EXPECT_TRUE(form.fieldButtonFocused());
+
+    press(view->fieldButton(name), Qt::Key_Return);  // the button pressed: its step moves to cancel
+    QApplication::processEvents();
+    EXPECT_EQ(view->focusWidget(), view->cancelButton());
+    EXPECT_EQ(form.focus(), FormController::kCancelFocus);
+    EXPECT_FALSE(form.fieldButtonFocused());
+
+    widget(view, u"UNIT:NO")->setFocus(Qt::TabFocusReason);  // a field of no such step keeps it
+    QApplication::processEvents();
+    EXPECT_EQ(view->focusWidget(), widget(view, u"UNIT:NO"));
+    EXPECT_EQ(form.focus(), form.fieldIndex(u"UNIT:NO"));
+    EXPECT_FALSE(form.fieldButtonFocused());
+    view->cancelButton()->click();
+    EXPECT_EQ(answers.size(), 1u);
+}
+
 TEST_F(FormViewTest, AFormTallerThanTheScreenScrollsItsPageAndKeepsItsButtonsInView)
 {
     for (int i = 0; i < 80; ++i)
