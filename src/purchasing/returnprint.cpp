@@ -9,6 +9,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/report/layout.h"
+#include "shell/documentmarks.h"
 #include "shell/documentprint.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -22,7 +23,7 @@ ReturnPrintOptions ReturnPrintOptions::from(const QVariantMap& values)
         shell::documentprint::SupplierLineOptions::from(values);
     o.document.vrstaProdaje = values.value(QStringLiteral("GLO:VrstaProdaje")).toString().left(1);
     o.document.oznakaDokumenta =
-        values.value(QStringLiteral("GLO:OznakaDokumenta"), QStringLiteral("N")).toString().left(1);
+        values.value(QStringLiteral("GLO:OznakaDokumenta"), shell::marks::kReceipt).toString().left(1);
     o.document.enota = static_cast<std::uint16_t>(values.value(QStringLiteral("GLO:Enota")).toUInt());
     o.document.vrstaPrometa = static_cast<std::uint16_t>(values.value(QStringLiteral("GLO:VrsPromZaPrenos")).toUInt());
     o.document.stevilka = values.value(QStringLiteral("GLO:STDOKUMZAPRENOS")).toInt();
