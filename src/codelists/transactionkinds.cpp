@@ -6,6 +6,7 @@
 
 #include "codelists/codeuse.h"
 #include "platform/ui/listview.h"
+#include "shell/documentmarks.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 
@@ -76,7 +77,7 @@ const std::vector<FieldChoice> kMarks = {
 void showOwnUse(FormController& form)
 {
     form.setHidden(form.fieldIndex(u"SFVRPROM:LASTNAPORABA"),
-                   form.text(form.fieldIndex(u"SFVRPROM:OZNAKADOKUMENTA")) != u"I");
+                   form.text(form.fieldIndex(u"SFVRPROM:OZNAKADOKUMENTA")) != shell::marks::kDeliveryNote);
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ const ListDeclaration& browseSFVRPROMVELEList()
         ListDeclaration d = kindsList(QStringLiteral("BrowseSFVRPROMVELE"),
                                       QStringLiteral("  VRSTE PROMETA V PRODAJI NA DEBELO"), [](const Record& kind) {
                                           return kind.text(u"VRSTAPRODAJE") == u"V" &&
-                                                 kind.text(u"OZNAKADOKUMENTA") != u"F" &&
+                                                 kind.text(u"OZNAKADOKUMENTA") != shell::marks::kInvoice &&
                                                  kind.integer(u"NEPOKAZI") == 0;
                                       });
         d.sortsColumnsByValue = true;

@@ -28,6 +28,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/displayfield.h"
+#include "shell/documentmarks.h"
 #include "shell/globals.h"
 #include "shell/handover.h"
 #include "shell/procedures.h"
@@ -98,7 +99,8 @@ std::vector<CollectedNote> collectNotes(DataContext& data, const BulkOrder& orde
                 const DayNumber date = n.day(u"DATUMDOKUMENTA");
                 if (date > order.doDatuma)
                     break;  // date order
-                if (date < kFrom || n.text(u"OZNAKADOKUMENTA") != u"I" || n.integer(u"VRSTAPROMETA") != bulk::kNoteKind)
+                if (date < kFrom || n.text(u"OZNAKADOKUMENTA") != shell::marks::kDeliveryNote ||
+                    n.integer(u"VRSTAPROMETA") != bulk::kNoteKind)
                     continue;
                 if (order.customer != 0 && n.integer(u"PARTNER") != order.customer)
                     continue;
@@ -278,7 +280,7 @@ BulkTransferWindow::BulkTransferWindow(WindowContext& context) : context_(contex
     order_.mainUnit = g.OSNOVNAENOTA;
     order_.firmDays = g.DniValuteFirme;
     order_.marks = FiscalMarks::of(g);
-    order_.invoiceKind = 51;
+    order_.invoiceKind = shell::kinds::kInvoice;
 }
 
 void BulkTransferWindow::open()

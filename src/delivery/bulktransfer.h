@@ -44,6 +44,7 @@
 #include "delivery/numbering.h"
 #include "platform/core/dates.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/documentmarks.h"
 
 class QLabel;
 class QLineEdit;
@@ -83,7 +84,7 @@ inline const QString kCancelled = QStringLiteral(" Prenos je bil prekinjen; preo
 inline const QString kLockCancelled =
     QStringLiteral(" Vse dobavnice so prenesene; zaklepanje je bilo prekinjeno, oznake preostalih niso preverjene.");
 inline const QString kNoteSalesType = QStringLiteral("V");
-inline constexpr std::uint16_t kNoteKind = 31;
+inline constexpr std::uint16_t kNoteKind = shell::kinds::kDeliveryNote;
 }  // namespace bulk
 
 enum class BulkMode : std::uint8_t { Skupno = 1, Loceno = 2 };
@@ -93,7 +94,7 @@ struct BulkOrder {
     platform::DayNumber doDatuma = platform::kNoDate;  // notes up to it; the invoices' date
     BulkMode mode = BulkMode::Skupno;
     std::uint32_t customer = 0;        // 0: every customer
-    std::uint16_t invoiceKind = 51;    // RACUNI:VRSTAPROMETA
+    std::uint16_t invoiceKind = shell::kinds::kInvoice;  // RACUNI:VRSTAPROMETA
     std::uint16_t mainUnit = 1;        // GLO:OSNOVNAENOTA: the invoices' warehouse
     std::uint16_t firmDays = 0;        // GLO:DniValuteFirme
     FiscalMarks marks;

@@ -32,6 +32,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
 #include "platform/services/messages.h"
+#include "shell/documentmarks.h"
 
 namespace platform::data {
 class DataContext;
@@ -47,7 +48,7 @@ inline const QString kProcess = QStringLiteral("ProcesPrenosvRacune");
 inline const QString kPrint = QStringLiteral("OknoIzpisRacunov");
 inline const QString kButton = QStringLiteral("  PRENOS V RAČUN");
 inline const QString kButtonTip = QStringLiteral("Prenos dobavnice v racun");
-inline const QString kInvoiceMark = QStringLiteral("F");
+inline const QString& kInvoiceMark = shell::marks::kInvoice;
 inline const QString kProgressText = QStringLiteral("Prenos dobavnice v račun");
 // The refusals before the window.
 inline const QString kRefusalTitle = QStringLiteral("OPOZORILO");
@@ -95,7 +96,7 @@ enum class TransferMode : std::uint8_t { NewInvoice = 1, ExistingInvoice = 2 };
 struct TransferOrder {
     NoteId note;
     TransferMode mode = TransferMode::NewInvoice;
-    std::uint16_t invoiceKind = 51;       // RACUNI:VRSTAPROMETA
+    std::uint16_t invoiceKind = shell::kinds::kInvoice;  // RACUNI:VRSTAPROMETA
     std::int32_t existingNumber = 0;      // the picked invoice (existing invoice only)
     platform::DayNumber datumRacuna = platform::kNoDate;
     platform::DayNumber datumPlacila = platform::kNoDate;

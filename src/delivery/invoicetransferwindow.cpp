@@ -27,6 +27,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
+#include "shell/documentmarks.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -214,7 +215,7 @@ void TransferSettings::proceed()
     if (!isOpen())
         return;
     if (order_.invoiceKind == 0) {
-        order_.invoiceKind = 51;
+        order_.invoiceKind = shell::kinds::kInvoice;
         kindChanged();
     }
     if (!storedKind(context_.data(), start_.note.vrstaProdaje, order_.invoiceKind)) {

@@ -17,6 +17,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/lookup.h"
 #include "shell/documentdatanames.h"
+#include "shell/documentmarks.h"
 #include "shell/documentprint.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -31,7 +32,7 @@ using platform::ui::Response;
 
 namespace {
 
-const QString kCancelNoteMark = QStringLiteral("I");
+const QString& kCancelNoteMark = shell::marks::kDeliveryNote;
 
 std::optional<Record> kindRecord(DataContext& data, const QString& sales, std::uint16_t kind)
 {

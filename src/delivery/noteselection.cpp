@@ -6,13 +6,14 @@
 #include "codelists/transactionkinds.h"
 #include "codelists/warehouses.h"
 #include "delivery/notelist.h"
+#include "shell/documentmarks.h"
 #include "shell/globals.h"
 
 namespace delivery {
 
 namespace {
 
-const QString kSelectionNoteMark = QStringLiteral("I");
+const QString& kSelectionNoteMark = shell::marks::kDeliveryNote;
 
 // The issue kinds a delivery note may have.
 constexpr std::array<std::uint16_t, 7> kIssueKinds{31, 32, 34, 36, 37, 38, 39};
@@ -21,7 +22,8 @@ constexpr std::array<std::uint16_t, 7> kIssueKinds{31, 32, 34, 36, 37, 38, 39};
 
 bool issueKindAccepted(const QString& sign, std::uint16_t kind)
 {
-    return sign.trimmed() == u"-" && std::find(kIssueKinds.begin(), kIssueKinds.end(), kind) != kIssueKinds.end();
+    return sign.trimmed() == shell::signs::kOut &&
+           std::find(kIssueKinds.begin(), kIssueKinds.end(), kind) != kIssueKinds.end();
 }
 
 NoteSelection::NoteSelection(platform::ui::WindowContext& context)

@@ -20,6 +20,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/listcontroller.h"
+#include "shell/documentmarks.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "stock/stockposting.h"
@@ -307,7 +308,7 @@ void Importer::plan(const TerminalReading& r)
         l.setDecimal(u"STOPNJADDV", vat ? vat->decimal(u"STOPNJADDV") : Decimal());
         l.setDecimal(u"STOPNJADDVOBR", reverseRate);
         l.setInteger(u"DATUMDOKUMENTA", header_->integer(u"DATUMDOKUMENTA"));
-        l.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
+        l.setText(u"PROMETNAZALOGO", shell::signs::kOut);
         l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
         p.line = l;
         p.name = l.text(u"NAZIV");

@@ -2,6 +2,7 @@
 
 #include "platform/data/fileaccess.h"
 #include "platform/ui/listview.h"
+#include "shell/documentmarks.h"
 
 namespace invoices {
 
@@ -89,14 +90,14 @@ bool CopyRegisterList::open()
     if (opened_)
         return false;
     // The identity of the rows' invoices as the settings file names it now.
-    identity_ = {QStringLiteral("V"), QStringLiteral("F"), 51, 0};
+    identity_ = {QStringLiteral("V"), shell::marks::kInvoice, shell::kinds::kInvoice, 0};
     if (ctx_.settings) {
         const platform::Settings& kal = *ctx_.settings;
         identity_.vrstaProdaje = kal.readText(kSalesSection, QStringLiteral("VrstaProdajeVP"), QStringLiteral("V"), 1);
         identity_.oznakaDokumenta =
-            kal.readText(kSalesSection, QStringLiteral("OznakaDokRacunVP"), QStringLiteral("F"), 1);
-        identity_.vrstaPrometa =
-            kal.readWhole<std::uint16_t>(kSalesSection, QStringLiteral("VrstaPromeRacunVP"), QStringLiteral("51"));
+            kal.readText(kSalesSection, QStringLiteral("OznakaDokRacunVP"), shell::marks::kInvoice, 1);
+        identity_.vrstaPrometa = kal.readWhole<std::uint16_t>(kSalesSection, QStringLiteral("VrstaPromeRacunVP"),
+                                                              shell::kinds::text(shell::kinds::kInvoice));
     }
     for (const QString& file : kRelatedFiles)
         if (FileAccess* f = ctx_.data().file(file))

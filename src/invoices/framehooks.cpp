@@ -4,6 +4,7 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "shell/documentmarks.h"
 
 namespace invoices {
 
@@ -16,7 +17,7 @@ bool addAdvanceInvoiceKind(platform::data::FileAccess& kinds, const QString& sal
     auto& record = kinds.record();
     record.clear();
     record.setText(u"VRSTAPRODAJE", salesType);
-    record.setText(u"OZNAKADOKUMENTA", QStringLiteral("P"));
+    record.setText(u"OZNAKADOKUMENTA", shell::marks::kProforma);
     record.setInteger(u"VRSTAPROMETA", kind);
     record.setText(u"OPISPROMETA", QStringLiteral("AVANSNI RAČUN"));
     record.setText(u"NAZIVDOKUMENTA", QStringLiteral("Avansni račun"));

@@ -6,6 +6,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
+#include "shell/documentmarks.h"
 
 namespace invoices {
 
@@ -119,7 +120,7 @@ public:
         Status s = lines.setRange(u"RACPROME:STEVILKAKLJUC", 4);
         while (s == Status::Ok && (s = lines.next(Report::Quiet)) == Status::Ok) {
             const Record& l = lines.record();
-            if (l.text(u"VHODOZNAKADOKUMENTA").trimmed() != u"I")
+            if (l.text(u"VHODOZNAKADOKUMENTA").trimmed() != shell::marks::kDeliveryNote)
                 continue;  // a service line names its own invoice
             addOnce(notes, {static_cast<std::uint16_t>(l.integer(u"VHODENOTA")), l.text(u"VHODOZNAKADOKUMENTA"),
                             static_cast<std::uint16_t>(l.integer(u"VHODVRSTAPROMETA")),

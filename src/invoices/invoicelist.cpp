@@ -18,6 +18,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/ui/displayrow.h"
 #include "platform/ui/listview.h"
+#include "shell/documentmarks.h"
 #include "shell/documentstrip.h"
 #include "shell/globals.h"
 
@@ -350,7 +351,7 @@ bool InvoiceList::open()
     context_ = shell::DocumentContext::from(ctx_.values);
     eInvoicing_ = shell::globals().ERACUN != 0;
     if (context_.oznakaDokumenta.isEmpty())
-        context_.oznakaDokumenta = QStringLiteral("F");
+        context_.oznakaDokumenta = shell::marks::kInvoice;
     DataContext& data = ctx_.data();
     strip_ = codelists::DocumentStripTexts::read(data, context_, context_.enota);
     oneInvoice_ = shell::oneDocumentOf(ctx_.values);

@@ -6,6 +6,7 @@
 #include "platform/core/picture.h"
 #include "platform/data/context.h"
 #include "platform/services/messages.h"
+#include "shell/documentmarks.h"
 #include "shell/globals.h"
 #include "shell/recordlookup.h"
 
@@ -31,7 +32,7 @@ void InvoiceId::setInto(Record& r) const
 
 std::uint16_t deliveryInvoiceKind(const shell::Globals& settings)
 {
-    return settings.VRSTAPROMETARACUN != 0 ? settings.VRSTAPROMETARACUN : 51;
+    return settings.VRSTAPROMETARACUN != 0 ? settings.VRSTAPROMETARACUN : shell::kinds::kInvoice;
 }
 
 Status primeInvoiceHeader(platform::data::FileAccess& racuni, const InvoiceId& identity, std::uint16_t unit,

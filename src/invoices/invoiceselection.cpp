@@ -5,13 +5,14 @@
 #include "codelists/transactionkinds.h"
 #include "codelists/warehouses.h"
 #include "invoices/invoicelist.h"
+#include "shell/documentmarks.h"
 #include "shell/globals.h"
 
 namespace invoices {
 
 namespace {
 
-const QString kMark = QStringLiteral("F");
+const QString& kMark = shell::marks::kInvoice;
 
 // The kind last chosen in a selection window of this run; none: the setting.
 std::optional<std::uint16_t>& chosenKind()

@@ -14,6 +14,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/formcalls.h"
+#include "shell/documentmarks.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -399,7 +400,8 @@ std::vector<FormField> serviceHeaderFields()
 // An invoice made from delivery notes: a line whose source is a note, or a link.
 bool madeFromNotes(DataContext& data, const InvoiceId& id)
 {
-    if (anyLine(data, id, [](const Record& line) { return line.text(u"VHODOZNAKADOKUMENTA") == u"I"; }))
+    if (anyLine(data, id,
+                [](const Record& line) { return line.text(u"VHODOZNAKADOKUMENTA") == shell::marks::kDeliveryNote; }))
         return true;
     FileAccess& links = *data.file(u"RACDOB");
     if (links.open(Report::Quiet) != Status::Ok)

@@ -8,6 +8,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/ui/displayrow.h"
 #include "platform/ui/listview.h"
+#include "shell/documentmarks.h"
 #include "shell/documentstrip.h"
 
 namespace invoices {
@@ -83,7 +84,7 @@ bool madeFromDeliveryNotes(DataContext& data, const InvoiceId& id)
             id.setInto(r);
             if (f->setRange(u"RACPROME:STEVILKAKLJUC", 4) == Status::Ok)
                 while (!found && f->next(Report::Quiet) == Status::Ok)
-                    found = r.text(u"VHODOZNAKADOKUMENTA").trimmed() == u"I";
+                    found = r.text(u"VHODOZNAKADOKUMENTA").trimmed() == shell::marks::kDeliveryNote;
         } else {
             r.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
             r.setText(u"RACOZNAKADOKUMENTA", id.oznakaDokumenta);
@@ -241,7 +242,7 @@ bool ServiceList::open()
         return false;
     context_ = shell::DocumentContext::from(ctx_.values);
     if (context_.oznakaDokumenta.isEmpty())
-        context_.oznakaDokumenta = QStringLiteral("F");
+        context_.oznakaDokumenta = shell::marks::kInvoice;
     strip_ = codelists::DocumentStripTexts::read(ctx_.data(), context_, context_.enota);
     oneInvoice_ = shell::oneDocumentOf(ctx_.values);
     declare();

@@ -4,12 +4,13 @@
 #include "codelists/warehouses.h"
 #include "invoices/invoicerecords.h"
 #include "invoices/servicelist.h"
+#include "shell/documentmarks.h"
 #include "shell/globals.h"
 
 namespace invoices {
 
 ServiceSelection::ServiceSelection(platform::ui::WindowContext& context)
-    : DocumentSelection(context, QStringLiteral("F"), codelists::IzborVRPROMEFilter, codelists::BrowseSFENOTE)
+    : DocumentSelection(context, shell::marks::kInvoice, codelists::IzborVRPROMEFilter, codelists::BrowseSFENOTE)
 {
 }
 

@@ -13,6 +13,7 @@
 #include "delivery/noterecords.h"
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
+#include "shell/documentmarks.h"
 
 class QWidget;
 
@@ -27,9 +28,9 @@ using platform::Decimal;
 using platform::DayNumber;
 
 // The mark of orders, and the receipts their lines look back at.
-inline const QString kOrderMark = QStringLiteral("L");
-inline const QString kReceiptMark = QStringLiteral("N");
-constexpr std::uint16_t kReceiptKind = 11;
+inline const QString& kOrderMark = shell::marks::kOrder;
+inline const QString& kReceiptMark = shell::marks::kReceipt;
+constexpr std::uint16_t kReceiptKind = shell::kinds::kReceipt;
 
 // --- figures of the lines ------------------------------------------------------------
 

@@ -32,6 +32,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/documentmarks.h"
 
 class QLabel;
 class QLineEdit;
@@ -55,7 +56,7 @@ inline const QString kNothingWritten = QStringLiteral("|| Nič ni bilo zapisano.
 inline const QString kCancelled = QStringLiteral(" Prenos naročil v dokument je bil prekinjen.");
 inline const QString kMissingTitle = QStringLiteral(" OPOZORILO");
 inline const QString kMissing = QStringLiteral("Vsi podatki za prenos niso določeni !");
-inline const QString kOrderMark = QStringLiteral("L");
+inline const QString& kOrderMark = shell::marks::kOrder;
 }  // namespace proposaltransfer
 
 // The window's choices, handed to the run by value.

@@ -28,6 +28,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
 #include "platform/services/messages.h"
+#include "shell/documentmarks.h"
 
 class QWidget;
 
@@ -63,7 +64,7 @@ inline const QString kCancelled = QStringLiteral(" Prenos naročilnice v prevzem
 inline const QString kStockReadFailed = QStringLiteral(" Napaka pri branju zaloge izdelka %1!|| ");
 inline const QString kNewDone = QStringLiteral("Naročilnica je bila prenesena na nov prevzem štev. ");
 inline const QString kExistingDone = QStringLiteral("Naročilnica je bila prenesena na obstoječ prevzem štev. ");
-constexpr std::uint16_t kDefaultKind = 11;
+constexpr std::uint16_t kDefaultKind = shell::kinds::kReceipt;
 }  // namespace receipttransfer
 
 // " Način prenosa ".

@@ -14,6 +14,7 @@
 #include "platform/ui/choicewindow.h"
 #include "platform/ui/dialogframe.h"
 #include "products/productcalls.h"
+#include "shell/documentmarks.h"
 #include "shell/globals.h"
 #include "shell/handover.h"
 #include "shell/procedures.h"
@@ -149,7 +150,7 @@ bool IzborKarticaArtikla::confirm()
         return false;
     }
     shell::globals().ODEAN = product_;
-    return startStockCard(warehouse_, product_, QStringLiteral("I"));
+    return startStockCard(warehouse_, product_, shell::marks::kDeliveryNote);
 }
 
 QString IzborKarticaArtikla::typeText(const QString& type)

@@ -32,6 +32,7 @@
 #include "platform/services/messages.h"
 #include "proforma/proformaheaderform.h"
 #include "proforma/proformarules.h"
+#include "shell/documentmarks.h"
 
 class QWidget;
 
@@ -54,7 +55,7 @@ inline const QString kKindPickerProcedure = QStringLiteral("IzborVrstPrometaPren
 inline const QString kNoteTitle = QStringLiteral("  IZBOR PODATKOV ZA IZDELAVO DOBAVNICE");
 inline const QString kKindPickerTitle = QStringLiteral("  IZBOR VRST PROMETA");
 inline const QString kNoteProgressText = QStringLiteral("Izdelam Dobavnico iz Predračuna");
-inline const QString kNoteMark = QStringLiteral("I");
+inline const QString& kNoteMark = shell::marks::kDeliveryNote;
 inline const QString kNotePrevzel = QStringLiteral("Po predračunu");
 
 inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
@@ -164,8 +165,8 @@ namespace orderconversion {
 inline const QString kProcedure = QStringLiteral("OknoNarociloIzPredracuna");
 inline const QString kRunProcedure = QStringLiteral("PrenosPredracNarocilo");
 inline const QString kTitle = QStringLiteral(" IZDELAVA NAROČILA IZ PREDRAČUNA");
-inline const QString kMark = QStringLiteral("L");
-constexpr std::uint16_t kKind = 41;
+inline const QString& kMark = shell::marks::kOrder;
+constexpr std::uint16_t kKind = shell::kinds::kOrder;
 inline const QString kFileName = QStringLiteral("PRNAR.TXT");
 inline const QString kWarningTitle = QStringLiteral("OPOZORILO");
 inline const QString kNoSupplierTitle = QStringLiteral(" OPOZORILO");

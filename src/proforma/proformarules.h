@@ -31,6 +31,7 @@
 #include "platform/core/decimal.h"
 #include "platform/data/record.h"
 #include "shell/discountchoice.h"
+#include "shell/documentmarks.h"
 #include "shell/headerlinedates.h"
 
 namespace platform::data {
@@ -47,9 +48,9 @@ using platform::Decimal;
 // A pro-forma or advance invoice: the five leading fields of DOK:ENOTASTEVILKAKLJUC.
 using DocumentId = delivery::NoteId;
 
-inline const QString kMark = QStringLiteral("P");
-inline constexpr std::uint16_t kProformaKind = 71;  // default of "SifraPrometaPredracuni"
-inline constexpr std::uint16_t kAdvanceKind = 72;   // default of "VrstaPromeAracunVP"
+inline const QString& kMark = shell::marks::kProforma;
+inline constexpr std::uint16_t kProformaKind = shell::kinds::kProforma;       // default of "SifraPrometaPredracuni"
+inline constexpr std::uint16_t kAdvanceKind = shell::kinds::kAdvanceInvoice;  // default of "VrstaPromeAracunVP"
 
 // The advance invoices' kind: the setting "VrstaPromeAracunVP" as read at start-up
 // (kAdvanceKind while it holds none).

@@ -19,6 +19,7 @@
 #include "products/pricechangelog.h"
 #include "purchasing/receiptcalculation.h"
 #include "purchasing/receiptlinewrite.h"
+#include "shell/documentmarks.h"
 #include "shell/handover.h"
 #include "shell/lineformrecords.h"
 #include "shell/globals.h"
@@ -123,7 +124,7 @@ struct Settings {
     QString nabavnaEnakaProdajni;  // "D": an empty purchase price takes the sale price
     Decimal mejnaMarza;            // margin above which the form warns
     bool prikazMarze = false;      // the margins shown
-    std::uint16_t vrstaPrometaPrenos = 16;
+    std::uint16_t vrstaPrometaPrenos = shell::kinds::kTransfer;
     bool podgrupaDobavitelj = false;
 
     static Settings read()
@@ -637,7 +638,7 @@ void lineOpening(FormController& form)
     } else {
         form.record(u"ARTIKLI").clear();
     }
-    l.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
+    l.setText(u"OZNAKADOKUMENTA", shell::marks::kReceipt);
     if (s.header)
         l.setInteger(u"DATUMDOKUMENTA", s.header->integer(u"DATUMDOKUMENTA"));
     if (!shell::isNewLine(form) && !l.decimal(u"KOLICINA").isZero())
@@ -950,7 +951,7 @@ void openLineForm(WindowContext& context, Request request, Continuation done, bo
         return answer(Response::Cancelled);
     }
     ReceiptLineCall call = *handed;
-    call.receipt.oznakaDokumenta = QStringLiteral("N");
+    call.receipt.oznakaDokumenta = shell::marks::kReceipt;
     DataContext& data = context.data();
     const auto header = shell::readAside(*data.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
                                          [&call](Record& r) { call.receipt.setInto(r); });

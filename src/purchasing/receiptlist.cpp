@@ -11,6 +11,7 @@
 #include "platform/ui/listview.h"
 #include "purchasing/receiptrecords.h"
 #include "purchasing/receiptselection.h"
+#include "shell/documentmarks.h"
 #include "shell/documentstrip.h"
 #include "shell/frameicons.h"
 #include "shell/handover.h"
@@ -273,10 +274,10 @@ bool ReceiptList::open()
 
 bool ReceiptList::transferKind() const
 {
-    const int transfer = ctx_.settings
-                             ? ctx_.settings->readWhole<int>(QStringLiteral("SPLOŠNO"),
-                                                             QStringLiteral("VrstaPrometaPrenos"), QStringLiteral("16"))
-                             : 16;
+    const int transfer =
+        ctx_.settings ? ctx_.settings->readWhole<int>(QStringLiteral("SPLOŠNO"), QStringLiteral("VrstaPrometaPrenos"),
+                                                      shell::kinds::text(shell::kinds::kTransfer))
+                      : shell::kinds::kTransfer;
     return context_.vrstaPrometa == transfer;
 }
 
@@ -362,7 +363,7 @@ void ReceiptList::transferToIssue()
     context_.copyInto(v);
     v.insert(shell::handover::StevilkaDokumenta, id->stevilka);
     v.insert(receiptlist::kDatum, qlonglong{header.day(u"DATUMDOKUMENTA")});
-    v.insert(receiptlist::kOznakaSfvrprom, QStringLiteral("I"));
+    v.insert(receiptlist::kOznakaSfvrprom, shell::marks::kDeliveryNote);
     v.insert(receiptlist::kEnotaPrenos, id->enota);
     std::weak_ptr<int> alive = headers_->lifetime();
     // The transfer marks the receipt ("Z") in the transaction that makes the issue; the

@@ -9,6 +9,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "shell/documentmarks.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -83,7 +84,8 @@ stock::DocumentId receiptIn(const shell::DocumentContext& list, std::int32_t num
 
 bool receiptKindAccepted(const QString& sign, std::uint16_t kind)
 {
-    return sign.trimmed() == u"+" && std::find(kReceiptKinds.begin(), kReceiptKinds.end(), kind) != kReceiptKinds.end();
+    return sign.trimmed() == shell::signs::kIn &&
+           std::find(kReceiptKinds.begin(), kReceiptKinds.end(), kind) != kReceiptKinds.end();
 }
 
 // --- removing a header ------------------------------------------------------------------

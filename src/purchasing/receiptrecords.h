@@ -18,6 +18,7 @@
 #include "invoices/amounts.h"
 #include "platform/core/dates.h"
 #include "platform/data/fileerrors.h"
+#include "shell/documentmarks.h"
 #include "shell/headerlinedates.h"
 #include "stock/stockposting.h"
 
@@ -32,7 +33,7 @@ struct DocumentContext;
 namespace purchasing {
 
 namespace receipts {
-inline const QString kMark = QStringLiteral("N");
+inline const QString& kMark = shell::marks::kReceipt;
 inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
 }  // namespace receipts
 

@@ -9,6 +9,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "shell/documentdatanames.h"
+#include "shell/documentmarks.h"
 #include "shell/recordlookup.h"
 #include "stock/documentwrite.h"
 #include "stock/stockrules.h"
@@ -59,7 +60,7 @@ TransferResult makeReceiptTransfer(platform::data::DataContext& data, const Tran
     TransferResult result;
     result.title = receipttransfer::kWarningTitle;
     const bool issue = order.way == TransferWay::Issue;
-    const QString mark = issue ? QStringLiteral("I") : order.source.oznakaDokumenta;
+    const QString mark = issue ? shell::marks::kDeliveryNote : order.source.oznakaDokumenta;
 
     // What "IZDELAJ" needs before it writes.
     const auto kind = order.kind == 0

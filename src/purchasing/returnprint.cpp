@@ -9,6 +9,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/report/layout.h"
+#include "shell/documentmarks.h"
 #include "shell/documentprint.h"
 #include "shell/globals.h"
 #include "shell/handover.h"
@@ -22,7 +23,7 @@ ReturnPrintOptions ReturnPrintOptions::from(const QVariantMap& values)
     static_cast<shell::documentprint::SupplierLineOptions&>(o) =
         shell::documentprint::SupplierLineOptions::from(values);
     o.document.vrstaProdaje = values.value(shell::handover::VrstaProdaje).toString().left(1);
-    o.document.oznakaDokumenta = values.value(shell::handover::OznakaDokumenta, QStringLiteral("N")).toString().left(1);
+    o.document.oznakaDokumenta = values.value(shell::handover::OznakaDokumenta, shell::marks::kReceipt).toString().left(1);
     o.document.enota = static_cast<std::uint16_t>(values.value(shell::handover::Enota).toUInt());
     o.document.vrstaPrometa = static_cast<std::uint16_t>(values.value(shell::handover::VrsPromZaPrenos).toUInt());
     o.document.stevilka = values.value(shell::handover::STDOKUMZAPRENOS).toInt();

@@ -6,6 +6,7 @@
 #include "codelists/warehouses.h"
 #include "purchasing/receiptrecords.h"
 #include "purchasing/returnlist.h"
+#include "shell/documentmarks.h"
 
 namespace purchasing {
 
@@ -18,7 +19,7 @@ std::atomic<std::uint16_t> lastReturnKind{0};
 
 bool returnKindAccepted(const QString& sign, std::uint16_t kind)
 {
-    return kind == returns::kKind && sign.trimmed() == u"+";
+    return kind == returns::kKind && sign.trimmed() == shell::signs::kIn;
 }
 
 ReturnSelection::ReturnSelection(platform::ui::WindowContext& context)

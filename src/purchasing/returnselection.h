@@ -23,13 +23,14 @@
 #include <QWidget>
 
 #include "platform/ui/windowcontext.h"
+#include "shell/documentmarks.h"
 #include "shell/documentselection.h"
 #include "shell/selectionview.h"
 
 namespace purchasing {
 
 namespace returns {
-inline constexpr std::uint16_t kKind = 13;
+inline constexpr std::uint16_t kKind = shell::kinds::kReturn;
 inline const QString kWrongKindTitle = QStringLiteral(" OPOZORILO");
 inline const QString kWrongKindText =
     QStringLiteral("Izbrana je napačna vrsta prometa (napaka pri izboru ali pa ne zmanjšuje zaloge !");

@@ -17,6 +17,7 @@
 #include "platform/data/fileerrortext.h"
 #include "platform/services/messages.h"
 #include "purchasing/receiptlineform.h"
+#include "shell/documentmarks.h"
 #include "shell/handover.h"
 #include "shell/recordlookup.h"
 #include "stock/documentwrite.h"
@@ -170,7 +171,7 @@ std::optional<std::vector<DuplicateReceipt>> duplicatesFor(DataContext& data, co
     const std::int64_t date = pair.header.integer(u"DATUMDOKUMENTA");
     std::vector<DuplicateReceipt> out;
     headers.record().clear();
-    stock::DocumentId{list.vrstaProdaje, list.enota, QStringLiteral("N"), list.vrstaPrometa, 0}.setInto(
+    stock::DocumentId{list.vrstaProdaje, list.enota, shell::marks::kReceipt, list.vrstaPrometa, 0}.setInto(
         headers.record());
     Status s = headers.setRange(u"ADOKUMENT:ENOTASTEVILKAKLJUC", 4);
     if (s == Status::Ok)
@@ -509,8 +510,8 @@ ReceiveResult receiveTransfer(DataContext& data, const TransferPair& pair, const
         return result;
     }
     const stock::PostingContext context = stock::postingContextOf(
-        {order.list.vrstaProdaje, order.list.enota, QStringLiteral("N"), order.list.vrstaPrometa, 0},
-        QStringLiteral("+"), order.window);
+        {order.list.vrstaProdaje, order.list.enota, shell::marks::kReceipt, order.list.vrstaPrometa, 0},
+        shell::signs::kIn, order.window);
     const auto write = [&] {
         FileError e;
         const QString fault = transferPairFault(data, pair);
@@ -533,7 +534,7 @@ ReceiveResult receiveTransfer(DataContext& data, const TransferPair& pair, const
         }
         Record& h = dok.record();
         h.clear();
-        stock::DocumentId{order.list.vrstaProdaje, order.list.enota, QStringLiteral("N"), order.list.vrstaPrometa, 0}
+        stock::DocumentId{order.list.vrstaProdaje, order.list.enota, shell::marks::kReceipt, order.list.vrstaPrometa, 0}
             .setInto(h);
         h.setInteger(u"DATUMDOKUMENTA", order.today);
         h.setInteger(u"URADOKUMENTA", order.now);

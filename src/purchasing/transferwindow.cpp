@@ -31,6 +31,7 @@
 #include "platform/ui/lookup.h"
 #include "purchasing/receiptlist.h"
 #include "purchasing/transferfiles.h"
+#include "shell/documentmarks.h"
 #include "shell/globals.h"
 #include "shell/makingtexts.h"
 #include "shell/procedures.h"
@@ -86,7 +87,7 @@ QString TransferWindow::title() const
 
 QString TransferWindow::mark() const
 {
-    return way_ == TransferWay::Issue ? QStringLiteral("I") : start_.source.oznakaDokumenta;
+    return way_ == TransferWay::Issue ? shell::marks::kDeliveryNote : start_.source.oznakaDokumenta;
 }
 
 bool TransferWindow::open(std::function<void(std::optional<stock::DocumentId>)> done)
@@ -95,10 +96,10 @@ bool TransferWindow::open(std::function<void(std::optional<stock::DocumentId>)> 
         return false;
     done_ = std::move(done);
     if (way_ == TransferWay::Issue) {
-        kind_ = context_.settings
-                    ? context_.settings->readWhole<std::uint16_t>(
-                          QStringLiteral("PRODAJAVP"), QStringLiteral("VrstaPromeIzdajaVP"), QStringLiteral("31"))
-                    : 31;
+        kind_ = context_.settings ? context_.settings->readWhole<std::uint16_t>(
+                                        QStringLiteral("PRODAJAVP"), QStringLiteral("VrstaPromeIzdajaVP"),
+                                        shell::kinds::text(shell::kinds::kDeliveryNote))
+                                  : shell::kinds::kDeliveryNote;
         warehouse_ = start_.source.enota;
     } else {
         kind_ = start_.source.vrstaPrometa;

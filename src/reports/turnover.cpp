@@ -8,6 +8,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
 #include "platform/data/viewaccess.h"
+#include "shell/documentmarks.h"
 #include "shell/recordlookup.h"
 #include "shell/reportnames.h"
 
@@ -69,12 +70,12 @@ struct Counts {
 
 Counts countsAs(const Record& header, const QString& sign, RowRule rule)
 {
-    Counts c{sign == u"+", sign == u"-"};
+    Counts c{sign == shell::signs::kIn, sign == shell::signs::kOut};
     if (rule != RowRule::Plain) {
         const QString mark = platform::clipped(header.text(u"OZNAKADOKUMENTA"));
         const std::int64_t kind = header.integer(u"VRSTAPROMETA");
-        c.receipt = c.receipt || (mark == u"N" && (kind == 11 || kind == 12));
-        c.issue = c.issue || (mark == u"I" && kind >= 31 && kind <= 35);
+        c.receipt = c.receipt || (mark == shell::marks::kReceipt && (kind == 11 || kind == 12));
+        c.issue = c.issue || (mark == shell::marks::kDeliveryNote && kind >= 31 && kind <= 35);
     }
     return c;
 }
@@ -106,10 +107,10 @@ void fillTurnoverRow(Record& row, const Record& header, const Record& line, cons
     const Decimal purchasePrice = line.decimal(u"NABAVNACENA").rounded(4);
     const Decimal salesPrice = line.decimal(u"PRODAJNACENABREZDDV").rounded(4);
     const Decimal discount = line.decimal(u"POPUSTIRABATI");
-    row.setText(u"PROMETNAZALOGO", counts.issue                               ? QStringLiteral("-")
-                                   : counts.receipt                           ? QStringLiteral("+")
+    row.setText(u"PROMETNAZALOGO", counts.issue                                ? shell::signs::kOut
+                                   : counts.receipt                            ? shell::signs::kIn
                                    : rule == RowRule::ByRepresentativeInvoiced ? QString()
-                                                                              : ownSign);
+                                                                               : ownSign);
     row.setDecimal(u"NABAVNACENA", purchasePrice);
     row.setDecimal(u"PRODAJNACENABREZDDV", salesPrice);
     row.setDecimal(u"POPUSTIRABATI", discount);

@@ -6,6 +6,7 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "shell/documentmarks.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 
@@ -109,17 +110,24 @@ bool readDocumentContext(const DocumentButton& button, const DocumentButtonPress
 std::span<const DocumentButton> documentButtons()
 {
     namespace k = contextkey;
+    namespace M = marks;
+    namespace K = kinds;
     static const DocumentButton buttons[] = {
-        {-58, k::OZNAKADOKNABAVAVP, k::VRSTAPROMENABAVAVP, nullptr, "L", nullptr, "41"},
-        {-60, k::OZNAKADOKNABAVAVP, k::VRSTAPROMENABAVAVP, "OznakaDokNabavaVP", "N", "VrstaPromeNabavaVP", "11"},
-        {-62, k::OZNAKADOKNABAVAVP, k::VRSTAPROMENABAVAVP, nullptr, "N", nullptr, "13"},
-        {-64, k::OZNAKADOKIZDAJAVP, k::VRSTAPROMEIZDAJAVP, "OznakaDokIzdajaVP", "I", "VrstaPromeIzdajaVP", "31"},
-        {-66, k::OZNAKADOKRACUNVP, k::VRSTAPROMERACUNVP, nullptr, "F", nullptr, "51", ButtonExtra::RemovesEInvoiceWork},
-        {-68, k::OZNAKADOKRACUNVP, k::VRSTAPROMERACUNVP, nullptr, "P", nullptr, "71", ButtonExtra::ProformaWording},
-        {-71, k::OZNAKADOKRACUNVP, k::VrstaPromeAracunVP, nullptr, "P", "VrstaPromeAracunVP", "72",
-         ButtonExtra::AddsAdvanceKind},
+        {-58, k::OZNAKADOKNABAVAVP, k::VRSTAPROMENABAVAVP, nullptr, M::kOrder, nullptr, K::kOrder},
+        {-60, k::OZNAKADOKNABAVAVP, k::VRSTAPROMENABAVAVP, "OznakaDokNabavaVP", M::kReceipt, "VrstaPromeNabavaVP",
+         K::kReceipt},
+        {-62, k::OZNAKADOKNABAVAVP, k::VRSTAPROMENABAVAVP, nullptr, M::kReceipt, nullptr, K::kReturn},
+        {-64, k::OZNAKADOKIZDAJAVP, k::VRSTAPROMEIZDAJAVP, "OznakaDokIzdajaVP", M::kDeliveryNote, "VrstaPromeIzdajaVP",
+         K::kDeliveryNote},
+        {-66, k::OZNAKADOKRACUNVP, k::VRSTAPROMERACUNVP, nullptr, M::kInvoice, nullptr, K::kInvoice,
+         ButtonExtra::RemovesEInvoiceWork},
+        {-68, k::OZNAKADOKRACUNVP, k::VRSTAPROMERACUNVP, nullptr, M::kProforma, nullptr, K::kProforma,
+         ButtonExtra::ProformaWording},
+        {-71, k::OZNAKADOKRACUNVP, k::VrstaPromeAracunVP, nullptr, M::kProforma, "VrstaPromeAracunVP",
+         K::kAdvanceInvoice, ButtonExtra::AddsAdvanceKind},
         // menu item "Pregled plačani - neplačani računi"
-        {-27, k::OZNAKADOKRACUNVP, k::VRSTAPROMERACUNVP, nullptr, "F", nullptr, "51", ButtonExtra::StartsOnFailure},
+        {-27, k::OZNAKADOKRACUNVP, k::VRSTAPROMERACUNVP, nullptr, M::kInvoice, nullptr, K::kInvoice,
+         ButtonExtra::StartsOnFailure},
     };
     return buttons;
 }
@@ -143,10 +151,11 @@ std::optional<QVariantMap> documentContextOf(const DocumentButton& button, const
     // The keys are read again at every press.
     platform::Settings settings = platform::Settings::open(press.paths, u".\\KAL.INI");
     const QString salesType = settings.readText(kSalesSection, QStringLiteral("VrstaProdajeVP"), QStringLiteral("V"), 2);
-    const QString mark = button.markKey ? settings.readText(kSalesSection, u8(button.markKey), u8(button.mark), 2)
-                                        : u8(button.mark);
+    const QString mark =
+        button.markKey ? settings.readText(kSalesSection, u8(button.markKey), button.mark, 2) : button.mark;
     const auto kind = platform::settingWhole<std::int32_t>(
-        button.kindKey ? settings.readText(kSalesSection, u8(button.kindKey), u8(button.kind)) : u8(button.kind));
+        button.kindKey ? settings.readText(kSalesSection, u8(button.kindKey), kinds::text(button.kind))
+                       : kinds::text(button.kind));
 
     QVariantMap values;
     values.insert(contextkey::VRSTAPRODAJEVP, salesType);

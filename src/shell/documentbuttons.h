@@ -71,9 +71,9 @@ struct DocumentButton {
     const QString& markGlobal;  // the context keys of the mark and kind it sets
     const QString& kindGlobal;
     const char* markKey;        // key of section "PRODAJAVP"; nullptr: the mark is fixed
-    const char* mark;           // the fixed mark, or the key's default
+    const QString& mark;        // the fixed mark, or the key's default
     const char* kindKey;
-    const char* kind;
+    std::uint16_t kind;
     ButtonExtras extras = {};
 
     bool has(ButtonExtra extra) const { return extras.testFlag(extra); }

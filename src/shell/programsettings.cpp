@@ -4,6 +4,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "platform/ui/lookup.h"
+#include "shell/documentmarks.h"
 
 #include <QDir>
 
@@ -361,9 +362,9 @@ platform::data::FileAccess* primed(platform::ui::WindowContext& context, const C
     file->record().clear();
     if (l.file == QStringLiteral("SFVRPROM")) {
         file->record().setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-        file->record().setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+        file->record().setText(u"OZNAKADOKUMENTA", marks::kDeliveryNote);
     } else if (l.file == QStringLiteral("SFOPOMBE")) {
-        file->record().setInteger(u"VRSTAPROMETA", g.VRSTAPROMERACUNVP != 0 ? g.VRSTAPROMERACUNVP : 51);
+        file->record().setInteger(u"VRSTAPROMETA", g.VRSTAPROMERACUNVP != 0 ? g.VRSTAPROMERACUNVP : kinds::kInvoice);
     }
     file->record().set(l.field, l.file == QStringLiteral("eRACNAM") ? platform::data::Value(code.left(7))
                                                                     : platform::data::Value(code.toLongLong()));

@@ -4,6 +4,7 @@
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "shell/documentmarks.h"
 #include "shell/filenames.h"
 #include "shell/globals.h"
 #include "shell/programsettings.h"
@@ -107,7 +108,7 @@ void readFirstSettings(SettingsFiles& files, Globals& g, FileNames& names)
 
     Section splosno(files.kal, kSplosnoSection);
     splosno.read(g.VRSTAPROMETAOTVORITEV, QStringLiteral("VrstaPrometaOtvoritev"), QStringLiteral("19"));
-    splosno.read(g.VrstaPrometaPrenos, QStringLiteral("VrstaPrometaPrenos"), QStringLiteral("16"));
+    splosno.read(g.VrstaPrometaPrenos, QStringLiteral("VrstaPrometaPrenos"), kinds::text(kinds::kTransfer));
     splosno.read(g.VRSTAIZPISARACUNA, QStringLiteral("Vrsta izpisa racuna"), QStringLiteral("S"));
     splosno.read(g.VRSTAPROMETALP, QStringLiteral("Vrsta prometa LP"), QStringLiteral("0"));
     splosno.read(g.SPODNJAVRSTA1, QStringLiteral("Spodnja vrstica 1"), {});
@@ -149,7 +150,7 @@ void readFirstSettings(SettingsFiles& files, Globals& g, FileNames& names)
     general.read(g.DatumZakljuceneMesecneObdelave, QStringLiteral("DatumZakljuceneMesecneObdelave"), {});
     general.read(g.DatumDovoljeneObdelave, QStringLiteral("DatumDovoljeneObdelave"), {});
     general.read(g.KrajIzdajeDokumenta, QStringLiteral("KrajIzdajeDokumenta"), {});
-    general.read(g.SifraPrometaPredracuni, QStringLiteral("SifraPrometaPredracuni"), QStringLiteral("71"));
+    general.read(g.SifraPrometaPredracuni, QStringLiteral("SifraPrometaPredracuni"), kinds::text(kinds::kProforma));
     general.read(g.KalkulacijaVP, QStringLiteral("KalkulacijaVP"), QStringLiteral("N"));
     general.read(g.KALKULACIJAMP, QStringLiteral("KalkulacijaMP"), QStringLiteral("N"));
     general.read(g.WORDPREDOGLED, QStringLiteral("WordPredogled"), QStringLiteral("0"));
@@ -347,13 +348,14 @@ void readLaterSettings(SettingsFiles& files, Globals& g)
 
     Section prodaja(files.kal, QStringLiteral("PRODAJAVP"));
     prodaja.read(g.VRSTAPRODAJEVP, QStringLiteral("VrstaProdajeVP"), QStringLiteral("V"));
-    prodaja.read(g.OZNAKADOKNABAVAVP, QStringLiteral("OznakaDokNabavaVP"), QStringLiteral("N"));
-    prodaja.read(g.OZNAKADOKIZDAJAVP, QStringLiteral("OznakaDokIzdajaVP"), QStringLiteral("I"));
-    prodaja.read(g.VRSTAPROMENABAVAVP, QStringLiteral("VrstaPromeNabavaVP"), QStringLiteral("11"));
-    prodaja.read(g.VRSTAPROMEIZDAJAVP, QStringLiteral("VrstaPromeIzdajaVP"), QStringLiteral("31"));
-    prodaja.read(g.OZNAKADOKRACUNVP, QStringLiteral("OznakaDokRacunVP"), QStringLiteral("F"));
-    prodaja.read(g.VRSTAPROMERACUNVP, QStringLiteral("VrstaPromeRacunVP"), QStringLiteral("51"));
-    prodaja.read(g.VrstaPromeAracunVP, QStringLiteral("VrstaPromeAracunVP"), QStringLiteral("72"), Back::Yes);
+    prodaja.read(g.OZNAKADOKNABAVAVP, QStringLiteral("OznakaDokNabavaVP"), marks::kReceipt);
+    prodaja.read(g.OZNAKADOKIZDAJAVP, QStringLiteral("OznakaDokIzdajaVP"), marks::kDeliveryNote);
+    prodaja.read(g.VRSTAPROMENABAVAVP, QStringLiteral("VrstaPromeNabavaVP"), kinds::text(kinds::kReceipt));
+    prodaja.read(g.VRSTAPROMEIZDAJAVP, QStringLiteral("VrstaPromeIzdajaVP"), kinds::text(kinds::kDeliveryNote));
+    prodaja.read(g.OZNAKADOKRACUNVP, QStringLiteral("OznakaDokRacunVP"), marks::kInvoice);
+    prodaja.read(g.VRSTAPROMERACUNVP, QStringLiteral("VrstaPromeRacunVP"), kinds::text(kinds::kInvoice));
+    prodaja.read(g.VrstaPromeAracunVP, QStringLiteral("VrstaPromeAracunVP"), kinds::text(kinds::kAdvanceInvoice),
+                 Back::Yes);
 
     Section(files.settingsObject, QStringLiteral("PRENOSI")).read(g.POGONUSB, QStringLiteral("PogonUSB"), {});
 

@@ -7,6 +7,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "products/reportframe.h"
+#include "shell/documentmarks.h"
 #include "stock/stockrules.h"
 
 namespace stock {
@@ -192,7 +193,8 @@ PassOutcome prepare(PassControl& control)
         const Record& l = lines.record();
         const QString mark = field.oznaka.text(l);
         const QString sign = field.promet.text(l);
-        if ((mark != u"N" && mark != u"I") || (sign != u"+" && sign != u"-") ||
+        if ((mark != shell::marks::kReceipt && mark != shell::marks::kDeliveryNote) ||
+            (sign != shell::signs::kIn && sign != shell::signs::kOut) ||
             !fifoTakesSalesType(salesType, field.vrsta.text(l)))
             continue;
         const Decimal quantity = field.kolicina.decimal(l);
@@ -203,8 +205,8 @@ PassOutcome prepare(PassControl& control)
             products.push_back({std::move(ean), {}});
         FifoLine f;
         f.date = platform::DayNumber(field.datum.integer(l));
-        f.change = sign == u"+" ? quantity : -quantity;
-        f.purchasing = mark == u"N";
+        f.change = sign == shell::signs::kIn ? quantity : -quantity;
+        f.purchasing = mark == shell::marks::kReceipt;
         const Decimal price = field.cena.decimal(l);
         f.price = (f.purchasing ? netCost(price, field.popust.decimal(l)) : price).rounded(4);
         products.back().lines.push_back(f);

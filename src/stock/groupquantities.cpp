@@ -11,6 +11,7 @@
 #include "platform/services/messages.h"
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
+#include "shell/documentmarks.h"
 #include "shell/firmheader.h"
 #include "shell/procedures.h"
 #include "shell/reportnames.h"
@@ -86,8 +87,9 @@ public:
                 break;
             control_.progress(++done, total);
             const QString mark = header.text(u"OZNAKADOKUMENTA");
-            const bool receipt = mark == u"N";
-            const bool issue = mark == u"I" || (mark == u"F" && salesType == u"M");
+            const bool receipt = mark == shell::marks::kReceipt;
+            const bool issue =
+                mark == shell::marks::kDeliveryNote || (mark == shell::marks::kInvoice && salesType == u"M");
             if (!receipt && !issue)
                 continue;
             control_.setUserText(QStringLiteral("Priprava podatkov  %1").arg(header.integer(u"STEVILKADOKUMENTA")));
@@ -122,9 +124,9 @@ public:
                 const QString sign = line.text(u"PROMETNAZALOGO");
                 const Decimal quantity = line.decimal(u"KOLICINA");
                 if (receipt)
-                    row.received += sign == u"-" ? -quantity : quantity;
+                    row.received += sign == shell::signs::kOut ? -quantity : quantity;
                 else
-                    row.issued += sign == u"+" ? -quantity : quantity;
+                    row.issued += sign == shell::signs::kIn ? -quantity : quantity;
                 row.name = line.text(u"NAZIV").left(50);
                 row.retailPrice = line.decimal(u"CENAMPTUJA");
             }

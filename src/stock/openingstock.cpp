@@ -2,6 +2,7 @@
 
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "shell/documentmarks.h"
 #include "shell/recordlookup.h"
 #include "stock/stockposting.h"
 
@@ -15,8 +16,8 @@ using platform::data::Status;
 
 namespace {
 
-const QString kMark = QStringLiteral("N");
-const QString kSign = QStringLiteral("+");
+const QString& kMark = shell::marks::kReceipt;
+const QString& kSign = shell::signs::kIn;
 
 // The posting with its files open, from before the caller's transaction until it is
 // dropped after it.

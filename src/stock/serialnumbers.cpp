@@ -11,6 +11,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/placement.h"
+#include "shell/documentmarks.h"
 #include "shell/procedures.h"
 #include "stock/serialforms.h"
 
@@ -70,9 +71,9 @@ ListColumn serialFieldColumn(const char* heading, const char* use, const char* p
 QString documentListOf(const Record& serial)
 {
     const QString mark = serial.text(u"OZNAKADOKUMENTA").trimmed();
-    if (mark == u"I")
+    if (mark == shell::marks::kDeliveryNote)
         return seriallist::kNoteList;
-    if (mark == u"N")
+    if (mark == shell::marks::kReceipt)
         return seriallist::kReceiptList;
     return {};
 }

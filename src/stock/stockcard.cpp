@@ -20,6 +20,7 @@
 #include "platform/ui/displayfield.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
+#include "shell/documentmarks.h"
 #include "shell/handover.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -96,12 +97,12 @@ Decimal columnValue(const Record& line, const LineSlots& s, Decimal CardRowValue
 {
     const QString* text = s.sign >= 0 ? std::get_if<QString>(&line.at(s.sign)) : nullptr;
     const QStringView sign = text ? QStringView(*text).trimmed() : QStringView();
-    if (sign == u"+") {
+    if (sign == shell::signs::kIn) {
         if (member == &CardRowValues::kolicinaNabava)
             return decimalAt(line, s.quantity);
         if (member == &CardRowValues::nabavnaCena)
             return netOfDiscount(decimalAt(line, s.purchasePrice), decimalAt(line, s.discount)).rounded(4);
-    } else if (sign == u"-") {
+    } else if (sign == shell::signs::kOut) {
         if (member == &CardRowValues::kolicinaIzdaja)
             return decimalAt(line, s.quantity);
         if (member == &CardRowValues::razbremenitevSklCena)
@@ -202,7 +203,7 @@ StockCard::StockCard(WindowContext& context) : context_(context)
     for (int c = 0; c < kGreenColumns; ++c)
         d.columns[std::size_t(c)].rowColours = [](const ListRow& row) {
             CellColours colours;
-            if (row.joined && row.joined->text(u"OZNAKADOKUMENTA").trimmed() == u"N") {
+            if (row.joined && row.joined->text(u"OZNAKADOKUMENTA").trimmed() == shell::marks::kReceipt) {
                 colours.background = kReceiptBackground;
                 colours.selectedBackground = kReceiptSelected;
             }
@@ -262,7 +263,7 @@ bool StockCard::open()
     (void)list_->setConditions({ListCondition{QStringLiteral("DOKPROME:PROMETNAZALOGO"),
                                               platform::data::ConditionOp::OneOf,
                                               {},
-                                              {Value(QStringLiteral("+")), Value(QStringLiteral("-"))}}});
+                                              {Value(shell::signs::kIn), Value(shell::signs::kOut)}}});
     if (!list_->open()) {
         list_.reset();
         (void)stock->close();
@@ -339,9 +340,9 @@ void StockCard::readTotals()
                               if (!sign || !quantity)
                                   return;
                               const QStringView s = QStringView(*sign).trimmed();
-                              if (s == u"+")
+                              if (s == shell::signs::kIn)
                                   nabava += *quantity;
-                              else if (s == u"-")
+                              else if (s == shell::signs::kOut)
                                   izdaja += *quantity;
                               else
                                   return;
@@ -559,7 +560,8 @@ bool StockCard::canTakeForReturn() const
     if (!opened_ || list_->highlighted() < 0)
         return false;
     const Record& row = list_->rowRecord(list_->highlighted());
-    return platform::clipped(row.text(u"OZNAKADOKUMENTA")) == u"N" && row.decimal(u"KOLICINA") > Decimal();
+    return platform::clipped(row.text(u"OZNAKADOKUMENTA")) == shell::marks::kReceipt &&
+           row.decimal(u"KOLICINA") > Decimal();
 }
 
 bool StockCard::takeForReturn()

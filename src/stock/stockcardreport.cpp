@@ -6,6 +6,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/data/viewaccess.h"
 #include "platform/services/messages.h"
+#include "shell/documentmarks.h"
 #include "shell/firmheader.h"
 #include "shell/recordlookup.h"
 
@@ -42,11 +43,11 @@ PrintLineValues printLineValues(const Record& line)
     PrintLineValues v;
     const QString sign = line.text(u"PROMETNAZALOGO").trimmed();
     const Decimal discount = line.decimal(u"POPUSTIRABATI");
-    if (sign == u"+") {
+    if (sign == shell::signs::kIn) {
         v.kolicinaNabava = line.decimal(u"KOLICINA").rounded(3);
         v.nabavnaCena = netOfDiscount(line.decimal(u"NABAVNACENA"), discount).rounded(2);
         v.nabavnaVrednost = (v.kolicinaNabava * v.nabavnaCena).rounded(2);
-    } else if (sign == u"-") {
+    } else if (sign == shell::signs::kOut) {
         v.kolicinaIzdaja = line.decimal(u"KOLICINA").rounded(3);
         v.prodajnaCena = netOfDiscount(line.decimal(u"PRODAJNACENABREZDDV"), discount).rounded(2);
         v.razbremenitevSklCena = line.decimal(u"NABAVNACENA").rounded(2);
@@ -180,7 +181,7 @@ PassOutcome printCard(ReportControl& control, const StockCardPrint& card, const 
     (void)view.setConditions({{QStringLiteral("DOKPROME:PROMETNAZALOGO"),
                                platform::data::ConditionOp::OneOf,
                                {},
-                               {Value(QStringLiteral("+")), Value(QStringLiteral("-"))}}});
+                               {Value(shell::signs::kIn), Value(shell::signs::kOut)}}});
     ViewAccess::Position from{lines.savePosition()};
     const int key = from.primary.key;
     const std::vector<platform::data::StoredValue> range = from.primary.values;  // warehouse and product first

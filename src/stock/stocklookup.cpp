@@ -4,6 +4,7 @@
 #include "platform/data/fileerrortext.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
+#include "shell/documentmarks.h"
 #include "stock/stockrules.h"
 #include "stock/stopprompt.h"
 
@@ -129,11 +130,11 @@ StockCheck KontrolaZalogePostavke(DataContext& data, const Record& line, Posting
     }
     const QString sign = context.prometNaZalogo;
     if (s == Status::NotFound) {
-        if (sign == u"-" && isGoodsProduct(data, line.text(u"EAN"))) {
+        if (sign == shell::signs::kOut && isGoodsProduct(data, line.text(u"EAN"))) {
             out.title = QStringLiteral(" NI ZALOGE");
             out.text = QStringLiteral(" Izdelka še ni na zalogi! ||Napravite prevzem! ");
         }
-    } else if (sign == u"-") {
+    } else if (sign == shell::signs::kOut) {
         const Decimal quantity = line.decimal(u"KOLICINA");
         const Decimal change = request == PostingRequest::Add      ? quantity
                                : request == PostingRequest::Delete ? -quantity

@@ -11,6 +11,7 @@
 #include "platform/data/filerelations.h"
 #include "platform/data/value.h"
 #include "platform/services/messages.h"
+#include "shell/documentmarks.h"
 #include "stock/stockrules.h"
 #include "stock/stopprompt.h"
 
@@ -179,7 +180,7 @@ struct KnjizenjeZaloge::Work {
     }
 
     int postingSign() const { return traits.forcedMinus ? -1 : signOf(context.prometNaZalogo); }
-    QString postingSignText() const { return traits.forcedMinus ? QStringLiteral("-") : context.prometNaZalogo; }
+    QString postingSignText() const { return traits.forcedMinus ? shell::signs::kOut : context.prometNaZalogo; }
 
     // Whether the product is goods; the ARTIKLI buffer is left as it was.
     std::optional<bool> isGoods(const QString& ean)
@@ -371,7 +372,7 @@ struct KnjizenjeZaloge::Work {
         if (reversal || posting)
             reachStage(Stage::StockWritten);
 
-        if (traits.buyBack && now.text(u"OZNAKADOKUMENTA") == u"I") {
+        if (traits.buyBack && now.text(u"OZNAKADOKUMENTA") == shell::marks::kDeliveryNote) {
             if (reversal)
                 if (Failure f = bookBuyBack(*before, reversal->key))
                     return f;
@@ -540,7 +541,7 @@ PostingVariant postedVariant(const Record& line)
     const std::int64_t mark = line.integer(u"NACINKNJIZENJA");
     if (mark >= 1 && mark <= static_cast<int>(kLastVariant) + 1)
         return static_cast<PostingVariant>(mark - 1);
-    return line.text(u"PROMETNAZALOGO") == u"+" ? PostingVariant::Receipt : PostingVariant::LineForm;
+    return line.text(u"PROMETNAZALOGO") == shell::signs::kIn ? PostingVariant::Receipt : PostingVariant::LineForm;
 }
 
 bool movedStock(const Record& line)
@@ -549,7 +550,8 @@ bool movedStock(const Record& line)
     if (mark >= 1 && mark <= static_cast<int>(kLastVariant) + 1)
         return true;
     const QString document = platform::clipped(line.text(u"OZNAKADOKUMENTA"));
-    return (document == u"I" || document == u"N") && signOf(line.text(u"PROMETNAZALOGO")) != 0;
+    return (document == shell::marks::kDeliveryNote || document == shell::marks::kReceipt) &&
+           signOf(line.text(u"PROMETNAZALOGO")) != 0;
 }
 
 bool costsAtAverage(PostingVariant variant)

@@ -9,6 +9,7 @@
 #include "platform/data/fileerrortext.h"
 #include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
+#include "shell/documentmarks.h"
 #include "stock/stockposting.h"
 #include "stock/stockrules.h"
 
@@ -264,7 +265,8 @@ struct Run {
             }
             const QString sign = l.text(u"PROMETNAZALOGO");
             const QString mark = l.text(u"OZNAKADOKUMENTA");
-            if (sign != u"+" && sign != u"-" && (mark == u"I" || mark == u"N")) {
+            if (sign != shell::signs::kIn && sign != shell::signs::kOut &&
+                (mark == shell::marks::kDeliveryNote || mark == shell::marks::kReceipt)) {
                 if (dryRun)
                     return needWork();
                 LineCheckCase c = caseOf(l, QStringLiteral("NI *PROMET NA ZALOGO +/- *"), QString());
@@ -299,7 +301,8 @@ struct Run {
                 }
                 cases.push_back(c);
             }
-            if (l.text(u"VRSTAPRODAJE") == u"M" && mark == u"I" && l.integer(u"VRSTAPROMETA") == 33) {
+            if (l.text(u"VRSTAPRODAJE") == u"M" && mark == shell::marks::kDeliveryNote &&
+                l.integer(u"VRSTAPROMETA") == shell::kinds::kWholesaleIssue) {
                 if (dryRun)
                     return needWork();
                 LineCheckCase c = caseOf(l, QStringLiteral("NAPAČNA OZNAKA DOKUMENTA - \"I\""), QString());

@@ -6,13 +6,14 @@
 
 #include "platform/core/decimal.h"
 #include "platform/data/record.h"
+#include "shell/documentmarks.h"
 
 namespace stock {
 
 // "+" raises stock, "-" lowers it, anything else leaves it alone.
 inline int signOf(const QString& sign)
 {
-    return sign == u"+" ? 1 : sign == u"-" ? -1 : 0;
+    return sign == shell::signs::kIn ? 1 : sign == shell::signs::kOut ? -1 : 0;
 }
 
 // The average cost of stock to `places` places: its value divided by its quantity while
