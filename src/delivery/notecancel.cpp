@@ -236,10 +236,14 @@ void CancelNoteWindow::propose()
 void CancelNoteWindow::setDate(platform::DayNumber day)
 {
     date_ = day;
-    if (day > 0 && day < start_.date)
+    notify();
+}
+
+void CancelNoteWindow::reachReferent()
+{
+    if (date_ > 0 && date_ < start_.date)
         platform::showMessage(cancel::kWarningTitle, cancel::kEarlierDate, platform::MessageIcon::Warning, {}, 1,
                               context_.window);
-    notify();
 }
 
 void CancelNoteWindow::setReferent(std::uint16_t code)

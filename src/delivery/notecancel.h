@@ -13,12 +13,13 @@
 // kind may be changed (IzborVRPROMEFilter over the kinds of mark "I"): it must pass the
 // kind check of the selection window (an issue kind that lowers stock, one of 31, 32,
 // 34, 36 to 39), else "IZDELAJ" shows its message and the window stays open. A date
-// earlier than the cancelled note's is warned about when entered; a date on or before
-// the warehouse's closed-to date or the last monthly closing is refused.
+// earlier than the cancelled note's (the proposed one too) is warned about when the focus
+// reaches "Dokument izdelal:"; a date on or before the warehouse's closed-to date or the
+// last monthly closing is refused.
 //
 // "IZDELAJ" writes the header (numbered by the data layer: the number shown may move
 // on), the cancelled note's lines negated in its line order, numbered 1, 2, 3 ... and
-// dated as the new note, and their stock (stock::PostingVariant::CancellingNote), in
+// keeping their own dates, and their stock (stock::PostingVariant::CancellingNote), in
 // one transaction: a failure (the cancelled note deleted meanwhile among them) shows its
 // message, leaves nothing written and keeps the window open. The chosen payment way is
 // written to DOK:NACINPLACILA. After " Konec izdelave storno dobavnice." the window
@@ -133,8 +134,10 @@ public:
     QString warehouseName() const { return warehouseName_; }
 
     // --- entries ----------------------------------------------------------------------
-    // A date entered: the warning when it lies before the cancelled note's.
     void setDate(platform::DayNumber day);
+    // The focus reached "Dokument izdelal:": the warning when the date, entered or
+    // proposed, lies before the cancelled note's.
+    void reachReferent();
     // A representative typed by code: looked up (unknown: 0, no name).
     void setReferent(std::uint16_t code);
     QString nacinPlacila() const { return nacinPlacila_; }
@@ -172,6 +175,10 @@ private:
 class CancelNoteView : public MakingView<CancelNoteWindow> {
 public:
     CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget* parent = nullptr);
+
+protected:
+    // The focus reaching the representative's name: the window checks the date.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh() override;

@@ -1,6 +1,7 @@
 // The window of NastavZaStornoDobavnice (notecancel.h).
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,7 +76,19 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
     connect(payment_, &QButtonGroup::idClicked, this,
             [this, w](int i) { w->setNacinPlacila(payment_->button(i)->property("value").toString()); });
     follow(making, {{CancelFocus::Kind, kindName_}, {CancelFocus::Date, newDocument_.date}});
+    referentName_->installEventFilter(this);
     refresh();
+}
+
+bool CancelNoteView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Not when the window only comes back to the field (the warning's own box closing).
+    if (watched == referentName_ && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            window_->reachReferent();
+    }
+    return MakingView::eventFilter(watched, event);
 }
 
 void CancelNoteView::refresh()

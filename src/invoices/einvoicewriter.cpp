@@ -455,7 +455,7 @@ EInvoiceBuild buildEInvoice(const EInvoiceSource& source, const EInvoiceRun& run
         l.text(u"KODAOPISAARTIKLA", QStringLiteral("F"));
         l.text(u"STEVILKAARTIKLADODATNA", line.text(u"EAN").trimmed());
         l.text(u"OPISARTIKLA1", name.left(35));
-        l.text(u"OPISARTIKLA2", name.mid(35, 25));
+        l.text(u"OPISARTIKLA2", name.mid(35, 24));
         l.text(u"VRSTAKOLICINE", QStringLiteral("47"));
         l.number(u"KOLICINA", u"N-_12.2", a.quantity);
         l.text(u"ENOTAMERE", eInvoiceUnitCode(line.text(u"NAZIVEM")));

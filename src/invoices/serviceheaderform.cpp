@@ -132,7 +132,7 @@ bool sellerAccepted(FormController& form)
 }
 
 // The invoice date: a date in the future or inside the closed monthly processing is
-// warned against; the date stays.
+// warned against; the date stays and so does the focus, for the user to look at it again.
 bool serviceDateAccepted(FormController& form)
 {
     if (form.acceptingAll())
@@ -140,11 +140,18 @@ bool serviceDateAccepted(FormController& form)
     const DayNumber date = serviceHeader(form).day(u"DATUMDOKUMENTA");
     const DayNumber today = platform::today();
     QWidget* parent = form.context().window;
-    if (today < date)
+    bool warned = false;
+    if (today < date) {
         warnServiceHeader(parent, QStringLiteral(" Verjetna napaka pri vnosu datuma dokumenta !"), true);
+        warned = true;
+    }
     const DayNumber monthly = shell::globals().DatumZakljuceneMesecneObdelave;
-    if (monthly > 0 && monthly >= date)
+    if (monthly > 0 && monthly >= date) {
         warnServiceHeader(parent, QStringLiteral(" Za ta datum je napravljen zaključek mesečne obdelave !"), true);
+        warned = true;
+    }
+    if (warned)
+        form.focusRefused(form.fieldIndex("RACUNI:DATUMDOKUMENTA"));
     return true;
 }
 
@@ -359,6 +366,10 @@ std::vector<FormField> serviceHeaderFields()
             .asRequired("Datum prometa", "RACUNI:DatumDokumenta")
             .checkedBy(serviceDateAccepted)
             .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), &FormController::isEditing),
+        // A service invoice always has its customer: an invoice under no customer would be
+        // transferred with its VAT in no column of the VAT book (the column follows the
+        // customer's VAT status), could not be made an e-invoice (the buyer is read from the
+        // customer) and would be missing from every list and report by customer.
         entryField("SFPARTN:NAZIV", "Kupec:", "@s40")
             .asRequired("Kupec", "SFPARTN:Naziv")
             .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),

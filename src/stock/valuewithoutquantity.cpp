@@ -135,10 +135,9 @@ private:
             w.clear();
             for (int slot = 0; slot < int(s.layout().slotList().size()); ++slot)
                 w.setAt(slot, s.at(slot));
-            if (work.add() != Status::Ok) {
+            // A row that cannot be added is named and left out; the others still print.
+            if (work.add() != Status::Ok)
                 showError(QStringLiteral(" NAPAKA PRI DODAJANJU V DELOVNO DATOTEKO"), work.lastError());
-                return PassOutcome::Failed;
-            }
         }
         return read == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;  // shown by the file layer
     }
@@ -223,7 +222,7 @@ PassOutcome printValueWithoutQuantity(ReportControl& control, const shell::FirmH
         const Record& r = rows.record();
         if (ranged) {
             const QString v = platform::clipped(r.text(byCode ? u"EAN" : u"KATALOG"));
-            if (range.pastEnd(v)) {
+            if (range.pastEnd(v, ProductBounds::BlankEnd::AsTyped)) {
                 read = Status::NotFound;  // the range ends here
                 break;
             }
@@ -252,9 +251,9 @@ bool ProductBounds::beforeStart(const QString& v) const
     return platform::compareSlovenian(v, from) < 0;
 }
 
-bool ProductBounds::pastEnd(const QString& v) const
+bool ProductBounds::pastEnd(const QString& v, BlankEnd blank) const
 {
-    return !to.isEmpty() && platform::compareSlovenian(v, to) > 0;
+    return (blank == BlankEnd::AsTyped || !to.isEmpty()) && platform::compareSlovenian(v, to) > 0;
 }
 
 ProductBounds ProductBounds::of(const QVariantMap& values, bool byCode)

@@ -12,9 +12,11 @@
 // with their last purchase price, value and the total, the criteria last. The title of
 // each run is the window's title (or "Izdelki brez količinske zaloge :" when blank)
 // followed by the warehouse and its name; nothing is written back into the options. A
-// row that cannot be added ends the preparation with the error.
+// row that cannot be added is named with its error and left out; the preparation goes
+// on with the next record.
 //
-// Bounds: a blank upper bound is open; a start above the end holds nothing.
+// Bounds: from the lower to the upper bound as typed (a blank upper bound holds only a
+// blank value); a start above the end holds nothing.
 
 #include <cstdint>
 
@@ -54,12 +56,15 @@ QString productRangeLookupName(const QString& key);
 // fields and their lookup buttons enabled, the other order's disabled.
 void rangeFollowsOrder(platform::report::OptionWindow& window);
 
-// The bounds of the chosen order's range: a blank upper bound is open.
+// The bounds of the chosen order's range. The stock report takes a blank upper bound as
+// open; the report of the stock without a quantity takes it as typed (every value
+// above it).
 struct ProductBounds {
+    enum class BlankEnd : std::uint8_t { Open, AsTyped };
     QString from;
     QString to;
     bool beforeStart(const QString& v) const;
-    bool pastEnd(const QString& v) const;
+    bool pastEnd(const QString& v, BlankEnd blank = BlankEnd::Open) const;
     // The product codes' range in `values` (valuekey) when byCode, else the catalogue marks'.
     static ProductBounds of(const QVariantMap& values, bool byCode);
 };

@@ -4,6 +4,8 @@
 // copy by its number; the cancelling note's kind rules, closed dates and payment way,
 // and a note another station deletes meanwhile.
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -260,6 +262,7 @@ TEST_F(CancelTest, ADateInAClosedPeriodIsRefusedAndAnEarlierOneWarnedAbout)
     ASSERT_TRUE(w);
     messages_.clear();
     w->setDate(kBefore);  // before the note's date and in the closed period
+    w->reachReferent();
     EXPECT_EQ(shown().at(0).second, delivery::cancel::kEarlierDate);
     w->make();
     EXPECT_EQ(window(), w);
@@ -275,6 +278,40 @@ TEST_F(CancelTest, ADateInAClosedPeriodIsRefusedAndAnEarlierOneWarnedAbout)
     w->make();
     EXPECT_FALSE(window());
     EXPECT_EQ(recordCount(u"DOKUMENT"), 4);
+}
+
+// The date is checked when the focus reaches "Dokument izdelal:", the proposed date
+// (today) too: once per arrival, none for a date on or after the note's, none when the
+// window only comes back to the field.
+TEST_F(CancelTest, TheDateIsCheckedWhenTheFocusReachesTheRepresentative)
+{
+    note({.number = 3, .date = platform::today() + 3});
+    list();
+    CancelNoteWindow* w = open(3);
+    ASSERT_TRUE(w);
+    delivery::CancelNoteView view(w->shared_from_this());
+    QLineEdit* referent = nullptr;
+    for (QLineEdit* e : view.findChildren<QLineEdit*>())
+        if (e->text() == u"Ana Referent")
+            referent = e;
+    ASSERT_TRUE(referent);
+    const auto arrive = [referent](Qt::FocusReason reason) {
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QCoreApplication::sendEvent(referent, &in);
+    };
+    const std::vector<QString> warned{delivery::cancel::kEarlierDate};
+    messages_.clear();
+    w->setDate(platform::today());  // as proposed: no warning while the date is typed
+    EXPECT_TRUE(shown().empty());
+    arrive(Qt::TabFocusReason);
+    EXPECT_EQ(messageTexts(), warned);
+    messages_.clear();
+    arrive(Qt::ActiveWindowFocusReason);
+    EXPECT_TRUE(shown().empty());
+    w->setDate(platform::today() + 3);
+    arrive(Qt::MouseFocusReason);
+    EXPECT_TRUE(shown().empty());
+    w->cancel();
 }
 
 TEST_F(CancelTest, AFailedLineLeavesNothingAndTheWindowOpen)

@@ -320,6 +320,37 @@ TEST_F(ServiceHeaderFormTest, PotrdiStopsAnEInvoiceWithoutItsOrderAndCashWithout
     EXPECT_EQ(answer_, Response::Completed);
 }
 
+// A date in the future or inside the closed monthly processing is warned against: the
+// date stays and the focus stays on it.
+TEST_F(ServiceHeaderFormTest, AWarnedInvoiceDateStaysAndKeepsTheFocus)
+{
+    const struct {
+        const char* name;
+        platform::DayNumber date;
+        platform::DayNumber monthlyClosed;
+        const char* warning;
+    } cases[] = {{"tomorrow", kToday + 1, 0, " Verjetna napaka pri vnosu datuma dokumenta !"},
+                 {"in the closed month", kToday, kToday, " Za ta datum je napravljen zaključek mesečne obdelave !"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell::globals().DatumZakljuceneMesecneObdelave = c.monthlyClosed;
+        open(Request::Insert, 0);
+        ASSERT_TRUE(anyFormOpen());
+        int placed = -1;
+        form().setListener({.place = [&placed](int i) { placed = i; }});
+        messages_.clear();
+        const QString typed = platform::Picture::parse(u"@d06.b").format(static_cast<long long>(c.date));
+        EXPECT_TRUE(type("RACUNI:DATUMDOKUMENTA", typed));
+        EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromUtf8(c.warning)});
+        EXPECT_EQ(form().file().record().day(u"DATUMDOKUMENTA"), c.date);
+        EXPECT_EQ(placed, at("RACUNI:DATUMDOKUMENTA"));
+        EXPECT_EQ(form().focus(), at("RACUNI:DATUMDOKUMENTA"));
+        form().setListener({});
+        discard();
+    }
+    shell::globals().DatumZakljuceneMesecneObdelave = 0;
+}
+
 TEST_F(ServiceHeaderFormTest, ACustomerIsRequired)
 {
     open(Request::Insert, 0);

@@ -1,14 +1,17 @@
 // Products without quantity but with stock value: every warehouse's records, the title
-// built per run (never written back), both orders and their ranges, an empty list, the
-// option window's order and ranges, and the PDF's Slovenian letters.
+// built per run (never written back), both orders and their ranges (a blank upper bound
+// as typed), an empty list, a row the work file refuses, the option window's order and
+// ranges, and the PDF's Slovenian letters.
 
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "platform/data/sqlitestore.h"
 #include "platform/report/render.h"
 #include "products/catalogreporttest.h"
 #include "stock/valuewithoutquantity.h"
+#include "support/forwardingstore.h"
 
 namespace test_valuewithoutquantity {
 
@@ -38,17 +41,19 @@ protected:
                         {u"VREDNOSTZALOGE", dec(value)}, {u"ZADNJANABCENA", dec(price)}, {u"KATALOG", txt(catalogue)}});
     }
 
-    bool press(int sort, const char* from, const char* to, const char* title = "IZDELKI BREZ KOLIČINSKE ZALOGE Z VREDNOSTJO")
+    bool press(int sort, const char* from, const char* to, const char* title = "IZDELKI BREZ KOLIČINSKE ZALOGE Z VREDNOSTJO",
+               WindowContext* in = nullptr)
     {
-        context_.values = {{valuekey::Enota, 1}, {valuekey::Sort, sort}, {valuekey::NazivIzpisa, QString::fromUtf8(title)}};
+        QVariantMap& values = (in ? *in : context_).values;
+        values = {{valuekey::Enota, 1}, {valuekey::Sort, sort}, {valuekey::NazivIzpisa, QString::fromUtf8(title)}};
         if (sort == kByCode) {
-            context_.values[valuekey::OdEan] = QString::fromUtf8(from);
-            context_.values[valuekey::DoEan] = QString::fromUtf8(to);
+            values[valuekey::OdEan] = QString::fromUtf8(from);
+            values[valuekey::DoEan] = QString::fromUtf8(to);
         } else {
-            context_.values[valuekey::OdKataloske] = QString::fromUtf8(from);
-            context_.values[valuekey::DoKataloske] = QString::fromUtf8(to);
+            values[valuekey::OdKataloske] = QString::fromUtf8(from);
+            values[valuekey::DoKataloske] = QString::fromUtf8(to);
         }
-        return runReport(izpisBrezZaloge(), {pripravaBrezZaloge()});
+        return runReport(izpisBrezZaloge(), {pripravaBrezZaloge()}, in);
     }
 
     Texts codes() const { return printedOf({"3830000000011", "3830000000028", "A000000000001", "3830000000035"}); }
@@ -65,9 +70,12 @@ TEST_F(ValueWithoutQuantityTest, RecordsOfEveryWarehouseInEitherOrderAndRange)
     } cases[] = {
         {kByCode, "0000000000001", "9999999999999", {"3830000000011", "3830000000011", "3830000000028"},
          "Razvrščanje: Po EAN kodi"},
-        {kByCode, "3830000000020", "", {"3830000000028", "A000000000001"}, "Razvrščanje: Po EAN kodi"},
-        {kByCatalogue, "", "", {"3830000000028", "3830000000011", "3830000000011", "A000000000001"},
+        {kByCode, "3830000000020", "Z", {"3830000000028", "A000000000001"}, "Razvrščanje: Po EAN kodi"},
+        {kByCatalogue, "", "K-9", {"3830000000028", "3830000000011", "3830000000011", "A000000000001"},
          "Razvrščanje: Po kataloški oznaki"},
+        // A blank upper bound is taken as typed: every code and mark lies above it.
+        {kByCode, "0000000000001", "", {}, ""},
+        {kByCatalogue, "", "", {}, ""},
         {kByCatalogue, "K-2", "K-2", {"3830000000011", "3830000000011"}, "Razvrščanje: Po kataloški oznaki"},
         {kByCode, "9", "1", {}, ""},
         {3, "", "", {"3830000000011", "3830000000011", "3830000000028", "A000000000001"}, "Razvrščanje: EAN kodi"},
@@ -95,11 +103,11 @@ TEST_F(ValueWithoutQuantityTest, RecordsOfEveryWarehouseInEitherOrderAndRange)
 TEST_F(ValueWithoutQuantityTest, TheTitleNamesTheWarehouseOncePerRun)
 {
     for (int run = 0; run < 2; ++run) {
-        ASSERT_TRUE(press(kByCode, "", ""));
+        ASSERT_TRUE(press(kByCode, "", "Z"));
         EXPECT_TRUE(printed().contains("IZDELKI BREZ KOLIČINSKE ZALOGE Z VREDNOSTJO 1 Glavno skladišče"));
         EXPECT_EQ(context_.values.value(valuekey::NazivIzpisa).toString(), "IZDELKI BREZ KOLIČINSKE ZALOGE Z VREDNOSTJO");
     }
-    ASSERT_TRUE(press(kByCode, "", "", ""));
+    ASSERT_TRUE(press(kByCode, "", "Z", ""));
     EXPECT_TRUE(printed().contains("Izdelki brez količinske zaloge : 1 Glavno skladišče"));
 }
 
@@ -123,9 +131,60 @@ TEST_F(ValueWithoutQuantityTest, TheWindowOpensOnItsOrderWithItsRangeEnabled)
     EXPECT_FALSE(fresh.entry(valuekey::DoKataloske)->isEnabled());
 }
 
+// A store that refuses the rows of one product code, as a row the work file cannot take.
+class CodeRefusingStore final : public testsupport::ForwardingStore {
+public:
+    CodeRefusingStore(std::unique_ptr<platform::data::StoreConnection> inner, QString code)
+        : ForwardingStore(std::move(inner)), code_(std::move(code))
+    {
+    }
+    std::optional<std::int64_t> insert(int table, const std::vector<platform::data::StoredValue>& values,
+                                       std::int64_t* version) override
+    {
+        for (const platform::data::StoredValue& v : values)
+            if (const auto* text = std::get_if<QString>(&v); text && text->startsWith(code_)) {
+                refused_ = true;
+                return std::nullopt;
+            }
+        refused_ = false;
+        return ForwardingStore::insert(table, values, version);
+    }
+    const platform::data::FileError& lastError() const override
+    {
+        return refused_ ? error_ : ForwardingStore::lastError();
+    }
+
+private:
+    QString code_;
+    bool refused_ = false;
+    platform::data::FileError error_ =
+        platform::data::makeFileError(platform::data::StoreFailure, QStringLiteral("zavrnjeno"));
+};
+
+// A row the work file refuses is named with its error and left out; the pass goes on
+// and the report prints the others with their total.
+TEST_F(ValueWithoutQuantityTest, ARowTheWorkFileRefusesIsNamedAndTheOthersPrint)
+{
+    platform::data::DataEnvironment failing(
+        dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+        [factory = testsupport::testStoreFactory()](
+            platform::data::FileError* error) -> std::unique_ptr<platform::data::StoreConnection> {
+            auto inner = factory ? factory(error) : platform::data::openSqliteConnection(error);
+            if (!inner)
+                return nullptr;
+            return std::make_unique<CodeRefusingStore>(std::move(inner), QStringLiteral("3830000000028"));
+        });
+    WindowContext window(failing, kOknoIzpisZalogeVrednosti);
+    messages_.clear();
+    ASSERT_TRUE(press(kByCode, "0000000000001", "9999999999999", "IZDELKI BREZ KOLIČINSKE ZALOGE Z VREDNOSTJO", &window));
+    EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral(" NAPAKA PRI DODAJANJU V DELOVNO DATOTEKO")});
+    EXPECT_EQ(codes(), (Texts{"3830000000011", "3830000000011"}));
+    EXPECT_EQ(lineOf("Skupaj vrednost zaloge:"), (Texts{"Skupaj vrednost zaloge:", "5,01"}));
+}
+
 TEST_F(ValueWithoutQuantityTest, PdfCarriesTheSlovenianLetters)
 {
-    ASSERT_TRUE(press(kByCode, "", ""));
+    ASSERT_TRUE(press(kByCode, "", "Z"));
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("izpis.pdf"));
     ASSERT_TRUE(platform::report::writePdf(presented_, pdf));
