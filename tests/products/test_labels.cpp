@@ -127,6 +127,16 @@ protected:
         return out;
     }
 
+    // The label window that is open, if any.
+    static LabelWindow* shownLabelWindow()
+    {
+        LabelWindow* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* l = qobject_cast<LabelWindow*>(w); l && l->isVisible())
+                window = l;
+        return window;
+    }
+
     static QRectF labelRect(int row, int column, LabelSheetKind kind)
     {
         const LabelSheetGeometry& g = labelSheetGeometry(kind);
@@ -431,10 +441,7 @@ TEST_F(LabelsTest, TheMarkedWindowOpensOnItsOwnDefaultsAndPrintsOnlyWhenConfirme
         answer = r;
         ++answers;
     });
-    LabelWindow* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* l = qobject_cast<LabelWindow*>(w); l && l->isVisible())
-            window = l;
+    LabelWindow* window = shownLabelWindow();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral(" IZPIS NALEPK za izbrane izdelke"));
     EXPECT_EQ(window->rowEntry()->text(), QStringLiteral("1"));
@@ -457,10 +464,7 @@ TEST_F(LabelsTest, TheMarkedWindowsCancelKeepsTheScreenValuesAndPrintsNothing)
         answer = r;
         ++answers;
     });
-    LabelWindow* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* l = qobject_cast<LabelWindow*>(w); l && l->isVisible())
-            window = l;
+    LabelWindow* window = shownLabelWindow();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->cancelButton()->text(), QStringLiteral(" PREKLIČI"));
     window->discountEntry()->setText(QStringLiteral("7,50"));
