@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 
 #include "codelists/notes.h"
 #include "delivery/noteprint.h"
