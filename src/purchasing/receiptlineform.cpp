@@ -11,7 +11,6 @@
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
-#include "platform/data/fileerrortext.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
@@ -26,7 +25,9 @@
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "stock/lineformsession.h"
+#include "stock/documentwrite.h"
 #include "stock/lineserials.h"
+#include "stock/stocklookup.h"
 
 namespace purchasing {
 
@@ -222,30 +223,21 @@ bool readVat(FormController& form)
     return shell::readFormVat(form, form.record(u"ARTIKLI").integer(u"DAVEK"));
 }
 
-// The stock figures of the line's product in its warehouse; zeros without a record.
+// The stock figures of the line's product in its warehouse; zeros without a record. A
+// record that cannot be read is told in the receipt's words (the return's are the
+// lookup's own).
 void readStock(FormController& form)
 {
     Session& s = session(form);
-    const Record& l = shell::formLine(form);
-    Status status = Status::Ok;
-    const auto z = shell::readAside(
-        *form.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC",
-        [&l](Record& k) {
-            k.setInteger(u"ENOTA", l.integer(u"ENOTA"));
-            k.setText(u"EAN", l.text(u"EAN"));
-        },
-        &status);
-    if (!z && status != Status::NotFound) {
-        const QString error = codeAndText(failureOf(*form.file(u"ZALOGA")));
-        if (s.vracilo)
-            lineWarn(form, QString(), QStringLiteral(" Napaka pri branju zaloge !|| ") + error);
-        else
-            lineWarn(form, receiptline::kStockReadTitle, QStringLiteral(" Izdelka še ni v zalogah ...|| ") + error,
-                     {QStringLiteral("ZAPRI")});
-    }
-    s.zaloga = z ? z->decimal(u"ZALOGA") : Decimal();
-    s.narocenaZaloga = z ? z->decimal(u"ZALOGANAROC") : Decimal();
-    s.zadnjaNabCena = z ? z->decimal(u"ZADNJANABCENA").rounded(4) : Decimal();
+    static const stock::StockReadFailureText receiptFailure{
+        receiptline::kStockReadTitle, QStringLiteral(" Izdelka še ni v zalogah ...|| "), {QStringLiteral("ZAPRI")}};
+    const stock::StockLookup found = stock::BranjeZalogeIzdelka(
+        form.context().data(), shell::formLine(form),
+        stock::postingContextOf(s.call.receipt, s.call.prometNaZalogo, window(form)), stock::LookupVariant::LineForm,
+        s.vracilo ? stock::StockReadFailureText{} : receiptFailure);
+    s.zaloga = found.zaloga;
+    s.narocenaZaloga = found.narocenaZaloga;
+    s.zadnjaNabCena = found.zadnjaNabCena;
     form.setVariable(shell::lineform::kZadnjaNabCena, s.zadnjaNabCena);
     form.setVariable(shell::lineform::kTrenutnaZaloga, s.zaloga);
     form.setVariable(shell::lineform::kNarocenaZaloga, s.narocenaZaloga);

@@ -74,7 +74,7 @@ bool isGoodsProduct(DataContext& data, const QString& ean)
 }  // namespace
 
 StockLookup BranjeZalogeIzdelka(DataContext& data, const Record& line, const PostingContext& context,
-                                LookupVariant variant)
+                                LookupVariant variant, const StockReadFailureText& failureText)
 {
     StockLookup out;
     Record stock = data.file(u"ZALOGA")->record();
@@ -82,8 +82,8 @@ StockLookup BranjeZalogeIzdelka(DataContext& data, const Record& line, const Pos
     const Status s = readLineStockOrSayLost(data, line, stock, error, context.window);
     if (s != Status::Ok && s != Status::NotFound) {
         if (error.code != platform::data::ConnectionLost)
-            platform::showMessage(QString(), QStringLiteral(" Napaka pri branju zaloge !|| %1").arg(codeAndText(error)),
-                                  platform::MessageIcon::Exclamation, {}, 1, context.window);
+            platform::showMessage(failureText.title, failureText.text + codeAndText(error),
+                                  platform::MessageIcon::Exclamation, failureText.buttons, 1, context.window);
         out.failed = true;
     }
     out.found = s == Status::Ok;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/core/decimal.h"
 #include "platform/data/context.h"
@@ -39,9 +40,19 @@ struct StockLookup {
     std::optional<platform::Decimal> prodajnaCenaBrezDDV;
 };
 
+// What the lookup shows when the stock record cannot be read: the title, the text the
+// error's code and text follow, and the buttons. A form that says it in its own words
+// gives its own.
+struct StockReadFailureText {
+    QString title;
+    QString text = QStringLiteral(" Napaka pri branju zaloge !|| ");
+    QStringList buttons;
+};
+
 // `line` is the line being entered (DOKPROME).
 StockLookup BranjeZalogeIzdelka(platform::data::DataContext& data, const platform::data::Record& line,
-                                const PostingContext& context, LookupVariant variant = LookupVariant::LineForm);
+                                const PostingContext& context, LookupVariant variant = LookupVariant::LineForm,
+                                const StockReadFailureText& failureText = {});
 
 struct StockCheck {
     bool warned = false;  // a warning was shown (it does not stop the entry)

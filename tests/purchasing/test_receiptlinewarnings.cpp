@@ -1,8 +1,11 @@
 // The goods-receipt line form's warnings and refusals: what each shows, whether the
 // value stands and where the focus goes; the serial numbers (F7) handed by value and a
-// cancelled new line that takes the numbers entered for it away.
+// cancelled new line that takes the numbers entered for it away; a stock record that
+// cannot be read, told in the receipt's and in the return's own words.
 
-#include "receiptlinefixture.h"
+#include "platform/data/sqlitestore.h"
+#include "returnlinefixture.h"
+#include "support/failingstockreads.h"
 #include "stock/serialforms.h"
 #include "stock/serialhandover.h"
 #include "stock/serialnumbers.h"
@@ -281,6 +284,64 @@ TEST_F(ReceiptLineTest, CancelledNewLineTakesItsSerialNumbers)
     EXPECT_TRUE(linesOf().empty());
     shell::installWindowProcedure(receiptline::kSerialNumbers, {});
     stock::installSerialBeep({});
+}
+
+// The stock of the product chosen cannot be read: each form tells it in its own words,
+// with its own buttons, at every read, and the line goes on as without stock.
+TEST_F(ReturnLineTest, AStockReadErrorIsToldInEachFormsOwnWords)
+{
+    ZV_SQLITE_STORE_ONLY();
+    using testsupport::FailingStockReads;
+    platform::data::DataEnvironment failingEnv(
+        dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+        [](platform::data::FileError* e) -> std::unique_ptr<platform::data::StoreConnection> {
+            auto inner = platform::data::openSqliteConnection(e);
+            return inner ? std::make_unique<FailingStockReads>(std::move(inner)) : nullptr;
+        });
+    const struct {
+        const char* form;
+        void (*open)(WindowContext&);
+        QString title;
+        QString text;
+        QStringList buttons;
+    } cases[] = {
+        {"receipt",
+         [](WindowContext& c) {
+             callFor(1).copyInto(c.values);
+             UpdateDOKPROMENabave1(c, Request::Insert, {});
+         },
+         QStringLiteral(" ZADNJA NAB. CENA"), QStringLiteral(" Izdelka še ni v zalogah ...|| 90 - disk I/O error"),
+         {QStringLiteral("ZAPRI")}},
+        {"return",
+         [](WindowContext& c) {
+             returnCall(7).copyInto(c.values);
+             UpdateDOKPROMEVracilo(c, Request::Insert, {});
+         },
+         QString(), QStringLiteral(" Napaka pri branju zaloge !|| 90 - disk I/O error"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        messages_.clear();
+        WindowContext failing(failingEnv, QStringLiteral("failing"));
+        c.open(failing);
+        FormController* f = FormController::topmost(failing);
+        ASSERT_TRUE(f);
+        FailingStockReads::failing = true;
+        const bool accepted = enter(*f, "DOKPROME:EAN", txt("G"));
+        FailingStockReads::failing = false;
+        EXPECT_TRUE(accepted);
+        // Read for the product and again as the quantity takes the focus.
+        ASSERT_EQ(messages_.shown().size(), 2u);
+        for (const platform::Message& m : messages_.shown()) {
+            EXPECT_EQ(m.title, c.title);
+            EXPECT_EQ(m.text, c.text);
+            EXPECT_EQ(m.buttons, c.buttons);
+            EXPECT_EQ(m.icon, platform::MessageIcon::Exclamation);
+        }
+        for (const QString& figure : {shell::lineform::kTrenutnaZaloga, shell::lineform::kZadnjaNabCena})
+            EXPECT_EQ(Decimal::numericValue(f->state().value(figure).toString().toStdString()), Decimal()) << figure.toStdString();
+        f->cancel();
+    }
 }
 
 }  // namespace test_receiptlinewarnings
