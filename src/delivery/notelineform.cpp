@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "codelists/vatrates.h"
+#include "delivery/notelinewrite.h"
 #include "invoices/amounts.h"
 #include "platform/core/dates.h"
 #include "platform/data/context.h"
@@ -659,35 +660,30 @@ void lineOpening(FormController& form)
         form.setFocus(form.fieldIndex("DOKPROME:KOLICINA"));
 }
 
+// The completion in the form's write transaction: the line with its stock
+// (NoteLineWrite); what it has to show comes once the transaction has ended.
 Status writeLine(FormController& form, FormWrite what)
 {
     Session& s = session(form);
     const stock::PostingRequest request = what == FormWrite::Insert   ? stock::PostingRequest::Add
                                           : what == FormWrite::Change ? stock::PostingRequest::Change
                                                                       : stock::PostingRequest::Delete;
-    FileAccess& lines = form.file();
-    const FileAccess::SavedBuffer shown = lines.saveBuffer();
-    const stock::PostingResult r = s.posting->post(request, stock::PostingVariant::LineForm, postingContext(form));
-    if (r.messages)
-        form.afterTransaction([messages = r.messages] { (void)messages(); });  // ending the program is the prompt's
-    if (r.ok())
-        return Status::Ok;
-    if (request == stock::PostingRequest::Change && r.outcome == stock::PostingOutcome::Refused) {
+    NoteLineWrite::Result r = NoteLineWrite(form.context().data(), *s.posting).write(request, postingContext(form));
+    for (std::function<void()>& show : r.afterTransaction)
+        form.afterTransaction(std::move(show));
+    if (r.changedMeanwhile) {
         // Changed by another station meanwhile: the form shows the stored line.
-        if (lines.reget(Report::Quiet) == Status::Ok && lines.saveBuffer().version != shown.version)
-            s.reloadLine = true;
-        lines.restoreBuffer(shown);
-        if (s.reloadLine)
-            form.afterTransaction([&form] {
-                Session& again = session(form);
-                if (!again.reloadLine)
-                    return;
-                again.reloadLine = false;
-                if (form.file().reget(Report::Quiet) == Status::Ok)
-                    form.redisplay();
-            });
+        s.reloadLine = true;
+        form.afterTransaction([&form] {
+            Session& again = session(form);
+            if (!again.reloadLine)
+                return;
+            again.reloadLine = false;
+            if (form.file().reget(Report::Quiet) == Status::Ok)
+                form.redisplay();
+        });
     }
-    return Status::Refused;
+    return r.status;
 }
 
 FieldCheck check(bool (*f)(FormController&)) { return [f](FormController& form) { return f(form); }; }
