@@ -3,7 +3,6 @@
 // cancelled new line that takes the numbers entered for it away; a stock record that
 // cannot be read, told in the receipt's and in the return's own words.
 
-#include "platform/data/sqlitestore.h"
 #include "returnlinefixture.h"
 #include "support/failingstockreads.h"
 #include "stock/serialforms.h"
@@ -294,10 +293,7 @@ TEST_F(ReturnLineTest, AStockReadErrorIsToldInEachFormsOwnWords)
     using testsupport::FailingStockReads;
     platform::data::DataEnvironment failingEnv(
         dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
-        [](platform::data::FileError* e) -> std::unique_ptr<platform::data::StoreConnection> {
-            auto inner = platform::data::openSqliteConnection(e);
-            return inner ? std::make_unique<FailingStockReads>(std::move(inner)) : nullptr;
-        });
+        testsupport::failingStockConnections());
     const struct {
         const char* form;
         void (*open)(WindowContext&);

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include "platform/data/context.h"
+#include "platform/data/sqlitestore.h"
 #include "support/forwardingstore.h"
 
 namespace testsupport {
@@ -41,5 +43,15 @@ public:
 private:
     bool failed_ = false;
 };
+
+// The connections of a data environment whose stock reads fail while
+// FailingStockReads::failing is set (SQLite stores only).
+inline platform::data::ConnectionFactory failingStockConnections()
+{
+    return [](platform::data::FileError* e) -> std::unique_ptr<platform::data::StoreConnection> {
+        auto inner = platform::data::openSqliteConnection(e);
+        return inner ? std::make_unique<FailingStockReads>(std::move(inner)) : nullptr;
+    };
+}
 
 }  // namespace testsupport
