@@ -105,8 +105,7 @@ bool cancelKindAccepted(DataContext& data, const QString& salesType, std::uint16
 
 void CancelResult::show(QWidget* parent) const
 {
-    if (postingMessages)
-        (void)postingMessages();
+    (void)postingMessages.run();
     if (!text.isEmpty())
         platform::showMessage(title, text, platform::MessageIcon::Warning, {}, 1, parent);
 }

@@ -38,6 +38,7 @@
 #include "delivery/noterecords.h"
 #include "delivery/numbering.h"
 #include "platform/core/dates.h"
+#include "platform/services/deferredmessages.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/makingtexts.h"
 
@@ -103,7 +104,7 @@ struct CancelResult {
     int lines = 0;
     QString title;
     QString text;
-    std::function<bool()> postingMessages;
+    platform::DeferredMessages postingMessages;
     void show(QWidget* parent = nullptr) const;
 };
 

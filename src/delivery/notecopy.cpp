@@ -39,8 +39,7 @@ QString notecopy::question(std::int32_t number)
 
 void NoteCopyResult::show(QWidget* parent) const
 {
-    if (postingMessages)
-        (void)postingMessages();
+    (void)postingMessages.run();
     if (!text.isEmpty())
         platform::showMessage(title, text, platform::MessageIcon::Warning, {QStringLiteral("Zapri")}, 1, parent);
 }

@@ -24,6 +24,7 @@
 #include "delivery/noterecords.h"
 #include "delivery/numbering.h"
 #include "platform/core/dates.h"
+#include "platform/services/deferredmessages.h"
 
 class QWidget;
 
@@ -61,7 +62,7 @@ struct NoteCopyResult {
     // The failure's message (empty after a copy), with what the stock posting had to say.
     QString title;
     QString text;
-    std::function<bool()> postingMessages;
+    platform::DeferredMessages postingMessages;
 
     void show(QWidget* parent = nullptr) const;
 };

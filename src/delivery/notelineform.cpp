@@ -668,9 +668,8 @@ Status writeLine(FormController& form, FormWrite what)
     const stock::PostingRequest request = what == FormWrite::Insert   ? stock::PostingRequest::Add
                                           : what == FormWrite::Change ? stock::PostingRequest::Change
                                                                       : stock::PostingRequest::Delete;
-    NoteLineWrite::Result r = NoteLineWrite(form.context().data(), *s.posting).write(request, postingContext(form));
-    for (std::function<void()>& show : r.afterTransaction)
-        form.afterTransaction(std::move(show));
+    const NoteLineWrite::Result r = NoteLineWrite(form.context().data(), *s.posting).write(request, postingContext(form));
+    form.afterTransaction(r.afterTransaction);
     if (r.changedMeanwhile) {
         // Changed by another station meanwhile: the form shows the stored line.
         s.reloadLine = true;

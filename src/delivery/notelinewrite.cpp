@@ -17,8 +17,7 @@ NoteLineWrite::Result NoteLineWrite::write(stock::PostingRequest request, const 
     FileAccess& lines = *data_.file(u"DOKPROME");
     const FileAccess::SavedBuffer shown = lines.saveBuffer();
     const stock::PostingResult r = posting_.post(request, stock::PostingVariant::LineForm, context);
-    if (r.messages)
-        out.afterTransaction.push_back([messages = r.messages] { (void)messages(); });  // ending the program is the prompt's
+    out.afterTransaction = r.messages;
     if (r.ok())
         return out;
     if (request == stock::PostingRequest::Change && r.outcome == stock::PostingOutcome::Refused) {

@@ -7,13 +7,11 @@
 //
 //     NoteLineWrite write(data, posting);
 //     const NoteLineWrite::Result r = write.write(stock::PostingRequest::Add, context);
-//     ... commit when r.status is Ok, else roll back; then show r's messages
-
-#include <functional>
-#include <vector>
+//     ... commit when r.status is Ok, else roll back; then r.afterTransaction.run()
 
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/services/deferredmessages.h"
 #include "stock/postingcontext.h"
 #include "stock/stockposting.h"
 
@@ -23,9 +21,9 @@ class NoteLineWrite {
 public:
     struct Result {
         platform::data::Status status = platform::data::Status::Ok;
-        // Done once the transaction has ended, in this order (the posting's failures and
-        // notices); the caller runs them whether it committed or rolled back.
-        std::vector<std::function<void()>> afterTransaction;
+        // Run once the transaction has ended (the posting's failures and notices); the
+        // caller runs them whether it committed or rolled back.
+        platform::DeferredMessages afterTransaction;
         // A change refused because another station changed the line meanwhile: the
         // stored line is no longer the one shown (the buffer still holds what was shown).
         bool changedMeanwhile = false;

@@ -362,7 +362,7 @@ TerminalImportResult Importer::write()
     posting.holdMessages(true);
     if (!posting.open())
         return result;
-    std::function<bool()> messages;
+    platform::DeferredMessages messages;
     QString failure;
     bool cancelled = false;
     {

@@ -39,6 +39,7 @@
 #include "platform/data/record.h"
 #include "platform/data/terminalfile.h"
 #include "platform/report/progressdialog.h"
+#include "platform/services/deferredmessages.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 
@@ -135,7 +136,7 @@ void showImported(int written, QWidget* window);
 // (`held`, where there are any) and then `failure` under `title`.
 template <typename Result>
 Result finishImport(Result result, bool cancelled, const QString& failure, const QString& title, QWidget* window,
-                    const std::function<bool()>& held = {})
+                    const platform::DeferredMessages& held = {})
 {
     if (cancelled) {
         result.outcome = Result::Outcome::Cancelled;
@@ -147,8 +148,7 @@ Result finishImport(Result result, bool cancelled, const QString& failure, const
         return result;
     }
     result.written = 0;
-    if (held)
-        (void)held();
+    (void)held.run();
     showNotImported(title, failure, window);
     return result;
 }

@@ -126,7 +126,7 @@ private:
     QString sign_;
     stock::DocumentId receipt_;
     DayNumber lineDate_ = platform::kNoDate;
-    std::vector<std::function<bool()>> held_;
+    platform::DeferredMessages held_;
     std::unique_ptr<stock::KnjizenjeZaloge> posting_;
     int added_ = 0;
 };
@@ -224,8 +224,7 @@ std::optional<TransferResult> Transfer::addLine(const Record& from, int position
         context.goods = goods;
     const stock::PostingResult posted =
         posting_->post(stock::PostingRequest::Add, stock::PostingVariant::Receipt, context);
-    if (posted.messages)
-        held_.push_back(posted.messages);
+    held_.append(posted.messages);
     if (posted.ok())
         return std::nullopt;
     if (posted.outcome == stock::PostingOutcome::LineNotWritten)

@@ -27,6 +27,7 @@
 #include "orders/ordercall.h"
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
+#include "platform/services/deferredmessages.h"
 #include "platform/services/messages.h"
 #include "shell/documentmarks.h"
 
@@ -139,7 +140,7 @@ struct TransferResult {
     QString title;
     QString text;
     platform::MessageIcon icon = platform::MessageIcon::Exclamation;
-    std::vector<std::function<bool()>> postingMessages;
+    platform::DeferredMessages postingMessages;
 
     bool ok() const { return outcome == Outcome::Transferred; }
     // Shows the messages; true when the user chose to end the program at a stop prompt.

@@ -156,7 +156,7 @@ private:
     QWidget* window_;
     QString sign_;
     stock::DocumentId note_;
-    std::vector<std::function<bool()>> held_;
+    platform::DeferredMessages held_;
     std::unique_ptr<stock::KnjizenjeZaloge> posting_;
     int copied_ = 0;
 };
@@ -218,8 +218,7 @@ std::optional<ConversionResult> NoteConversion::copyLine(const CheckedLine& from
     const stock::PostingContext context = stock::postingContextOf(note_, sign_, window_);
     const stock::PostingResult posted =
         posting_->post(stock::PostingRequest::Add, stock::PostingVariant::ProformaNote, context);
-    if (posted.messages)
-        held_.push_back(posted.messages);
+    held_.append(posted.messages);
     if (posted.ok())
         return std::nullopt;
     if (posted.outcome == stock::PostingOutcome::LineNotWritten)

@@ -29,6 +29,7 @@
 
 #include "platform/core/decimal.h"
 #include "platform/data/record.h"
+#include "platform/services/deferredmessages.h"
 #include "platform/services/messages.h"
 #include "proforma/proformaheaderform.h"
 #include "proforma/proformarules.h"
@@ -138,7 +139,7 @@ struct ConversionResult {
     QString title;
     QString text;
     platform::MessageIcon icon = platform::MessageIcon::Exclamation;
-    std::vector<std::function<bool()>> postingMessages;
+    platform::DeferredMessages postingMessages;
 
     bool ok() const { return outcome == Outcome::Made; }
     // Shows the messages; true when the user chose to end the program at a stop prompt.

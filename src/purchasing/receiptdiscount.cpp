@@ -18,7 +18,7 @@ using platform::data::Status;
 
 bool SpreadResult::show(QWidget* parent) const
 {
-    if (postingMessages && postingMessages())
+    if (postingMessages.run())
         return true;
     if (!text.isEmpty())
         platform::showMessage(title, text, platform::MessageIcon::Warning, {}, 1, parent);

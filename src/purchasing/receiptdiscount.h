@@ -23,6 +23,7 @@
 #include <QString>
 
 #include "platform/core/decimal.h"
+#include "platform/services/deferredmessages.h"
 #include "shell/discountchoice.h"
 #include "stock/stockposting.h"
 
@@ -46,7 +47,7 @@ struct SpreadResult {
     QString title;                 // the spread's own message, empty when none
     QString text;
     // What the stock posting had to say about the line that stopped the spread.
-    std::function<bool()> postingMessages;
+    platform::DeferredMessages postingMessages;
 
     bool ok() const { return outcome == Outcome::Spread; }
     // Shows the posting's messages, then the spread's own; true when the user chose to

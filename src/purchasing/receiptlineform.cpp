@@ -157,7 +157,7 @@ struct Session {
     bool calculatedRetail = false;                  // by the retail window
     QString calculatedFor;                          // the product it was worked out for
     std::unique_ptr<stock::KnjizenjeZaloge> posting;
-    std::vector<std::pair<QString, QString>> notices;  // (title, text) shown once the line stands
+    platform::DeferredMessages notices;  // shown once the line stands
     bool openedLines = false;                          // the procedure opened DOKPROME to prime the new line
 };
 
@@ -674,8 +674,7 @@ Status writeLine(FormController& form, FormWrite what)
                                           : what == FormWrite::Change ? stock::PostingRequest::Change
                                                                       : stock::PostingRequest::Delete;
     ReceiptLineWrite::Result r = ReceiptLineWrite(form.context().data(), *s.posting).write(request, in);
-    for (std::function<void()>& show : r.afterTransaction)
-        form.afterTransaction(std::move(show));
+    form.afterTransaction(r.afterTransaction);
     if (r.changedMeanwhile) {
         // Changed by another station meanwhile: the form shows the stored line once the
         // transaction has ended.
@@ -692,12 +691,7 @@ Status writeLine(FormController& form, FormWrite what)
 
 void lineAfterWrite(FormController& form)
 {
-    Session& s = session(form);
-    for (const auto& [title, text] : std::exchange(s.notices, {}))
-        platform::showMessage(
-            title, text,
-            title == receiptline::kInfoTitle ? platform::MessageIcon::Information : platform::MessageIcon::Exclamation,
-            {}, 1, window(form));
+    (void)std::exchange(session(form).notices, {}).run();
 }
 
 FieldCheck check(bool (*f)(FormController&))

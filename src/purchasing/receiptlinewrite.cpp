@@ -58,9 +58,16 @@ struct ReceiptLineWrite::Run {
 
     void warn(const QString& title, const QString& text)
     {
-        out.afterTransaction.push_back([window = in.window, title, text] {
-            platform::showMessage(title, text, platform::MessageIcon::Exclamation, {}, 1, window);
-        });
+        out.afterTransaction.add(platform::Message{title, text, platform::MessageIcon::Exclamation, {}, 1, in.window});
+    }
+
+    // A notice once the line stands: the information icon under the information title.
+    void notice(const QString& title, const QString& text)
+    {
+        out.notices.add(platform::Message{title, text,
+                                          title == receiptline::kInfoTitle ? platform::MessageIcon::Information
+                                                                           : platform::MessageIcon::Exclamation,
+                                          {}, 1, in.window});
     }
 
     // The receipt and its warehouse's closed-to date read again: false when the receipt
@@ -124,9 +131,8 @@ struct ReceiptLineWrite::Run {
         r.setText(u"EAN", l.text(u"EAN"));
         const Status found = bb.fetch(u"ARTBB:ARTIKELDATUMNABAVE", Report::Quiet);
         if (found == Status::Ok) {
-            out.notices.emplace_back(receiptline::kWarningTitle, receiptline::kBuyBackDuplicate);
-            out.notices.emplace_back(receiptline::kWarningTitle,
-                                     buyBackFailure(platform::data::makeFileError(platform::data::DuplicateKey)));
+            notice(receiptline::kWarningTitle, receiptline::kBuyBackDuplicate);
+            notice(receiptline::kWarningTitle, buyBackFailure(platform::data::makeFileError(platform::data::DuplicateKey)));
             return Status::Ok;
         }
         if (found == Status::NotFound) {
@@ -175,7 +181,7 @@ struct ReceiptLineWrite::Run {
                 return Status::Ok;
         }
         const FileError e = writeFailureOf(s == Status::NotFound ? lines : bb);
-        out.afterTransaction.push_back([name = bb.name(), e] {
+        out.afterTransaction.add([name = bb.name(), e] {
             platform::data::showFileMessage(FileMessage::DeleteError, {name, e.errorText(), {}, {}});
         });
         return Status::Failed;
@@ -228,8 +234,7 @@ ReceiptLineWrite::Result ReceiptLineWrite::write(stock::PostingRequest request, 
     const FileAccess::SavedBuffer shownLine = lines.saveBuffer();
     const stock::PostingResult r =
         posting_.post(request, in.vracilo ? stock::PostingVariant::Return : stock::PostingVariant::Receipt, context);
-    if (r.messages)
-        out.afterTransaction.push_back([messages = r.messages] { (void)messages(); });  // ending the program is the prompt's
+    out.afterTransaction.append(r.messages);
     if (r.outcome == stock::PostingOutcome::Refused && request == stock::PostingRequest::Change)
         out.changedMeanwhile = shownLine.version;
     if (!r.ok())
@@ -246,7 +251,7 @@ ReceiptLineWrite::Result ReceiptLineWrite::write(stock::PostingRequest request, 
         if (platform::clipped(in.chosenProduct) != platform::clipped(ean) ||
             platform::clipped(shownProduct.record.text(u"EAN")) != platform::clipped(ean) ||
             platform::clipped(in.calculatedFor) != platform::clipped(ean)) {
-            out.notices.emplace_back(
+            run.notice(
                 receiptline::kWarningTitle,
                 QStringLiteral(" Napaka pri ažuriranju izdelka z novo ceno !||Izbran je bil izdelek ") +
                     platform::clipped(in.chosenProduct) + QStringLiteral(" oz. ") +
@@ -256,7 +261,7 @@ ReceiptLineWrite::Result ReceiptLineWrite::write(stock::PostingRequest request, 
             if (run.rewritePrices(ean, *in.calculation, in.calculatedRetail, in.alsoRetail) != Status::Ok)
                 return failed(Status::Refused);
             rewritten = true;
-            out.notices.emplace_back(receiptline::kInfoTitle, priceNotice(*in.calculation, products.record()));
+            run.notice(receiptline::kInfoTitle, priceNotice(*in.calculation, products.record()));
         }
     }
     if (in.vracilo)
@@ -271,7 +276,7 @@ ReceiptLineWrite::Result ReceiptLineWrite::write(stock::PostingRequest request, 
         const products::PriceLogEntry entry = products::ZapisSpremembeCen(data_, change);
         if (!entry.added()) {
             const Record shown = rewritten ? products.record() : productBefore;
-            out.afterTransaction.push_back(
+            out.afterTransaction.add(
                 [shown, e = entry.error, window = in.window] { products::showPriceLogFailure(shown, e, window); });
             return failed(Status::Refused);
         }

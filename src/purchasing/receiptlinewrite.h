@@ -10,13 +10,11 @@
 //
 //     ReceiptLineWrite write(data, posting);
 //     const ReceiptLineWrite::Result r = write.write(stock::PostingRequest::Add, input);
-//     ... commit when r.status is Ok, else roll back; then r.showAfterCommit()
+//     ... commit when r.status is Ok, else roll back; then r.afterTransaction.run(),
+//     and r.notices.run() once the line stands
 
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <utility>
-#include <vector>
 
 #include <QString>
 
@@ -24,6 +22,7 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/record.h"
+#include "platform/services/deferredmessages.h"
 #include "purchasing/purchasecalc.h"
 #include "purchasing/receiptlineform.h"
 #include "stock/stockposting.h"
@@ -52,12 +51,12 @@ public:
 
     struct Result {
         platform::data::Status status = platform::data::Status::Ok;
-        // Done once the transaction has ended, in this order (failures, the posting's
-        // messages); the caller runs them whether it committed or rolled back.
-        std::vector<std::function<void()>> afterTransaction;
-        // Shown once the line stands (title, text): the calculated price taken, a buy-back
-        // record that existed already.
-        std::vector<std::pair<QString, QString>> notices;
+        // Run once the transaction has ended (failures, the posting's messages); the
+        // caller runs them whether it committed or rolled back.
+        platform::DeferredMessages afterTransaction;
+        // Run once the line stands: the calculated price taken, a buy-back record that
+        // existed already.
+        platform::DeferredMessages notices;
         // A change refused because another station changed the line meanwhile: the
         // version of the line the form showed, for it to show the stored one.
         std::optional<std::int64_t> changedMeanwhile;

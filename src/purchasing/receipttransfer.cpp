@@ -49,8 +49,7 @@ void setTransferLineHook(std::function<void(int line)> hook)
 
 void TransferResult::show(QWidget* parent) const
 {
-    if (postingMessages)
-        (void)postingMessages();
+    (void)postingMessages.run();
     if (!text.isEmpty())
         platform::showMessage(title, text, platform::MessageIcon::Exclamation, {}, 1, parent);
 }

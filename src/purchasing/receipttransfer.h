@@ -34,6 +34,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
 #include "platform/data/fileerrors.h"
+#include "platform/services/deferredmessages.h"
 #include "shell/makingtexts.h"
 #include "stock/stockposting.h"
 
@@ -95,7 +96,7 @@ struct TransferResult {
     int lines = 0;
     QString title;  // of the failure's message
     QString text;
-    std::function<bool()> postingMessages;
+    platform::DeferredMessages postingMessages;
     // Shows the failure (the posting's own messages first).
     void show(QWidget* parent = nullptr) const;
 };

@@ -434,8 +434,7 @@ QString duplicateText(const TransferPair& pair, const DuplicateReceipt& found, T
 
 void ReceiveResult::show(QWidget* parent) const
 {
-    if (postingMessages)
-        (void)postingMessages();
+    (void)postingMessages.run();
     if (!text.isEmpty())
         platform::showMessage(
             title, text,

@@ -42,6 +42,7 @@
 #include "platform/data/fileerrors.h"
 #include "platform/data/record.h"
 #include "platform/data/transfercontainer.h"
+#include "platform/services/deferredmessages.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/procedures.h"
 #include "stock/stockposting.h"
@@ -165,7 +166,7 @@ struct ReceiveResult {
     int lines = 0;
     QString title;
     QString text;
-    std::function<bool()> postingMessages;
+    platform::DeferredMessages postingMessages;
     void show(QWidget* parent = nullptr) const;
 };
 ReceiveResult receiveTransfer(platform::data::DataContext& data, const TransferPair& pair, const ReceiveOrder& order);

@@ -92,12 +92,11 @@ void copyAllValues(Record& to, const Record& from)
         to.setAt(i, from.at(i));
 }
 
-bool showAfterWrite(const std::vector<std::function<bool()>>& held, const QString& title, const QString& text,
+bool showAfterWrite(const platform::DeferredMessages& held, const QString& title, const QString& text,
                     platform::MessageIcon icon, QWidget* window)
 {
-    for (const auto& m : held)
-        if (m && m())
-            return true;
+    if (held.run())
+        return true;
     if (!text.isEmpty())
         (void)platform::showMessage(title, text, icon, {}, 1, window);
     return false;

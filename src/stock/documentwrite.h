@@ -16,6 +16,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/data/fileerrors.h"
 #include "platform/data/record.h"
+#include "platform/services/deferredmessages.h"
 #include "platform/services/messages.h"
 #include "stock/postingcontext.h"
 #include "stock/stockposting.h"
@@ -77,7 +78,7 @@ void copyAllValues(platform::data::Record& to, const platform::data::Record& fro
 // What a write shows once its transaction has ended: the posting's held messages first
 // (true, and nothing more, when the user chose to end the program at a stop prompt), then
 // `text` when there is one.
-bool showAfterWrite(const std::vector<std::function<bool()>>& held, const QString& title, const QString& text,
+bool showAfterWrite(const platform::DeferredMessages& held, const QString& title, const QString& text,
                     platform::MessageIcon icon, QWidget* window);
 
 // The posting context of lines of document `id` (its number aside) whose kind has the

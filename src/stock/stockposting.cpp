@@ -776,16 +776,15 @@ PostingResult KnjizenjeZaloge::post(PostingRequest request, PostingVariant varia
                    work.stock.name()};
     if (!failure && work.buyBackNotice.isEmpty())
         return result;
-    result.messages = [failure, traits = work.traits, window = context.window, notice = work.buyBackNotice] {
-        if (failure)
+    if (failure)
+        result.messages.addEnding([failure, traits = work.traits, window = context.window] {
             return reportPostingFailure(failure, traits, window);
-        platform::showMessage(QStringLiteral(" OBVESTILO"), notice, platform::MessageIcon::Information, {}, 1, window);
-        return false;
-    };
-    if (!(joined && holdMessages_)) {
-        result.ended = result.messages();
-        result.messages = {};
-    }
+        });
+    else
+        result.messages.add(platform::Message{QStringLiteral(" OBVESTILO"), work.buyBackNotice,
+                                              platform::MessageIcon::Information, {}, 1, context.window});
+    if (!(joined && holdMessages_))
+        result.ended = std::exchange(result.messages, {}).run();
     return result;
 }
 

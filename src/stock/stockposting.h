@@ -34,6 +34,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
 #include "platform/data/fileaccess.h"
+#include "platform/services/deferredmessages.h"
 #include "stock/postingcontext.h"
 
 namespace platform::data {
@@ -132,10 +133,11 @@ struct PostingResult {
     bool ok() const { return outcome == PostingOutcome::Posted; }
     // The user chose to end the program at the stop prompt.
     bool ended = false;
-    // With messages held back (KnjizenjeZaloge::holdMessages): shows what the posting
-    // had to say, once the caller's transaction has ended; true when the user chose to
-    // end the program at the stop prompt. Empty when there is nothing to show.
-    std::function<bool()> messages;
+    // With messages held back (KnjizenjeZaloge::holdMessages): what the posting had to
+    // say, for the caller to run once its transaction has ended (run() answers true when
+    // the user chose to end the program at the stop prompt). Empty when there is nothing
+    // to show.
+    platform::DeferredMessages messages;
 };
 
 // A document's identity: sales type, warehouse, mark, kind, number.

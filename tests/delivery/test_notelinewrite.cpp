@@ -73,12 +73,11 @@ TEST_F(NoteLineWriteTest, WritesTheLineWithItsStockOrRefusesAClosedOrInvoicedNot
             runSql(c.sql);
         lineInBuffer("A", "3");
         messages_.clear();
-        NoteLineWrite::Result r = write(stock::PostingRequest::Add);
+        const NoteLineWrite::Result r = write(stock::PostingRequest::Add);
         EXPECT_EQ(r.status, c.status);
         EXPECT_FALSE(r.changedMeanwhile);
         EXPECT_TRUE(shown().empty());  // nothing shown while the transaction held the data
-        for (const auto& show : r.afterTransaction)
-            show();
+        (void)r.afterTransaction.run();
         EXPECT_EQ(titles(), c.titles);
         EXPECT_EQ(stockOf("A"), c.stock);
         EXPECT_EQ(linesOf().size(), c.lines);

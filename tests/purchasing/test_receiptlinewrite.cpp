@@ -66,7 +66,8 @@ TEST_F(ReceiptLineWriteTest, WritesTheLineWithItsStockPricesLogAndBuyBack)
     EXPECT_TRUE(r.afterTransaction.empty());
     EXPECT_TRUE(shown().empty());  // nothing shown by the write itself
     ASSERT_EQ(r.notices.size(), 1u);
-    EXPECT_EQ(r.notices.front().first, receiptline::kInfoTitle);
+    (void)r.notices.run();
+    EXPECT_EQ(titles(), std::vector<QString>{receiptline::kInfoTitle});
     EXPECT_EQ(linesOf().size(), 1u);
     EXPECT_EQ(stockOf("G"), S("13", "68", "6"));
     const auto p = productOf("G");
@@ -87,7 +88,7 @@ TEST_F(ReceiptLineWriteTest, AClosedReceiptWritesNothingAndTellsWhyAfterTheTrans
     EXPECT_EQ(r.status, Status::Refused);
     EXPECT_TRUE(shown().empty());
     ASSERT_EQ(r.afterTransaction.size(), 1u);
-    r.afterTransaction.front()();
+    (void)r.afterTransaction.run();
     EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{{receiptline::kClosedTitle, receiptline::kClosed}}));
     EXPECT_TRUE(linesOf().empty());
     EXPECT_EQ(stockOf("G"), S("10", "50", "5"));

@@ -399,17 +399,24 @@ data::Status FormController::stepWritten(FormWrite what)
         stepRefused_ = true;
         file_->restoreBuffer(saved);
     }
-    for (auto& show : std::exchange(afterTransaction_, {}))
-        show();
+    (void)std::exchange(afterTransaction_, {}).run();  // ending the program is the stop prompt's
     return status;
 }
 
 void FormController::afterTransaction(std::function<void()> show)
 {
     if (inStep_)
-        afterTransaction_.push_back(std::move(show));
+        afterTransaction_.add(std::move(show));
     else if (show)
         show();
+}
+
+void FormController::afterTransaction(const DeferredMessages& held)
+{
+    if (inStep_)
+        afterTransaction_.append(held);
+    else
+        (void)held.run();
 }
 
 void FormController::registerRequired()

@@ -30,6 +30,7 @@
 #include "platform/core/picture.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
+#include "platform/services/deferredmessages.h"
 #include "platform/ui/list.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/reqfld.h"
@@ -362,6 +363,8 @@ public:
     // Runs `show` once the write transaction of the declaration's write step has ended
     // (at once when none is running): a message must not keep other stations waiting.
     void afterTransaction(std::function<void()> show);
+    // The same for what a write inside the step held back, in its order.
+    void afterTransaction(const DeferredMessages& held);
 
     // --- buttons and lists of the declaration ----------------------------------------
     void press(int button);
@@ -448,7 +451,7 @@ private:
     bool acceptingAll_ = false;
     bool inStep_ = false;
     bool stepRefused_ = false;  // the last write step refused (and said why)
-    std::vector<std::function<void()>> afterTransaction_;
+    DeferredMessages afterTransaction_;  // held while the write step's transaction runs
     Request request_ = Request::None;
     Response response_ = Response::None;
     std::optional<data::Record> copy_;
