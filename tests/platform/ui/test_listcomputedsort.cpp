@@ -53,9 +53,10 @@ protected:
                                         return n ? data::Value{*n} : data::Value{};
                                     })
                                     .sortedByComputed(ComputedOrder::Value));
-        // A row's count alone reads the whole file; the pass counts every group once.
+        // A row's count alone would read the whole file: the rows of a page take it from
+        // the counts made when the names were added; the pass counts every group once.
         decl_.readWithRow = [this](const ListRow& row) {
-            return std::any(counts().at(row.record.integer(u"GRP")));
+            return std::any(counts_.at(row.record.integer(u"GRP")));
         };
         decl_.readWithRowPass = [this] {
             ++passes_;
@@ -116,6 +117,7 @@ protected:
                 left.erase(grp);
         }
         add(records);
+        counts_ = counts();
     }
 
     // The row ids in the groups' order, within a group by row id; or all of it reversed.
@@ -141,6 +143,7 @@ protected:
     static std::int64_t current(const ListController& list) { return list.rowId(list.highlighted()); }
 
     data::DataContext reader_{env_};
+    std::map<std::int64_t, std::int64_t> counts_;
     int passes_ = 0;
     int passRows_ = 0;
 };
@@ -160,6 +163,7 @@ TEST_F(ListComputedSortTest, PagesAndStepsThroughTheComputedOrderBothWaysWithTie
                 ASSERT_TRUE(list->sortByColumn(sorted.column));
             }
             ASSERT_EQ(list->ascending(), ascending);
+            const int taken = passes_;
             for (const auto& pass : pageThrough(*list, rowIdOf))
                 EXPECT_EQ(pass, order);
 
@@ -181,6 +185,7 @@ TEST_F(ListComputedSortTest, PagesAndStepsThroughTheComputedOrderBothWaysWithTie
             }
             std::reverse(up.begin(), up.end());
             EXPECT_EQ(up, order);
+            EXPECT_EQ(passes_, taken);  // paging reads the order taken, never takes it again
         }
     }
 }
