@@ -168,23 +168,20 @@ TEST_F(ListComputedSortTest, PagesAndStepsThroughTheComputedOrderBothWaysWithTie
                 EXPECT_EQ(pass, order);
 
             // Row by row across the page edges, down from the top and up from the end.
-            list->home();
-            std::vector<std::int64_t> down{current(*list)};
-            for (std::size_t i = 1; i < order.size() + 2; ++i) {
-                list->down();
-                if (current(*list) != down.back())
-                    down.push_back(current(*list));
-            }
-            EXPECT_EQ(down, order);
-            list->end();
-            std::vector<std::int64_t> up{current(*list)};
-            for (std::size_t i = 1; i < order.size() + 2; ++i) {
-                list->up();
-                if (current(*list) != up.back())
-                    up.push_back(current(*list));
-            }
-            std::reverse(up.begin(), up.end());
-            EXPECT_EQ(up, order);
+            auto steps = [&list, &order](bool down) {
+                down ? list->home() : list->end();
+                std::vector<std::int64_t> seen{current(*list)};
+                for (std::size_t i = 1; i < order.size() + 2; ++i) {
+                    down ? list->down() : list->up();
+                    if (current(*list) != seen.back())
+                        seen.push_back(current(*list));
+                }
+                if (!down)
+                    std::reverse(seen.begin(), seen.end());
+                return seen;
+            };
+            EXPECT_EQ(steps(true), order);
+            EXPECT_EQ(steps(false), order);
             EXPECT_EQ(passes_, taken);  // paging reads the order taken, never takes it again
         }
     }
