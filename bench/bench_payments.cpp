@@ -336,6 +336,22 @@ public:
         sqlite3_reset(kind_);
         return t;
     }
+    // The invoices ordered by their open amount: every invoice's figures in one pass, the
+    // numbers sorted by it (then by number); the first page of them.
+    std::vector<std::int64_t> byOpenAmount(DayNumber today)
+    {
+        std::vector<std::pair<Decimal, std::int64_t>> open;
+        int rc;
+        while ((rc = sqlite3_step(kind_)) == SQLITE_ROW)
+            open.emplace_back(figures(kind_, today).open, sqlite3_column_int64(kind_, number_));
+        check(rc);
+        sqlite3_reset(kind_);
+        std::sort(open.begin(), open.end());
+        std::vector<std::int64_t> first;
+        for (std::size_t i = 0; i < open.size() && i < std::size_t(kPage); ++i)
+            first.push_back(open[i].second);
+        return first;
+    }
     // The list's last page, each row with its customer and figures.
     void lastPage(DayNumber today) { lastNumber_ = page(last_, today); }
     void pageDown(DayNumber today)
@@ -577,7 +593,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
     invoices::fixFiguresToday(today);
     QTemporaryDir out;
 
-    Figure report, pdf, pdfPlain, open, pageDowns, highlight, afterPayment, afterSecond;
+    Figure report, pdf, pdfPlain, open, pageDowns, highlight, afterPayment, afterSecond, byOpen;
     long reportPeak = 0;
     for (int r = 0; r < repeat; ++r) {
         WindowContext context(folder.data(), QStringLiteral("bench"));
@@ -699,6 +715,17 @@ void measure(const QString& dataFolder, int invoices, int repeat)
             floor.takePayment(before);
             figure->floor.push_back(micros([&] { floor.afterPayment(number, today); }));
         }
+        // A click on the open amount's heading: the order taken from every invoice's figures.
+        const auto& columns = list->invoices().declaration().columns;
+        const auto openColumn =
+            std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c.heading == u"Loc : Odprto Racun"; });
+        byOpen.program.push_back(micros([&] {
+            if (!list->invoices().sortByColumn(int(openColumn - columns.begin())))
+                throw std::runtime_error("the open amount does not sort");
+            list->invoices().home();
+            shown(list->invoices());
+        }));
+        byOpen.floor.push_back(micros([&] { (void)floor.byOpenAmount(today); }));
         list->close();
         // The payment goes again, so that every run measures the same folder.
         sqlite3* db = nullptr;
@@ -723,6 +750,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
     show("list: highlight move", highlight);
     show("list: totals after a payment", afterPayment);
     show("list: totals after a second one", afterSecond);
+    show("list: sort by the open amount", byOpen);
     std::printf("%-9d %-34s %12ld KiB\n", invoices, "report peak memory growth", reportPeak);
 }
 

@@ -220,11 +220,16 @@ void NoteList::declare()
     cols.push_back(noteColumn("Status partnerja", "DOK:STATUSPARTNERJA", "@s1", 4));
     cols.push_back(noteColumn("Šifra besedila", "DOK:SIFRABESEDILA", "@n3", 10));
     cols.push_back(noteColumn("Prenos na račun", "DOK:PRENOSNARACUN", "@n1", 13));
-    cols.push_back(noteColumn("Vrsta prodaje", nullptr, "@s1", 4).relatedBy(linkValue("VRSTAPRODAJE")));
-    cols.push_back(noteColumn("Oznaka dokumenta", nullptr, "@s1", 4).relatedBy(linkValue("RACOZNAKADOKUMENTA")));
-    cols.push_back(noteColumn("Rac Vrsta Prometa", nullptr, "@n2", 8).relatedBy(linkValue("RACVRSTAPROMETA")));
-    cols.push_back(
-        noteColumn("Številka dokumenta", nullptr, "@n_8", 32).relatedBy(linkValue("RACSTEVILKADOKUMENTA")));
+    // The invoice a note went to, read through a key that allows several: the first one,
+    // as shown, sorts.
+    auto invoiceColumn = [this, selection, &linkValue](const char* heading, const char* field, const char* picture,
+                                                        int width, ComputedOrder as) {
+        return noteColumn(heading, nullptr, picture, width).relatedBy(linkValue(field)).sortedByComputed(as, selection);
+    };
+    cols.push_back(invoiceColumn("Vrsta prodaje", "VRSTAPRODAJE", "@s1", 4, ComputedOrder::Text));
+    cols.push_back(invoiceColumn("Oznaka dokumenta", "RACOZNAKADOKUMENTA", "@s1", 4, ComputedOrder::Text));
+    cols.push_back(invoiceColumn("Rac Vrsta Prometa", "RACVRSTAPROMETA", "@n2", 8, ComputedOrder::Value));
+    cols.push_back(invoiceColumn("Številka dokumenta", "RACSTEVILKADOKUMENTA", "@n_8", 32, ComputedOrder::Value));
     // The export mark as a number; it sorts by the mark's text.
     cols.push_back(noteColumn("Izvoz", "DOK:STEVILKADOBAVNICE", "@N1", 80).computedBy([](const Record& note) {
         return Value{std::int64_t{note.text(u"STEVILKADOBAVNICE").trimmed().toInt()}};

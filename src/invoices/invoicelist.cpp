@@ -209,8 +209,12 @@ void InvoiceList::declare()
                           "RACUNI:PARTNERKLJUC"));
     cols.push_back(col("ZOI", "RACUNI:ZOI", "@s32", 12));
     cols.push_back(col("EOR", "RACUNI:EOR", "@s36", 12));
-    cols.push_back(col("Loc : ZOI", nullptr, "@s2", 2).relatedBy(flag(&InvoiceRowFlags::zoi)));
-    cols.push_back(col("Loc : EOR", nullptr, "@s2", 2).relatedBy(flag(&InvoiceRowFlags::eor)));
+    cols.push_back(col("Loc : ZOI", nullptr, "@s2", 2)
+                       .relatedBy(flag(&InvoiceRowFlags::zoi))
+                       .sortedByComputed(ComputedOrder::Text, selection));
+    cols.push_back(col("Loc : EOR", nullptr, "@s2", 2)
+                       .relatedBy(flag(&InvoiceRowFlags::eor))
+                       .sortedByComputed(ComputedOrder::Text, selection));
 
     // Never a picker, never an insert (the header form refuses one).
     d.buttons.select = QString();

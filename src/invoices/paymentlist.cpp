@@ -199,6 +199,18 @@ void PaymentList::declare()
                   .key = QStringLiteral("SFPARTN:SIFRAKLJUC"),
                   .from = {QStringLiteral("RACUNI:PARTNER")}}};
     d.readWithRow = [this](const ListRow& row) { return std::any(figuresOf(row.record)); };
+    // The figures of every invoice of the list at once, for a sort by an amount: the lines
+    // and payments read kind by kind, in a data context of the pass's own.
+    d.readWithRowPass = [this] {
+        struct Pass {
+            DataContext data;
+            InvoiceFiguresInOrder figures;
+            Pass(platform::data::DataEnvironment& env, platform::DayNumber today) : data(env), figures(data, today) {}
+        };
+        auto pass = std::make_shared<Pass>(ctx_.data().environment(), figuresToday());
+        return std::function<std::any(const ListRow&)>(
+            [pass](const ListRow& row) { return std::any(pass->figures.of(row.record)); });
+    };
     auto partnerValue = [](auto pick) {
         return [pick](const ListRow& row) -> Value {
             const bool found = row.lookups && !row.lookups->empty() && row.lookups->front();
@@ -242,20 +254,27 @@ void PaymentList::declare()
                        .sortedBy(QStringLiteral("RACUNI:PARTNERKLJUC")));
     cols.push_back(unitColumn("ZOI", "RACUNI:ZOI", "@s32", 60));
     cols.push_back(unitColumn("EOR", "RACUNI:EOR", "@s36", 60));
-    cols.push_back(unitColumn("Loc : ZOI", nullptr, "@s2", 16).computedBy(cashMark("ZOI")));
-    cols.push_back(unitColumn("Loc : EOR", nullptr, "@s2", 16).computedBy(cashMark("EOR")));
+    cols.push_back(unitColumn("Loc : ZOI", nullptr, "@s2", 16)
+                       .computedBy(cashMark("ZOI"))
+                       .sortedByComputed(ComputedOrder::Text));
+    cols.push_back(unitColumn("Loc : EOR", nullptr, "@s2", 16)
+                       .computedBy(cashMark("EOR"))
+                       .sortedByComputed(ComputedOrder::Text));
     cols.push_back(unitColumn("SIFRAKIS", nullptr, "@n05", 24)
                        .ofRow(partnerValue([](const Record& p) { return p.value(u"SIFRAKIS"); }))
                        .sortedByRelated(shell::partnerFieldOrder("RACUNI", "SIFRAKIS")));
     cols.push_back(unitColumn("Loc : Znesek Racuna", nullptr, "@n-14`2", 56)
                        .aligned(Qt::AlignRight)
-                       .ofRow(figure(&InvoiceFigures::value)));
+                       .ofRow(figure(&InvoiceFigures::value))
+                       .sortedByComputed(ComputedOrder::Value));
     cols.push_back(unitColumn("Loc : Znesek Placila Racuna", nullptr, "@n-14`2", 56)
                        .aligned(Qt::AlignRight)
-                       .ofRow(figure(&InvoiceFigures::paid)));
+                       .ofRow(figure(&InvoiceFigures::paid))
+                       .sortedByComputed(ComputedOrder::Value));
     cols.push_back(unitColumn("Loc : Odprto Racun", nullptr, "@n-14`2", 56)
                        .aligned(Qt::AlignRight)
-                       .ofRow(figure(&InvoiceFigures::open)));
+                       .ofRow(figure(&InvoiceFigures::open))
+                       .sortedByComputed(ComputedOrder::Value));
 
     d.buttons.select = QString();
     d.buttons.insert = QString();

@@ -158,7 +158,7 @@ ListDeclaration stockCheckList(WindowContext& context, const DocumentId& id)
         unitColumn("Opozorilo", nullptr, "@s20", 80).relatedBy([checked](DataContext& data, const Record& r) {
             const CheckedLine* l = checked(data, r);
             return l ? Value{l->warning()} : Value{QString()};
-        });
+        }).sortedByComputed(ComputedOrder::Text);
     warning.colours = [](const Record&) {
         return CellColours{.foreground = kMaroon,
                            .background = Qt::white,

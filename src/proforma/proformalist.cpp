@@ -292,7 +292,9 @@ void ProformaList::declare()
         cols.push_back(col("Naslov", nullptr, "@s40", 80)
                            .relatedBy(partnerValue("NASLOV"))
                            .sortedByRelated(shell::partnerFieldOrder("DOK", "NASLOV")));
-    cols.push_back(col("Pošta - kraj", nullptr, "@s40", wide ? 118 : 79).relatedBy(town));
+    cols.push_back(col("Pošta - kraj", nullptr, "@s40", wide ? 118 : 79)
+                       .relatedBy(town)
+                       .sortedByComputed(ComputedOrder::Text, selection));
     cols.push_back(col("Telefon", nullptr, "@s30", wide ? 66 : 58)
                        .relatedBy(partnerValue("TELEFON"))
                        .sortedByRelated(shell::partnerFieldOrder("DOK", "TELEFON"), selection));
@@ -395,7 +397,7 @@ ListDeclaration ProformaList::declareLines()
     cols.push_back(paint(byValue(col("Količina", "DOKPROME:KOLICINA", "@n-12`3B", 45).aligned(Qt::AlignRight))));
     ListColumn unit = invoices::productUnitColumn(*related_, shell::listCharacters(38));
     unit.heading = QStringLiteral("Naziv EM");
-    cols.push_back(paint(std::move(unit)));
+    cols.push_back(paint(std::move(unit).sortedByComputed(ComputedOrder::Text, !advance)));
     cols.push_back(paint(byValue(
         col("Cena brez DDV", "DOKPROME:PRODAJNACENABREZDDV", "@N-15`4", selection ? 50 : 54).aligned(Qt::AlignRight))));
     cols.push_back(paint(

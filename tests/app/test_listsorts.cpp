@@ -116,6 +116,12 @@ public:
     template <class Window, class Kind>
     Opened openWindow(Kind kind, const QVariantMap& values, ListController& (Window::*rows)())
     {
+        return openBuilt<Window>(values, rows,
+                                 [kind](WindowContext& c) { return std::make_unique<Window>(c, kind); });
+    }
+    template <class Window, class Make>
+    Opened openBuilt(const QVariantMap& values, ListController& (Window::*rows)(), Make make)
+    {
         struct Owned {
             std::unique_ptr<WindowContext> context;
             std::unique_ptr<Window> window;
@@ -125,7 +131,7 @@ public:
         owned->context = std::make_unique<WindowContext>(env_, QStringLiteral("list"));
         owned->context->values = values;
         owned->context->settings = context_.settings;
-        owned->window = std::make_unique<Window>(*owned->context, kind);
+        owned->window = make(*owned->context);
         EXPECT_TRUE(owned->window->open());
         ListController* l = &((*owned->window).*rows)();
         l->setPageSize(10);
@@ -172,7 +178,7 @@ TEST_F(ListSortsTest, EveryHeadingSortsAsItsListSaysAndOwnTextsInTheSlovenianOrd
         const char* list;
         std::function<Opened(ListSortsTest&)> open;
         Headings unsorted;   // headings that do not sort
-        Headings elsewhere;  // not asserted here: columns over a join or computed from other records
+        Headings elsewhere;  // not asserted here: columns over a join
         bool ordered = true;  // the fixture's rows show: their own texts are checked in order
     };
     const Case cases[] = {
@@ -225,7 +231,7 @@ TEST_F(ListSortsTest, EveryHeadingSortsAsItsListSaysAndOwnTextsInTheSlovenianOrd
                                                      documentValues("V", "I", 31, 1), &delivery::NoteList::notes);
          },
          {},
-         {"Vrsta prodaje", "Oznaka dokumenta", "Rac Vrsta Prometa", "Številka dokumenta"},
+         {},
          false},
         {"BrowseDOBAVNICEBrezHANDY",
          [](ListSortsTest& t) {
@@ -242,7 +248,17 @@ TEST_F(ListSortsTest, EveryHeadingSortsAsItsListSaysAndOwnTextsInTheSlovenianOrd
                                                         &invoices::InvoiceList::invoices);
          },
          {},
-         {"Loc : ZOI", "Loc : EOR"},
+         {},
+         false},
+        {"PregledPlacilRacunov",
+         [](ListSortsTest& t) {
+             return t.openBuilt<invoices::PaymentList>(documentValues("V", "F", 51, 1), &invoices::PaymentList::invoices,
+                                                       [](WindowContext& c) {
+                                                           return std::make_unique<invoices::PaymentList>(c);
+                                                       });
+         },
+         {},
+         {},
          false},
         {"BrowseRACUNIBrezHANDY",
          [](ListSortsTest& t) {
@@ -259,7 +275,7 @@ TEST_F(ListSortsTest, EveryHeadingSortsAsItsListSaysAndOwnTextsInTheSlovenianOrd
                                                          &proforma::ProformaList::headers);
          },
          {},
-         {"Pošta - kraj"},
+         {},
          false},
         {"BrowseDOKUMENTpredracun (lines)",
          [](ListSortsTest& t) {
@@ -267,7 +283,7 @@ TEST_F(ListSortsTest, EveryHeadingSortsAsItsListSaysAndOwnTextsInTheSlovenianOrd
                                                          &proforma::ProformaList::lines);
          },
          {},
-         {"Naziv EM"},
+         {},
          false},
         {"KontrolaPredracuna",
          [](ListSortsTest& t) {
@@ -276,7 +292,7 @@ TEST_F(ListSortsTest, EveryHeadingSortsAsItsListSaysAndOwnTextsInTheSlovenianOrd
              return t.openDeclared(*d);
          },
          {},
-         {"Opozorilo"},
+         {},
          false},
         {"IzborVrstPrometaPrenos",
          [](ListSortsTest& t) {

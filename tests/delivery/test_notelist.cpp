@@ -273,6 +273,26 @@ TEST_F(NoteListTest, ClickSortByNumberDatePartnerAndCustomersNameWithinTheRangeI
     EXPECT_FALSE(plain->notes().sortByColumn(columnOf(*plain, "Datum")));
 }
 
+TEST_F(NoteListTest, TheInvoiceNumberColumnSortsByTheFirstLinkItShowsBothWays)
+{
+    setChoice("1");
+    // Note 3 went to invoice 90 and later to invoice 7: the list shows the first link.
+    for (const int invoice : {90, 7})
+        add(u"RACDOB", fieldsOf(testsupport::InvoiceNoteLink{
+                           .sales = "V", .invoiceNumber = invoice, .noteMark = "I", .noteKind = 31, .noteNumber = 3,
+                           .noteUnit = 1}));
+    auto l = open();
+    ListController& notes = l->notes();
+    const int invoice = columnOf(*l, "Številka dokumenta");
+    ASSERT_TRUE(notes.sortByColumn(invoice));
+    notes.home();
+    EXPECT_EQ(numbers(notes), (Numbers{1, 4, 5, 2, 3}));  // the notes without a link first
+    EXPECT_EQ(testsupport::WindowTest::columnText(notes, invoice), texts({"", "", "", "41", "90"}));
+    ASSERT_TRUE(notes.sortByColumn(invoice));
+    notes.home();
+    EXPECT_EQ(numbers(notes), (Numbers{3, 2, 5, 4, 1}));
+}
+
 TEST_F(NoteListTest, TheHeaderFormIsCalledAfterTheClosedDateTestOfTheNotesOwnWarehouse)
 {
     setChoice("1");

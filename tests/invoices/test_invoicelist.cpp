@@ -329,7 +329,7 @@ TEST_F(InvoiceListTest, StartedOnOneInvoiceShowsItInWhicheverWarehouseUntilAChoi
     EXPECT_EQ(numbers(one->invoices()), (Numbers{1, 2, 3, 4, 5, 6}));
 }
 
-TEST_F(InvoiceListTest, ClickSortByTheCustomersNameOrCodeInTheMainListOnly)
+TEST_F(InvoiceListTest, ClickSortByTheCustomersNameOrCodeAndTheShownCashMarksInTheMainListOnly)
 {
     auto l = open();
     ListController& list = l->invoices();
@@ -356,6 +356,18 @@ TEST_F(InvoiceListTest, ClickSortByTheCustomersNameOrCodeInTheMainListOnly)
         list.sortByColumn(columnOf(list, "EOR"));
     list.end();
     EXPECT_EQ(list.rowRecord(list.highlighted()).integer(u"STEVILKADOKUMENTA"), 6);
+    // The cash marks as shown: only the cash invoice 3 shows them (6 has the marks, not cash).
+    for (const char* mark : {"Loc : ZOI", "Loc : EOR"}) {
+        SCOPED_TRACE(mark);
+        ASSERT_TRUE(list.sortByColumn(columnOf(list, mark)));
+        if (!list.ascending())
+            list.sortByColumn(columnOf(list, mark));
+        list.end();
+        EXPECT_EQ(list.rowRecord(list.highlighted()).integer(u"STEVILKADOKUMENTA"), 3);
+        list.sortByColumn(columnOf(list, mark));
+        list.home();
+        EXPECT_EQ(list.rowRecord(list.highlighted()).integer(u"STEVILKADOKUMENTA"), 3);
+    }
     auto twin = open(InvoiceListKind::Toolbar);
     EXPECT_FALSE(twin->invoices().sortByColumn(columnOf(twin->invoices(), "KUPEC")));
 }

@@ -264,6 +264,34 @@ TEST_F(PaymentListTest, TotalsEqualTheRowsSumExactlyWithAndWithoutTheFilter)
     }
 }
 
+TEST_F(PaymentListTest, AnAmountHeadingSortsTheInvoicesByThatFigureAsANumberBothWays)
+{
+    auto list = openList();
+    ListController& inv = list->invoices();
+    // Texts would put "136,50" before "30,50" and "-23,00" after "0,00".
+    const struct {
+        const char* heading;
+        std::vector<QString> ascending;
+    } cases[] = {
+        {"Loc : Znesek Racuna", {"0,00", "0,00", "12,20", "30,50", "136,50"}},
+        {"Loc : Znesek Placila Racuna", {"0,00", "0,00", "12,20", "15,00", "136,50"}},
+        {"Loc : Odprto Racun", {"-23,00", "0,00", "0,00", "3,00", "30,50"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        const int col = column(*list, c.heading);
+        ASSERT_TRUE(inv.sortByColumn(col));
+        if (!inv.ascending()) {
+            ASSERT_TRUE(inv.sortByColumn(col));
+        }
+        inv.home();
+        EXPECT_EQ(columnText(inv, col), c.ascending);
+        ASSERT_TRUE(inv.sortByColumn(col));
+        inv.home();
+        EXPECT_EQ(columnText(inv, col), std::vector<QString>(c.ascending.rbegin(), c.ascending.rend()));
+    }
+}
+
 TEST_F(PaymentListTest, PartnerColumnsSortByThePartnerKey)
 {
     auto list = openList();

@@ -325,6 +325,19 @@ TEST_F(ConversionTest, StockCheckWindowShowsTheRowsAndWarnsInMaroon)
                                list.cellText(2, 7).trimmed(), list.cellText(3, 7).trimmed()};
     EXPECT_EQ(warnings, (QStringList{"", "ZALOGA NE ZADOŠČA", "", ""}));
     EXPECT_EQ(list.cellColours(1, 7).foreground, QColor(128, 0, 0));
+    // The warning sorts as it is shown: the line short of stock last, then first.
+    const auto shownWarnings = [&list] {
+        QStringList shown;
+        for (int r = 0; r < list.rowCount(); ++r)
+            shown.push_back(list.cellText(r, 7).trimmed());
+        return shown;
+    };
+    ASSERT_TRUE(list.sortByColumn(7));
+    list.home();
+    EXPECT_EQ(shownWarnings(), (QStringList{"", "", "", "ZALOGA NE ZADOŠČA"}));
+    ASSERT_TRUE(list.sortByColumn(7));
+    list.home();
+    EXPECT_EQ(shownWarnings(), (QStringList{"ZALOGA NE ZADOŠČA", "", "", ""}));
 
     // The picker offers the issue kinds of the sales type only.
     const platform::ui::ListDeclaration k = proforma::kindPickerList(QStringLiteral("V"));

@@ -4,6 +4,8 @@
 // rows, the marks of the lines, the totals against the document amounts, and the
 // windows called by name with the highlighted header by value.
 
+#include <algorithm>
+
 #include "platform/config/inifile.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/listsettings.h"
@@ -192,6 +194,45 @@ TEST_F(ListTest, LinesAreMarkedOneAllOrAllButOne)
     lines.toggleMark(0);
     EXPECT_FALSE(lines.isMarked(0));
     EXPECT_TRUE(lines.isMarked(1));
+}
+
+TEST_F(ListTest, TheTownColumnSortsByThePartnersPostOfficeInTheSlovenianOrderBothWays)
+{
+    // Pro-formas 6, 7, 8 of customers in Maribor, ljubljana and Čatež; the others' customer
+    // has no post office.
+    const struct {
+        int number;
+        int partner;
+        const char* post;
+        const char* town;
+    } customers[] = {{6, 300, "2000", "Maribor"}, {7, 400, "1000", "ljubljana"}, {8, 500, "8250", "Čatež"}};
+    for (const auto& c : customers) {
+        add(u"SFPTT", {{u"OZNAKADRZAVE", QStringLiteral("SI")},
+                       {u"POSTNASTEVILKA", QString::fromUtf8(c.post)},
+                       {u"NAZIVPOSTE", QString::fromUtf8(c.town)}});
+        add(u"SFPARTN", {{u"SIFRA", std::int64_t{c.partner}},
+                         {u"NAZIV", QStringLiteral("Kupec %1").arg(c.partner)},
+                         {u"DRZAVA", QStringLiteral("SI")},
+                         {u"POSTNASTEVILKA", QString::fromUtf8(c.post)}});
+        header({.number = c.number, .partner = c.partner});
+    }
+    const auto townOf = [](ListController& list) {
+        const auto& columns = list.declaration().columns;
+        return int(std::find_if(columns.begin(), columns.end(),
+                                [](const ListColumn& c) { return c.heading == u"Pošta - kraj"; }) -
+                   columns.begin());
+    };
+    auto l = openList(ListKind::Selection);
+    ListController& headers = l->headers();
+    const int town = townOf(headers);
+    ASSERT_TRUE(headers.sortByColumn(town));
+    headers.home();
+    EXPECT_EQ(numbers(headers), (std::vector<int>{1, 2, 3, 4, 8, 7, 6}));  // c, č, l, m whatever the case
+    ASSERT_TRUE(headers.sortByColumn(town));
+    headers.home();
+    EXPECT_EQ(numbers(headers), (std::vector<int>{6, 7, 8, 4, 3, 2, 1}));
+    auto plain = openList(ListKind::Toolbar);
+    EXPECT_FALSE(plain->headers().columnSorts(townOf(plain->headers())));  // the toolbar's list sorts by none
 }
 
 TEST_F(ListTest, LinesSortByTheirNumberOrVatRateAndTheSortIsKeptUnderTheListsName)

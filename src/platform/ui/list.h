@@ -156,6 +156,14 @@ struct ListColumnGroup {
     int count = 1;
 };
 
+// What a column that shows a value worked out from several records or files sorts by
+// (ListColumn::sortsByComputed).
+enum class ComputedOrder : std::uint8_t {
+    None,
+    Value,  // numbers, decimals and days by value (an empty value first)
+    Text,   // the text the column shows, in the Slovenian order, small and capital letters alike
+};
+
 struct ListColumn {
     QString heading;
     QString field;                                       // field of the list's file ("SFENOTE:NAZIV")
@@ -191,6 +199,12 @@ struct ListColumn {
     // a list that is not over a view), a record without one as by a blank value, the row
     // id after it. The column shows that field (`related`, a lookup) as it likes.
     std::optional<RelatedField> sortsByRelated;
+    // A column that shows a value worked out from other records or files (`rowValue`,
+    // `related`, `computed`), which no store can order: a click sorts by that value, worked
+    // out for every row of the list (its range and conditions) when the order is taken,
+    // equal values by the row id. The list then pages through that order by place, in any
+    // size of file (ListDeclaration::readWithRowPass works the rows' values out in one pass).
+    ComputedOrder sortsByComputed = ComputedOrder::None;
 
     // Chained on column(), so that a declaration reads as a table:
     //     column("ŠIFRA", "SFENOTE:ENOTA", "@n3", 3).aligned(Qt::AlignCenter, Qt::AlignCenter)
@@ -217,6 +231,13 @@ struct ListColumn {
     {
         if (on)
             sortsByRelated = std::move(by);
+        return std::move(*this);
+    }
+    // `on` false: the column does not sort so (a list that sorts only in some of its uses).
+    ListColumn&& sortedByComputed(ComputedOrder as, bool on = true) &&
+    {
+        if (on)
+            sortsByComputed = as;
         return std::move(*this);
     }
     ListColumn&& computedBy(std::function<data::Value(const data::Record&)> value) &&
@@ -368,6 +389,11 @@ struct ListDeclaration {
     // show it through ListColumn::rowValue (ListRow::extra). It must leave the list's
     // file as it found it.
     std::function<std::any(const ListRow&)> readWithRow;
+    // What readWithRow works out, for the many rows of a list at once (the figures of
+    // many invoices read kind by kind instead of one by one): made when the order of a
+    // column sorted by a computed value is taken, and called for each row of the list in
+    // the order of its key. Empty: readWithRow, row by row.
+    std::function<std::function<std::any(const ListRow&)>()> readWithRowPass;
     QString markAllCaption = QStringLiteral("Izberi vse");  // the marker list's check box
     QString markAllTip = QStringLiteral("Select all (Ctrl-A)");  // and its tip
 };

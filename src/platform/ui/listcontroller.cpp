@@ -321,8 +321,15 @@ ListController::ActiveKey ListController::findActiveKey() const
 {
     ActiveKey k;
     const data::FileLayout& layout = file_->record().layout();
-    const QString name = activeKeyName();
-    if (sortColumn_ >= 0 && name.isEmpty() && sortsByRelated(sortColumn_)) {
+    QString name = activeKeyName();
+    const bool computed = sortColumn_ >= 0 && name.isEmpty() &&
+                          decl_.columns[std::size_t(sortColumn_)].sortsByComputed != ComputedOrder::None;
+    if (computed) {
+        // Read through the sort order's key, its range held as in that order.
+        name = decl_.sortOrders.empty() ? QString() : decl_.sortOrders[std::size_t(tab_)].key;
+        k.computed = sortColumn_;
+    }
+    if (!computed && sortColumn_ >= 0 && name.isEmpty() && sortsByRelated(sortColumn_)) {
         // The range and the filter are tested by the store as further conditions.
         data::ViewAccess& view = *relatedViews_[std::size_t(sortColumn_)];
         k.related = sortColumn_;
@@ -330,7 +337,8 @@ ListController::ActiveKey ListController::findActiveKey() const
         return k;
     }
     k.index = keyIndex(*file_, name);
-    if (const int slot = sortColumn_ >= 0 && name.isEmpty() ? valueOrderSlot(sortColumn_) : -1; slot >= 0) {
+    if (const int slot = !computed && sortColumn_ >= 0 && name.isEmpty() ? valueOrderSlot(sortColumn_) : -1;
+        slot >= 0) {
         k.index = data::columnOrder(slot);
         k.noCase = layout.orderIgnoresCase(slot);
     } else if (k.index < 0) {
@@ -499,7 +507,8 @@ int ListController::valueOrderSlot(int column) const
     if (column < 0 || column >= int(decl_.columns.size()))
         return -1;
     const ListColumn& c = decl_.columns[std::size_t(column)];
-    if (!(c.sortsByValue || decl_.sortsColumnsByValue) || !c.sortKey.isEmpty() || c.related || c.rowValue)
+    if (!(c.sortsByValue || decl_.sortsColumnsByValue) || !c.sortKey.isEmpty() || c.related || c.rowValue ||
+        c.sortsByComputed != ComputedOrder::None)
         return -1;
     const int slot = file_->record().slotOf(c.field);
     return file_->record().layout().ordersBy(slot) ? slot : -1;
@@ -544,14 +553,16 @@ bool ListController::columnSorts(int column) const
 {
     if (column < 0 || column >= int(decl_.columns.size()))
         return false;
-    const QString& key = decl_.columns[std::size_t(column)].sortKey;
-    return key.isEmpty() ? valueOrderSlot(column) >= 0 || sortsByRelated(column) : keyIndex(*file_, key) >= 0;
+    const ListColumn& c = decl_.columns[std::size_t(column)];
+    if (!c.sortKey.isEmpty())
+        return keyIndex(*file_, c.sortKey) >= 0;
+    return c.sortsByComputed != ComputedOrder::None || valueOrderSlot(column) >= 0 || sortsByRelated(column);
 }
 
 int ListController::locatorSlot() const
 {
     const ActiveKey k = activeKey();
-    if (!hasOrder(k) || k.related >= 0)
+    if (!hasOrder(k) || k.related >= 0 || k.computed >= 0)  // nothing the store finds a typed text in
         return -1;
     const auto& members = file_->record().layout().keySlots(k.index)->members;
     return k.fixed < int(members.size()) ? members[std::size_t(k.fixed)] : -1;
@@ -972,12 +983,17 @@ void ListController::setPageSize(int rows)
 
 QString ListController::cellTextOf(const ListRow& row, int column) const
 {
+    return formatted(pictures_[std::size_t(column)], shownValue(row, column));
+}
+
+data::Value ListController::shownValue(const ListRow& row, int column) const
+{
     const ListColumn& c = decl_.columns[std::size_t(column)];
     if (c.rowValue)
-        return formatted(pictures_[std::size_t(column)], c.rowValue(row));
+        return c.rowValue(row);
     if (c.related)
-        return formatted(pictures_[std::size_t(column)], c.related(ctx_.data(), row.record));
-    return formatted(pictures_[std::size_t(column)], c.computed ? c.computed(row.record) : fieldValue(row, column));
+        return c.related(ctx_.data(), row.record);
+    return c.computed ? c.computed(row.record) : fieldValue(row, column);
 }
 
 ListController::FieldPlace ListController::findFieldPlace(const QString& field) const

@@ -259,6 +259,9 @@ private:
         int fixed = 0;   // leading components held by the range
         bool noCase = true;
         int related = -1;  // a column sorted by a related record's field (ListColumn::sortsByRelated)
+        // A column sorted by a value worked out for each row (ListColumn::sortsByComputed):
+        // the rows are read through the sort order's key (`index`) and put in order once.
+        int computed = -1;
     };
 
     ActiveKey activeKey() const;
@@ -367,6 +370,13 @@ private:
     // its pages from the store.
     bool snapshotReady(const RowTest& test);
     void takeSnapshot(const RowTest& test);
+    // The order of a column sorted by a computed value (listcomputedorder.cpp): every row of
+    // the list from `start` (its range and the store's conditions; the filter and the query
+    // are tested as pages are read) read through the sort order's key, its value worked out
+    // and the ids sorted by it. False when the rows cannot be read.
+    bool takeComputedOrder(const Position& start, std::vector<std::pair<std::int64_t, std::int64_t>>& rows);
+    // The value a column shows in a row, before its picture.
+    data::Value shownValue(const ListRow& row, int column) const;
     // The tables the active order reads, with their change counts.
     std::vector<std::pair<int, std::uint64_t>> orderTables() const;
     // Where reading from a position starts, as a point between places (twice the place of

@@ -36,7 +36,7 @@ bool ListController::ordersBySnapshot() const
     if (sortColumn_ < 0 || !file_)
         return false;
     const ActiveKey k = activeKey();
-    if (k.related >= 0)
+    if (k.related >= 0 || k.computed >= 0)
         return true;
     return !view_ && data::orderedColumn(k.index) >= 0;
 }
@@ -92,7 +92,9 @@ void ListController::takeSnapshot(const RowTest& test)
     });
     Position start = startPosition();
     start.primary.where = test.where;
-    if (test.key.related >= 0) {
+    if (test.key.computed >= 0) {
+        snapshot_.taken = takeComputedOrder(start, snapshot_.rows);
+    } else if (test.key.related >= 0) {
         data::ViewAccess& order = *relatedViews_[std::size_t(test.key.related)];
         snapshot_.taken = order.orderedRowIds(start, ascending_ ? data::ReadDirection::Forward
                                                                 : data::ReadDirection::Backward,
@@ -106,8 +108,8 @@ void ListController::takeSnapshot(const RowTest& test)
             snapshot_.rows.emplace_back(id, 0);
     }
     // A small file's list reads its pages from the store, where the rows added meanwhile
-    // show at once (a sort of its rows costs little).
-    if (!sameOrder && std::int64_t(snapshot_.rows.size()) < snapshotFrom()) {
+    // show at once (a sort of its rows costs little). No store orders a computed value.
+    if (!sameOrder && test.key.computed < 0 && std::int64_t(snapshot_.rows.size()) < snapshotFrom()) {
         snapshot_.taken = false;
         snapshot_.rows = {};
     }
