@@ -67,4 +67,48 @@ UpgradePlan upgradePlan(const TableInspection& found, const TableSpec& spec,
     return plan;
 }
 
+bool PlanWriter::write(const std::map<QString, std::string>& wanted)
+{
+    const UpgradePlan plan = upgradePlan(found, spec, wanted);
+    for (const QString& name : plan.dropIndexes)
+        if (!exec("DROP INDEX " + schema + "." + quoted(name)))
+            return false;
+    auto column = [&](int i) -> const ColumnSpec& { return spec.columns[std::size_t(i)]; };
+    auto columnSql = [&](const ColumnSpec& c) {
+        return quoted(c.name) + " " + typeOf(c.kind) + " NOT NULL DEFAULT " + blankLiteral(c.kind);
+    };
+    auto sortKeySql = [&](int i, Collation collation) {
+        return quoted(sortKeyColumn(column(i).name, collation)) + " " + sortKeyType() + " NOT NULL DEFAULT " +
+               bytesLiteral(sortKeyOf(QString(), collation));
+    };
+    if (plan.create) {
+        std::string sql = "CREATE TABLE " + table + " (" + rowColumns();
+        for (int i : plan.addColumns)
+            sql += ", " + columnSql(column(i));
+        for (const auto& [i, collation] : plan.sortKeys)
+            sql += ", " + sortKeySql(i, collation);
+        if (!exec(sql + ")"))
+            return false;
+    } else {
+        for (int i : plan.addColumns) {
+            if (!exec("ALTER TABLE " + table + " ADD COLUMN " + columnSql(column(i))))
+                return false;
+            if (!isBlank(column(i).initial) && !setInitial(column(i)))
+                return false;
+        }
+        for (const auto& [i, from] : plan.convert)
+            if (!convertColumn(i, from))
+                return false;
+        // Sort keys of the rows already there (made again for converted columns).
+        for (const auto& [i, collation] : plan.sortKeys)
+            if (!exec("ALTER TABLE " + table + " ADD COLUMN " + sortKeySql(i, collation)) ||
+                !fillSortKeys(column(i), sortKeyColumn(column(i).name, collation), collation))
+                return false;
+    }
+    for (const QString& name : plan.makeIndexes)
+        if (!makeIndex(name, wanted.at(name)))
+            return false;
+    return recordStructure();
+}
+
 }  // namespace platform::data::storeformat

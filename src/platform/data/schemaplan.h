@@ -1,9 +1,10 @@
 #pragma once
-// What a table lacks against its declaration, decided once for every store: each
-// store reports what its table holds (TableInspection) and writes the plan in its own
-// SQL, in the plan's order: drop the stale indexes, make the table or add its missing
-// columns, convert the columns whose format changed, add and fill the sort-key
-// columns, make the indexes, record the structure version and the formats.
+// What a table lacks against its declaration, decided and written once for every
+// store: each store reports what its table holds (TableInspection) and gives its SQL
+// types, literals and own steps (PlanWriter); the plan is written in its order: drop
+// the stale indexes, make the table or add its missing columns, convert the columns
+// whose format changed, add and fill the sort-key columns, make the indexes, record
+// the structure version and the formats.
 
 #include <map>
 #include <set>
@@ -67,5 +68,47 @@ struct UpgradePlan {
 // columns are).
 UpgradePlan upgradePlan(const TableInspection& found, const TableSpec& spec,
                         const std::map<QString, std::string>& wanted);
+
+// Brings one table up to its definition: decides the plan and writes it in the plan's
+// order. What differs between the stores (their SQL types and literals, the steps each
+// does in its own way) is each store's override. Every call returns false on a
+// failure, which the store has recorded as its error.
+class PlanWriter {
+public:
+    // `schema` names the table's database or schema in SQL; `found` is the table as
+    // the store inspected it.
+    PlanWriter(const std::string& schema, const TableSpec& spec, const TableInspection& found)
+        : schema(schema), table(schema + "." + quoted(spec.name)), spec(spec), found(found)
+    {
+    }
+    virtual ~PlanWriter() = default;
+
+    // Decides the plan for the store's wanted indexes (name -> SQL, as upgradePlan
+    // takes them) and writes it; the indexes are made by that SQL.
+    bool write(const std::map<QString, std::string>& wanted);
+
+    virtual bool exec(const std::string& sql) = 0;
+    // The SQL type of a column of this kind, and of a sort-key column.
+    virtual std::string typeOf(ColumnKind kind) const = 0;
+    virtual std::string sortKeyType() const = 0;
+    virtual std::string bytesLiteral(const QByteArray& bytes) const = 0;
+    // The row id and row version columns of a new table, as CREATE TABLE lists them.
+    virtual std::string rowColumns() const = 0;
+    // Gives every row of an added column the column's initial value.
+    virtual bool setInitial(const ColumnSpec& column) = 0;
+    virtual bool convertColumn(int column, const ColumnFormat& from) = 0;
+    // Fills an added sort-key column from the rows' values of its column.
+    virtual bool fillSortKeys(const ColumnSpec& column, const QString& keyColumn, Collation collation) = 0;
+    // Makes an index by its wanted SQL (schema not yet named in it).
+    virtual bool makeIndex(const QString& name, const std::string& sql) = 0;
+    // Records the table's structure version and its columns' formats.
+    virtual bool recordStructure() = 0;
+
+protected:
+    const std::string& schema;
+    const std::string table;  // schema-qualified and quoted
+    const TableSpec& spec;
+    const TableInspection& found;
+};
 
 }  // namespace platform::data::storeformat

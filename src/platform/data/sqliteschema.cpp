@@ -2,6 +2,7 @@
 
 #include "platform/data/sqliteconnection.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -122,83 +123,67 @@ bool SqliteConnection::bringUpToDate(const std::string& schema, const TableSpec&
     const auto found = inspect(schema, spec);
     if (!found)
         return false;
-    const std::string table = schema + "." + quoted(spec.name);
-    const auto wanted = wantedIndexes(spec);
-    const UpgradePlan plan = upgradePlan(*found, spec, wanted);
-    for (const QString& name : plan.dropIndexes)
-        if (!exec("DROP INDEX " + schema + "." + quoted(name)))
-            return false;
-    auto sortKeyName = [&](int column, Collation c) {
-        return sortKeyColumn(spec.columns[std::size_t(column)].name, c);
-    };
-    if (plan.create) {
-        // Row ids are never handed out twice: a record read for change and deleted
-        // meanwhile must not be mistaken for a newer record that took its id.
-        std::string sql = "CREATE TABLE " + table +
-                          " (\"zv_row\" INTEGER PRIMARY KEY AUTOINCREMENT, \"zv_version\" INTEGER NOT NULL DEFAULT 1";
-        for (int column : plan.addColumns) {
-            const ColumnSpec& c = spec.columns[std::size_t(column)];
-            sql += ", " + quoted(c.name) + " " + typeName(c.kind) + " NOT NULL DEFAULT " + blankLiteral(c.kind);
+    struct Writer final : PlanWriter {
+        SqliteConnection& c;
+        Writer(SqliteConnection& c, const std::string& schema, const TableSpec& spec, const TableInspection& found)
+            : PlanWriter(schema, spec, found), c(c)
+        {
         }
-        for (const auto& [column, collation] : plan.sortKeys)
-            sql += ", " + quoted(sortKeyName(column, collation)) + " BLOB NOT NULL DEFAULT " +
-                   blobLiteral(sortKeyOf(QString(), collation));
-        if (!exec(sql + ")"))
-            return false;
-    } else {
-        for (int column : plan.addColumns) {
-            const ColumnSpec& c = spec.columns[std::size_t(column)];
-            if (!exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(c.name) + " " + typeName(c.kind) +
-                      " NOT NULL DEFAULT " + blankLiteral(c.kind)))
-                return false;
-            if (isBlank(c.initial))
-                continue;
+        // Runs a statement once with the values `bindAll` binds (not kept prepared).
+        bool runWith(const std::string& sql, const std::function<void(sqlite3_stmt*)>& bindAll)
+        {
             sqlite3_stmt* stmt = nullptr;
-            int rc = sqlite3_prepare_v2(db_, ("UPDATE " + table + " SET " + quoted(c.name) + " = ?").c_str(), -1, &stmt,
-                                        nullptr);
+            int rc = sqlite3_prepare_v2(c.db_, sql.c_str(), -1, &stmt, nullptr);
             if (rc == SQLITE_OK) {
-                bind(stmt, 1, c.initial);
-                rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+                bindAll(stmt);
+                rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(c.db_);
             }
             sqlite3_finalize(stmt);
-            if (rc != SQLITE_OK)
-                return fail(rc);
+            return rc == SQLITE_OK || c.fail(rc);
         }
-        for (const auto& [column, from] : plan.convert)
-            if (!convertColumn(schema, spec, column, from, found->columns))
-                return false;
-        // Sort keys of the rows already there (made again for converted columns).
-        for (const auto& [column, collation] : plan.sortKeys) {
-            const QString name = sortKeyName(column, collation);
-            if (!exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(name) + " BLOB NOT NULL DEFAULT " +
-                      blobLiteral(sortKeyOf(QString(), collation))) ||
-                !exec("UPDATE " + table + " SET " + quoted(name) + " = zv_sortkey(" +
-                      quoted(spec.columns[std::size_t(column)].name) + ", " +
-                      (collation == Collation::SlovenianNoCase ? "1" : "0") + ")"))
-                return false;
+        bool exec(const std::string& sql) override { return c.exec(sql); }
+        std::string typeOf(ColumnKind kind) const override { return typeName(kind); }
+        std::string sortKeyType() const override { return "BLOB"; }
+        std::string bytesLiteral(const QByteArray& bytes) const override { return blobLiteral(bytes); }
+        std::string rowColumns() const override
+        {
+            // Row ids are never handed out twice: a record read for change and deleted
+            // meanwhile must not be mistaken for a newer record that took its id.
+            return "\"zv_row\" INTEGER PRIMARY KEY AUTOINCREMENT, \"zv_version\" INTEGER NOT NULL DEFAULT 1";
         }
-    }
-    for (const QString& name : plan.makeIndexes) {
-        const std::string& sql = wanted.at(name);
-        // "CREATE [UNIQUE ]INDEX " + name ...: put the schema before the name.
-        const std::size_t at = sql.find(" INDEX ") + 7;
-        if (!exec(sql.substr(0, at) + schema + "." + sql.substr(at)))
-            return false;
-    }
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_,
-                                ("INSERT INTO " + schema +
-                                 ".zv_structure (name, version) VALUES (?, ?) ON CONFLICT(name) DO UPDATE SET "
-                                 "version = max(version, excluded.version)")
-                                    .c_str(),
-                                -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        bind(stmt, 1, spec.name);
-        sqlite3_bind_int(stmt, 2, spec.version);
-        rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
-    }
-    sqlite3_finalize(stmt);
-    return (rc == SQLITE_OK || fail(rc)) && recordFormats(schema, spec);
+        bool setInitial(const ColumnSpec& column) override
+        {
+            return runWith("UPDATE " + table + " SET " + quoted(column.name) + " = ?",
+                           [&](sqlite3_stmt* stmt) { c.bind(stmt, 1, column.initial); });
+        }
+        bool convertColumn(int column, const ColumnFormat& from) override
+        {
+            return c.convertColumn(schema, spec, column, from, found.columns);
+        }
+        bool fillSortKeys(const ColumnSpec& column, const QString& keyColumn, Collation collation) override
+        {
+            return c.exec("UPDATE " + table + " SET " + quoted(keyColumn) + " = zv_sortkey(" + quoted(column.name) +
+                          ", " + (collation == Collation::SlovenianNoCase ? "1" : "0") + ")");
+        }
+        bool makeIndex(const QString&, const std::string& sql) override
+        {
+            // "CREATE [UNIQUE ]INDEX " + name ...: put the schema before the name.
+            const std::size_t at = sql.find(" INDEX ") + 7;
+            return c.exec(sql.substr(0, at) + schema + "." + sql.substr(at));
+        }
+        bool recordStructure() override
+        {
+            return runWith("INSERT INTO " + schema +
+                               ".zv_structure (name, version) VALUES (?, ?) ON CONFLICT(name) DO UPDATE SET "
+                               "version = max(version, excluded.version)",
+                           [&](sqlite3_stmt* stmt) {
+                               c.bind(stmt, 1, spec.name);
+                               sqlite3_bind_int(stmt, 2, spec.version);
+                           }) &&
+                   c.recordFormats(schema, spec);
+        }
+    } writer(*this, schema, spec, *found);
+    return writer.write(wantedIndexes(spec));
 }
 
 bool SqliteConnection::recordFormats(const std::string& schema, const TableSpec& spec)
