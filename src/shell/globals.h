@@ -5,8 +5,8 @@
 // One object for the whole program (globals()). The start-up fills it on the GUI
 // thread before any window or worker exists; afterwards the settings windows and the
 // main frame change some members, again on the GUI thread. A window or worker that
-// runs on its own copies what it needs when it starts (see DESIGN.md: document
-// contexts travel by value); nothing else locks.
+// runs on its own copies what it needs when it starts (document contexts travel by
+// value); nothing else locks.
 //
 // Members are named after the old globals without their "GLO:" prefix. Types:
 // - Text<n>: a text of at most n characters (longer texts are cut on assignment);
