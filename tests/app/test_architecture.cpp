@@ -85,4 +85,40 @@ TEST(ArchitectureMap, EveryPathAndNameItQuotesIsInTheTree)
     EXPECT_GT(checked, 50) << "the map quotes hardly any name: was it read?";
 }
 
+// The repository stands on its own: its documents link only files it has, and no file
+// sends a reader to a document outside it.
+TEST(ArchitectureMap, NothingInTheRepositoryPointsOutsideIt)
+{
+    const QDir root(testsupport::sourceDir());
+    static const QRegularExpression link(QStringLiteral(R"(\]\(([^)#\s]+)[^)]*\))"));
+    for (const char* document : {"README.md", "ARCHITECTURE.md"}) {
+        QFile file(root.filePath(QString::fromLatin1(document)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << document;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto m = link.globalMatch(text); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            if (target.contains(u':'))  // an address (https:, mailto:)
+                continue;
+            EXPECT_TRUE(QFileInfo::exists(root.filePath(target))) << document << " links " << target.toStdString();
+        }
+    }
+    // Written in two parts so that this file does not name them itself.
+    const QStringList outside = {QStringLiteral("../") + QStringLiteral("shared"),
+                                 QStringLiteral("DESIGN") + QStringLiteral(".md")};
+    QStringList places = {QStringLiteral("README.md"), QStringLiteral("ARCHITECTURE.md")};
+    for (const char* folder : {"src", "tests", "bench", "tools", "scripts", "cmake"}) {
+        QDirIterator it(root.filePath(QString::fromLatin1(folder)), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            places << root.relativeFilePath(it.next());
+    }
+    for (const QString& place : places) {
+        QFile file(root.filePath(place));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = file.readAll();
+        for (const QString& name : outside)
+            EXPECT_FALSE(text.contains(name.toUtf8())) << place.toStdString() << " names " << name.toStdString();
+    }
+}
+
 }  // namespace test_architecture
