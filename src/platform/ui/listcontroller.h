@@ -355,9 +355,16 @@ private:
         std::vector<std::pair<int, data::Value>> where;
         std::uint64_t conditions = 0;
         std::vector<std::pair<int, std::uint64_t>> seen;
-        // In the list's order: each row's id and its joined record's (0: none, or not a
-        // list over a view).
-        std::vector<std::pair<std::int64_t, std::int64_t>> rows;
+        // In the list's order: each row's id, and beside it, where a row's joined record
+        // tells rows apart or shows in it (a list over a view, an order by joined rows),
+        // its joined record's id (0: none); else that stays empty.
+        std::vector<std::int64_t> ids;
+        std::vector<std::int64_t> joinedIds;
+        std::int64_t size() const { return std::int64_t(ids.size()); }
+        std::int64_t joinedAt(std::int64_t place) const
+        {
+            return joinedIds.empty() ? 0 : joinedIds[std::size_t(place)];
+        }
         // Place by row (a joined row's id too where a record has several), made when a
         // position of an earlier snapshot or a located row is looked for.
         std::unordered_map<std::int64_t, std::int64_t> places;
@@ -374,7 +381,8 @@ private:
     // the list from `start` (its range and the store's conditions; the filter and the query
     // are tested as pages are read) read through the sort order's key, its value worked out
     // and the ids sorted by it. False when the rows cannot be read.
-    bool takeComputedOrder(const Position& start, std::vector<std::pair<std::int64_t, std::int64_t>>& rows);
+    // `joinedIds`: filled for a list over a view only.
+    bool takeComputedOrder(const Position& start, std::vector<std::int64_t>& ids, std::vector<std::int64_t>& joinedIds);
     // The value a column shows in a row, before its picture.
     data::Value shownValue(const ListRow& row, int column) const;
     // The tables the active order reads, with their change counts.

@@ -2,6 +2,7 @@
 // taken once (ListController::Snapshot): the store sorts the rows once, the list reads
 // each page by place, whatever the size of the file.
 
+#include <algorithm>
 #include <atomic>
 
 #include <QScopeGuard>
@@ -93,25 +94,31 @@ void ListController::takeSnapshot(const RowTest& test)
     Position start = startPosition();
     start.primary.where = test.where;
     if (test.key.computed >= 0) {
-        snapshot_.taken = takeComputedOrder(start, snapshot_.rows);
+        snapshot_.taken = takeComputedOrder(start, snapshot_.ids, snapshot_.joinedIds);
     } else if (test.key.related >= 0) {
         data::ViewAccess& order = *relatedViews_[std::size_t(test.key.related)];
+        std::vector<std::pair<std::int64_t, std::int64_t>> rows;
         snapshot_.taken = order.orderedRowIds(start, ascending_ ? data::ReadDirection::Forward
                                                                 : data::ReadDirection::Backward,
-                                              snapshot_.rows, data::Report::Quiet) == data::Status::Ok;
+                                              rows, data::Report::Quiet) == data::Status::Ok;
+        snapshot_.ids.reserve(rows.size());
+        for (const auto& row : rows)
+            snapshot_.ids.push_back(row.first);
+        if (view_ || order.ordersByJoinedRows()) {
+            snapshot_.joinedIds.reserve(rows.size());
+            for (const auto& row : rows)
+                snapshot_.joinedIds.push_back(row.second);
+        }
     } else {
-        std::vector<std::int64_t> ids;
-        snapshot_.taken =
-            file_->orderedRowIds(start.primary, !ascending_, ids, data::Report::Quiet) == data::Status::Ok;
-        snapshot_.rows.reserve(ids.size());
-        for (const std::int64_t id : ids)
-            snapshot_.rows.emplace_back(id, 0);
+        snapshot_.taken = file_->orderedRowIds(start.primary, !ascending_, snapshot_.ids, data::Report::Quiet) ==
+                          data::Status::Ok;
     }
     // A small file's list reads its pages from the store, where the rows added meanwhile
     // show at once (a sort of its rows costs little). No store orders a computed value.
-    if (!sameOrder && test.key.computed < 0 && std::int64_t(snapshot_.rows.size()) < snapshotFrom()) {
+    if (!sameOrder && test.key.computed < 0 && snapshot_.size() < snapshotFrom()) {
         snapshot_.taken = false;
-        snapshot_.rows = {};
+        snapshot_.ids = {};
+        snapshot_.joinedIds = {};
     }
 }
 
@@ -120,19 +127,19 @@ std::int64_t ListController::placeOf(std::int64_t rowId, std::int64_t joinedRowI
     Snapshot& s = snapshot_;
     if (byJoinedRow) {
         if (s.joinedPlaces.empty())
-            for (std::size_t i = 0; i < s.rows.size(); ++i)
-                s.joinedPlaces.emplace(s.rows[i], std::int64_t(i));
+            for (std::int64_t i = 0; i < s.size(); ++i)
+                s.joinedPlaces.emplace(std::pair(s.ids[std::size_t(i)], s.joinedAt(i)), i);
         const auto at = s.joinedPlaces.find({rowId, joinedRowId});
         return at == s.joinedPlaces.end() ? -1 : at->second;
     }
     if (s.places.empty()) {
         // One row is looked for by a pass over the order; the map is made for more.
-        const auto at = std::ranges::find(s.rows, rowId, &std::pair<std::int64_t, std::int64_t>::first);
-        if (at != s.rows.end() || s.rows.empty())
-            return at == s.rows.end() ? -1 : at - s.rows.begin();
-        s.places.reserve(s.rows.size());
-        for (std::size_t i = 0; i < s.rows.size(); ++i)
-            s.places.emplace(s.rows[i].first, std::int64_t(i));
+        const auto at = std::ranges::find(s.ids, rowId);
+        if (at != s.ids.end() || s.ids.empty())
+            return at == s.ids.end() ? -1 : at - s.ids.begin();
+        s.places.reserve(s.ids.size());
+        for (std::size_t i = 0; i < s.ids.size(); ++i)
+            s.places.emplace(s.ids[i], std::int64_t(i));
     }
     const auto at = s.places.find(rowId);
     return at == s.places.end() ? -1 : at->second;
@@ -140,18 +147,18 @@ std::int64_t ListController::placeOf(std::int64_t rowId, std::int64_t joinedRowI
 
 std::int64_t ListController::snapshotPoint(const Position& from, bool forward)
 {
-    const auto rows = std::int64_t(snapshot_.rows.size());
+    const std::int64_t rows = snapshot_.size();
     if (from.primary.from == data::SeekFrom::Start)
         return forward ? -1 : 2 * rows;
     if (from.ordinal >= 0 && from.snapshot == snapshot_.number)
         return 2 * from.ordinal + from.side;
     if (from.ordinal >= 0 && from.snapshot == previous_.number &&
-        from.ordinal < std::int64_t(previous_.rows.size())) {
+        from.ordinal < previous_.size()) {
         // The row's place in the order taken again; a row gone meanwhile stands just past
         // the nearest row before it that is still there.
         for (std::int64_t i = from.ordinal; i >= 0; --i) {
-            const auto& [id, joinedId] = previous_.rows[std::size_t(i)];
-            const std::int64_t place = placeOf(id, joinedId, from.byJoinedRow);
+            const std::int64_t place =
+                placeOf(previous_.ids[std::size_t(i)], previous_.joinedAt(i), from.byJoinedRow);
             if (place >= 0)
                 return 2 * place + (i == from.ordinal ? from.side : 1);
         }
@@ -186,44 +193,75 @@ std::vector<ListController::PageRow> ListController::readSnapshot(const Position
     std::vector<PageRow> out;
     if (count <= 0)
         return out;
-    const auto rows = std::int64_t(snapshot_.rows.size());
+    const std::int64_t rows = snapshot_.size();
     const std::int64_t point = snapshotPoint(from, forward);
     const std::int64_t step = forward ? 1 : -1;
     std::int64_t i = forward ? (point + 2) / 2 : (point > 0 ? (point - 1) / 2 : -1);
     const bool related = test.key.related >= 0;
     const bool byJoinedRow = related && relatedViews_[std::size_t(test.key.related)]->ordersByJoinedRows();
     LookupCache cache;
-    for (; i >= 0 && i < rows && int(out.size()) < count; i += step) {
-        const auto [id, joinedId] = snapshot_.rows[std::size_t(i)];
-        if (file_->getRow(id, data::Report::Quiet) != data::Status::Ok)
-            continue;  // deleted since the order was taken
-        PageRow page{file_->saveBuffer(), {}, std::nullopt, {}, {}};
-        if (view_ && joinedId != 0) {
-            data::FileAccess& joined = view_->joined();
-            if (joined.getRow(joinedId, data::Report::Quiet) != data::Status::Ok)
-                continue;  // this row of the view is gone
-            page.joined = joined.saveBuffer();
+    std::vector<std::int64_t> ids, joinedIds;
+    std::vector<data::FileAccess::SavedBuffer> records, joinedRecords;
+    while (i >= 0 && i < rows && int(out.size()) < count) {
+        // The next rows of the order read at once, a page's worth (a statement per file);
+        // more are read only where the filter or the query passes rows over.
+        const std::int64_t from = i;
+        ids.clear();
+        joinedIds.clear();
+        for (; i >= 0 && i < rows && std::int64_t(ids.size()) < count - std::int64_t(out.size()); i += step) {
+            ids.push_back(snapshot_.ids[std::size_t(i)]);
+            if (const std::int64_t joinedId = snapshot_.joinedAt(i); view_ && joinedId != 0)
+                joinedIds.push_back(joinedId);
         }
-        if (pastQuery(page.buffer.record, forward, test))
+        if (file_->getRows(ids, records, data::Report::Quiet) != data::Status::Ok)
             break;
-        Position& at = page.position;
-        at.primary.key = test.key.index;
-        at.primary.fixed = test.key.fixed;
-        at.primary.from = data::SeekFrom::AfterRow;
-        at.primary.rowId = id;
-        at.primary.where = test.where;
-        if (!related)
-            at.primary.values = keyValuesOf(page.buffer.record);
-        at.byJoinedRow = byJoinedRow;
-        at.joinedRowId = byJoinedRow ? joinedId : 0;
-        at.ordinal = i;
-        at.snapshot = snapshot_.number;
-        if (view_ || !decl_.lookups.empty())
-            page.lookups = lookUp(page.buffer.record, page.joined ? &page.joined->record : nullptr, cache);
-        if (accepts(rowOf(page), test)) {
-            readExtra(page);
-            out.push_back(std::move(page));
+        if (!joinedIds.empty()) {
+            std::ranges::sort(joinedIds);
+            joinedIds.erase(std::ranges::unique(joinedIds).begin(), joinedIds.end());
+            if (view_->joined().getRows(joinedIds, joinedRecords, data::Report::Quiet) != data::Status::Ok)
+                break;
         }
+        // Both came in the order asked for (the joined ones by id); a row deleted since the
+        // order was taken is not among them.
+        std::size_t next = 0;
+        bool past = false;
+        for (std::int64_t at = from; at != i && !past && int(out.size()) < count; at += step) {
+            const std::int64_t id = snapshot_.ids[std::size_t(at)], joinedId = snapshot_.joinedAt(at);
+            if (next == records.size() || records[next].rowId != id)
+                continue;  // deleted since the order was taken
+            PageRow page{records[next++], {}, std::nullopt, {}, {}};
+            if (view_ && joinedId != 0) {
+                const auto joined = std::ranges::lower_bound(joinedRecords, joinedId, {},
+                                                             &data::FileAccess::SavedBuffer::rowId);
+                if (joined == joinedRecords.end() || joined->rowId != joinedId)
+                    continue;  // this row of the view is gone
+                page.joined = *joined;
+            }
+            if (pastQuery(page.buffer.record, forward, test)) {
+                past = true;
+                break;
+            }
+            Position& position = page.position;
+            position.primary.key = test.key.index;
+            position.primary.fixed = test.key.fixed;
+            position.primary.from = data::SeekFrom::AfterRow;
+            position.primary.rowId = id;
+            position.primary.where = test.where;
+            if (!related)
+                position.primary.values = keyValuesOf(page.buffer.record);
+            position.byJoinedRow = byJoinedRow;
+            position.joinedRowId = byJoinedRow ? joinedId : 0;
+            position.ordinal = at;
+            position.snapshot = snapshot_.number;
+            if (view_ || !decl_.lookups.empty())
+                page.lookups = lookUp(page.buffer.record, page.joined ? &page.joined->record : nullptr, cache);
+            if (accepts(rowOf(page), test)) {
+                readExtra(page);
+                out.push_back(std::move(page));
+            }
+        }
+        if (past)
+            break;
     }
     return out;
 }
