@@ -390,8 +390,18 @@ private:
     // Where reading from a position starts, as a point between places (twice the place of
     // a row; the point past the last row is twice the row count), in the list's order.
     std::int64_t snapshotPoint(const Position& from, bool forward);
+    // The point of a located value (typed into the locator) in the snapshot, found by
+    // halving the order and reading the value at a place, as the store would find it from
+    // there; nothing where the value cannot be compared so (the store finds it then).
+    std::optional<std::int64_t> locatedPoint(const Position& from, bool forward);
+    // How the active order's value of the row at a place compares with `sought` (the
+    // store's form of a located value); nothing when the row is gone or the values are
+    // not compared here.
+    std::optional<int> compareAtPlace(std::int64_t place, const data::StoredValue& sought);
     // A row's place in the snapshot; -1 when it is not there.
     std::int64_t placeOf(std::int64_t rowId, std::int64_t joinedRowId, bool byJoinedRow);
+    // Whether a position's row is found in an order taken once by its joined row too.
+    static bool findsByJoinedRow(const Position& at);
     std::vector<PageRow> readSnapshot(const Position& from, bool forward, int count, const RowTest& test);
     // The rows of the store's order from a position, without the snapshot.
     std::vector<PageRow> readStore(const Position& from, bool forward, int count);

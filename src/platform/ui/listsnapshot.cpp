@@ -7,6 +7,8 @@
 
 #include <QScopeGuard>
 
+#include "platform/core/text.h"
+
 #include "platform/ui/listcontroller.h"
 
 namespace platform::ui {
@@ -39,7 +41,7 @@ bool ListController::ordersBySnapshot() const
     const ActiveKey k = activeKey();
     if (k.related >= 0 || k.computed >= 0)
         return true;
-    return !view_ && data::orderedColumn(k.index) >= 0;
+    return data::orderedColumn(k.index) >= 0;
 }
 
 std::vector<std::pair<int, std::uint64_t>> ListController::orderTables() const
@@ -95,8 +97,9 @@ void ListController::takeSnapshot(const RowTest& test)
     start.primary.where = test.where;
     if (test.key.computed >= 0) {
         snapshot_.taken = takeComputedOrder(start, snapshot_.ids, snapshot_.joinedIds);
-    } else if (test.key.related >= 0) {
-        data::ViewAccess& order = *relatedViews_[std::size_t(test.key.related)];
+    } else if (test.key.related >= 0 || view_) {
+        // A view's rows: each row's id with its joined row's, kept where they are needed.
+        data::ViewAccess& order = test.key.related >= 0 ? *relatedViews_[std::size_t(test.key.related)] : *view_;
         std::vector<std::pair<std::int64_t, std::int64_t>> rows;
         snapshot_.taken = order.orderedRowIds(start, ascending_ ? data::ReadDirection::Forward
                                                                 : data::ReadDirection::Backward,
@@ -120,6 +123,12 @@ void ListController::takeSnapshot(const RowTest& test)
         snapshot_.ids = {};
         snapshot_.joinedIds = {};
     }
+}
+
+bool ListController::findsByJoinedRow(const Position& at)
+{
+    // A row of a view whose record has several joined rows is told apart by its joined row.
+    return at.byJoinedRow || at.withinRow;
 }
 
 std::int64_t ListController::placeOf(std::int64_t rowId, std::int64_t joinedRowId, bool byJoinedRow)
@@ -158,7 +167,7 @@ std::int64_t ListController::snapshotPoint(const Position& from, bool forward)
         // the nearest row before it that is still there.
         for (std::int64_t i = from.ordinal; i >= 0; --i) {
             const std::int64_t place =
-                placeOf(previous_.ids[std::size_t(i)], previous_.joinedAt(i), from.byJoinedRow);
+                placeOf(previous_.ids[std::size_t(i)], previous_.joinedAt(i), findsByJoinedRow(from));
             if (place >= 0)
                 return 2 * place + (i == from.ordinal ? from.side : 1);
         }
@@ -168,12 +177,14 @@ std::int64_t ListController::snapshotPoint(const Position& from, bool forward)
         // Just past a row read from the store: its own id, as inclusive() found it.
         std::int64_t id = from.primary.rowId, joinedId = from.joinedRowId;
         (from.withinRow || from.byJoinedRow ? joinedId : id) -= from.idShift;
-        const std::int64_t place = placeOf(id, joinedId, from.byJoinedRow);
+        const std::int64_t place = placeOf(id, joinedId, findsByJoinedRow(from));
         if (place >= 0)
             return 2 * place + from.side;
     }
     if (from.ordinal >= 0 || (from.primary.values.empty() && from.primary.from != data::SeekFrom::Start))
         return forward ? -1 : 2 * rows;  // a place of an order gone: from the start
+    if (const std::optional<std::int64_t> located = locatedPoint(from, forward))
+        return *located;
     // A located value, or a row that the order does not hold: the store finds the first
     // row from there.
     const std::vector<PageRow> first = readStore(from, forward, 1);
@@ -181,10 +192,112 @@ std::int64_t ListController::snapshotPoint(const Position& from, bool forward)
         return forward ? 2 * rows : -1;
     const PageRow& row = first.front();
     const std::int64_t place =
-        placeOf(row.buffer.rowId, row.joined ? row.joined->rowId : 0, row.position.byJoinedRow);
+        placeOf(row.buffer.rowId, row.joined ? row.joined->rowId : 0, findsByJoinedRow(row.position));
     if (place < 0)
         return forward ? 2 * rows : -1;
     return 2 * place + (forward ? -1 : 1);
+}
+
+std::optional<std::int64_t> ListController::locatedPoint(const Position& from, bool forward)
+{
+    const ActiveKey k = activeKey();
+    if (from.primary.from != data::SeekFrom::AtValues || from.ordinal >= 0 || k.computed >= 0 ||
+        from.primary.values.size() != 1 || (k.related < 0 && (k.fixed != 0 || locatorSlot() < 0)))
+        return std::nullopt;
+    const data::StoredValue& sought = from.primary.values.front();
+    // Along the list's order the values only grow (fall, in a descending one): reading
+    // forwards starts at the first row at or past the value, backwards at the last row
+    // before or at it, as a read of the store from the value.
+    const std::int64_t rows = snapshot_.size();
+    std::int64_t low = 0, high = rows;  // the first place past the sought point lies in [low, high]
+    while (low < high) {
+        std::int64_t mid = low + (high - low) / 2;
+        std::optional<int> cmp = compareAtPlace(mid, sought);
+        // A row gone meanwhile tells nothing: the next one still there does.
+        std::int64_t probe = mid;
+        while (!cmp && ++probe < high)
+            cmp = compareAtPlace(probe, sought);
+        if (!cmp) {
+            if (probe < high)
+                return std::nullopt;  // a value not compared here
+            high = mid;
+            continue;
+        }
+        const int along = ascending_ ? *cmp : -*cmp;
+        if (forward ? along >= 0 : along > 0)
+            high = mid;
+        else
+            low = probe + 1;
+    }
+    return forward ? 2 * low - 1 : 2 * (low - 1) + 1;
+}
+
+std::optional<int> ListController::compareAtPlace(std::int64_t place, const data::StoredValue& sought)
+{
+    const ActiveKey k = activeKey();
+    std::vector<FileAccess::SavedBuffer> read;
+    if (file_->getRows({snapshot_.ids[std::size_t(place)]}, read, data::Report::Quiet) != data::Status::Ok ||
+        read.empty())
+        return std::nullopt;
+    const data::Record& record = read.front().record;
+    const auto order = [](auto a, auto b) { return a < b ? -1 : b < a ? 1 : 0; };
+    if (k.related >= 0) {
+        const auto* soughtText = std::get_if<QString>(&sought);
+        if (!soughtText)
+            return std::nullopt;
+        data::StoredValue held;
+        if (view_) {
+            std::optional<FileAccess::SavedBuffer> joined;
+            if (const std::int64_t joinedId = snapshot_.joinedAt(place); joinedId != 0) {
+                std::vector<FileAccess::SavedBuffer> joinedRead;
+                if (view_->joined().getRows({joinedId}, joinedRead, data::Report::Quiet) != data::Status::Ok ||
+                    joinedRead.empty())
+                    return std::nullopt;
+                joined = std::move(joinedRead.front());
+            }
+            held = relatedViews_[std::size_t(k.related)]->orderValue(record, joined ? &joined->record : nullptr);
+        } else {
+            held = relatedOrderValue(k.related, record);
+        }
+        const auto* heldText = std::get_if<QString>(&held);
+        if (!heldText)
+            return std::nullopt;
+        return k.noCase ? compareSlovenianNoCase(*heldText, *soughtText) : compareSlovenian(*heldText, *soughtText);
+    }
+    const int slot = locatorSlot();
+    const data::FileLayout& layout = record.layout();
+    const data::FieldDef& field = *layout.slotList()[std::size_t(slot)].field;
+    if (field.type == data::FieldType::Text || field.type == data::FieldType::ZText ||
+        field.type == data::FieldType::Memo) {
+        const auto* soughtText = std::get_if<QString>(&sought);
+        if (!soughtText)
+            return std::nullopt;
+        const QString held = data::valueText(record.at(slot));
+        return k.noCase ? compareSlovenianNoCase(held, *soughtText) : compareSlovenian(held, *soughtText);
+    }
+    if (field.type == data::FieldType::Dec) {
+        const auto* held = std::get_if<Decimal>(&record.at(slot));
+        const data::Value soughtValue = layout.fromStored(slot, sought);
+        const auto* other = std::get_if<Decimal>(&soughtValue);
+        if (!held || !other)
+            return std::nullopt;
+        return order(*held, *other);
+    }
+    const data::StoredValue held = layout.toStored(slot, record.at(slot));
+    if (const auto* a = std::get_if<std::int64_t>(&held))
+        if (const auto* b = std::get_if<std::int64_t>(&sought))
+            return order(*a, *b);
+    const auto number = [](const data::StoredValue& v) -> std::optional<double> {
+        if (const auto* i = std::get_if<std::int64_t>(&v))
+            return double(*i);
+        if (const auto* d = std::get_if<double>(&v))
+            return *d;
+        return std::nullopt;
+    };
+    const std::optional<double> a = number(held), b = number(sought);
+    if (!a || !b)
+        return std::nullopt;
+    return order(*a, *b);
 }
 
 std::vector<ListController::PageRow> ListController::readSnapshot(const Position& from, bool forward, int count,
@@ -242,6 +355,12 @@ std::vector<ListController::PageRow> ListController::readSnapshot(const Position
                 break;
             }
             Position& position = page.position;
+            if (view_ && !related) {
+                // Past the record's joined row where it has several.
+                FileAccess::SavedPosition primary;
+                primary.rowId = id;
+                position = view_->positionAfter(primary, page.joined);
+            }
             position.primary.key = test.key.index;
             position.primary.fixed = test.key.fixed;
             position.primary.from = data::SeekFrom::AfterRow;
@@ -250,7 +369,8 @@ std::vector<ListController::PageRow> ListController::readSnapshot(const Position
             if (!related)
                 position.primary.values = keyValuesOf(page.buffer.record);
             position.byJoinedRow = byJoinedRow;
-            position.joinedRowId = byJoinedRow ? joinedId : 0;
+            if (!position.withinRow)
+                position.joinedRowId = byJoinedRow ? joinedId : 0;
             position.ordinal = at;
             position.snapshot = snapshot_.number;
             if (view_ || !decl_.lookups.empty())
