@@ -236,6 +236,11 @@ public:
     // its rows by the store, which takes a while: a heading clicked, the list refreshed)
     // and with false when it is taken: the view shows that it is busy meanwhile.
     std::function<void(bool)> ordering;
+    // Runs a long read of the store for the list (the order of a large file taken once, by
+    // the store alone) and returns when it has returned: the view runs it off the window's
+    // thread, with a progress window when it takes long. Unset: it runs here. The work
+    // uses the list's data context, which nothing else uses until it returns.
+    std::function<void(const std::function<void()>& work)> runLong;
 
     std::vector<std::unique_ptr<ListController>>& children() { return children_; }
 

@@ -95,15 +95,22 @@ void ListController::takeSnapshot(const RowTest& test)
     });
     Position start = startPosition();
     start.primary.where = test.where;
+    const auto readLong = [this](const std::function<void()>& work) {
+        if (runLong)
+            runLong(work);
+        else
+            work();
+    };
     if (test.key.computed >= 0) {
         snapshot_.taken = takeComputedOrder(start, snapshot_.ids, snapshot_.joinedIds);
     } else if (test.key.related >= 0 || view_) {
         // A view's rows: each row's id with its joined row's, kept where they are needed.
         data::ViewAccess& order = test.key.related >= 0 ? *relatedViews_[std::size_t(test.key.related)] : *view_;
         std::vector<std::pair<std::int64_t, std::int64_t>> rows;
-        snapshot_.taken = order.orderedRowIds(start, ascending_ ? data::ReadDirection::Forward
-                                                                : data::ReadDirection::Backward,
-                                              rows, data::Report::Quiet) == data::Status::Ok;
+        const data::ReadDirection direction = ascending_ ? data::ReadDirection::Forward : data::ReadDirection::Backward;
+        data::Status status = data::Status::Ok;
+        readLong([&] { status = order.orderedRowIds(start, direction, rows, data::Report::Quiet); });
+        snapshot_.taken = status == data::Status::Ok;
         snapshot_.ids.reserve(rows.size());
         for (const auto& row : rows)
             snapshot_.ids.push_back(row.first);
@@ -113,8 +120,9 @@ void ListController::takeSnapshot(const RowTest& test)
                 snapshot_.joinedIds.push_back(row.second);
         }
     } else {
-        snapshot_.taken = file_->orderedRowIds(start.primary, !ascending_, snapshot_.ids, data::Report::Quiet) ==
-                          data::Status::Ok;
+        data::Status status = data::Status::Ok;
+        readLong([&] { status = file_->orderedRowIds(start.primary, !ascending_, snapshot_.ids, data::Report::Quiet); });
+        snapshot_.taken = status == data::Status::Ok;
     }
     // A small file's list reads its pages from the store, where the rows added meanwhile
     // show at once (a sort of its rows costs little). No store orders a computed value.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <thread>
 #include <tuple>
 
 #include "listfixture.h"
@@ -260,6 +261,37 @@ TEST_F(ListOrderSnapshotTest, TypingFindsTheSameRowOnTheOrderTakenOnceAsTheStore
                 EXPECT_EQ(shownAfter(*list, text), (fromStore[{ascending, text}]));
             }
         }
+    }
+}
+
+// Where the view runs the list's long reads off the window's thread, the order is taken
+// there, once for each click, and the pages follow it as when it is taken here.
+TEST_F(ListOrderSnapshotTest, TheOrderIsTakenThroughTheViewsLongReadOnAnotherThread)
+{
+    addTied();
+    for (const SortedColumn& sorted : kSortedColumns) {
+        SCOPED_TRACE(sorted.name);
+        auto list = openList();
+        int runs = 0;
+        bool elsewhere = true;
+        list->runLong = [&](const std::function<void()>& work) {
+            ++runs;
+            std::thread::id ranOn;
+            std::thread worker([&] {
+                work();
+                ranOn = std::this_thread::get_id();
+            });
+            worker.join();
+            elsewhere = elsewhere && ranOn != std::this_thread::get_id();
+        };
+        for (const bool ascending : {true, false}) {
+            ASSERT_TRUE(list->sortByColumn(sorted.column));
+            ASSERT_EQ(list->ascending(), ascending);
+            for (const auto& pass : pageThrough(*list, rowIdOf))
+                EXPECT_EQ(pass, expected(sorted.column, ascending));
+        }
+        EXPECT_EQ(runs, 2);
+        EXPECT_TRUE(elsewhere);
     }
 }
 
