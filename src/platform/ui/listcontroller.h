@@ -399,10 +399,11 @@ private:
     // halving the order and reading the value at a place, as the store would find it from
     // there; nothing where the value cannot be compared so (the store finds it then).
     std::optional<std::int64_t> locatedPoint(const Position& from, bool forward);
-    // How the active order's value of the row at a place compares with `sought` (the
-    // store's form of a located value); nothing when the row is gone or the values are
-    // not compared here.
-    std::optional<int> compareAtPlace(std::int64_t place, const data::StoredValue& sought);
+    // How the active order's values of the rows at these places compare with `sought` (the
+    // store's form of a located value), read at once: one for each place, nothing for a
+    // row gone meanwhile; nothing at all where the values are not compared here.
+    std::optional<std::vector<std::optional<int>>> compareAtPlaces(const std::vector<std::int64_t>& places,
+                                                                   const data::StoredValue& sought);
     // A row's place in the snapshot; -1 when it is not there.
     std::int64_t placeOf(std::int64_t rowId, std::int64_t joinedRowId, bool byJoinedRow);
     // Whether a position's row is found in an order taken once by its joined row too.

@@ -215,97 +215,127 @@ std::optional<std::int64_t> ListController::locatedPoint(const Position& from, b
     const data::StoredValue& sought = from.primary.values.front();
     // Along the list's order the values only grow (fall, in a descending one): reading
     // forwards starts at the first row at or past the value, backwards at the last row
-    // before or at it, as a read of the store from the value.
-    const std::int64_t rows = snapshot_.size();
-    std::int64_t low = 0, high = rows;  // the first place past the sought point lies in [low, high]
+    // before or at it, as a read of the store from the value. Each round reads the rows at
+    // a few places between the bounds at once; another file's name is read row by row,
+    // so that order is halved.
+    const int probes = k.related >= 0 && !view_ ? 1 : 15;
+    std::int64_t low = 0, high = snapshot_.size();  // the first place past the point lies in [low, high]
+    std::vector<std::int64_t> places;
     while (low < high) {
-        std::int64_t mid = low + (high - low) / 2;
-        std::optional<int> cmp = compareAtPlace(mid, sought);
-        // A row gone meanwhile tells nothing: the next one still there does.
-        std::int64_t probe = mid;
-        while (!cmp && ++probe < high)
-            cmp = compareAtPlace(probe, sought);
-        if (!cmp) {
-            if (probe < high)
-                return std::nullopt;  // a value not compared here
-            high = mid;
-            continue;
+        const std::int64_t span = high - low;
+        const bool every = span <= probes;
+        places.clear();
+        for (std::int64_t j = 1; j <= (every ? span : probes); ++j)
+            places.push_back(every ? low + j - 1 : low + span * j / (probes + 1));
+        const std::optional<std::vector<std::optional<int>>> compared = compareAtPlaces(places, sought);
+        if (!compared)
+            return std::nullopt;
+        // A row gone meanwhile tells nothing; a point between the rows around it stands
+        // for the same rows.
+        std::int64_t newLow = low, newHigh = high;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const std::optional<int>& cmp = (*compared)[i];
+            if (!cmp)
+                continue;
+            const int along = ascending_ ? *cmp : -*cmp;
+            if (forward ? along >= 0 : along > 0) {
+                newHigh = places[i];
+                break;
+            }
+            newLow = places[i] + 1;
         }
-        const int along = ascending_ ? *cmp : -*cmp;
-        if (forward ? along >= 0 : along > 0)
-            high = mid;
-        else
-            low = probe + 1;
+        if (!every && newLow == low && newHigh == high)
+            return std::nullopt;  // every row looked at is gone: the store finds it
+        low = newLow;
+        high = newHigh;
+        if (every)
+            break;
     }
-    return forward ? 2 * low - 1 : 2 * (low - 1) + 1;
+    return 2 * high - 1;
 }
 
-std::optional<int> ListController::compareAtPlace(std::int64_t place, const data::StoredValue& sought)
+std::optional<std::vector<std::optional<int>>> ListController::compareAtPlaces(const std::vector<std::int64_t>& places,
+                                                                               const data::StoredValue& sought)
 {
     const ActiveKey k = activeKey();
-    std::vector<FileAccess::SavedBuffer> read;
-    if (file_->getRows({snapshot_.ids[std::size_t(place)]}, read, data::Report::Quiet) != data::Status::Ok ||
-        read.empty())
+    std::vector<std::int64_t> ids, joinedIds;
+    for (const std::int64_t place : places) {
+        ids.push_back(snapshot_.ids[std::size_t(place)]);
+        if (const std::int64_t joinedId = snapshot_.joinedAt(place); view_ && joinedId != 0)
+            joinedIds.push_back(joinedId);
+    }
+    std::vector<FileAccess::SavedBuffer> records, joinedRecords;
+    if (file_->getRows(ids, records, data::Report::Quiet) != data::Status::Ok)
         return std::nullopt;
-    const data::Record& record = read.front().record;
+    if (k.related >= 0 && !joinedIds.empty()) {
+        std::ranges::sort(joinedIds);
+        joinedIds.erase(std::ranges::unique(joinedIds).begin(), joinedIds.end());
+        if (view_->joined().getRows(joinedIds, joinedRecords, data::Report::Quiet) != data::Status::Ok)
+            return std::nullopt;
+    }
     const auto order = [](auto a, auto b) { return a < b ? -1 : b < a ? 1 : 0; };
-    if (k.related >= 0) {
-        const auto* soughtText = std::get_if<QString>(&sought);
-        if (!soughtText)
+    const auto texts = [&k](const data::StoredValue& held, const data::StoredValue& to) -> std::optional<int> {
+        const auto* a = std::get_if<QString>(&held);
+        const auto* b = std::get_if<QString>(&to);
+        if (!a || !b)
             return std::nullopt;
-        data::StoredValue held;
-        if (view_) {
-            std::optional<FileAccess::SavedBuffer> joined;
-            if (const std::int64_t joinedId = snapshot_.joinedAt(place); joinedId != 0) {
-                std::vector<FileAccess::SavedBuffer> joinedRead;
-                if (view_->joined().getRows({joinedId}, joinedRead, data::Report::Quiet) != data::Status::Ok ||
-                    joinedRead.empty())
-                    return std::nullopt;
-                joined = std::move(joinedRead.front());
-            }
-            held = relatedViews_[std::size_t(k.related)]->orderValue(record, joined ? &joined->record : nullptr);
-        } else {
-            held = relatedOrderValue(k.related, record);
-        }
-        const auto* heldText = std::get_if<QString>(&held);
-        if (!heldText)
-            return std::nullopt;
-        return k.noCase ? compareSlovenianNoCase(*heldText, *soughtText) : compareSlovenian(*heldText, *soughtText);
-    }
-    const int slot = locatorSlot();
-    const data::FileLayout& layout = record.layout();
-    const data::FieldDef& field = *layout.slotList()[std::size_t(slot)].field;
-    if (field.type == data::FieldType::Text || field.type == data::FieldType::ZText ||
-        field.type == data::FieldType::Memo) {
-        const auto* soughtText = std::get_if<QString>(&sought);
-        if (!soughtText)
-            return std::nullopt;
-        const QString held = data::valueText(record.at(slot));
-        return k.noCase ? compareSlovenianNoCase(held, *soughtText) : compareSlovenian(held, *soughtText);
-    }
-    if (field.type == data::FieldType::Dec) {
-        const auto* held = std::get_if<Decimal>(&record.at(slot));
-        const data::Value soughtValue = layout.fromStored(slot, sought);
-        const auto* other = std::get_if<Decimal>(&soughtValue);
-        if (!held || !other)
-            return std::nullopt;
-        return order(*held, *other);
-    }
-    const data::StoredValue held = layout.toStored(slot, record.at(slot));
-    if (const auto* a = std::get_if<std::int64_t>(&held))
-        if (const auto* b = std::get_if<std::int64_t>(&sought))
-            return order(*a, *b);
-    const auto number = [](const data::StoredValue& v) -> std::optional<double> {
-        if (const auto* i = std::get_if<std::int64_t>(&v))
-            return double(*i);
-        if (const auto* d = std::get_if<double>(&v))
-            return *d;
-        return std::nullopt;
+        return k.noCase ? compareSlovenianNoCase(*a, *b) : compareSlovenian(*a, *b);
     };
-    const std::optional<double> a = number(held), b = number(sought);
-    if (!a || !b)
-        return std::nullopt;
-    return order(*a, *b);
+    const int slot = k.related >= 0 ? -1 : locatorSlot();
+    const data::FileLayout& layout = file_->record().layout();
+    const data::FieldType type = slot >= 0 ? layout.slotList()[std::size_t(slot)].field->type : data::FieldType::Text;
+    std::vector<std::optional<int>> out(places.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (next == records.size() || records[next].rowId != ids[i])
+            continue;  // gone
+        const data::Record& record = records[next++].record;
+        std::optional<int> cmp;
+        if (k.related >= 0) {
+            data::StoredValue held;
+            if (view_) {
+                const data::Record* joined = nullptr;
+                if (const std::int64_t joinedId = snapshot_.joinedAt(places[i]); joinedId != 0) {
+                    const auto at = std::ranges::lower_bound(joinedRecords, joinedId, {},
+                                                             &FileAccess::SavedBuffer::rowId);
+                    if (at == joinedRecords.end() || at->rowId != joinedId)
+                        continue;  // this row of the view is gone
+                    joined = &at->record;
+                }
+                held = relatedViews_[std::size_t(k.related)]->orderValue(record, joined);
+            } else {
+                held = relatedOrderValue(k.related, record);
+            }
+            cmp = texts(held, sought);
+        } else if (type == data::FieldType::Text || type == data::FieldType::ZText || type == data::FieldType::Memo) {
+            cmp = texts(data::StoredValue(data::valueText(record.at(slot))), sought);
+        } else if (type == data::FieldType::Dec) {
+            const auto* held = std::get_if<Decimal>(&record.at(slot));
+            const data::Value soughtValue = layout.fromStored(slot, sought);
+            const auto* other = std::get_if<Decimal>(&soughtValue);
+            if (held && other)
+                cmp = order(*held, *other);
+        } else {
+            const data::StoredValue held = layout.toStored(slot, record.at(slot));
+            const auto* a = std::get_if<std::int64_t>(&held);
+            const auto* b = std::get_if<std::int64_t>(&sought);
+            const auto number = [](const data::StoredValue& v) -> std::optional<double> {
+                if (const auto* n = std::get_if<std::int64_t>(&v))
+                    return double(*n);
+                if (const auto* d = std::get_if<double>(&v))
+                    return *d;
+                return std::nullopt;
+            };
+            if (a && b)
+                cmp = order(*a, *b);
+            else if (const std::optional<double> x = number(held), y = number(sought); x && y)
+                cmp = order(*x, *y);
+        }
+        if (!cmp)
+            return std::nullopt;  // values not compared here
+        out[i] = cmp;
+    }
+    return out;
 }
 
 std::vector<ListController::PageRow> ListController::readSnapshot(const Position& from, bool forward, int count,
