@@ -457,6 +457,7 @@ struct RelatedStore {
                               }};
     WindowContext context{env, QStringLiteral("BrowseDOCS")};
     ListDeclaration byOwner;
+    ListDeclaration joinedByOwner;  // a list over the view of documents and owners, by the owner's name
     std::unique_ptr<RawRelatedOrder> raw;
     std::unique_ptr<RawIndexedOrder> indexed;  // made when first asked for
 
@@ -514,6 +515,14 @@ struct RelatedStore {
                                                  {QStringLiteral("DOC:OWNER")},
                                                  QStringLiteral("OWN:NAME")})};
         byOwner.defaultSortColumn = 2;
+        joinedByOwner.procedure = QStringLiteral("BrowseDOCSWithOwners");
+        joinedByOwner.file = QStringLiteral("DOCS");
+        joinedByOwner.sortOrders = byOwner.sortOrders;
+        joinedByOwner.join = ListJoin{QStringLiteral("OWNERS"), QStringLiteral("OWN:CODEKEY"), {QStringLiteral("DOC:OWNER")}};
+        joinedByOwner.sortsColumnsByValue = true;
+        joinedByOwner.columns = {column(QStringLiteral("ŠTEVILKA"), QStringLiteral("DOC:NUMBER"), QStringLiteral("@n7"), 7),
+                                 column(QStringLiteral("LASTNIK"), QStringLiteral("OWN:NAME"), QStringLiteral("@s40"), 40)};
+        joinedByOwner.defaultSortColumn = 2;
         raw = std::make_unique<RawRelatedOrder>(folder.filePath(QString::fromLatin1(data::kDatabaseFileName)));
     }
 };
@@ -822,6 +831,20 @@ void BM_SortedByRelatedMoves(benchmark::State& state)
     sortedMoves(state, s, s.byOwner, s.byOwnerFloor());
 }
 
+// The same order in a list over the view of the documents and their owners, by the
+// owner's name as a joined column.
+void BM_SortedByJoinedFirstPage(benchmark::State& state)
+{
+    RelatedStore& s = relatedStore(int(state.range(0)));
+    sortedFirstPage(state, s, s.joinedByOwner, s.byOwnerFloor());
+}
+
+void BM_SortedByJoinedMoves(benchmark::State& state)
+{
+    RelatedStore& s = relatedStore(int(state.range(0)));
+    sortedMoves(state, s, s.joinedByOwner, s.byOwnerFloor());
+}
+
 }  // namespace
 
 BENCHMARK(BM_SortedByValueFirstPage)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -831,6 +854,8 @@ BENCHMARK(BM_SortedByTextMoves)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit
 BENCHMARK(BM_SortedByTextLocator)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedByRelatedFirstPage)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedByRelatedMoves)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedByJoinedFirstPage)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedByJoinedMoves)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedByRelatedPageDown)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedByValuePageDown)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAtFirstRow)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
