@@ -188,6 +188,9 @@ public:
         throw std::runtime_error("no column " + name);
     }
 
+    // The column of the name's sort key that the index holds.
+    const std::string& keyName() const { return keyName_; }
+
 private:
     // Binds the row's key values and id (when given) and the limit, then copies the
     // rows out.
@@ -364,9 +367,11 @@ struct Store {
     WindowContext context{env, QStringLiteral("BrowseNAMES")};
     ListDeclaration declaration;
     ListDeclaration byScore;  // sorted by a column without a key
+    ListDeclaration byName;   // sorted by the name's own value (its order taken once)
     std::unique_ptr<RawKeyset> raw;
     std::unique_ptr<RawColumnOrder> rawScore;
     std::unique_ptr<RawIndexedOrder> indexedScore;  // made when first asked for
+    std::unique_ptr<RawIndexedOrder> indexedName;   // made when first asked for
 
     RawIndexedOrder& byScoreFloor()
     {
@@ -376,6 +381,18 @@ struct Store {
                 "SELECT *, \"SCORE\" AS \"sorted\" FROM \"names\"",
                 "SELECT rowid FROM \"names\" ORDER BY \"SCORE\", rowid");
         return *indexedScore;
+    }
+
+    RawIndexedOrder& byNameFloor()
+    {
+        if (!indexedName) {
+            const std::string key = "\"" + raw->keyName() + "\"";
+            indexedName = std::make_unique<RawIndexedOrder>(
+                folder.filePath(QString::fromLatin1(data::kDatabaseFileName)), "floor_names_by_name",
+                "SELECT *, " + key + " AS \"sorted\" FROM \"names\"",
+                "SELECT rowid FROM \"names\" ORDER BY " + key + ", rowid");
+        }
+        return *indexedName;
     }
 
     explicit Store(int rows)
@@ -408,6 +425,11 @@ struct Store {
         byScore.columns.push_back(
             column(QStringLiteral("OCENA"), QStringLiteral("NAM:SCORE"), QStringLiteral("@n7"), 7).sortedByValue());
         byScore.defaultSortColumn = 3;
+        byName = declaration;
+        byName.procedure = QStringLiteral("BrowseNAMESByName");
+        byName.columns.push_back(
+            column(QStringLiteral("IME"), QStringLiteral("NAM:NAME"), QStringLiteral("@s40"), 40).sortedByValue());
+        byName.defaultSortColumn = 3;
         raw = std::make_unique<RawKeyset>(folder.filePath(QString::fromLatin1(data::kDatabaseFileName)), "names");
         rawScore = std::make_unique<RawColumnOrder>(folder.filePath(QString::fromLatin1(data::kDatabaseFileName)),
                                                     "names", "SCORE");
@@ -435,6 +457,7 @@ struct RelatedStore {
                               }};
     WindowContext context{env, QStringLiteral("BrowseDOCS")};
     ListDeclaration byOwner;
+    ListDeclaration joinedByOwner;  // a list over the view of documents and owners, by the owner's name
     std::unique_ptr<RawRelatedOrder> raw;
     std::unique_ptr<RawIndexedOrder> indexed;  // made when first asked for
 
@@ -492,6 +515,14 @@ struct RelatedStore {
                                                  {QStringLiteral("DOC:OWNER")},
                                                  QStringLiteral("OWN:NAME")})};
         byOwner.defaultSortColumn = 2;
+        joinedByOwner.procedure = QStringLiteral("BrowseDOCSWithOwners");
+        joinedByOwner.file = QStringLiteral("DOCS");
+        joinedByOwner.sortOrders = byOwner.sortOrders;
+        joinedByOwner.join = ListJoin{QStringLiteral("OWNERS"), QStringLiteral("OWN:CODEKEY"), {QStringLiteral("DOC:OWNER")}};
+        joinedByOwner.sortsColumnsByValue = true;
+        joinedByOwner.columns = {column(QStringLiteral("ŠTEVILKA"), QStringLiteral("DOC:NUMBER"), QStringLiteral("@n7"), 7),
+                                 column(QStringLiteral("LASTNIK"), QStringLiteral("OWN:NAME"), QStringLiteral("@s40"), 40)};
+        joinedByOwner.defaultSortColumn = 2;
         raw = std::make_unique<RawRelatedOrder>(folder.filePath(QString::fromLatin1(data::kDatabaseFileName)));
     }
 };
@@ -749,6 +780,45 @@ void BM_SortedByValueMoves(benchmark::State& state)
     sortedMoves(state, s, s.byScore, s.byScoreFloor());
 }
 
+void BM_SortedByTextFirstPage(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)));
+    sortedFirstPage(state, s, s.byName, s.byNameFloor());
+}
+
+void BM_SortedByTextMoves(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)));
+    sortedMoves(state, s, s.byName, s.byNameFloor());
+}
+
+// "Miza 0004" typed and taken back key by key in a list sorted by the name's own value (its
+// order taken once), beside the same pages read through the index on the name.
+void BM_SortedByTextLocator(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)));
+    auto list = std::make_unique<ListController>(s.context, s.byName);
+    list->setPageSize(kPage);
+    if (!list->open() || list->sortColumn() < 0)
+        state.SkipWithError("the list did not open sorted");
+    const QString typed = QStringLiteral("Miza 0004");
+    paired(
+        state,
+        [&] {
+            for (QChar c : typed)
+                list->locatorKey(c);
+            for (int i = 0; i < typed.size(); ++i)
+                list->locatorBackspace();
+            benchmark::DoNotOptimize(list->highlighted());
+        },
+        [&] {
+            for (qsizetype n = 1; n <= typed.size(); ++n)
+                benchmark::DoNotOptimize(s.raw->atOrAfter(typed.left(n), kPage).size());
+            for (qsizetype n = typed.size(); n-- > 0;)
+                benchmark::DoNotOptimize(s.raw->atOrAfter(typed.left(n), kPage).size());
+        });
+}
+
 void BM_SortedByRelatedFirstPage(benchmark::State& state)
 {
     RelatedStore& s = relatedStore(int(state.range(0)));
@@ -761,12 +831,31 @@ void BM_SortedByRelatedMoves(benchmark::State& state)
     sortedMoves(state, s, s.byOwner, s.byOwnerFloor());
 }
 
+// The same order in a list over the view of the documents and their owners, by the
+// owner's name as a joined column.
+void BM_SortedByJoinedFirstPage(benchmark::State& state)
+{
+    RelatedStore& s = relatedStore(int(state.range(0)));
+    sortedFirstPage(state, s, s.joinedByOwner, s.byOwnerFloor());
+}
+
+void BM_SortedByJoinedMoves(benchmark::State& state)
+{
+    RelatedStore& s = relatedStore(int(state.range(0)));
+    sortedMoves(state, s, s.joinedByOwner, s.byOwnerFloor());
+}
+
 }  // namespace
 
 BENCHMARK(BM_SortedByValueFirstPage)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedByValueMoves)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedByTextFirstPage)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedByTextMoves)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedByTextLocator)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedByRelatedFirstPage)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedByRelatedMoves)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedByJoinedFirstPage)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedByJoinedMoves)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedByRelatedPageDown)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedByValuePageDown)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAtFirstRow)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -610,6 +610,38 @@ Status FileAccess::getRow(std::int64_t rowId, Report report)
     return takeRead(store().read(table_, rowId), report);
 }
 
+Status FileAccess::getRows(const std::vector<std::int64_t>& rowIds, std::vector<SavedBuffer>& out, Report report)
+{
+    out.clear();
+    if (const Status s = usable(report); s != Status::Ok)
+        return s;
+    if (driver_) {
+        error_ = makeFileError(RecordNotFound);
+        return Status::NotFound;
+    }
+    std::vector<Row> rows;
+    if (!store().readRows(table_, rowIds, rows))
+        return storeError(report, FileMessage::RetrievalError);
+    // The store brings them in its own order.
+    std::vector<std::pair<std::int64_t, std::size_t>> byId;
+    byId.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        byId.emplace_back(rows[i].id, i);
+    std::ranges::sort(byId);
+    out.reserve(rows.size());
+    for (const std::int64_t id : rowIds) {
+        const auto at = std::ranges::lower_bound(byId, std::pair<std::int64_t, std::size_t>{id, 0});
+        if (at == byId.end() || at->first != id)
+            continue;  // gone
+        Row& row = rows[at->second];
+        SavedBuffer saved{buffer_, row.id, row.version};
+        saved.record.load(row);
+        out.push_back(std::move(saved));
+    }
+    error_ = {};
+    return Status::Ok;
+}
+
 std::optional<std::int64_t> FileAccess::records()
 {
     if (usable(Report::Quiet) != Status::Ok || driver_)

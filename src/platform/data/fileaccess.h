@@ -172,6 +172,11 @@ public:
     // The record of a row id into the buffer, current and watched (as reget); NotFound
     // when it is gone.
     Status getRow(std::int64_t rowId, Report report = Report::Show);
+    // The records of these row ids that are still there, in the order of `ids` (a gone one
+    // passed over), read from the store at once: a page of an order taken once. Neither
+    // the buffer nor the position changes.
+    Status getRows(const std::vector<std::int64_t>& rowIds, std::vector<SavedBuffer>& out,
+                   Report report = Report::Show);
 
     const FileError& lastError() const { return error_; }
     std::int64_t rowId() const { return rowId_; }  // the current record's hidden id, 0 when none

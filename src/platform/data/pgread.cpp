@@ -40,6 +40,39 @@ std::optional<Row> ServerConnection::read(int table, std::int64_t id)
     return oneRow(t, t.readSql, p);
 }
 
+bool ServerConnection::readRows(int table, const std::vector<std::int64_t>& ids, std::vector<Row>& out)
+{
+    error_ = {};
+    out.clear();
+    const Table& t = tables_[table];
+    if (t.local >= 0)
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.readRows(h, ids, out); });
+    if (ids.empty())
+        return true;
+    if (!ready() || !readReady())
+        return false;
+    // The ids as one array: one round trip for the page, whatever its length.
+    QByteArray array = "{";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            array += ',';
+        array += QByteArray::number(qlonglong(ids[i]));
+    }
+    array += '}';
+    Params p;
+    p.addText(QString::fromLatin1(array));
+    Result r = run("SELECT " + t.columns + " FROM " + t.qualified + " WHERE \"zv_row\" = ANY($1::bigint[])" +
+                       lockRead(),
+                   p);
+    if (!r)
+        return false;
+    const int n = pq().PQntuples(r.get());
+    out.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        out.push_back(rowFrom(r.get(), i, t));
+    return true;
+}
+
 std::optional<Row> ServerConnection::firstWith(int table, int column, const StoredValue& value)
 {
     error_ = {};

@@ -43,6 +43,40 @@ std::optional<Row> SqliteConnection::read(int table, std::int64_t id)
     return oneRow(prepare(t.readSql), t, [id](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, id); });
 }
 
+bool SqliteConnection::readRows(int table, const std::vector<std::int64_t>& ids, std::vector<Row>& out)
+{
+    error_ = {};
+    out.clear();
+    if (!readReady(table))
+        return false;
+    const Table& t = tables_[table];
+    // A few statements of fixed length serve every page: the marks left unbound are null,
+    // which no row id equals.
+    constexpr std::size_t kMost = 64;
+    for (std::size_t first = 0; first < ids.size(); first += kMost) {
+        const std::size_t n = std::min(kMost, ids.size() - first);
+        std::size_t marks = 8;
+        while (marks < n)
+            marks *= 2;
+        std::string sql = "SELECT " + t.columns + " FROM " + t.qualified + " WHERE \"zv_row\" IN (?";
+        for (std::size_t i = 1; i < marks; ++i)
+            sql += ",?";
+        sql += ")";
+        sqlite3_stmt* stmt = prepare(sql);
+        if (!stmt)
+            return false;
+        Use use{stmt};
+        for (std::size_t i = 0; i < n; ++i)
+            sqlite3_bind_int64(stmt, int(i) + 1, ids[first + i]);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            out.push_back(rowFrom(stmt, t));
+        if (rc != SQLITE_DONE)
+            return fail(sqlite3_extended_errcode(db_));
+    }
+    return true;
+}
+
 std::optional<Row> SqliteConnection::firstWith(int table, int column, const StoredValue& value)
 {
     error_ = {};

@@ -296,6 +296,10 @@ public:
                                                     const std::vector<StoredValue>& values) = 0;
     virtual std::optional<std::int64_t> removeWhere(int table, int index, const std::vector<StoredValue>& prefix) = 0;
     virtual std::optional<Row> read(int table, std::int64_t id) = 0;
+    // The rows of these ids that are still there, in any order, into `out` (a page of an
+    // order taken once, read in one statement); a gone id is passed over. False on a store
+    // error.
+    virtual bool readRows(int table, const std::vector<std::int64_t>& ids, std::vector<Row>& out);
     // The first row, in no particular order, whose column `column` holds `value`
     // (a look for a value that no index leads by); nothing with lastError
     // RecordNotFound when no row holds it, or the store's error.
@@ -340,6 +344,20 @@ public:
     // storemaintenance.h); nothing when the store keeps its tables itself.
     virtual std::unique_ptr<StoreMaintenance> maintenance() { return nullptr; }
 };
+
+// A store that reads no rows at once reads them one by one.
+inline bool StoreConnection::readRows(int table, const std::vector<std::int64_t>& ids, std::vector<Row>& out)
+{
+    out.clear();
+    for (const std::int64_t id : ids) {
+        std::optional<Row> row = read(table, id);
+        if (row)
+            out.push_back(std::move(*row));
+        else if (lastError().code != RecordNotFound)
+            return false;
+    }
+    return true;
+}
 
 // A store that reads no ids alone reads the rows themselves.
 inline bool StoreConnection::seekIds(int table, const SeekRequest& request, std::vector<std::int64_t>& out)

@@ -97,6 +97,14 @@ void WorkerJob::wait() const
     state_->ended.wait(lock, [this] { return state_->done; });
 }
 
+bool WorkerJob::waitFor(std::chrono::milliseconds most) const
+{
+    if (!state_)
+        return true;
+    std::unique_lock lock(state_->mutex);
+    return state_->ended.wait_for(lock, most, [this] { return state_->done; });
+}
+
 bool WorkerJob::ended() const
 {
     if (!state_)

@@ -11,6 +11,7 @@
 // failure in what it returns (an outcome, an empty optional); what it touches of the
 // window it must reach through what it captured, never through the owner.
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     // Blocks until the work has returned; at once for none.
     void wait() const;
     bool ended() const;
+    // Blocks until the work has returned or `most` has passed; whether it has returned.
+    bool waitFor(std::chrono::milliseconds most) const;
 
 private:
     struct State {

@@ -65,7 +65,8 @@ struct OrderedRow {
 
 }  // namespace
 
-bool ListController::takeComputedOrder(const Position& start, std::vector<std::pair<std::int64_t, std::int64_t>>& rows)
+bool ListController::takeComputedOrder(const Position& start, std::vector<std::int64_t>& ids,
+                                       std::vector<std::int64_t>& joinedIds)
 {
     const int column = activeKey().computed;
     const ComputedOrder as = decl_.columns[std::size_t(column)].sortsByComputed;
@@ -117,9 +118,14 @@ bool ListController::takeComputedOrder(const Position& start, std::vector<std::p
     });
     if (!ascending_)
         std::ranges::reverse(ordered);
-    rows.reserve(ordered.size());
+    ids.reserve(ordered.size());
     for (const OrderedRow& r : ordered)
-        rows.emplace_back(r.rowId, r.joinedRowId);
+        ids.push_back(r.rowId);
+    if (view_) {
+        joinedIds.reserve(ordered.size());
+        for (const OrderedRow& r : ordered)
+            joinedIds.push_back(r.joinedRowId);
+    }
     return true;
 }
 

@@ -236,6 +236,11 @@ public:
     // its rows by the store, which takes a while: a heading clicked, the list refreshed)
     // and with false when it is taken: the view shows that it is busy meanwhile.
     std::function<void(bool)> ordering;
+    // Runs a long read of the store for the list (the order of a large file taken once, by
+    // the store alone) and returns when it has returned: the view runs it off the window's
+    // thread, with a progress window when it takes long. Unset: it runs here. The work
+    // uses the list's data context, which nothing else uses until it returns.
+    std::function<void(const std::function<void()>& work)> runLong;
 
     std::vector<std::unique_ptr<ListController>>& children() { return children_; }
 
@@ -355,9 +360,16 @@ private:
         std::vector<std::pair<int, data::Value>> where;
         std::uint64_t conditions = 0;
         std::vector<std::pair<int, std::uint64_t>> seen;
-        // In the list's order: each row's id and its joined record's (0: none, or not a
-        // list over a view).
-        std::vector<std::pair<std::int64_t, std::int64_t>> rows;
+        // In the list's order: each row's id, and beside it, where a row's joined record
+        // tells rows apart or shows in it (a list over a view, an order by joined rows),
+        // its joined record's id (0: none); else that stays empty.
+        std::vector<std::int64_t> ids;
+        std::vector<std::int64_t> joinedIds;
+        std::int64_t size() const { return std::int64_t(ids.size()); }
+        std::int64_t joinedAt(std::int64_t place) const
+        {
+            return joinedIds.empty() ? 0 : joinedIds[std::size_t(place)];
+        }
         // Place by row (a joined row's id too where a record has several), made when a
         // position of an earlier snapshot or a located row is looked for.
         std::unordered_map<std::int64_t, std::int64_t> places;
@@ -374,7 +386,8 @@ private:
     // the list from `start` (its range and the store's conditions; the filter and the query
     // are tested as pages are read) read through the sort order's key, its value worked out
     // and the ids sorted by it. False when the rows cannot be read.
-    bool takeComputedOrder(const Position& start, std::vector<std::pair<std::int64_t, std::int64_t>>& rows);
+    // `joinedIds`: filled for a list over a view only.
+    bool takeComputedOrder(const Position& start, std::vector<std::int64_t>& ids, std::vector<std::int64_t>& joinedIds);
     // The value a column shows in a row, before its picture.
     data::Value shownValue(const ListRow& row, int column) const;
     // The tables the active order reads, with their change counts.
@@ -382,8 +395,19 @@ private:
     // Where reading from a position starts, as a point between places (twice the place of
     // a row; the point past the last row is twice the row count), in the list's order.
     std::int64_t snapshotPoint(const Position& from, bool forward);
+    // The point of a located value (typed into the locator) in the snapshot, found by
+    // halving the order and reading the value at a place, as the store would find it from
+    // there; nothing where the value cannot be compared so (the store finds it then).
+    std::optional<std::int64_t> locatedPoint(const Position& from, bool forward);
+    // How the active order's values of the rows at these places compare with `sought` (the
+    // store's form of a located value), read at once: one for each place, nothing for a
+    // row gone meanwhile; nothing at all where the values are not compared here.
+    std::optional<std::vector<std::optional<int>>> compareAtPlaces(const std::vector<std::int64_t>& places,
+                                                                   const data::StoredValue& sought);
     // A row's place in the snapshot; -1 when it is not there.
     std::int64_t placeOf(std::int64_t rowId, std::int64_t joinedRowId, bool byJoinedRow);
+    // Whether a position's row is found in an order taken once by its joined row too.
+    static bool findsByJoinedRow(const Position& at);
     std::vector<PageRow> readSnapshot(const Position& from, bool forward, int count, const RowTest& test);
     // The rows of the store's order from a position, without the snapshot.
     std::vector<PageRow> readStore(const Position& from, bool forward, int count);

@@ -2,9 +2,12 @@
 // taken once (ListController::Snapshot): the store sorts the rows once, the list reads
 // each page by place, whatever the size of the file.
 
+#include <algorithm>
 #include <atomic>
 
 #include <QScopeGuard>
+
+#include "platform/core/text.h"
 
 #include "platform/ui/listcontroller.h"
 
@@ -38,7 +41,7 @@ bool ListController::ordersBySnapshot() const
     const ActiveKey k = activeKey();
     if (k.related >= 0 || k.computed >= 0)
         return true;
-    return !view_ && data::orderedColumn(k.index) >= 0;
+    return data::orderedColumn(k.index) >= 0;
 }
 
 std::vector<std::pair<int, std::uint64_t>> ListController::orderTables() const
@@ -92,27 +95,48 @@ void ListController::takeSnapshot(const RowTest& test)
     });
     Position start = startPosition();
     start.primary.where = test.where;
+    const auto readLong = [this](const std::function<void()>& work) {
+        if (runLong)
+            runLong(work);
+        else
+            work();
+    };
     if (test.key.computed >= 0) {
-        snapshot_.taken = takeComputedOrder(start, snapshot_.rows);
-    } else if (test.key.related >= 0) {
-        data::ViewAccess& order = *relatedViews_[std::size_t(test.key.related)];
-        snapshot_.taken = order.orderedRowIds(start, ascending_ ? data::ReadDirection::Forward
-                                                                : data::ReadDirection::Backward,
-                                              snapshot_.rows, data::Report::Quiet) == data::Status::Ok;
+        snapshot_.taken = takeComputedOrder(start, snapshot_.ids, snapshot_.joinedIds);
+    } else if (test.key.related >= 0 || view_) {
+        // A view's rows: each row's id with its joined row's, kept where they are needed.
+        data::ViewAccess& order = test.key.related >= 0 ? *relatedViews_[std::size_t(test.key.related)] : *view_;
+        std::vector<std::pair<std::int64_t, std::int64_t>> rows;
+        const data::ReadDirection direction = ascending_ ? data::ReadDirection::Forward : data::ReadDirection::Backward;
+        data::Status status = data::Status::Ok;
+        readLong([&] { status = order.orderedRowIds(start, direction, rows, data::Report::Quiet); });
+        snapshot_.taken = status == data::Status::Ok;
+        snapshot_.ids.reserve(rows.size());
+        for (const auto& row : rows)
+            snapshot_.ids.push_back(row.first);
+        if (view_ || order.ordersByJoinedRows()) {
+            snapshot_.joinedIds.reserve(rows.size());
+            for (const auto& row : rows)
+                snapshot_.joinedIds.push_back(row.second);
+        }
     } else {
-        std::vector<std::int64_t> ids;
-        snapshot_.taken =
-            file_->orderedRowIds(start.primary, !ascending_, ids, data::Report::Quiet) == data::Status::Ok;
-        snapshot_.rows.reserve(ids.size());
-        for (const std::int64_t id : ids)
-            snapshot_.rows.emplace_back(id, 0);
+        data::Status status = data::Status::Ok;
+        readLong([&] { status = file_->orderedRowIds(start.primary, !ascending_, snapshot_.ids, data::Report::Quiet); });
+        snapshot_.taken = status == data::Status::Ok;
     }
     // A small file's list reads its pages from the store, where the rows added meanwhile
     // show at once (a sort of its rows costs little). No store orders a computed value.
-    if (!sameOrder && test.key.computed < 0 && std::int64_t(snapshot_.rows.size()) < snapshotFrom()) {
+    if (!sameOrder && test.key.computed < 0 && snapshot_.size() < snapshotFrom()) {
         snapshot_.taken = false;
-        snapshot_.rows = {};
+        snapshot_.ids = {};
+        snapshot_.joinedIds = {};
     }
+}
+
+bool ListController::findsByJoinedRow(const Position& at)
+{
+    // A row of a view whose record has several joined rows is told apart by its joined row.
+    return at.byJoinedRow || at.withinRow;
 }
 
 std::int64_t ListController::placeOf(std::int64_t rowId, std::int64_t joinedRowId, bool byJoinedRow)
@@ -120,19 +144,19 @@ std::int64_t ListController::placeOf(std::int64_t rowId, std::int64_t joinedRowI
     Snapshot& s = snapshot_;
     if (byJoinedRow) {
         if (s.joinedPlaces.empty())
-            for (std::size_t i = 0; i < s.rows.size(); ++i)
-                s.joinedPlaces.emplace(s.rows[i], std::int64_t(i));
+            for (std::int64_t i = 0; i < s.size(); ++i)
+                s.joinedPlaces.emplace(std::pair(s.ids[std::size_t(i)], s.joinedAt(i)), i);
         const auto at = s.joinedPlaces.find({rowId, joinedRowId});
         return at == s.joinedPlaces.end() ? -1 : at->second;
     }
     if (s.places.empty()) {
         // One row is looked for by a pass over the order; the map is made for more.
-        const auto at = std::ranges::find(s.rows, rowId, &std::pair<std::int64_t, std::int64_t>::first);
-        if (at != s.rows.end() || s.rows.empty())
-            return at == s.rows.end() ? -1 : at - s.rows.begin();
-        s.places.reserve(s.rows.size());
-        for (std::size_t i = 0; i < s.rows.size(); ++i)
-            s.places.emplace(s.rows[i].first, std::int64_t(i));
+        const auto at = std::ranges::find(s.ids, rowId);
+        if (at != s.ids.end() || s.ids.empty())
+            return at == s.ids.end() ? -1 : at - s.ids.begin();
+        s.places.reserve(s.ids.size());
+        for (std::size_t i = 0; i < s.ids.size(); ++i)
+            s.places.emplace(s.ids[i], std::int64_t(i));
     }
     const auto at = s.places.find(rowId);
     return at == s.places.end() ? -1 : at->second;
@@ -140,18 +164,18 @@ std::int64_t ListController::placeOf(std::int64_t rowId, std::int64_t joinedRowI
 
 std::int64_t ListController::snapshotPoint(const Position& from, bool forward)
 {
-    const auto rows = std::int64_t(snapshot_.rows.size());
+    const std::int64_t rows = snapshot_.size();
     if (from.primary.from == data::SeekFrom::Start)
         return forward ? -1 : 2 * rows;
     if (from.ordinal >= 0 && from.snapshot == snapshot_.number)
         return 2 * from.ordinal + from.side;
     if (from.ordinal >= 0 && from.snapshot == previous_.number &&
-        from.ordinal < std::int64_t(previous_.rows.size())) {
+        from.ordinal < previous_.size()) {
         // The row's place in the order taken again; a row gone meanwhile stands just past
         // the nearest row before it that is still there.
         for (std::int64_t i = from.ordinal; i >= 0; --i) {
-            const auto& [id, joinedId] = previous_.rows[std::size_t(i)];
-            const std::int64_t place = placeOf(id, joinedId, from.byJoinedRow);
+            const std::int64_t place =
+                placeOf(previous_.ids[std::size_t(i)], previous_.joinedAt(i), findsByJoinedRow(from));
             if (place >= 0)
                 return 2 * place + (i == from.ordinal ? from.side : 1);
         }
@@ -161,12 +185,14 @@ std::int64_t ListController::snapshotPoint(const Position& from, bool forward)
         // Just past a row read from the store: its own id, as inclusive() found it.
         std::int64_t id = from.primary.rowId, joinedId = from.joinedRowId;
         (from.withinRow || from.byJoinedRow ? joinedId : id) -= from.idShift;
-        const std::int64_t place = placeOf(id, joinedId, from.byJoinedRow);
+        const std::int64_t place = placeOf(id, joinedId, findsByJoinedRow(from));
         if (place >= 0)
             return 2 * place + from.side;
     }
     if (from.ordinal >= 0 || (from.primary.values.empty() && from.primary.from != data::SeekFrom::Start))
         return forward ? -1 : 2 * rows;  // a place of an order gone: from the start
+    if (const std::optional<std::int64_t> located = locatedPoint(from, forward))
+        return *located;
     // A located value, or a row that the order does not hold: the store finds the first
     // row from there.
     const std::vector<PageRow> first = readStore(from, forward, 1);
@@ -174,10 +200,142 @@ std::int64_t ListController::snapshotPoint(const Position& from, bool forward)
         return forward ? 2 * rows : -1;
     const PageRow& row = first.front();
     const std::int64_t place =
-        placeOf(row.buffer.rowId, row.joined ? row.joined->rowId : 0, row.position.byJoinedRow);
+        placeOf(row.buffer.rowId, row.joined ? row.joined->rowId : 0, findsByJoinedRow(row.position));
     if (place < 0)
         return forward ? 2 * rows : -1;
     return 2 * place + (forward ? -1 : 1);
+}
+
+std::optional<std::int64_t> ListController::locatedPoint(const Position& from, bool forward)
+{
+    const ActiveKey k = activeKey();
+    if (from.primary.from != data::SeekFrom::AtValues || from.ordinal >= 0 || k.computed >= 0 ||
+        from.primary.values.size() != 1 || (k.related < 0 && (k.fixed != 0 || locatorSlot() < 0)))
+        return std::nullopt;
+    const data::StoredValue& sought = from.primary.values.front();
+    // Along the list's order the values only grow (fall, in a descending one): reading
+    // forwards starts at the first row at or past the value, backwards at the last row
+    // before or at it, as a read of the store from the value. Each round reads the rows at
+    // a few places between the bounds at once; another file's name is read row by row,
+    // so that order is halved.
+    const int probes = k.related >= 0 && !view_ ? 1 : 15;
+    std::int64_t low = 0, high = snapshot_.size();  // the first place past the point lies in [low, high]
+    std::vector<std::int64_t> places;
+    while (low < high) {
+        const std::int64_t span = high - low;
+        const bool every = span <= probes;
+        places.clear();
+        for (std::int64_t j = 1; j <= (every ? span : probes); ++j)
+            places.push_back(every ? low + j - 1 : low + span * j / (probes + 1));
+        const std::optional<std::vector<std::optional<int>>> compared = compareAtPlaces(places, sought);
+        if (!compared)
+            return std::nullopt;
+        // A row gone meanwhile tells nothing; a point between the rows around it stands
+        // for the same rows.
+        std::int64_t newLow = low, newHigh = high;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const std::optional<int>& cmp = (*compared)[i];
+            if (!cmp)
+                continue;
+            const int along = ascending_ ? *cmp : -*cmp;
+            if (forward ? along >= 0 : along > 0) {
+                newHigh = places[i];
+                break;
+            }
+            newLow = places[i] + 1;
+        }
+        if (!every && newLow == low && newHigh == high)
+            return std::nullopt;  // every row looked at is gone: the store finds it
+        low = newLow;
+        high = newHigh;
+        if (every)
+            break;
+    }
+    return 2 * high - 1;
+}
+
+std::optional<std::vector<std::optional<int>>> ListController::compareAtPlaces(const std::vector<std::int64_t>& places,
+                                                                               const data::StoredValue& sought)
+{
+    const ActiveKey k = activeKey();
+    std::vector<std::int64_t> ids, joinedIds;
+    for (const std::int64_t place : places) {
+        ids.push_back(snapshot_.ids[std::size_t(place)]);
+        if (const std::int64_t joinedId = snapshot_.joinedAt(place); view_ && joinedId != 0)
+            joinedIds.push_back(joinedId);
+    }
+    std::vector<FileAccess::SavedBuffer> records, joinedRecords;
+    if (file_->getRows(ids, records, data::Report::Quiet) != data::Status::Ok)
+        return std::nullopt;
+    if (k.related >= 0 && !joinedIds.empty()) {
+        std::ranges::sort(joinedIds);
+        joinedIds.erase(std::ranges::unique(joinedIds).begin(), joinedIds.end());
+        if (view_->joined().getRows(joinedIds, joinedRecords, data::Report::Quiet) != data::Status::Ok)
+            return std::nullopt;
+    }
+    const auto order = [](auto a, auto b) { return a < b ? -1 : b < a ? 1 : 0; };
+    const auto texts = [&k](const data::StoredValue& held, const data::StoredValue& to) -> std::optional<int> {
+        const auto* a = std::get_if<QString>(&held);
+        const auto* b = std::get_if<QString>(&to);
+        if (!a || !b)
+            return std::nullopt;
+        return k.noCase ? compareSlovenianNoCase(*a, *b) : compareSlovenian(*a, *b);
+    };
+    const int slot = k.related >= 0 ? -1 : locatorSlot();
+    const data::FileLayout& layout = file_->record().layout();
+    const data::FieldType type = slot >= 0 ? layout.slotList()[std::size_t(slot)].field->type : data::FieldType::Text;
+    std::vector<std::optional<int>> out(places.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (next == records.size() || records[next].rowId != ids[i])
+            continue;  // gone
+        const data::Record& record = records[next++].record;
+        std::optional<int> cmp;
+        if (k.related >= 0) {
+            data::StoredValue held;
+            if (view_) {
+                const data::Record* joined = nullptr;
+                if (const std::int64_t joinedId = snapshot_.joinedAt(places[i]); joinedId != 0) {
+                    const auto at = std::ranges::lower_bound(joinedRecords, joinedId, {},
+                                                             &FileAccess::SavedBuffer::rowId);
+                    if (at == joinedRecords.end() || at->rowId != joinedId)
+                        continue;  // this row of the view is gone
+                    joined = &at->record;
+                }
+                held = relatedViews_[std::size_t(k.related)]->orderValue(record, joined);
+            } else {
+                held = relatedOrderValue(k.related, record);
+            }
+            cmp = texts(held, sought);
+        } else if (type == data::FieldType::Text || type == data::FieldType::ZText || type == data::FieldType::Memo) {
+            cmp = texts(data::StoredValue(data::valueText(record.at(slot))), sought);
+        } else if (type == data::FieldType::Dec) {
+            const auto* held = std::get_if<Decimal>(&record.at(slot));
+            const data::Value soughtValue = layout.fromStored(slot, sought);
+            const auto* other = std::get_if<Decimal>(&soughtValue);
+            if (held && other)
+                cmp = order(*held, *other);
+        } else {
+            const data::StoredValue held = layout.toStored(slot, record.at(slot));
+            const auto* a = std::get_if<std::int64_t>(&held);
+            const auto* b = std::get_if<std::int64_t>(&sought);
+            const auto number = [](const data::StoredValue& v) -> std::optional<double> {
+                if (const auto* n = std::get_if<std::int64_t>(&v))
+                    return double(*n);
+                if (const auto* d = std::get_if<double>(&v))
+                    return *d;
+                return std::nullopt;
+            };
+            if (a && b)
+                cmp = order(*a, *b);
+            else if (const std::optional<double> x = number(held), y = number(sought); x && y)
+                cmp = order(*x, *y);
+        }
+        if (!cmp)
+            return std::nullopt;  // values not compared here
+        out[i] = cmp;
+    }
+    return out;
 }
 
 std::vector<ListController::PageRow> ListController::readSnapshot(const Position& from, bool forward, int count,
@@ -186,44 +344,82 @@ std::vector<ListController::PageRow> ListController::readSnapshot(const Position
     std::vector<PageRow> out;
     if (count <= 0)
         return out;
-    const auto rows = std::int64_t(snapshot_.rows.size());
+    const std::int64_t rows = snapshot_.size();
     const std::int64_t point = snapshotPoint(from, forward);
     const std::int64_t step = forward ? 1 : -1;
     std::int64_t i = forward ? (point + 2) / 2 : (point > 0 ? (point - 1) / 2 : -1);
     const bool related = test.key.related >= 0;
     const bool byJoinedRow = related && relatedViews_[std::size_t(test.key.related)]->ordersByJoinedRows();
     LookupCache cache;
-    for (; i >= 0 && i < rows && int(out.size()) < count; i += step) {
-        const auto [id, joinedId] = snapshot_.rows[std::size_t(i)];
-        if (file_->getRow(id, data::Report::Quiet) != data::Status::Ok)
-            continue;  // deleted since the order was taken
-        PageRow page{file_->saveBuffer(), {}, std::nullopt, {}, {}};
-        if (view_ && joinedId != 0) {
-            data::FileAccess& joined = view_->joined();
-            if (joined.getRow(joinedId, data::Report::Quiet) != data::Status::Ok)
-                continue;  // this row of the view is gone
-            page.joined = joined.saveBuffer();
+    std::vector<std::int64_t> ids, joinedIds;
+    std::vector<data::FileAccess::SavedBuffer> records, joinedRecords;
+    while (i >= 0 && i < rows && int(out.size()) < count) {
+        // The next rows of the order read at once, a page's worth (a statement per file);
+        // more are read only where the filter or the query passes rows over.
+        const std::int64_t from = i;
+        ids.clear();
+        joinedIds.clear();
+        for (; i >= 0 && i < rows && std::int64_t(ids.size()) < count - std::int64_t(out.size()); i += step) {
+            ids.push_back(snapshot_.ids[std::size_t(i)]);
+            if (const std::int64_t joinedId = snapshot_.joinedAt(i); view_ && joinedId != 0)
+                joinedIds.push_back(joinedId);
         }
-        if (pastQuery(page.buffer.record, forward, test))
+        if (file_->getRows(ids, records, data::Report::Quiet) != data::Status::Ok)
             break;
-        Position& at = page.position;
-        at.primary.key = test.key.index;
-        at.primary.fixed = test.key.fixed;
-        at.primary.from = data::SeekFrom::AfterRow;
-        at.primary.rowId = id;
-        at.primary.where = test.where;
-        if (!related)
-            at.primary.values = keyValuesOf(page.buffer.record);
-        at.byJoinedRow = byJoinedRow;
-        at.joinedRowId = byJoinedRow ? joinedId : 0;
-        at.ordinal = i;
-        at.snapshot = snapshot_.number;
-        if (view_ || !decl_.lookups.empty())
-            page.lookups = lookUp(page.buffer.record, page.joined ? &page.joined->record : nullptr, cache);
-        if (accepts(rowOf(page), test)) {
-            readExtra(page);
-            out.push_back(std::move(page));
+        if (!joinedIds.empty()) {
+            std::ranges::sort(joinedIds);
+            joinedIds.erase(std::ranges::unique(joinedIds).begin(), joinedIds.end());
+            if (view_->joined().getRows(joinedIds, joinedRecords, data::Report::Quiet) != data::Status::Ok)
+                break;
         }
+        // Both came in the order asked for (the joined ones by id); a row deleted since the
+        // order was taken is not among them.
+        std::size_t next = 0;
+        bool past = false;
+        for (std::int64_t at = from; at != i && !past && int(out.size()) < count; at += step) {
+            const std::int64_t id = snapshot_.ids[std::size_t(at)], joinedId = snapshot_.joinedAt(at);
+            if (next == records.size() || records[next].rowId != id)
+                continue;  // deleted since the order was taken
+            PageRow page{records[next++], {}, std::nullopt, {}, {}};
+            if (view_ && joinedId != 0) {
+                const auto joined = std::ranges::lower_bound(joinedRecords, joinedId, {},
+                                                             &data::FileAccess::SavedBuffer::rowId);
+                if (joined == joinedRecords.end() || joined->rowId != joinedId)
+                    continue;  // this row of the view is gone
+                page.joined = *joined;
+            }
+            if (pastQuery(page.buffer.record, forward, test)) {
+                past = true;
+                break;
+            }
+            Position& position = page.position;
+            if (view_ && !related) {
+                // Past the record's joined row where it has several.
+                FileAccess::SavedPosition primary;
+                primary.rowId = id;
+                position = view_->positionAfter(primary, page.joined);
+            }
+            position.primary.key = test.key.index;
+            position.primary.fixed = test.key.fixed;
+            position.primary.from = data::SeekFrom::AfterRow;
+            position.primary.rowId = id;
+            position.primary.where = test.where;
+            if (!related)
+                position.primary.values = keyValuesOf(page.buffer.record);
+            position.byJoinedRow = byJoinedRow;
+            if (!position.withinRow)
+                position.joinedRowId = byJoinedRow ? joinedId : 0;
+            position.ordinal = at;
+            position.snapshot = snapshot_.number;
+            if (view_ || !decl_.lookups.empty())
+                page.lookups = lookUp(page.buffer.record, page.joined ? &page.joined->record : nullptr, cache);
+            if (accepts(rowOf(page), test)) {
+                readExtra(page);
+                out.push_back(std::move(page));
+            }
+        }
+        if (past)
+            break;
     }
     return out;
 }

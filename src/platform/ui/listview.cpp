@@ -33,6 +33,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/buttonrow.h"
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/longwait.h"
 #include "platform/ui/placement.h"
 
 namespace platform::ui {
@@ -500,6 +501,9 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         else
             QApplication::restoreOverrideCursor();
     };
+    list_.runLong = [this](const std::function<void()>& work) {
+        (void)waitShowingProgress(this, work, LongWait{QStringLiteral("Razvrščam vrstice seznama ...")});
+    };
     refresh();
     table_->setFocus();
     // Told on the thread that committed: only noted here, taken from the event loop.
@@ -512,6 +516,7 @@ ListView::~ListView()
     notices_->unlisten(changeListener_);
     list_.changed = nullptr;
     list_.ordering = nullptr;
+    list_.runLong = nullptr;
 }
 
 void ListView::takeChangesLater()

@@ -764,6 +764,65 @@ TEST_F(FileAccessTest, TextsOfRowsReadTogetherReadBackExactly)
     EXPECT_EQ(read, names);
 }
 
+// Records read by their row ids at once come in the order asked for, a row asked twice
+// twice, a deleted or never given id passed over; the buffer and the position stay.
+TEST_F(FileAccessTest, RowsReadByIdComeInTheOrderAskedAndPassOverDeletedOnes)
+{
+    FileAccess& doc = file(u"DOC");
+    FileAccess& alias = file(u"ADOC");
+    ASSERT_EQ(doc.open(), Status::Ok);
+    ASSERT_EQ(alias.open(), Status::Ok);
+    std::vector<std::int64_t> ids;
+    for (int n = 1; n <= 80; ++n) {  // more than one statement's worth
+        addRaw(doc, {{"ID", std::int64_t{n}}, {"NO", std::int64_t{n}}, {"NAME", QStringLiteral("D%1").arg(n)}});
+        ids.push_back(doc.rowId());
+    }
+    alias.record().setInteger(u"NO", 7);
+    ASSERT_EQ(alias.fetch(u"ADOC:NOKEY"), Status::Ok);
+    ASSERT_EQ(alias.erase(), Status::Ok);
+    ASSERT_EQ(doc.setToStart(u"DOC:NOKEY"), Status::Ok);
+    ASSERT_EQ(doc.next(), Status::Ok);
+
+    struct Case {
+        const char* what;
+        std::vector<int> asked;     // numbers of the records, 0: an id never given
+        std::vector<int> expected;  // numbers read, in order
+    };
+    std::vector<int> many(70), manyRead;
+    for (int i = 0; i < 70; ++i) {
+        many[std::size_t(i)] = 75 - i;
+        if (75 - i != 7)
+            manyRead.push_back(75 - i);
+    }
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"out of the file's order", {9, 3, 12, 1}, {9, 3, 12, 1}},
+        {"a deleted one among them", {6, 7, 8}, {6, 8}},
+        {"only deleted or unknown ones", {7, 0}, {}},
+        {"one twice", {5, 2, 5}, {5, 2, 5}},
+        {"more than a statement holds", many, manyRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::int64_t> asked;
+        for (const int n : c.asked)
+            asked.push_back(n == 0 ? ids.back() + 1000 : ids[std::size_t(n - 1)]);
+        std::vector<FileAccess::SavedBuffer> read;
+        ASSERT_EQ(doc.getRows(asked, read), Status::Ok);
+        std::vector<int> numbers;
+        for (const FileAccess::SavedBuffer& r : read) {
+            numbers.push_back(int(r.record.integer(u"NO")));
+            EXPECT_EQ(r.rowId, ids[std::size_t(numbers.back() - 1)]);
+            EXPECT_EQ(r.record.text(u"NAME"), QStringLiteral("D%1").arg(numbers.back()));
+            EXPECT_NE(r.version, 0);
+        }
+        EXPECT_EQ(numbers, c.expected);
+        EXPECT_EQ(doc.record().integer(u"NO"), 1);  // still on the record it stepped to
+    }
+    ASSERT_EQ(doc.next(), Status::Ok);
+    EXPECT_EQ(doc.record().integer(u"NO"), 2);
+}
+
 TEST_F(FileAccessTest, RowsReadAheadAreDroppedAfterAWriteInTheContext)
 {
     FileAccess& doc = file(u"DOC");

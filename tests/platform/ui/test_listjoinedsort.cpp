@@ -53,7 +53,7 @@ const std::vector<data::FileDef>& productFiles()
 // A row of the view: the product's row id and its stock record's (0: none).
 using RowIds = std::pair<std::int64_t, std::int64_t>;
 
-enum Column { Name, Quantity, Warehouse, Unit };
+enum Column { Name, Quantity, Warehouse, Unit, UnitCode };
 
 class ListJoinedSortTest : public testsupport::DataFolderTest {
 protected:
@@ -70,6 +70,7 @@ protected:
             column(QStringLiteral("Zaloga"), QStringLiteral("STOCK:QTY"), QStringLiteral("@n-12`3B"), 12),
             column(QStringLiteral("Skl."), QStringLiteral("STOCK:WH"), QStringLiteral("@n3B"), 3),
             column(QStringLiteral("EM"), QStringLiteral("UNITS:NAME"), QStringLiteral("@s10"), 10).sortedByLookup(),
+            column(QStringLiteral("Š. EM"), QStringLiteral("PROD:UNIT"), QStringLiteral("@n2"), 2),
         };
     }
 
@@ -242,6 +243,102 @@ TEST_F(ListJoinedSortTest, AClickKeepsTheRowConditionsHoldAndTypingLocatesTheUni
     ASSERT_TRUE(list->sortByColumn(Warehouse));
     EXPECT_FALSE(list->locatorKey(u'1'));
     list->close();
+}
+
+// A list over a view sorted by a column of its own file that no index holds takes the
+// view's order once, as a list of a large file does: it pages through the rows as the store
+// reads them, in either direction, passes over a joined row another station deleted
+// meanwhile, and a refresh keeps the highlighted record with its joined record.
+TEST_F(ListJoinedSortTest, AnOwnColumnTakesTheViewsOrderOnceAndARefreshKeepsTheRowWithItsJoinedRow)
+{
+    addProducts();
+    std::map<std::int64_t, std::int64_t> unitOf;  // by the product's row id
+    std::map<std::int64_t, int> stockRows;        // a product's rows in the view
+    {
+        data::DataContext reader(env_);
+        data::FileAccess& p = *reader.file(u"PROD");
+        ASSERT_EQ(p.open(), Status::Ok);
+        ASSERT_EQ(p.setToStart(u"PROD:CODEKEY"), Status::Ok);
+        while (p.next() == Status::Ok)
+            unitOf[p.rowId()] = p.record().integer(u"UNIT");
+    }
+    // The store's own order of the view, read page by page as a small file's list reads it.
+    const std::int64_t previousFrom = ListController::setOrderSnapshotFrom(1000000);
+    std::map<bool, std::vector<RowIds>> fromStore;
+    {
+        auto list = openList();
+        for (const bool ascending : {true, false}) {
+            ASSERT_TRUE(list->sortByColumn(UnitCode));
+            ASSERT_EQ(list->ascending(), ascending);
+            fromStore[ascending] = pageThrough(*list).front();
+        }
+        list->close();
+    }
+    ListController::setOrderSnapshotFrom(0);
+    for (const bool ascending : {true, false}) {
+        const std::vector<RowIds>& want = fromStore[ascending];
+        ASSERT_EQ(want.size(), 4u + 5 + 5 * 3);
+        for (std::size_t i = 1; i < want.size(); ++i)
+            EXPECT_TRUE(ascending ? unitOf[want[i - 1].first] <= unitOf[want[i].first]
+                                  : unitOf[want[i - 1].first] >= unitOf[want[i].first]);
+    }
+    for (const auto& [product, stock] : fromStore[true])
+        ++stockRows[product];
+
+    auto list = openList();
+    int taken = 0;
+    list->ordering = [&taken](bool on) { taken += on ? 1 : 0; };
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        ASSERT_TRUE(list->sortByColumn(UnitCode));
+        ASSERT_EQ(list->ascending(), ascending);
+        const std::vector<RowIds>& want = fromStore[ascending];
+        for (const auto& seen : pageThrough(*list))
+            EXPECT_EQ(seen, want);
+        list->home();
+        std::vector<RowIds> stepped{rowIds(*list, 0)};
+        for (std::size_t i = 1; i < want.size(); ++i) {
+            list->down();
+            stepped.push_back(rowIds(*list, list->highlighted()));
+        }
+        EXPECT_EQ(stepped, want);
+    }
+    EXPECT_EQ(taken, 2);  // once for each click, none for a page
+
+    // Another station deletes the stock row of a product with three, just past the page's
+    // edge; the pages pass over it. The highlight stands on the next row of that product.
+    const std::vector<RowIds>& want = fromStore[false];
+    std::size_t gone = 0;
+    while (gone + 1 < want.size() &&
+           (gone < 4 || stockRows[want[gone].first] != 3 || want[gone + 1].first != want[gone].first))
+        ++gone;
+    ASSERT_LT(gone + 1, want.size());
+    {
+        data::DataEnvironment environment{dictionary_, [this](const data::FileDef& d) { return resolve(d); },
+                                          testsupport::testStoreFactory()};
+        data::DataContext other(environment);
+        data::FileAccess& s = *other.file(u"STOCK");
+        ASSERT_EQ(s.open(), Status::Ok);
+        ASSERT_EQ(s.getRow(want[gone].second), Status::Ok);
+        ASSERT_EQ(s.erase(), Status::Ok);
+    }
+    std::vector<RowIds> kept = want;
+    kept.erase(kept.begin() + std::ptrdiff_t(gone));
+    list->home();
+    for (std::size_t i = 0; i < gone; ++i)
+        list->down();
+    ASSERT_EQ(rowIds(*list, list->highlighted()), kept[gone]);
+    list->up();
+    EXPECT_EQ(rowIds(*list, list->highlighted()), kept[gone - 1]);
+    list->down();
+    const RowIds highlighted = rowIds(*list, list->highlighted());
+    list->refresh();
+    EXPECT_EQ(rowIds(*list, list->highlighted()), highlighted);
+    EXPECT_EQ(taken, 3);
+    for (const auto& seen : pageThrough(*list))
+        EXPECT_EQ(seen, kept);
+    list->close();
+    ListController::setOrderSnapshotFrom(previousFrom);
 }
 
 // A looked-up field sorts only where the column asks for it, through a key that finds one

@@ -6,6 +6,8 @@
 // twin).
 
 #include <algorithm>
+#include <map>
+#include <thread>
 #include <tuple>
 
 #include "listfixture.h"
@@ -32,6 +34,8 @@ protected:
                                                       QStringLiteral("GRP:GRPKEY"),
                                                       {QStringLiteral("NAM:GRP")},
                                                       QStringLiteral("GRP:LEADER")}));
+        decl_.columns.push_back(
+            column(QStringLiteral("IME"), QStringLiteral("NAM:NAME"), QStringLiteral("@s30"), 30).sortedByValue());
     }
     ~ListOrderSnapshotTest() override { ListController::setOrderSnapshotFrom(previousFrom_); }
 
@@ -208,6 +212,86 @@ TEST_F(ListOrderSnapshotTest, TakingTheOrderShowsBusyAChangeOfThisProgramTakesIt
         EXPECT_EQ(list->rowId(list->rowCount() - 1), other->names.rowId());
         ListController::setOrderSnapshotFrom(0);
         list.reset();
+    }
+}
+
+// On an order taken once typing finds the same row as the store finds from the typed value,
+// in either direction of the order, for a number and for a text of the list's own file: the
+// first row at or past it, ties in row order, before the first value and past the last.
+TEST_F(ListOrderSnapshotTest, TypingFindsTheSameRowOnTheOrderTakenOnceAsTheStoreFinds)
+{
+    addTied();
+    add({{40, QStringLiteral("ščit"), 2}, {41, QStringLiteral("Šola"), 3}, {42, QStringLiteral("n07"), 1}});
+    struct Case {
+        int column;
+        std::vector<QString> typed;
+    };
+    const Case cases[] = {
+        {2, {QString(), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+             QStringLiteral("4"), QStringLiteral("5")}},
+        {4, {QString(), QStringLiteral("N"), QStringLiteral("n"), QStringLiteral("N07"), QStringLiteral("N1"),
+             QStringLiteral("n2"), QStringLiteral("N23"), QStringLiteral("N3"), QStringLiteral("S"),
+             QStringLiteral("š"), QStringLiteral("Šola"), QStringLiteral("A"), QStringLiteral("ž")}},
+    };
+    using Shown = std::pair<std::int64_t, std::vector<std::int64_t>>;
+    auto shownAfter = [](ListController& list, const QString& text) {
+        EXPECT_TRUE(list.locateText(text));
+        return Shown{list.highlighted() < 0 ? 0 : list.rowId(list.highlighted()), pageIds(list)};
+    };
+    for (const Case& c : cases) {
+        std::map<std::pair<bool, QString>, Shown> fromStore;
+        ListController::setOrderSnapshotFrom(1000000);
+        {
+            auto list = openList();
+            for (const bool ascending : {true, false}) {
+                ASSERT_TRUE(list->sortByColumn(c.column));
+                ASSERT_EQ(list->ascending(), ascending);
+                for (const QString& text : c.typed)
+                    fromStore[{ascending, text}] = shownAfter(*list, text);
+            }
+        }
+        ListController::setOrderSnapshotFrom(0);
+        auto list = openList();
+        for (const bool ascending : {true, false}) {
+            ASSERT_TRUE(list->sortByColumn(c.column));
+            ASSERT_EQ(list->ascending(), ascending);
+            for (const QString& text : c.typed) {
+                SCOPED_TRACE(testing::Message() << "column " << c.column << ", " << text.toStdString()
+                                                << (ascending ? " ascending" : " descending"));
+                EXPECT_EQ(shownAfter(*list, text), (fromStore[{ascending, text}]));
+            }
+        }
+    }
+}
+
+// Where the view runs the list's long reads off the window's thread, the order is taken
+// there, once for each click, and the pages follow it as when it is taken here.
+TEST_F(ListOrderSnapshotTest, TheOrderIsTakenThroughTheViewsLongReadOnAnotherThread)
+{
+    addTied();
+    for (const SortedColumn& sorted : kSortedColumns) {
+        SCOPED_TRACE(sorted.name);
+        auto list = openList();
+        int runs = 0;
+        bool elsewhere = true;
+        list->runLong = [&](const std::function<void()>& work) {
+            ++runs;
+            std::thread::id ranOn;
+            std::thread worker([&] {
+                work();
+                ranOn = std::this_thread::get_id();
+            });
+            worker.join();
+            elsewhere = elsewhere && ranOn != std::this_thread::get_id();
+        };
+        for (const bool ascending : {true, false}) {
+            ASSERT_TRUE(list->sortByColumn(sorted.column));
+            ASSERT_EQ(list->ascending(), ascending);
+            for (const auto& pass : pageThrough(*list, rowIdOf))
+                EXPECT_EQ(pass, expected(sorted.column, ascending));
+        }
+        EXPECT_EQ(runs, 2);
+        EXPECT_TRUE(elsewhere);
     }
 }
 

@@ -4,6 +4,7 @@
 // Runs on both stores (the pg.* twin).
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include "listfixture.h"
@@ -190,6 +191,52 @@ TEST_F(ListRelatedSortTest, TheRangeHoldsAClickKeepsTheRowAndTypingLocatesTheNam
     list->up();
     EXPECT_NE(list->cellText(list->highlighted(), 1).trimmed(), QStringLiteral("Dom"));
     list->close();
+}
+
+// On the order taken once (a large file's) typing finds the same row as the store finds from
+// the typed name, in either direction of the order: the first at or past it, letters apart
+// by case and by the Slovenian alphabet, before the first name and past the last.
+TEST_F(ListRelatedSortTest, TypingFindsTheSameRowOnTheOrderTakenOnceAsTheStoreFinds)
+{
+    addDocuments();
+    const QString typed[] = {QString(),           QStringLiteral("C"),   QStringLiteral("c"),
+                             QStringLiteral("Č"), QStringLiteral("č"),   QStringLiteral("Ce"),
+                             QStringLiteral("Čebela"), QStringLiteral("D"), QStringLiteral("Dom"),
+                             QStringLiteral("Domx"),   QStringLiteral("Ž"), QStringLiteral("ž"),
+                             QStringLiteral("a"),      QStringLiteral("zz")};
+    // What the list shows after each text: the highlighted row and the page.
+    using Shown = std::pair<std::int64_t, std::vector<std::int64_t>>;
+    auto shownAfter = [&](ListController& list, const QString& text) {
+        EXPECT_TRUE(list.locateText(text));
+        std::vector<std::int64_t> page;
+        for (int r = 0; r < list.rowCount(); ++r)
+            page.push_back(list.rowId(r));
+        return Shown{list.highlighted() < 0 ? 0 : list.rowId(list.highlighted()), page};
+    };
+    std::map<std::pair<bool, QString>, Shown> fromStore;
+    const std::int64_t previousFrom = ListController::setOrderSnapshotFrom(1000000);
+    {
+        auto list = openList();
+        for (const bool ascending : {true, false}) {
+            ASSERT_TRUE(list->sortByColumn(1));
+            ASSERT_EQ(list->ascending(), ascending);
+            for (const QString& text : typed)
+                fromStore[{ascending, text}] = shownAfter(*list, text);
+        }
+        list->close();
+    }
+    ListController::setOrderSnapshotFrom(0);
+    auto list = openList();
+    for (const bool ascending : {true, false}) {
+        ASSERT_TRUE(list->sortByColumn(1));
+        ASSERT_EQ(list->ascending(), ascending);
+        for (const QString& text : typed) {
+            SCOPED_TRACE(testing::Message() << text.toStdString() << (ascending ? " ascending" : " descending"));
+            EXPECT_EQ(shownAfter(*list, text), (fromStore[{ascending, text}]));
+        }
+    }
+    list->close();
+    ListController::setOrderSnapshotFrom(previousFrom);
 }
 
 // A column whose related file's key cannot find one record at the most does not sort.
