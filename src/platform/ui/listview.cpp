@@ -502,7 +502,11 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
             QApplication::restoreOverrideCursor();
     };
     list_.runLong = [this](const std::function<void()>& work) {
+        waiting_ = true;
         (void)waitShowingProgress(this, work, LongWait{QStringLiteral("Razvrščam vrstice seznama ...")});
+        waiting_ = false;
+        if (std::exchange(changesAfterWait_, false))
+            takeChangesLater();
     };
     refresh();
     table_->setFocus();
@@ -534,6 +538,11 @@ void ListView::takeChangesLater()
 
 void ListView::takeChanges()
 {
+    // Told while a worker takes the list's order: taken once it has.
+    if (waiting_) {
+        changesAfterWait_ = true;
+        return;
+    }
     if (isVisible() && isEnabled() && list_.onTop())
         list_.followChanges();
 }

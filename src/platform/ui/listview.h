@@ -119,6 +119,8 @@ private:
     bool syncing_ = false;
     bool reported_ = false;
     bool fitted_ = false;  // the window was grown to the list once
+    bool waiting_ = false;           // a worker takes the list's order (ListController::runLong)
+    bool changesAfterWait_ = false;  // changes told meanwhile
     data::ChangeNotices* notices_ = nullptr;
     int changeListener_ = 0;
     std::shared_ptr<std::atomic_bool> changePending_ = std::make_shared<std::atomic_bool>(false);

@@ -6,8 +6,12 @@
 #include <chrono>
 #include <thread>
 
+#include <atomic>
+
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -56,6 +60,64 @@ TEST(LongWaitTest, TheWorkRunsOffTheWindowsThreadAndAProgressWindowShowsOnlyPast
         EXPECT_EQ(showed, c.shows);
         EXPECT_EQ(progressWindowsUp(), 0);  // gone with the work
     }
+}
+
+// Counts the paints a widget of a kind receives.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            if (qobject_cast<QDialog*>(receiver))
+                ++dialog;
+            else if (receiver == owner)
+                ++ownerPaints;
+        }
+        return false;
+    }
+    QObject* owner = nullptr;
+    int dialog = 0;
+    int ownerPaints = 0;
+};
+
+// The progress window is drawn while the work runs (the window system shows a window only
+// through its events), but nothing reaches the waiting window meanwhile: its timers and
+// paints wait until the work has ended, so none of them reads what the worker writes.
+TEST(LongWaitTest, TheProgressWindowIsDrawnWhileTheWaitingWindowsTimersAndPaintsWaitForTheEnd)
+{
+    QWidget owner;
+    owner.show();
+    QApplication::processEvents();
+    PaintCounter paints;
+    paints.owner = &owner;
+    qApp->installEventFilter(&paints);
+    int ticks = 0;
+    QTimer timer(&owner);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    owner.update();  // a paint due: it must wait for the end
+    std::atomic_int ticksSeenByTheWork = -1;
+    std::atomic_int ownerPaintsSeenByTheWork = -1;
+    const bool showed = waitShowingProgress(
+        &owner,
+        [&] {
+            std::this_thread::sleep_for(300ms);
+            ticksSeenByTheWork = ticks;
+            ownerPaintsSeenByTheWork = paints.ownerPaints;
+        },
+        LongWait{QStringLiteral("Razvrščam vrstice seznama ..."), 0ms});
+    EXPECT_TRUE(showed);
+    EXPECT_GT(paints.dialog, 0) << "the progress window was never drawn";
+    EXPECT_EQ(ticksSeenByTheWork, 0) << "the waiting window's timer ran during the work";
+    EXPECT_EQ(ownerPaintsSeenByTheWork, 0) << "the waiting window was painted during the work";
+    // Afterwards the window's timers and paints go on.
+    for (int i = 0; i < 50 && (ticks == 0 || paints.ownerPaints == 0); ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_GT(ticks, 0);
+    EXPECT_GT(paints.ownerPaints, 0);
+    qApp->removeEventFilter(&paints);
 }
 
 }  // namespace test_longwait
