@@ -178,6 +178,18 @@ protected:
         return listtest::pageThrough(list, &rowIds);
     }
 
+    // From Home, Down one row at a time over the page edges: the rows highlighted.
+    static std::vector<RowIds> stepDown(ListController& list, std::size_t rows)
+    {
+        list.home();
+        std::vector<RowIds> stepped{rowIds(list, 0)};
+        for (std::size_t i = 1; i < rows; ++i) {
+            list.down();
+            stepped.push_back(rowIds(list, list.highlighted()));
+        }
+        return stepped;
+    }
+
     WindowContext ctx_;
     ListDeclaration decl_;
     std::map<int, QString> units_;
@@ -198,13 +210,7 @@ TEST_F(ListJoinedSortTest, PagesByAJoinedOrLookedUpFieldBothWaysFromEitherEndWit
             for (const auto& seen : pageThrough(*list))
                 EXPECT_EQ(seen, want);
             // Down and Up step over the page's edges one row at a time.
-            list->home();
-            std::vector<RowIds> stepped{rowIds(*list, 0)};
-            for (std::size_t i = 1; i < want.size(); ++i) {
-                list->down();
-                stepped.push_back(rowIds(*list, list->highlighted()));
-            }
-            EXPECT_EQ(stepped, want);
+            EXPECT_EQ(stepDown(*list, want.size()), want);
             for (std::size_t i = want.size() - 1; i-- > 0;) {
                 list->up();
                 EXPECT_EQ(rowIds(*list, list->highlighted()), want[i]);
@@ -295,13 +301,7 @@ TEST_F(ListJoinedSortTest, AnOwnColumnTakesTheViewsOrderOnceAndARefreshKeepsTheR
         const std::vector<RowIds>& want = fromStore[ascending];
         for (const auto& seen : pageThrough(*list))
             EXPECT_EQ(seen, want);
-        list->home();
-        std::vector<RowIds> stepped{rowIds(*list, 0)};
-        for (std::size_t i = 1; i < want.size(); ++i) {
-            list->down();
-            stepped.push_back(rowIds(*list, list->highlighted()));
-        }
-        EXPECT_EQ(stepped, want);
+        EXPECT_EQ(stepDown(*list, want.size()), want);
     }
     EXPECT_EQ(taken, 2);  // once for each click, none for a page
 
