@@ -264,7 +264,7 @@ std::optional<std::vector<std::optional<int>>> ListController::compareAtPlaces(c
         if (const std::int64_t joinedId = snapshot_.joinedAt(place); view_ && joinedId != 0)
             joinedIds.push_back(joinedId);
     }
-    std::vector<FileAccess::SavedBuffer> records, joinedRecords;
+    std::vector<data::FileAccess::SavedBuffer> records, joinedRecords;
     if (file_->getRows(ids, records, data::Report::Quiet) != data::Status::Ok)
         return std::nullopt;
     if (k.related >= 0 && !joinedIds.empty()) {
@@ -297,7 +297,7 @@ std::optional<std::vector<std::optional<int>>> ListController::compareAtPlaces(c
                 const data::Record* joined = nullptr;
                 if (const std::int64_t joinedId = snapshot_.joinedAt(places[i]); joinedId != 0) {
                     const auto at = std::ranges::lower_bound(joinedRecords, joinedId, {},
-                                                             &FileAccess::SavedBuffer::rowId);
+                                                             &data::FileAccess::SavedBuffer::rowId);
                     if (at == joinedRecords.end() || at->rowId != joinedId)
                         continue;  // this row of the view is gone
                     joined = &at->record;
@@ -395,7 +395,7 @@ std::vector<ListController::PageRow> ListController::readSnapshot(const Position
             Position& position = page.position;
             if (view_ && !related) {
                 // Past the record's joined row where it has several.
-                FileAccess::SavedPosition primary;
+                data::FileAccess::SavedPosition primary;
                 primary.rowId = id;
                 position = view_->positionAfter(primary, page.joined);
             }
