@@ -21,6 +21,27 @@ std::atomic<std::uint64_t> snapshotsTaken{0};
 // products and partners grow past it.
 constexpr std::int64_t kSnapshotFrom = 5000;
 
+using SavedBuffer = data::FileAccess::SavedBuffer;
+
+// The joined rows of a view's rows read at once, in the order of their ids (each read
+// once), into `out`; false on a store error.
+bool readJoinedRows(data::FileAccess& joined, std::vector<std::int64_t>& ids, std::vector<SavedBuffer>& out)
+{
+    out.clear();
+    if (ids.empty())
+        return true;
+    std::ranges::sort(ids);
+    ids.erase(std::ranges::unique(ids).begin(), ids.end());
+    return joined.getRows(ids, out, data::Report::Quiet) == data::Status::Ok;
+}
+
+// The joined row of that id among those read; null when it is gone.
+const SavedBuffer* joinedRowOf(const std::vector<SavedBuffer>& rows, std::int64_t id)
+{
+    const auto at = std::ranges::lower_bound(rows, id, {}, &SavedBuffer::rowId);
+    return at == rows.end() || at->rowId != id ? nullptr : &*at;
+}
+
 }  // namespace
 
 std::int64_t& ListController::snapshotFrom()
@@ -264,15 +285,11 @@ std::optional<std::vector<std::optional<int>>> ListController::compareAtPlaces(c
         if (const std::int64_t joinedId = snapshot_.joinedAt(place); view_ && joinedId != 0)
             joinedIds.push_back(joinedId);
     }
-    std::vector<data::FileAccess::SavedBuffer> records, joinedRecords;
+    std::vector<SavedBuffer> records, joinedRecords;
     if (file_->getRows(ids, records, data::Report::Quiet) != data::Status::Ok)
         return std::nullopt;
-    if (k.related >= 0 && !joinedIds.empty()) {
-        std::ranges::sort(joinedIds);
-        joinedIds.erase(std::ranges::unique(joinedIds).begin(), joinedIds.end());
-        if (view_->joined().getRows(joinedIds, joinedRecords, data::Report::Quiet) != data::Status::Ok)
-            return std::nullopt;
-    }
+    if (k.related >= 0 && view_ && !readJoinedRows(view_->joined(), joinedIds, joinedRecords))
+        return std::nullopt;
     const auto order = [](auto a, auto b) { return a < b ? -1 : b < a ? 1 : 0; };
     const auto texts = [&k](const data::StoredValue& held, const data::StoredValue& to) -> std::optional<int> {
         const auto* a = std::get_if<QString>(&held);
@@ -296,11 +313,10 @@ std::optional<std::vector<std::optional<int>>> ListController::compareAtPlaces(c
             if (view_) {
                 const data::Record* joined = nullptr;
                 if (const std::int64_t joinedId = snapshot_.joinedAt(places[i]); joinedId != 0) {
-                    const auto at = std::ranges::lower_bound(joinedRecords, joinedId, {},
-                                                             &data::FileAccess::SavedBuffer::rowId);
-                    if (at == joinedRecords.end() || at->rowId != joinedId)
+                    const SavedBuffer* row = joinedRowOf(joinedRecords, joinedId);
+                    if (!row)
                         continue;  // this row of the view is gone
-                    joined = &at->record;
+                    joined = &row->record;
                 }
                 held = relatedViews_[std::size_t(k.related)]->orderValue(record, joined);
             } else {
@@ -352,7 +368,7 @@ std::vector<ListController::PageRow> ListController::readSnapshot(const Position
     const bool byJoinedRow = related && relatedViews_[std::size_t(test.key.related)]->ordersByJoinedRows();
     LookupCache cache;
     std::vector<std::int64_t> ids, joinedIds;
-    std::vector<data::FileAccess::SavedBuffer> records, joinedRecords;
+    std::vector<SavedBuffer> records, joinedRecords;
     while (i >= 0 && i < rows && int(out.size()) < count) {
         // The next rows of the order read at once, a page's worth (a statement per file);
         // more are read only where the filter or the query passes rows over.
@@ -366,12 +382,8 @@ std::vector<ListController::PageRow> ListController::readSnapshot(const Position
         }
         if (file_->getRows(ids, records, data::Report::Quiet) != data::Status::Ok)
             break;
-        if (!joinedIds.empty()) {
-            std::ranges::sort(joinedIds);
-            joinedIds.erase(std::ranges::unique(joinedIds).begin(), joinedIds.end());
-            if (view_->joined().getRows(joinedIds, joinedRecords, data::Report::Quiet) != data::Status::Ok)
-                break;
-        }
+        if (view_ && !readJoinedRows(view_->joined(), joinedIds, joinedRecords))
+            break;
         // Both came in the order asked for (the joined ones by id); a row deleted since the
         // order was taken is not among them.
         std::size_t next = 0;
@@ -382,9 +394,8 @@ std::vector<ListController::PageRow> ListController::readSnapshot(const Position
                 continue;  // deleted since the order was taken
             PageRow page{records[next++], {}, std::nullopt, {}, {}};
             if (view_ && joinedId != 0) {
-                const auto joined = std::ranges::lower_bound(joinedRecords, joinedId, {},
-                                                             &data::FileAccess::SavedBuffer::rowId);
-                if (joined == joinedRecords.end() || joined->rowId != joinedId)
+                const SavedBuffer* joined = joinedRowOf(joinedRecords, joinedId);
+                if (!joined)
                     continue;  // this row of the view is gone
                 page.joined = *joined;
             }
