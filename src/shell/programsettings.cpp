@@ -5,6 +5,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/lookup.h"
 #include "shell/documentmarks.h"
+#include "shell/handover.h"
 
 #include <QDir>
 
@@ -153,7 +154,8 @@ QString joinSettingsPath(const QString& folder, const QString& name)
 
 bool isPdfPrinterName(const QString& name)
 {
-    return name.contains(QStringLiteral("PDF"), Qt::CaseInsensitive);
+    // Only the capitals count: a name with "pdf" in lower or mixed case is warned about.
+    return name.contains(QStringLiteral("PDF"), Qt::CaseSensitive);
 }
 
 ProgramSettingsWindows& programSettingsWindows() { return installedWindows(); }
@@ -235,7 +237,7 @@ void ProgramSettingsEdit::share(const std::vector<const ProgramSetting*>& settin
 
 ProgramSettingsEdit::Confirm ProgramSettingsEdit::confirm()
 {
-    if (copy_.PDFDEFAULTIZPIS != 0 && copy_.PDFTISKALNIK.isBlank())
+    if (lacksPdfPrinter())
         return Confirm::NoPdfPrinter;
     const QString folder = copy_.POTDOERACUNOV.clipped();
     if (folder.isEmpty() && copy_.ERACUN != 0)
@@ -364,7 +366,11 @@ platform::data::FileAccess* primed(platform::ui::WindowContext& context, const C
         file->record().setText(u"VRSTAPRODAJE", QStringLiteral("V"));
         file->record().setText(u"OZNAKADOKUMENTA", marks::kDeliveryNote);
     } else if (l.file == QStringLiteral("SFOPOMBE")) {
-        file->record().setInteger(u"VRSTAPROMETA", g.VRSTAPROMERACUNVP != 0 ? g.VRSTAPROMERACUNVP : kinds::kInvoice);
+        // The invoice notes: those of the invoice kind, which the notes list is also given
+        // as the calling window's kind (its list and a note added there belong to it).
+        const std::uint16_t kind = g.VRSTAPROMERACUNVP != 0 ? g.VRSTAPROMERACUNVP : kinds::kInvoice;
+        file->record().setInteger(u"VRSTAPROMETA", kind);
+        context.values[handover::VrstaPrometa] = kind;
     }
     file->record().set(l.field, l.file == QStringLiteral("eRACNAM") ? platform::data::Value(code.left(7))
                                                                     : platform::data::Value(code.toLongLong()));

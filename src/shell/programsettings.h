@@ -108,6 +108,8 @@ public:
     // shared unless it answers Saved; the window closes only then (close()).
     enum class Confirm : std::uint8_t { Saved, NoPdfPrinter, NoWorkFolder, NotWritten };
     Confirm confirm();
+    // Prints go to PDF by default, and no PDF printer is chosen.
+    bool lacksPdfPrinter() const { return copy_.PDFDEFAULTIZPIS != 0 && copy_.PDFTISKALNIK.isBlank(); }
     // Closing, after " POTRDI " or "PREKLIČI" alike: the closing group, one save, shared.
     bool close();
 

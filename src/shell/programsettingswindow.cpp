@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -144,7 +145,7 @@ public:
                 programSettingsWindows().changed(name);
         };
         auto* layout = new QVBoxLayout(this);
-        auto* tabs = new QTabWidget;
+        auto* tabs = tabs_ = new QTabWidget;
         QFormLayout* forms[4];
         static const char* const captions[] = {" &SPLOŠNO ", " IZPISI DOKUMENTOV ", " e-RAČUNI ",
                                                " IZPIS RAČUNOV - DODATNO "};
@@ -192,6 +193,8 @@ public:
         buttons->addWidget(cancel);
         layout->addLayout(buttons);
         connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
+        ok->installEventFilter(this);
+        ok_ = ok;
         connect(cancel, &QPushButton::clicked, this, [this] { closeWindow(); });
         refresh();
     }
@@ -208,7 +211,45 @@ protected:
         QTimer::singleShot(0, this, [this] { fitWorkspace(); });
     }
 
+    // " POTRDI " receiving the focus (by Tab, a click, a move) while prints go to PDF and
+    // no PDF printer is chosen: the warning, then the focus to the printer. Told after the
+    // focus has settled; a click that goes on to press the button is not told twice.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == ok_ && event->type() == QEvent::FocusIn && edit_.lacksPdfPrinter() && !pdfWarningDue_) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                pdfWarningDue_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    if (edit_.lacksPdfPrinter())
+                        warnNoPdfPrinter();
+                    pdfWarningDue_ = false;
+                });
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
 private:
+    void warnNoPdfPrinter()
+    {
+        platform::showMessage(QStringLiteral(" OPOZORILO"), QStringLiteral(" Niste izbrali PDT tiskalnika !"),
+                              platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, this);
+        focusSetting(QStringLiteral("PDFTISKALNIK"));
+    }
+
+    // The focus to a setting's field, on its tab.
+    void focusSetting(const QString& name)
+    {
+        for (const Widgets& w : widgets_) {
+            if (QString::fromUtf8(w.control->name) != name)
+                continue;
+            tabs_->setCurrentIndex(w.control->tab);
+            w.field->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+
     // The window (its MDI child) no larger than the workspace that shows it, or the
     // screen, and within it: the pages scroll, the buttons stay in view.
     void fitWorkspace()
@@ -287,6 +328,7 @@ private:
         }
         }
         w.field->setToolTip(ProgramSettingsEdit::tipOf(name));
+        w.field->setObjectName(name);
         if (name == QStringLiteral("OSNOVNAENOTA")) {
             // The name typed, Up and Down, Alt+Down: the lookup fields' keys.
             auto* entries = new platform::ui::LookupEntries(*this, [this] {
@@ -396,12 +438,14 @@ private:
             closeWindow();
             return;
         case ProgramSettingsEdit::Confirm::NoPdfPrinter:
-            platform::showMessage(QStringLiteral(" OPOZORILO"), QStringLiteral(" Niste izbrali PDT tiskalnika !"),
-                                  platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, this);
+            // Told as the button took the focus, unless that warning is still to come.
+            if (!pdfWarningDue_)
+                warnNoPdfPrinter();
             return;
         case ProgramSettingsEdit::Confirm::NoWorkFolder:
             platform::showMessage(QStringLiteral("OBVESTILO"), QStringLiteral(" Določite poti do podatkov za eRAČUNE."),
                                   platform::MessageIcon::Information, {}, 1, this);
+            focusSetting(QStringLiteral("POTDOERACUNOV"));
             return;
         case ProgramSettingsEdit::Confirm::NotWritten:
             platform::showMessage(QStringLiteral("OBVESTILO"), kNotWritten, platform::MessageIcon::Error, {}, 1, this);
@@ -424,6 +468,9 @@ private:
     platform::ui::WindowContext& context_;
     ProgramSettingsEdit edit_;
     std::vector<Widgets> widgets_;
+    QTabWidget* tabs_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    bool pdfWarningDue_ = false;  // the warning of " POTRDI "'s focus is on its way
     bool refreshing_ = false;
     bool fitted_ = false;
 };

@@ -23,6 +23,7 @@
 
 #include "platform/config/inifile.h"
 #include "platform/services/messages.h"
+#include "shell/handover.h"
 #include "shell/programsettings.h"
 #include "support/windowtest.h"
 
@@ -193,12 +194,13 @@ TEST_F(ProgramSettingsTest, WorkFileNamesJoinTheFolderWithOneSeparator)
     }
 }
 
-TEST_F(ProgramSettingsTest, PrinterWithoutPdfInItsNameInAnyCaseIsWarnedAbout)
+TEST_F(ProgramSettingsTest, PrinterWithoutPdfInCapitalsInItsNameIsWarnedAbout)
 {
     const struct {
         const char* printer;
         bool warned;
-    } cases[] = {{"PDF", false}, {"Pdf", false}, {"izpis pdf", false}, {"HP LaserJet", true}};
+    } cases[] = {{"PDF", false},         {"Tiskalnik PDF", false}, {"Pdf", true},
+                 {"izpis pdf", true},    {"HP LaserJet", true}};
     for (const auto& c : cases) {
         ProgramSettingsEdit edit(shared_, settings());
         messages_.clear();
@@ -255,6 +257,29 @@ TEST_F(ProgramSettingsTest, KindOnlyUnderAnotherMarkOpensThePicker)
         EXPECT_EQ(edit.text(QStringLiteral("VRSTAPROMETALP")), QString::fromUtf8(c.standing));
     }
     EXPECT_EQ(edit.codeName(context_, QStringLiteral("VRSTAPROMETALP")), QStringLiteral("Lastna proizvodnja"));
+    windows = saved;
+}
+
+// The invoice note's picker lists the notes of the invoice kind (51 while none is set):
+// the notes list takes its kind from the calling window, so it is given there.
+TEST_F(ProgramSettingsTest, TheInvoiceNotePickerIsGivenTheInvoiceKind)
+{
+    auto& windows = shell::programSettingsWindows();
+    const auto saved = windows;
+    std::vector<unsigned> kinds;
+    windows.notePicker = [&](platform::ui::WindowContext& context, platform::ui::Request,
+                             platform::ui::Continuation done) {
+        kinds.push_back(context.values.value(shell::handover::VrstaPrometa).toUInt());
+        done(platform::ui::Response::Cancelled);
+    };
+    for (const std::uint16_t invoiceKind : {std::uint16_t{0}, std::uint16_t{53}}) {
+        shared_.VRSTAPROMERACUNVP = invoiceKind;
+        ProgramSettingsEdit edit(shared_, settings());
+        edit.setText(QStringLiteral("SIFRAOPOMBENARACUNIH"), QStringLiteral("7"));  // no such note
+        edit.codeAccepted(context_, QStringLiteral("SIFRAOPOMBENARACUNIH"), [](bool) {});
+        edit.pickCode(context_, QStringLiteral("SIFRAOPOMBENARACUNIH"), [](bool) {});
+    }
+    EXPECT_EQ(kinds, (std::vector<unsigned>{51, 51, 53, 53}));
     windows = saved;
 }
 
@@ -508,6 +533,63 @@ TEST_F(ProgramSettingsWindowTest, TheMainWarehousesNameTakesTheKeysOfItsTip)
 
 // On a low screen the window keeps within the workspace, its pages scroll and its
 // buttons stay in view.
+// " POTRDI " taking the focus while prints go to PDF with no PDF printer: the warning,
+// once, then the focus on the printer; pressed with e-invoices and no work folder: the
+// notice, then the focus on the folder, the window still open.
+TEST_F(ProgramSettingsWindowTest, RefusalsOfPotrdiPutTheFocusOnTheFieldTheyName)
+{
+    shell::globals().PDFDEFAULTIZPIS = 1;
+    shell::globals().PDFTISKALNIK = QString();
+    shell::globals().ERACUN = 1;
+    shell::globals().POTDOERACUNOV = QString();
+    QMdiArea area;
+    QWidget* window = open(area, {1280, 700});
+    ASSERT_TRUE(window);
+    area.activateWindow();
+    for (int i = 0; i < 5 && !area.isActiveWindow(); ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(area.isActiveWindow());
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral(" POTRDI "))
+            ok = b;
+    ASSERT_TRUE(ok);
+    auto* printer = window->findChild<QWidget*>(QStringLiteral("PDFTISKALNIK"));
+    auto* folder = window->findChild<QWidget*>(QStringLiteral("POTDOERACUNOV"));
+    ASSERT_TRUE(printer && folder);
+
+    messages_.clear();
+    ok->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].text, QStringLiteral(" Niste izbrali PDT tiskalnika !"));
+    EXPECT_EQ(window->focusWidget(), printer);
+
+    // A click: the focus's warning alone, not a second one from the press.
+    messages_.clear();
+    ok->setFocus(Qt::MouseFocusReason);
+    ok->click();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(window->focusWidget(), printer);
+
+    auto* entry = qobject_cast<QLineEdit*>(printer);
+    ASSERT_TRUE(entry);
+    entry->setText(QStringLiteral("PDF"));
+    emit entry->editingFinished();
+    messages_.clear();
+    ok->click();
+    QApplication::processEvents();
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].text, QStringLiteral(" Določite poti do podatkov za eRAČUNE."));
+    EXPECT_EQ(window->focusWidget(), folder);
+    EXPECT_TRUE(window->isVisible());
+    window->parentWidget()->close();
+    QApplication::processEvents();
+}
+
 TEST_F(ProgramSettingsWindowTest, TheWindowFitsTheWorkspaceWithItsButtonsInView)
 {
     for (const QSize space : {QSize(1280, 640), QSize(1024, 560)}) {
