@@ -24,18 +24,47 @@ bool recomputeShare(FormController& form)
     return true;
 }
 
-// A record holds either the basic rate or the reverse-charge rate. Checked when OK
-// is pressed, however it is reached, before anything is written.
-bool oneRateOnly(FormController& form)
+// Set while the warning shown as "V redu" took the focus stands for the press that
+// may follow it (a click gives the button the focus first): that press is refused
+// without telling it twice.
+const QString kWarnedOnFocus = QStringLiteral("SFDDV:oneRateWarned");
+
+bool bothRates(FormController& form)
 {
     const Record& r = form.file().record();
-    if (r.decimal(u"STOPNJADDV").isZero() || r.decimal(u"STOPNJADDVOBR").isZero())
-        return true;
+    return !r.decimal(u"STOPNJADDV").isZero() && !r.decimal(u"STOPNJADDVOBR").isZero();
+}
+
+void warnBothRates(FormController& form)
+{
     platform::showMessage(QStringLiteral(" OPOZORILO"),
                           QStringLiteral(" Vnesete lahko samo osnovno davčno stopnjo ali pa samo obrnjeno davčno "
                                          "stopnjo !|"),
                           platform::MessageIcon::Exclamation, {QStringLiteral("&OK")}, 1, form.context().window);
     form.setFocus(form.fieldIndex(u"SFDDV:STOPNJADDVOBR"));
+}
+
+// A record holds either the basic rate or the reverse-charge rate: told when "V redu"
+// receives the focus ...
+void oneRateOnOk(FormController& form)
+{
+    if (!bothRates(form))
+        return;
+    warnBothRates(form);
+    form.context().values[kWarnedOnFocus] = true;
+}
+
+// ... and checked again when OK is pressed, however it is reached, before anything is
+// written.
+bool oneRateOnly(FormController& form)
+{
+    const bool warned = form.context().values.take(kWarnedOnFocus).toBool();
+    if (!bothRates(form))
+        return true;
+    if (warned)
+        form.setFocus(form.fieldIndex(u"SFDDV:STOPNJADDVOBR"));
+    else
+        warnBothRates(form);
     return false;
 }
 
@@ -113,6 +142,7 @@ const FormDeclaration& updateSFDDVForm()
             if (field == form.fieldIndex(u"SFDDV:PRERACUNANASTOPNJA"))
                 form.setFocus(form.fieldIndex(u"SFDDV:STOPNJADDVOBR"));
         };
+        d.okSelected = oneRateOnOk;
         d.beforeWrite = oneRateOnly;
         return d;
     }();

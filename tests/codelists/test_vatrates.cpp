@@ -218,6 +218,38 @@ TEST_F(VatRatesTest, BothRatesAreRefusedThroughTheButtonAndAnOkReachedByKey)
     QApplication::processEvents();
 }
 
+TEST_F(VatRatesTest, BothRatesAreToldWhenVReduReceivesTheFocusAndAPressThatFollowsIsNotToldAgain)
+{
+    FormController& rate = insertForm();
+    const Fields f = fieldsOf(rate);
+    const struct {
+        const char* rate;
+        const char* reverse;
+        bool warned;
+    } cases[] = {{"22,00", "0", false}, {"0", "22,00", false}, {"22,00", "22,00", true}};
+    for (const auto& c : cases) {
+        messages_.clear();
+        ASSERT_TRUE(rate.setText(f.rate, QString::fromUtf8(c.rate)));
+        ASSERT_TRUE(rate.setText(f.reverse, QString::fromUtf8(c.reverse)));
+        rate.setFocus(f.account);
+        rate.focusOk();
+        const Shown told = c.warned ? Shown{{QStringLiteral(" OPOZORILO"), kBothRates}} : Shown{};
+        EXPECT_EQ(shown(), told) << c.rate;
+        EXPECT_EQ(rate.focus(), c.warned ? f.reverse : FormController::kOkFocus) << c.rate;
+    }
+    // The press that the focus's warning stood for is refused untold; the next one tells.
+    messages_.clear();
+    rate.ok();
+    ASSERT_TRUE(rate.isOpen());
+    EXPECT_EQ(shown(), Shown{});
+    EXPECT_EQ(rate.focus(), f.reverse);
+    rate.ok();
+    EXPECT_EQ(shown(), (Shown{{QStringLiteral(" OPOZORILO"), kBothRates}}));
+    messages_.answer(2);  // "Save Record": No
+    rate.cancel();
+    EXPECT_FALSE(anyFormOpen());
+}
+
 TEST_F(VatRatesTest, RateThatAProductNamesIsNotDeleted)
 {
     add(u"ARTIKLI", {{u"EAN", QStringLiteral("3830001")}, {u"KRATEKNAZIV", QStringLiteral("Moka")},
