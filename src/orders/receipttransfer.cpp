@@ -314,6 +314,7 @@ TransferResult Transfer::run()
     posting_ = std::make_unique<stock::KnjizenjeZaloge>(data_);
     posting_->holdMessages(true);
     posting_->readHeaderOnce(true);  // the header is written here, in the lines' transaction
+    posting_->nameProductInFailures(true);
     if (!posting_->open())
         return failed({});
 

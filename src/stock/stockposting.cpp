@@ -56,6 +56,7 @@ struct Traits {
     bool everyFailureStops = false;  // every stock failure brings the stop prompt
     bool updateTextMogozno = true;   // the update failure's text as the delivery notes have it
     bool closeButton = false;        // the add failure's box has the button "ZAPRI"
+    bool namesProduct = false;       // the stock failures name the product (an order turned into a receipt)
 };
 
 Traits traitsOf(PostingVariant variant)
@@ -139,6 +140,7 @@ struct KnjizenjeZaloge::Failure {
     FileMessage message = FileMessage::InsertError;
     QString file;
     QString detail;  // the message's %Message
+    QString product;  // the product whose stock failed
     explicit operator bool() const { return kind != Kind::None; }
 };
 
@@ -158,9 +160,13 @@ struct KnjizenjeZaloge::Work {
     FileAccess& buyBack;
     QString buyBackNotice;  // shown after the commit
 
-    Work(DataContext& d, PostingVariant v, const PostingContext& c)
+    Work(DataContext& d, PostingVariant v, const PostingContext& c, bool namesProduct)
         : data(d),
-          traits(traitsOf(v)),
+          traits([&] {
+              Traits t = traitsOf(v);
+              t.namesProduct = namesProduct;
+              return t;
+          }()),
           variant(v),
           context(c),
           line(*d.file(u"DOKPROME")),
@@ -177,6 +183,13 @@ struct KnjizenjeZaloge::Work {
     static Failure fail(Failure::Kind kind, const FileAccess& file, FileMessage m = FileMessage::InsertError)
     {
         return {kind, file.lastError(), m, file.name()};
+    }
+    // A failure of the stock of product `ean`.
+    static Failure stockFail(Failure::Kind kind, const FileAccess& file, FileMessage m, const QString& ean)
+    {
+        Failure f = fail(kind, file, m);
+        f.product = ean;
+        return f;
     }
 
     int postingSign() const { return traits.forcedMinus ? -1 : signOf(context.prometNaZalogo); }
@@ -255,7 +268,7 @@ struct KnjizenjeZaloge::Work {
             return {};
         }
         if (s != Status::NotFound)
-            return fail(Failure::Kind::StockRead, stock, FileMessage::RetrievalError);
+            return stockFail(Failure::Kind::StockRead, stock, FileMessage::RetrievalError, key.ean);
         found = false;
         stock.record().clear();
         stock.record().setInteger(u"ENOTA", key.enota);
@@ -279,14 +292,14 @@ struct KnjizenjeZaloge::Work {
             if (s == Status::Changed)
                 return {Failure::Kind::Retry};
             if (s != Status::Ok)
-                return fail(Failure::Kind::StockUpdate, stock, FileMessage::UpdateError);
+                return stockFail(Failure::Kind::StockUpdate, stock, FileMessage::UpdateError, stock.record().text(u"EAN"));
             return {};
         }
         const Status s = stock.insert(Report::Quiet);
         if (s == Status::Refused && stock.lastError().code == platform::data::DuplicateKey)
             return {Failure::Kind::Retry};  // another station added it meanwhile
         if (s != Status::Ok)
-            return fail(Failure::Kind::StockAdd, stock, FileMessage::InsertError);
+            return stockFail(Failure::Kind::StockAdd, stock, FileMessage::InsertError, stock.record().text(u"EAN"));
         return {};
     }
 
@@ -315,7 +328,7 @@ struct KnjizenjeZaloge::Work {
         if (before) {
             const auto goods = isGoods(before->text(u"EAN"));
             if (!goods)
-                return fail(Failure::Kind::StockRead, products, FileMessage::RetrievalError);
+                return stockFail(Failure::Kind::StockRead, products, FileMessage::RetrievalError, before->text(u"EAN"));
             if (*goods) {
                 const Decimal bq = before->decimal(u"KOLICINA");
                 reversal = Part{{before->integer(u"ENOTA"), before->text(u"EAN")},
@@ -333,7 +346,7 @@ struct KnjizenjeZaloge::Work {
             now.setInteger(u"NACINKNJIZENJA", postingMark(variant));
             const auto goods = context.goods ? context.goods : isGoods(now.text(u"EAN"));
             if (!goods)
-                return fail(Failure::Kind::StockRead, products, FileMessage::RetrievalError);
+                return stockFail(Failure::Kind::StockRead, products, FileMessage::RetrievalError, now.text(u"EAN"));
             if (*goods) {
                 const StockKey key{now.integer(u"ENOTA"), now.text(u"EAN")};
                 newRecordPrice = newRecordLastPrice(now, variant);
@@ -641,6 +654,9 @@ bool reportPostingFailure(const F& failure, const Traits& traits, QWidget* windo
 {
     using Kind = typename F::Kind;
     const QString opla = QStringLiteral(" OPLA ! - RESNA NAPAKA");
+    // Where the failures name it, the product code with its 13 characters.
+    const QString product = traits.namesProduct ? failure.product.leftJustified(13, u' ', true) : QString();
+    const QString named = traits.namesProduct ? QStringLiteral(" ") + product + QStringLiteral(" ") : QString();
     bool stops = traits.everyFailureStops;
     // A broken connection to the server fails whichever step comes next: it is named.
     if (failure.kind != Kind::None && failure.error.code == platform::data::ConnectionLost) {
@@ -670,23 +686,28 @@ bool reportPostingFailure(const F& failure, const Traits& traits, QWidget* windo
         return false;
     case Kind::StockRead:
         platform::showMessage(opla,
-                              QStringLiteral(" Napaka pri branju zaloge !|| %1|| Nove zaloge in nabavne cene ni mogoče ažurirati !")
-                                  .arg(codeAndText(failure.error)),
+                              traits.namesProduct
+                                  ? QStringLiteral(" Napaka pri branju datoteke zaloge !%1 !|| %2|| Nove zaloge in nabavne cene "
+                                                   "ni mogoče ažurirati !")
+                                        .arg(product, codeAndText(failure.error))
+                                  : QStringLiteral(" Napaka pri branju zaloge !|| %1|| Nove zaloge in nabavne cene ni mogoče ažurirati !")
+                                        .arg(codeAndText(failure.error)),
                               platform::MessageIcon::Exclamation, {}, 1, window);
         stops = true;
         break;
     case Kind::StockAdd:
         platform::showMessage(opla,
-                              QStringLiteral(" Napaka pri dodajanju zaloge izdelka!|| %1|| Nove zaloge in nabavne cene ni bilo možno ažurirati !")
-                                  .arg(codeAndText(failure.error)),
+                              QStringLiteral(" Napaka pri dodajanju zaloge izdelka%2!|| %1|| Nove zaloge in nabavne cene ni bilo možno ažurirati !")
+                                  .arg(codeAndText(failure.error), named),
                               platform::MessageIcon::Exclamation,
                               traits.closeButton ? QStringList{QStringLiteral("ZAPRI")} : QStringList{}, 1, window);
         break;
     case Kind::StockUpdate:
         platform::showMessage(opla,
-                              QStringLiteral(" Napaka pri ažuriranju zaloge izdelka!|| %1|| Nove zaloge in nabavne cene ni bilo %2 ažurirati !")
+                              QStringLiteral(" Napaka pri ažuriranju zaloge izdelka%3!|| %1|| Nove zaloge in nabavne cene ni bilo %2 ažurirati !")
                                   .arg(codeAndText(failure.error),
-                                       traits.updateTextMogozno ? QStringLiteral("mogožno") : QStringLiteral("možno")),
+                                       traits.updateTextMogozno ? QStringLiteral("mogožno") : QStringLiteral("možno"),
+                                       named),
                               platform::MessageIcon::Exclamation, {}, 1, window);
         break;
     case Kind::BuyBack:
@@ -730,7 +751,7 @@ PostingResult KnjizenjeZaloge::post(PostingRequest request, PostingVariant varia
 {
     if (!open())
         return {PostingOutcome::TransactionFailed};
-    Work work(data_, variant, context);
+    Work work(data_, variant, context, namesProduct_);
     // The layer's own checks of the line, before the transaction: their messages do not
     // keep other stations waiting.
     if (request != PostingRequest::Delete && !(request == PostingRequest::Add && work.traits.keepsNumber) &&
@@ -773,7 +794,7 @@ PostingResult KnjizenjeZaloge::post(PostingRequest request, PostingVariant varia
     PostingResult result{outcomeFor(failure)};
     if (failure.kind == Failure::Kind::Retry)
         failure = {Failure::Kind::StockUpdate, platform::data::makeFileError(platform::data::RecordChanged), FileMessage::UpdateError,
-                   work.stock.name()};
+                   work.stock.name(), {}, work.stock.record().text(u"EAN")};
     if (!failure && work.buyBackNotice.isEmpty())
         return result;
     if (failure)
@@ -792,7 +813,7 @@ PostingResult KnjizenjeZaloge::deleteDocument(PostingVariant variant, const Post
 {
     if (!open())
         return {PostingOutcome::TransactionFailed};
-    Work work(data_, variant, context);
+    Work work(data_, variant, context, namesProduct_);
     FileAccess& header = *data_.file(u"DOKUMENT");
     const FileAccess::SavedBuffer savedHeader = header.saveBuffer();
     const FileAccess::SavedBuffer savedLine = work.line.saveBuffer();
@@ -859,7 +880,7 @@ PostingResult KnjizenjeZaloge::deleteDocument(PostingVariant variant, const Post
     if (failure) {
         if (failure.kind == Failure::Kind::Retry)
             failure = {Failure::Kind::StockUpdate, platform::data::makeFileError(platform::data::RecordChanged), FileMessage::UpdateError,
-                       work.stock.name()};
+                       work.stock.name(), {}, work.stock.record().text(u"EAN")};
         result.ended = reportPostingFailure(failure, work.traits, context.window);
     }
     return result;

@@ -180,6 +180,10 @@ public:
     // reading the header again. Not for the variants that book the buy-back register.
     void readHeaderOnce(bool once) { readHeaderOnce_ = once; }
 
+    // The stock failures' messages name the product of the line (an order turned into a
+    // receipt says which of its lines could not move stock).
+    void nameProductInFailures(bool names) { namesProduct_ = names; }
+
     // Opens the files the posting uses (outside any transaction); false when one
     // cannot be opened (the layer said why). The posting opens them itself when needed.
     bool open();
@@ -215,6 +219,7 @@ private:
     bool opened_ = false;
     bool holdMessages_ = false;
     bool readHeaderOnce_ = false;
+    bool namesProduct_ = false;
     // The header read for the lines of one document (readHeaderOnce) and the transaction
     // it was read in.
     struct ReadHeader;

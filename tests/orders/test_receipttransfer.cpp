@@ -138,6 +138,31 @@ TEST_F(ReceiptTransferTest, AStockRecordThatCannotBeReadForThePriceIsToldAndTheO
     EXPECT_EQ(receiptLines(5).front(), "1:" + QString(kG1) + ":3.000:10.000000:10.00:0");
 }
 
+// A stock record that cannot be read for the posting: the message names the product with
+// its 13 characters, and nothing of the transfer stays.
+TEST_F(ReceiptTransferTest, AStockReadFailureOfThePostingNamesTheProduct)
+{
+    ZV_SQLITE_STORE_ONLY();
+    using testsupport::FailingStockReads;
+    const auto store = failingStockStore();
+    const QStringList before = everything();
+    ReceiptTransfer c = newReceipt();
+    c.source = PriceSource::Order;  // no read for the price: the posting's read fails
+    FailingStockReads::times = 1;
+    FailingStockReads::failing = true;
+    const TransferResult r = transferOrderToReceipt(store->data, orderCall(1), c);
+    FailingStockReads::failing = false;
+    FailingStockReads::times = -1;
+    EXPECT_FALSE(r.ok());
+    r.show(nullptr);
+    ASSERT_FALSE(messages_.shown().empty());
+    EXPECT_EQ(messages_.shown().front().title, QStringLiteral(" OPLA ! - RESNA NAPAKA"));
+    EXPECT_EQ(messages_.shown().front().text,
+              QStringLiteral(" Napaka pri branju datoteke zaloge !") + QString(kG1).leftJustified(13, u' ') +
+                  QStringLiteral(" !|| 90 - disk I/O error|| Nove zaloge in nabavne cene ni mogoče ažurirati !"));
+    EXPECT_EQ(everything(), before);
+}
+
 TEST_F(ReceiptTransferTest, TheTargetTakesTheLinesOrRefusesWithNothingWritten)
 {
     struct Case {
