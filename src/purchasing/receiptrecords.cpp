@@ -88,6 +88,11 @@ bool receiptKindAccepted(const QString& sign, std::uint16_t kind)
            std::find(kReceiptKinds.begin(), kReceiptKinds.end(), kind) != kReceiptKinds.end();
 }
 
+bool receiptKindAcceptedAtWarehouse(const QString& sign, std::uint16_t kind)
+{
+    return kind != 12 && receiptKindAccepted(sign, kind);
+}
+
 // --- removing a header ------------------------------------------------------------------
 
 bool hasLines(DataContext& data, const stock::DocumentId& receipt)

@@ -45,6 +45,9 @@ stock::DocumentId receiptIn(const shell::DocumentContext& list, std::int32_t num
 
 // The kinds a receipt list opens on: stock sign "+" and kind 11, 12, 14, 16, 17, 18 or 19.
 bool receiptKindAccepted(const QString& sign, std::uint16_t kind);
+// The selection window's check on the way to the warehouse: the same, but kind 12 passes
+// only at "NAPREJ".
+bool receiptKindAcceptedAtWarehouse(const QString& sign, std::uint16_t kind);
 
 // --- removing a header ------------------------------------------------------------------
 

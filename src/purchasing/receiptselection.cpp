@@ -21,6 +21,7 @@ ReceiptSelection::ReceiptSelection(platform::ui::WindowContext& context)
                                  {
                                      .mark = receipts::kMark,
                                      .accepted = receiptKindAccepted,
+                                     .acceptedAtWarehouse = receiptKindAcceptedAtWarehouse,
                                      .wrongKindText = kWrongKindText,
                                      .lastKind = lastKind,
                                      .remember = shell::keptIn(lastReceiptKind),

@@ -11,8 +11,8 @@
 // the kind picker IzborVRPROMEFilter (mark "N", kinds not hidden) whenever it receives the
 // focus; the description and the warehouse's name are typed or stepped through with Up
 // and Down (the codes are shown beside them).
-// The kind check is one list at both moments, on the way to the warehouse and at
-// "NAPREJ": stock sign "+" and kind 11, 12, 14, 16, 17, 18 or 19. The started list
+// The kind check: stock sign "+" and kind 11, 14, 16, 17, 18 or 19 on the way to the
+// warehouse, and these or 12 at "NAPREJ". The started list
 // reads its warehouse's closed-to date itself; nothing is left in a shared global.
 //
 // ReceiptSelection holds the window without widgets (tests drive it);

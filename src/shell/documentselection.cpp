@@ -351,16 +351,22 @@ void StockKindSelection::kindTaken()
     declaration_.remember(kind_);
 }
 
-bool StockKindSelection::kindAccepted() const
+bool StockKindSelection::kindAccepted(bool atWarehouse) const
 {
     const auto& record = context_.data().file(u"SFVRPROM")->record();
-    return declaration_.accepted(record.text(u"PROMETNAZALOGO"),
-                                 static_cast<std::uint16_t>(record.integer(u"VRSTAPROMETA")));
+    const auto& check =
+        atWarehouse && declaration_.acceptedAtWarehouse ? declaration_.acceptedAtWarehouse : declaration_.accepted;
+    return check(record.text(u"PROMETNAZALOGO"), static_cast<std::uint16_t>(record.integer(u"VRSTAPROMETA")));
 }
 
 bool StockKindSelection::warehouseFocused()
 {
-    if (kindAccepted())
+    return kindChecked(true);
+}
+
+bool StockKindSelection::kindChecked(bool atWarehouse)
+{
+    if (kindAccepted(atWarehouse))
         return true;
     platform::showMessage(declaration_.wrongKindTitle, declaration_.wrongKindText, declaration_.wrongKindIcon, {}, 1,
                           context_.window);
@@ -380,7 +386,7 @@ StockKindSelection::Outcome StockKindSelection::proceed()
         refuse(Focus::Kind);
         return Outcome::UnknownKind;
     }
-    if (!warehouseFocused())
+    if (!kindChecked(false))
         return Outcome::WrongKind;
     if (const auto refused = refuseUnknown())
         return *refused == Focus::Kind ? Outcome::UnknownKind : Outcome::UnknownWarehouse;

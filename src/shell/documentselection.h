@@ -159,6 +159,9 @@ struct StockKindDeclaration {
     QString mark;  // the document mark of the kinds offered
     // The kind check: the kind's stock sign (SFVRPROM:PROMETNAZALOGO) and its code.
     std::function<bool(const QString& sign, std::uint16_t kind)> accepted;
+    // The check on the way to the warehouse, where it is stricter than at "NAPREJ"
+    // (empty: the same check).
+    std::function<bool(const QString& sign, std::uint16_t kind)> acceptedAtWarehouse;
     // The message of a kind the check refuses.
     QString wrongKindTitle = QStringLiteral(" OPOZORILO");
     QString wrongKindText;
@@ -200,7 +203,9 @@ protected:
     void completeChoice(DocumentContext& context) const override;
 
 private:
-    bool kindAccepted() const;
+    bool kindAccepted(bool atWarehouse) const;
+    // The kind check of the moment: false after its message, the focus sent to the kind.
+    bool kindChecked(bool atWarehouse);
 
     StockKindDeclaration declaration_;
 };

@@ -60,12 +60,13 @@ TEST_F(ReceiptSelectionTest, EachKindAtEachMomentGivesTheMessageOrTheListWithThe
         bool atWarehouse;  // passes on the way to the warehouse
         bool started;      // "NAPREJ" starts the list
         int beeps;
+        int told;  // the wrong kind's messages
     } cases[] = {
-        {11, 1, true, true, 0},   {12, 1, true, true, 0},                             // 12 passes at both moments
-        {14, 2, true, true, 0},   {16, 1, true, true, 0},  {13, 1, false, false, 0},  // lowers stock
-        {19, 1, false, false, 0},                                                     // hidden: not found
-        {31, 1, false, false, 0},                           // an issue kind: not a receipt kind
-        {0, 1, false, false, 0},  {11, 9, true, false, 1},  // a warehouse that does not exist beeps
+        {11, 1, true, true, 0, 0},   {12, 1, false, true, 0, 1},  // 12 passes at "NAPREJ" only
+        {14, 2, true, true, 0, 0},   {16, 1, true, true, 0, 0},  {13, 1, false, false, 0, 2},  // lowers stock
+        {19, 1, false, false, 0, 2},                                                        // hidden: not found
+        {31, 1, false, false, 0, 2},                           // an issue kind: not a receipt kind
+        {0, 1, false, false, 0, 2},  {11, 9, true, false, 1, 0},  // a warehouse that does not exist beeps
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " in " << c.unit);
@@ -82,10 +83,7 @@ TEST_F(ReceiptSelectionTest, EachKindAtEachMomentGivesTheMessageOrTheListWithThe
         const auto outcome = s->proceed();
         EXPECT_EQ(outcome == ReceiptSelection::Outcome::Started, c.started);
         EXPECT_EQ(beeps_, c.beeps);
-        const std::vector<QString> expected =
-            c.atWarehouse ? std::vector<QString>{}
-                          : std::vector<QString>{ReceiptSelection::kWrongKindText, ReceiptSelection::kWrongKindText};
-        EXPECT_EQ(messageTexts(), expected);
+        EXPECT_EQ(messageTexts(), std::vector<QString>(std::size_t(c.told), ReceiptSelection::kWrongKindText));
         if (!c.started) {
             EXPECT_TRUE(started_.empty());
             continue;
