@@ -128,6 +128,8 @@ void productRoutine(FormController& form)
         l.setDecimal(u"NABAVNACENA", proposedPrice(figuresOfStock));
 }
 
+const QString kSerialButton = QStringLiteral("Vnos SN  [F7]");
+
 // A product in the ARTIKLI buffer became the line's.
 void productChosen(FormController& form)
 {
@@ -142,6 +144,7 @@ void productChosen(FormController& form)
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
     l.setDecimal(u"PRODAJNACENAZDDV", product.decimal(u"CENAZDDV"));
+    shell::showSerialButton(form, kSerialButton);
     if (form.acceptingAll())
         return;
     productRoutine(form);
@@ -284,6 +287,9 @@ void lineFieldSelected(FormController& form, int index)
             form.propose(index, QString(shell::globals().NabavnaEnakaProdajni).trimmed() == u"D"
                                     ? form.record(u"ARTIKLI").decimal(u"CENABREZDDV")
                                     : variable(form, kZadnjaNabCena));
+        form.markChanged(index);  // leaving it always runs its figures and warnings
+    } else if (use == u"DOKPROME:POPUSTIRABATI") {
+        form.markChanged(index);
     }
 }
 
@@ -316,6 +322,7 @@ void lineOpening(FormController& form)
     const bool margins = shell::globals().PrikazMarzePriVnosu != 0;
     form.setHidden(form.fieldIndex(lineform::kNovaMarza), !margins);
     form.setHidden(form.fieldIndex(lineform::kSedanjaMarza), !margins);
+    shell::showSerialButton(form, kSerialButton);
     if (form.request() == Request::Delete)
         QApplication::beep();
 }
@@ -327,7 +334,6 @@ void okSelected(FormController& form)
 }
 
 const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA NAROČILA");
-const QString kSerialButton = QStringLiteral("Vnos SN  [F7]");
 const QString kGroupButton = QStringLiteral("Izdelki po skupini  [F9]");
 
 }  // namespace

@@ -189,6 +189,41 @@ TEST_F(OrderLineFormTest, WarningsOfQuantityMarginAndNetPriceAndRefusals)
     EXPECT_EQ(sqlRows(QStringLiteral("SELECT * FROM artikli")), productsBefore);
 }
 
+// The price and the discount count as changed when they receive the focus, so that
+// leaving them untouched still runs their figures and warnings; "Vnos SN  [F7]" is there
+// only for a product with serial numbers.
+TEST_F(OrderLineFormTest, PriceAndDiscountAreMarkedOnTheFocusAndTheSerialButtonFollowsTheProduct)
+{
+    add(u"ARTIKLI", {{u"EAN", QStringLiteral("SN")},
+                     {u"NAZIV", QStringLiteral("Izdelek s serijskimi")},
+                     {u"CENABREZDDV", d("10")},
+                     {u"DAVEK", std::int64_t{1}},
+                     {u"SNVNOS", QStringLiteral("D")}});
+    open(Request::Insert);
+    int serial = -1;
+    for (std::size_t b = 0; b < form().declaration().buttons.size(); ++b)
+        if (form().declaration().buttons[b].caption == QStringLiteral("Vnos SN  [F7]"))
+            serial = int(b);
+    ASSERT_GE(serial, 0);
+    EXPECT_TRUE(form().isButtonHidden(serial));
+    const struct {
+        const char* ean;
+        bool serialShown;
+    } products[] = {{"SN", true}, {"W", false}};
+    for (const auto& p : products) {
+        set("DOKPROME:EAN", QString::fromUtf8(p.ean));
+        ASSERT_TRUE(accept("DOKPROME:EAN"));
+        EXPECT_EQ(form().isButtonHidden(serial), !p.serialShown) << p.ean;
+    }
+    set("DOKPROME:KOLICINA", d("1"));
+    ASSERT_TRUE(accept("DOKPROME:KOLICINA"));
+    for (const char* field : {"DOKPROME:NABAVNACENA", "DOKPROME:POPUSTIRABATI"}) {
+        EXPECT_FALSE(form().takeMarkedChange(at(field))) << field;
+        form().setFocus(at(field));
+        EXPECT_TRUE(form().takeMarkedChange(at(field))) << field;
+    }
+}
+
 // 1.2345 less 10 % is 1.11105, held as 1.1111: the value is 1000 × 1.1111, and a sale
 // price of 1.1111 is not below it.
 TEST_F(OrderLineFormTest, TheNetValueAndThePriceCheckTakeTheNetPriceHeldToFourPlaces)
