@@ -315,10 +315,20 @@ NewVersionWindow::NewVersionWindow(NewVersionSettings settings, QString workingF
         else
             QCoreApplication::quit();
     };
-    connect(abort_, &QPushButton::clicked, download_, &NewVersionDownload::abort);
+    connect(abort_, &QPushButton::clicked, this, &NewVersionWindow::abortPressed);
     connect(download_, &NewVersionDownload::progressChanged, this, &NewVersionWindow::refresh);
     connect(download_, &NewVersionDownload::finished, this, &NewVersionWindow::ended);
     QMetaObject::invokeMethod(this, &NewVersionWindow::begin, Qt::QueuedConnection);
+}
+
+void NewVersionWindow::abortPressed()
+{
+    const NewVersionDownload::State state = download_->state();
+    if (state != NewVersionDownload::State::Downloading && state != NewVersionDownload::State::Verifying)
+        return;
+    if (platform::askYesNo(QStringLiteral("Prenos"), utf8("Ali res želite prekiniti prenos?"),
+                           {QStringLiteral("&Da"), QStringLiteral("&Ne")}, 2, this))
+        download_->abort();
 }
 
 void NewVersionWindow::begin()

@@ -129,6 +129,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // "PREKINI": nothing before the connection; during the download the question, and
+    // the download stops only on its "Yes".
+    void abortPressed();
     void refresh();
     void ended();
     QWidget& placed();

@@ -13,6 +13,12 @@
 #include <QThread>
 
 #include <functional>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/services/messages.h"
 #include "shell/newversion.h"
@@ -244,6 +250,101 @@ TEST_F(NewVersionTest, SettingsComeFromTheConfigurationAndAPasswordMakesItTheOwn
     EXPECT_EQ(s.user, u"trgovina");
     EXPECT_EQ(s.installer, u"/opt/zadaver/NV1.exe");
     EXPECT_EQ(QFileInfo(config).permissions() & 0x0077, QFileDevice::Permissions());
+}
+
+// An HTTP server on loopback that answers one request with the first bytes of a larger
+// file and then sends nothing more until it is destroyed.
+class StallingServer {
+public:
+    StallingServer()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 4) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        serving_ = std::thread([this] {
+            client_ = ::accept(fd_, nullptr, nullptr);
+            if (client_ < 0)
+                return;
+            char request[4096];
+            (void)::recv(client_, request, sizeof request, 0);
+            static const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n0123456789";
+            (void)::send(client_, answer, sizeof answer - 1, MSG_NOSIGNAL);
+        });
+    }
+    ~StallingServer()
+    {
+        if (fd_ >= 0)
+            ::shutdown(fd_, SHUT_RDWR);
+        if (serving_.joinable())
+            serving_.join();
+        if (client_ >= 0)
+            ::close(client_);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    StallingServer(const StallingServer&) = delete;
+    StallingServer& operator=(const StallingServer&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int client_ = -1;
+    int port_ = 0;
+    std::thread serving_;
+};
+
+// "PREKINI" before the connection does nothing; during the download it asks, and only
+// its "Yes" stops the download. The server here sends the first bytes of a larger file
+// and then waits.
+TEST_F(NewVersionTest, PrekiniAsksDuringTheDownloadAndDoesNothingBefore)
+{
+    platform::ScriptedMessageService messages;
+    {
+        const testsupport::SilentPort silent;
+        ASSERT_NE(silent.port(), 0);
+        NewVersionWindow window(settingsFor(QStringLiteral("ftp://127.0.0.1:%1/nv1.exe").arg(silent.port())), data());
+        window.setEndProgram([] {});
+        window.show();
+        window.begin();
+        QThread::msleep(100);
+        ASSERT_EQ(window.download().state(), State::Connecting);
+        window.abortButton()->click();
+        QThread::msleep(100);
+        EXPECT_EQ(window.download().state(), State::Connecting);
+        EXPECT_TRUE(messages.shown().empty());
+        window.download().abort();
+        window.download().wait();
+    }
+
+    const StallingServer server;
+    ASSERT_NE(server.port(), 0);
+    messages.clear();
+    NewVersionWindow window(settingsFor(QStringLiteral("http://127.0.0.1:%1/nv1.exe").arg(server.port())),
+                            data());
+    window.setEndProgram([] {});
+    window.show();
+    window.begin();
+    const QDeadlineTimer deadline(20000);
+    while (window.download().state() != State::Downloading && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(window.download().state(), State::Downloading);
+    messages.answer(2);  // "&Ne": the download goes on
+    window.abortButton()->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].icon, platform::MessageIcon::Question);
+    QThread::msleep(100);
+    EXPECT_EQ(window.download().state(), State::Downloading);
+    messages.answer(1);  // "&Da"
+    window.abortButton()->click();
+    window.download().wait();
+    EXPECT_EQ(window.download().state(), State::Aborted);
+    EXPECT_TRUE(ranWith(300).isEmpty());
 }
 
 // The window: a failed download says why, hands over to nothing (not to a stale
