@@ -2,7 +2,9 @@
 // start above the end), group headers and the order within a group, blank prices, the
 // stamp logo set, blank and unreadable, and the option window.
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include "catalogreporttest.h"
@@ -155,6 +157,29 @@ TEST_F(PriceListTest, OptionWindowProposesItsTitleAndKeepsTheRange)
     window.start();
     EXPECT_EQ(context_.values.value(key::DoSkupine).toInt(), 0);
     EXPECT_EQ(context_.values.value(key::NazivIzpisa).toString(), "CENIK IZDELKOV");
+}
+
+// A group's name typed into its code field is looked up as a name when the code is left:
+// one name takes its code, none leaves the code blank and the text shown as the name.
+TEST_F(PriceListTest, ANameTypedIntoTheCodeIsLookedUpAsTheName)
+{
+    context_.values = {{key::OdSkupine, 10}, {key::DoSkupine, 1234}, {key::NazivIzpisa, QStringLiteral("Stari")}};
+    OknoIzpisCenikWindow window(context_);
+    QLineEdit* to = window.entry(key::DoSkupine);
+    const struct {
+        const char* typed;
+        int code;
+        const char* name;
+    } cases[] = {{"barve", 2, "Barve in laki"}, {"Nič takega", 0, "Nič takega"}};
+    for (const auto& c : cases) {
+        to->setText(QString::fromUtf8(c.typed));
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(to, &tab);
+        emit to->editingFinished();
+        QApplication::processEvents();
+        EXPECT_EQ(window.values().value(key::DoSkupine).toInt(), c.code) << c.typed;
+        EXPECT_EQ(codeListNameShown(window, key::DoSkupine), QString::fromUtf8(c.name)) << c.typed;
+    }
 }
 
 }  // namespace test_pricelistreport
