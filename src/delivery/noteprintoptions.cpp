@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -154,15 +155,21 @@ NotePrintOptions NotePrintWindow::options() const
     return o;
 }
 
-void NotePrintWindow::print()
+void NotePrintWindow::keepPreviewChoice()
 {
     if (!open_)
         return;
-    // The preview choice is the setting the next start reads.
     shell::globals().PREDOGLEDDOBAVNICE = preview ? 1 : 0;
     if (context_.settings)
         (void)context_.settings->write(noteprintwindow::kSettingsSection, noteprintwindow::kPreviewKey,
                                        preview ? 1 : 0);
+}
+
+void NotePrintWindow::print()
+{
+    if (!open_)
+        return;
+    keepPreviewChoice();
     shell::PrintProposals& proposals = shell::printProposals();
     proposals.catalogue = catalogue;
     proposals.origin = origin;
@@ -287,7 +294,17 @@ NotePrintView::NotePrintView(std::shared_ptr<NotePrintWindow> window, QWidget* p
         window_->print();
     });
     connect(cancel, &QPushButton::clicked, this, &NotePrintView::reject);
+    print_->installEventFilter(this);
     withPrices_->setFocus();
+}
+
+bool NotePrintView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == print_ && event->type() == QEvent::FocusIn) {
+        take();
+        window_->keepPreviewChoice();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 NotePrintView::~NotePrintView() = default;

@@ -13,9 +13,11 @@
 // prices; the price difference cleared; the catalogue and origin boxes as last used; a
 // shrinkage note, a print to PDF and a customer of e-invoices propose 1 copy. The PDF
 // box is enabled and ticked only when PDF output is on in the settings and a PDF
-// printer is named; unticking it concerns this print only. Printing writes the preview
-// choice to "PredogledDobavnice" of section "IZPISI" and keeps the catalogue, origin
-// and copies as the next proposals of every print window.
+// printer is named; unticking it concerns this print only. The print button receiving
+// the focus (and printing) writes the preview choice to "PredogledDobavnice" of section
+// "IZPISI": " PREKLIČI" keeps it there only when the focus passed over the button.
+// Printing keeps the catalogue, origin and copies as the next proposals of every print
+// window.
 //
 // NotePrintWindow is the window without widgets (tests drive it); NotePrintView shows it.
 
@@ -94,6 +96,9 @@ public:
     NotePrintOptions options() const;
     NotePrintRoute route() const { return notePrintRoute(noteContext_.isShrinkage(), preview); }
 
+    // " IZPIS   [F5]" receiving the focus: the preview choice becomes the setting the
+    // next start reads.
+    void keepPreviewChoice();
     // " IZPIS   [F5]": the preview choice written, the proposals kept, the window
     // closed, and the print run.
     void print();
@@ -125,6 +130,7 @@ public:
 
 protected:
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void display();

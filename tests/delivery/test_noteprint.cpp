@@ -4,8 +4,10 @@
 // opening rules, routing and hand-over from the note list.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 
 #include "delivery/noteprint.h"
 #include "delivery/noteprintoptions.h"
@@ -733,6 +735,43 @@ TEST_F(NotePrintWindowTest, PrintKeepsTheProposalsAndWritesThePreviewSetting)
     cancelled->cancel();
     EXPECT_EQ(shell::printProposals().copies, 3);
     EXPECT_EQ(context_.settings->readWhole<int>("IZPISI", "PredogledDobavnice", "0"), 1);
+}
+
+// The preview choice is written as the print button receives the focus: " PREKLIČI"
+// after the focus passed over the button keeps it, a cancel before does not.
+TEST_F(NotePrintWindowTest, ThePreviewChoiceIsWrittenWhenThePrintButtonReceivesTheFocus)
+{
+    printedNote();
+    for (const bool focusPassed : {false, true}) {
+        SCOPED_TRACE(focusPassed);
+        (void)context_.settings->write(noteprintwindow::kSettingsSection, noteprintwindow::kPreviewKey, 0);
+        shell::globals().PREDOGLEDDOBAVNICE = 0;
+        NotePrintView view(openWindow());
+        view.show();
+        view.activateWindow();
+        for (int i = 0; i < 5 && !view.isActiveWindow(); ++i)
+            QApplication::processEvents();
+        ASSERT_TRUE(view.isActiveWindow());
+        QCheckBox* preview = nullptr;
+        QPushButton* print = nullptr;
+        QPushButton* cancel = nullptr;
+        for (QCheckBox* b : view.findChildren<QCheckBox*>())
+            if (b->text().contains(QStringLiteral("PREDOGLED")))
+                preview = b;
+        for (QPushButton* b : view.findChildren<QPushButton*>()) {
+            if (b->text() == QStringLiteral(" IZPIS   [F5]"))
+                print = b;
+            else if (b->text() == QStringLiteral(" PREKLIČI"))
+                cancel = b;
+        }
+        ASSERT_TRUE(preview && print && cancel);
+        preview->setChecked(true);
+        if (focusPassed)
+            print->setFocus(Qt::TabFocusReason);
+        cancel->click();
+        EXPECT_EQ(context_.settings->readWhole<int>("IZPISI", "PredogledDobavnice", "0"), focusPassed ? 1 : 0);
+        EXPECT_EQ(shell::globals().PREDOGLEDDOBAVNICE, focusPassed ? 1 : 0);
+    }
 }
 
 TEST_F(NotePrintWindowTest, OptionsGoByValueWithTheStoredTextCode)
