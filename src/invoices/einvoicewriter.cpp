@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -947,6 +948,25 @@ std::unique_ptr<QWidget> showWorkingWindow(QWidget* owner)
     return window;
 }
 
+// " Napredovanje ....": the writing done, shown for a moment; the window closes itself
+// while the program goes on.
+void showWrittenMoment(QWidget* owner)
+{
+    if (!owner)
+        return;
+    auto* window = new QWidget(owner, Qt::Dialog);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral(" Napredovanje ...."));
+    auto* layout = new QVBoxLayout(window);
+    auto* bar = new QProgressBar(window);
+    bar->setRange(0, 100);
+    bar->setValue(100);
+    layout->addWidget(bar);
+    window->show();
+    constexpr int kMomentMs = 400;
+    QTimer::singleShot(kMomentMs, window, &QWidget::close);
+}
+
 }  // namespace
 
 void Zapis_eRACUNI(platform::ui::WindowContext& context, EInvoiceRun run, std::function<void(EInvoiceRun)> done)
@@ -956,6 +976,8 @@ void Zapis_eRACUNI(platform::ui::WindowContext& context, EInvoiceRun run, std::f
     std::unique_ptr<QWidget> window = showWorkingWindow(context.window);
     EInvoiceRun written = writeEInvoice(context.data(), std::move(run), settings, own, context.window);
     window.reset();
+    if (written.identity != 0)
+        showWrittenMoment(context.window);
     if (done)
         done(std::move(written));
 }

@@ -6,7 +6,10 @@
 #include <functional>
 #include <thread>
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QWidget>
 
 #include "einvoicefixture.h"
 #include "invoices/amounts.h"
@@ -635,9 +638,24 @@ TEST_F(EInvoiceWriterTest, TheProcedureHandsTheWrittenRunToItsCaller)
     EInvoiceRun a = run();
     a.ownWorkRegister = registerFile();
 
+    // The end shown for a moment in " Napredovanje ....", over the calling window.
+    QWidget caller;
+    caller.show();
+    context_.window = &caller;
+    const auto progressShown = [&caller] {
+        for (QWidget* w : caller.findChildren<QWidget*>())
+            if (w->isWindow() && w->isVisible() && w->windowTitle() == QStringLiteral(" Napredovanje ...."))
+                return true;
+        return false;
+    };
     std::optional<EInvoiceRun> done;
     invoices::Zapis_eRACUNI(context_, a, [&done](EInvoiceRun r) { done = std::move(r); });
     g = saved;
+    EXPECT_TRUE(progressShown());
+    const QDeadlineTimer moment(5000);
+    while (progressShown() && !moment.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(progressShown());
 
     ASSERT_TRUE(done);
     EXPECT_EQ(done->identity, 1u);
@@ -651,6 +669,8 @@ TEST_F(EInvoiceWriterTest, TheProcedureHandsTheWrittenRunToItsCaller)
     invoices::Zapis_eRACUNI(context_, run(125), [&done](EInvoiceRun r) { done = std::move(r); });
     ASSERT_TRUE(done);
     EXPECT_EQ(done->identity, 0u);
+    EXPECT_FALSE(progressShown());
+    context_.window = nullptr;
 }
 
 TEST_F(EInvoiceWriterTest, TheCallingListsRecordsStayAsTheyWere)
