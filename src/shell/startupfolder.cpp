@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -117,6 +118,26 @@ QString adviceText(const DatabaseLook& look)
     return {};
 }
 
+// The right a server's user lacks for a folder, when that is why its look is
+// NoPermission: asked of a connection of its own (the start ends here anyway).
+std::optional<platform::data::ServerRight> missingServerRight(platform::data::DataEnvironment& environment,
+                                                              const QString& folder)
+{
+    const auto connection = environment.connect(nullptr);
+    return connection ? platform::data::missingServerRight(*connection, folder) : std::nullopt;
+}
+
+// The right in the user's words: as the server names it, and what it lets the program do.
+QString rightText(const platform::data::ServerRight& right)
+{
+    const QString what = right.schema.isEmpty() ? QStringLiteral("ustvarjanja shem v bazi ") + right.database
+                         : right.privilege == QLatin1String("USAGE")
+                             ? QStringLiteral("dostopa do sheme ") + right.schema
+                             : QStringLiteral("ustvarjanja tabel v shemi ") + right.schema;
+    return QStringLiteral("uporabnik strežnika ") + right.user + QStringLiteral(" nima pravice ") + right.privilege +
+           QStringLiteral(" (") + what + u')';
+}
+
 // A key of section "FILE" that the program wrote for another folder.
 struct ForeignKey {
     QString key;   // the name variable
@@ -125,31 +146,46 @@ struct ForeignKey {
 };
 
 // A server that could not be reached, or that did not let the user in: a login's fault
-// names the password and where it was looked for (never the password itself).
+// names the user and, where a password was given or missing, where it is looked for
+// (never the password itself); a database that is not there is named as such.
 QString serverFault(const QString& server, const platform::data::FileError& error,
-                    const platform::data::ServerPassword& password)
+                    const platform::data::ServerLogin& login)
 {
-    using Fault = platform::data::ServerPassword::Fault;
+    using Fault = platform::data::ServerLogin::Fault;
     const QString end = QStringLiteral(" Program se konča, ne da bi karkoli spremenil.");
     const QString reason = QStringLiteral("|| Razlog: ") + error.text + QStringLiteral("|| ");
-    const QString file = password.passwordFile.isEmpty() ? QStringLiteral("~/.pgpass") : password.passwordFile;
-    switch (password.fault) {
+    const QString file = login.passwordFile.isEmpty() ? QStringLiteral("~/.pgpass") : login.passwordFile;
+    switch (login.fault) {
     case Fault::None: break;
     case Fault::Missing:
         return QStringLiteral(" Strežnik podatkovne baze zahteva geslo, program pa ga ni našel:|") + server + reason +
-               QStringLiteral("Geslo uporabnika ") + password.user +
+               QStringLiteral("Geslo uporabnika ") + login.user +
                QStringLiteral(" program vzame iz spremenljivke okolja PGPASSWORD ali iz datoteke gesel ") + file +
                QStringLiteral(
                    " (berljive le lastniku, dovoljenja 0600); v povezavi (Connection) v razdelku Store datoteke"
                    " zadaver.conf geslo ne sme biti. Geslo vpišite v datoteko gesel in program zaženite znova.") +
                end;
     case Fault::Refused:
+        if (!login.passwordGiven)
+            return QStringLiteral(" Strežnik podatkovne baze ni sprejel prijave:|") + server + reason +
+                   QStringLiteral("Program se je prijavil kot uporabnik ") + login.user +
+                   QStringLiteral(". Preverite uporabnika v povezavi (Connection) v razdelku Store datoteke"
+                                  " zadaver.conf ali naj mu skrbnik strežnika dovoli prijavo, nato program zaženite"
+                                  " znova.") +
+                   end;
         return QStringLiteral(" Strežnik podatkovne baze ni sprejel prijave z geslom:|") + server + reason +
-               QStringLiteral("Program se je prijavil kot uporabnik ") + password.user + QStringLiteral(" z geslom ") +
-               (password.fromEnvironment ? QStringLiteral("iz spremenljivke okolja PGPASSWORD")
-                                         : QStringLiteral("iz datoteke gesel ") + file) +
+               QStringLiteral("Program se je prijavil kot uporabnik ") + login.user + QStringLiteral(" z geslom ") +
+               (login.fromEnvironment ? QStringLiteral("iz spremenljivke okolja PGPASSWORD")
+                                      : QStringLiteral("iz datoteke gesel ") + file) +
                QStringLiteral(". Preverite geslo tam in uporabnika v povezavi (Connection) v razdelku Store datoteke"
                               " zadaver.conf ter program zaženite znova.") +
+               end;
+    case Fault::NoDatabase:
+        return QStringLiteral(" Podatkovne baze ") + login.database + QStringLiteral(" na strežniku ni:|") + server +
+               reason + QStringLiteral("Strežnik je prijavo uporabnika ") + login.user +
+               QStringLiteral(" sprejel, baze s tem imenom pa nima. Preverite ime baze (dbname) v povezavi"
+                              " (Connection) v razdelku Store datoteke zadaver.conf ali naj skrbnik strežnika bazo"
+                              " ustvari, nato program zaženite znova.") +
                end;
     }
     return QStringLiteral(" Strežnika podatkovne baze ni mogoče doseči:|") + server + reason +
@@ -213,9 +249,9 @@ QString storeFault(const QString& dataFolder, platform::data::ConnectionFactory&
     if (!choice.server)
         return {};
     platform::data::FileError error;
-    platform::data::ServerPassword password;
-    if (!platform::data::openServerConnection(*choice.server, &error, &password))
-        return serverFault(platform::data::serverName(choice.server->connection), error, password);
+    platform::data::ServerLogin login;
+    if (!platform::data::openServerConnection(*choice.server, &error, &login))
+        return serverFault(platform::data::serverName(choice.server->connection), error, login);
     connect = platform::data::serverConnectionFactory(*choice.server);
     return {};
 }
@@ -262,6 +298,12 @@ QString databaseFault(platform::data::DataEnvironment& environment, const QStrin
                    QStringLiteral(", podatkovna baza pa je lahko le v mapi s potjo do ") +
                    QString::number(look.folderPathLimit) +
                    QStringLiteral(" bajtov (v zapisu UTF-8).|| Podatke premaknite v mapo s krajšo potjo.");
+        if (look.state == DatabaseLook::State::NoPermission)
+            if (const auto right = missingServerRight(environment, folder))
+                return QStringLiteral(" Podatkovne baze ni mogoče uporabiti:|") + look.path +
+                       QStringLiteral("|| Razlog: ") + rightText(*right) +
+                       QStringLiteral("|| Pravico mu dodeli skrbnik strežnika podatkovne baze z ukazom ") +
+                       right->grant + QStringLiteral("; nato program zaženite znova.");
         return QStringLiteral(" Podatkovne baze ni mogoče uporabiti:|") + look.path + QStringLiteral("|| Razlog: ") +
                reasonText(look) +
                (detailText(look).isEmpty() ? QString() : QStringLiteral(" (") + detailText(look) + u')') +

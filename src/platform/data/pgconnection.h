@@ -77,6 +77,13 @@ private:
     }
 };
 
+// Whether the server has ended the connection's session. The server ends an idle
+// session (a restart, an administrator) by saying so and closing its end, which libpq
+// learns only when it next reads: what waits on the connection is read first, so that
+// such a connection is made again before a statement goes out over it, not failed by
+// the statement.
+bool endedByTheServer(PGconn* conn);
+
 std::int64_t toInt(const PGresult* r, int row, int column);
 QString toText(const PGresult* r, int row, int column);
 QString folderIdentity(const QString& folder);
@@ -103,6 +110,8 @@ public:
     std::unique_ptr<StoreMaintenance> maintenance() override { return openServerMaintenance(settings_); }
     DatabaseLook lookAt(const QString& folder) override;
     bool setMark(const QString& folder, const QString& name, const QString& value) override;
+    // The right the user lacks for `folder` (missingServerRight).
+    std::optional<ServerRight> missingRight(const QString& folder);
     std::optional<QString> mark(const QString& folder, const QString& name) override;
     bool begin() override;
     bool commit() override;
@@ -166,12 +175,15 @@ private:
     // duplicate key, a lock not had in time) leaves the transaction usable as SQLite
     // leaves it.
     Result runWrite(const std::string& sql, const Params& params);
-    // Outside a transaction: a connection the server dropped is made again.
+    // Outside a transaction: a connection the server dropped (also while idle) is made
+    // again. Inside one, or inside a consistent read, its loss fails the step.
     bool ready();
 
     // The schema of a folder, quoted; empty (error set) outside the root.
     std::string schemaOf(const QString& folder, QString* name = nullptr);
     bool schemaExists(const QString& name);
+    // missingRight of a schema by its name; `exists`: whether the schema is there.
+    std::optional<ServerRight> missingRight(const QString& schemaName, bool* exists);
     // Inside a transaction: the schema and the program's tables in it.
     bool prepareSchema(const std::string& schema);
     // Serialises the structure work of all stations on one schema.

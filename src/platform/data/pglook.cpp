@@ -3,6 +3,7 @@
 #include "platform/data/pgconnection.h"
 
 #include <optional>
+#include <utility>
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +34,50 @@ std::optional<QStringList> ServerConnection::tablesIn(const QString& folder)
     return names;
 }
 
+std::optional<ServerRight> ServerConnection::missingRight(const QString& schemaName, bool* exists)
+{
+    error_ = {};
+    Params p;
+    p.addText(schemaName);
+    Result r = run("SELECT n.oid IS NOT NULL, current_user, current_database(), quote_ident(current_user), "
+                   "quote_ident(current_database()), quote_ident(wanted.name), "
+                   "n.oid IS NULL AND NOT has_database_privilege(current_database(), 'CREATE'), "
+                   "n.oid IS NOT NULL AND NOT has_schema_privilege(n.oid, 'USAGE'), "
+                   "n.oid IS NOT NULL AND NOT has_schema_privilege(n.oid, 'CREATE') "
+                   "FROM (VALUES ($1::text)) AS wanted(name) LEFT JOIN pg_namespace n ON n.nspname::text = wanted.name",
+                   p);
+    if (!r)
+        return std::nullopt;
+    const auto yes = [&](int column) { return pq().PQgetvalue(r.get(), 0, column)[0] == 't'; };
+    if (exists)
+        *exists = yes(0);
+    for (const auto& [column, privilege] : {std::pair{6, "CREATE"}, std::pair{7, "USAGE"}, std::pair{8, "CREATE"}}) {
+        if (!yes(column))
+            continue;
+        const bool onSchema = column > 6;
+        ServerRight right;
+        right.user = toText(r.get(), 0, 1);
+        right.privilege = QString::fromLatin1(privilege);
+        right.database = toText(r.get(), 0, 2);
+        if (onSchema)
+            right.schema = schemaName;
+        right.grant = QStringLiteral("GRANT %1 ON %2 %3 TO %4")
+                          .arg(right.privilege, onSchema ? QStringLiteral("SCHEMA") : QStringLiteral("DATABASE"),
+                               toText(r.get(), 0, onSchema ? 5 : 4), toText(r.get(), 0, 3));
+        return right;
+    }
+    return std::nullopt;
+}
+
+std::optional<ServerRight> ServerConnection::missingRight(const QString& folder)
+{
+    error_ = {};
+    QString schemaName;
+    if (isLocal(folder) || schemaOf(folder, &schemaName).empty() || !ready())
+        return std::nullopt;
+    return missingRight(schemaName, nullptr);
+}
+
 DatabaseLook ServerConnection::lookAt(const QString& folder)
 {
     using State = DatabaseLook::State;
@@ -53,8 +98,18 @@ DatabaseLook ServerConnection::lookAt(const QString& folder)
     if (!ready())
         return fault(State::Unreachable);
     error_ = {};
-    if (!schemaExists(schemaName))
-        return error_ ? fault(error_.code == AccessDenied ? State::NoPermission : State::Unreachable) : look;
+    bool exists = false;
+    if (const std::optional<ServerRight> right = missingRight(schemaName, &exists)) {
+        error_ = makeFileError(AccessDenied, QStringLiteral("the user %1 lacks the right %2 on %3")
+                                                 .arg(right->user, right->privilege,
+                                                      right->schema.isEmpty() ? QStringLiteral("database ") + right->database
+                                                                              : QStringLiteral("schema ") + right->schema));
+        return fault(State::NoPermission);
+    }
+    if (error_)
+        return fault(error_.code == AccessDenied ? State::NoPermission : State::Unreachable);
+    if (!exists)
+        return look;  // the first open makes it
     const std::optional<QStringList> tables = tablesIn(folder);
     if (!tables)
         return fault(error_.code == AccessDenied ? State::NoPermission : State::Unreachable);
@@ -123,3 +178,13 @@ std::optional<QString> ServerConnection::mark(const QString& folder, const QStri
 }
 
 }  // namespace platform::data::pg
+
+namespace platform::data {
+
+std::optional<ServerRight> missingServerRight(StoreConnection& connection, const QString& folder)
+{
+    auto* server = dynamic_cast<pg::ServerConnection*>(&connection);
+    return server ? server->missingRight(folder) : std::nullopt;
+}
+
+}  // namespace platform::data

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include "platform/data/context.h"
+#include "platform/data/pgconnection.h"
 #include "platform/data/pgstore.h"
 #include "platform/data/pqlibrary.h"
 #include "platform/data/sqliteerror.h"
@@ -227,8 +228,15 @@ private:
 
     bool connected()
     {
-        if (conn_ && pq().PQstatus(conn_) == CONNECTION_OK)
+        if (conn_ && !pg::endedByTheServer(conn_))
             return true;
+        if (conn_ && inTransaction_) {
+            // The folder's lock went with the session: nothing more runs as if under it.
+            error_ = makeFileError(ConnectionLost,
+                                   QStringLiteral("%1 (%2)").arg(serverName(settings_.connection),
+                                                                 QString::fromUtf8(pq().PQerrorMessage(conn_)).simplified()));
+            return false;
+        }
         QString why;
         if (!pqLibrary(&why)) {
             error_ = makeFileError(StoreFailure, why);

@@ -3,6 +3,8 @@
 #include "platform/data/pgconnection.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <map>
@@ -13,8 +15,12 @@
 #include <unordered_map>
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <poll.h>
 
 #include "platform/config/inifile.h"
 #include "platform/config/paths.h"
@@ -89,12 +95,28 @@ bool ServerConnection::fail(const PGresult* r)
     return false;
 }
 
+bool endedByTheServer(PGconn* conn)
+{
+    const int socket = pq().PQsocket(conn);
+    // An idle session has nothing to read: what there is, is the server's farewell and
+    // the end of the connection (a few reads at most).
+    for (int reads = 0; socket >= 0 && reads < 8 && pq().PQstatus(conn) == CONNECTION_OK; ++reads) {
+        pollfd waiting{socket, POLLIN, 0};
+        if (::poll(&waiting, 1, 0) <= 0 || !pq().PQconsumeInput(conn))
+            break;
+    }
+    return pq().PQstatus(conn) != CONNECTION_OK;
+}
+
 bool ServerConnection::ready()
 {
-    if (pq().PQstatus(conn_) == CONNECTION_OK)
+    if (!endedByTheServer(conn_))
         return true;
     if (inTransaction_ || read_.begun()) {
-        error_ = makeFileError(ConnectionLost, server_);
+        // What the transaction did is gone with the session: the step fails and says so.
+        error_ = makeFileError(
+            ConnectionLost,
+            QStringLiteral("%1 (%2)").arg(server_, QString::fromUtf8(pq().PQerrorMessage(conn_)).simplified()));
         return false;
     }
     statements_.clear();
@@ -261,17 +283,109 @@ std::optional<std::map<QString, QString>> connectionParts(const QString& connect
     return parts;
 }
 
-// How a connection that failed stands with the password, as libpq knows it.
-ServerPassword passwordOf(PGconn* conn)
+// SQLSTATE codes of a connection the server refused.
+constexpr std::string_view kInvalidAuthorization = "28000";
+constexpr std::string_view kInvalidPassword = "28P01";
+constexpr std::string_view kNoSuchDatabase = "3D000";
+
+// A connection as PQconnectdb makes it, and the server's error code when the server
+// refused it (empty when libpq failed on its own: no server, no password to give).
+// libpq keeps the code of a refused connection to itself but for its verbose message:
+// the connection is made step by step with that message, and the code taken out of it.
+struct Connecting {
+    PGconn* conn = nullptr;  // nullptr: no memory
+    bool made = false;
+    std::string state;
+    QString message;  // libpq's message in its usual words
+};
+
+// The deadline of connect_timeout (none when it is not set), which PQconnectdb keeps
+// for each address it tries.
+int connectTimeoutSeconds(PGconn* conn)
 {
-    ServerPassword out;
+    int seconds = 0;
+    if (PQconninfoOption* options = pq().PQconninfo(conn)) {
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (std::string_view(o->keyword) == "connect_timeout" && o->val)
+                seconds = QByteArray(o->val).trimmed().toInt();
+        pq().PQconninfoFree(options);
+    }
+    return seconds <= 0 ? 0 : std::max(seconds, 2);  // as libpq: never less than two seconds
+}
+
+Connecting connectStepByStep(const QString& connection)
+{
+    Connecting out;
+    out.conn = pq().PQconnectStart(connection.toUtf8().constData());
+    if (!out.conn)
+        return out;
+    pq().PQsetErrorVerbosity(out.conn, PQERRORS_VERBOSE);
+    const int timeout = connectTimeoutSeconds(out.conn);
+    bool timedOut = false;
+    int socket = -1;
+    QDeadlineTimer deadline;
+    // Just after the start libpq waits to write.
+    PostgresPollingStatusType step = PGRES_POLLING_WRITING;
+    while (pq().PQstatus(out.conn) != CONNECTION_BAD && step != PGRES_POLLING_OK && step != PGRES_POLLING_FAILED) {
+        const int now = pq().PQsocket(out.conn);
+        if (now < 0)
+            break;
+        if (now != socket) {  // another address: its own time
+            socket = now;
+            deadline = timeout ? QDeadlineTimer(std::chrono::seconds(timeout)) : QDeadlineTimer(QDeadlineTimer::Forever);
+        }
+        pollfd waiting{now, short(step == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&waiting, 1, deadline.isForever() ? -1 : int(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            timedOut = true;
+            break;
+        }
+        step = pq().PQconnectPoll(out.conn);
+    }
+    out.made = !timedOut && pq().PQstatus(out.conn) == CONNECTION_OK;
+    if (out.made) {
+        pq().PQsetErrorVerbosity(out.conn, PQERRORS_DEFAULT);
+        return out;
+    }
+    QString message = QString::fromUtf8(pq().PQerrorMessage(out.conn));
+    // "FATAL:  3D000: database ... does not exist" and a line "LOCATION:  function, file.c:123":
+    // the code is taken out, the place in the server's source dropped. With several hosts
+    // the last one's code counts.
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    static const QRegularExpression place(QStringLiteral("^[^\\n]*:  [^\\n]*, [^\\n]*\\.c:\\d+\\n?"),
+                                          QRegularExpression::MultilineOption);
+    for (QRegularExpressionMatchIterator it = code.globalMatch(message); it.hasNext();)
+        out.state = it.next().captured(1).toStdString();
+    message.replace(code, QStringLiteral(":  "));
+    message.remove(place);
+    if (timedOut)
+        message += QStringLiteral("timeout expired");
+    out.message = message.trimmed();
+    return out;
+}
+
+// How a connection that failed stands with the login: by the server's error code where
+// the server refused it; a password the server asked for and libpq did not find is
+// libpq's own failure.
+ServerLogin loginOf(PGconn* conn, const std::string& state)
+{
+    using Fault = ServerLogin::Fault;
+    ServerLogin out;
     if (pq().PQconnectionNeedsPassword(conn))
-        out.fault = ServerPassword::Fault::Missing;
-    else if (pq().PQconnectionUsedPassword(conn))
-        out.fault = ServerPassword::Fault::Refused;
+        out.fault = Fault::Missing;
+    else if (state == kInvalidPassword || state == kInvalidAuthorization)
+        out.fault = Fault::Refused;
+    else if (state == kNoSuchDatabase)
+        out.fault = Fault::NoDatabase;
     else
         return out;
     out.user = QString::fromUtf8(pq().PQuser(conn));
+    out.database = QString::fromUtf8(pq().PQdb(conn));
+    out.passwordGiven = out.fault != Fault::Missing && pq().PQconnectionUsedPassword(conn);
+    if (out.fault != Fault::Missing && !out.passwordGiven)
+        return out;
     // libpq reads PGPASSWORD first, and the password file only without it.
     out.fromEnvironment = !qEnvironmentVariableIsEmpty("PGPASSWORD");
     if (!out.fromEnvironment) {
@@ -362,7 +476,7 @@ QString serverSchemaName(const QString& root, const QString& folder)
 }
 
 std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings& settings, FileError* error,
-                                                      ServerPassword* password)
+                                                      ServerLogin* login)
 {
     const QString server = serverName(settings.connection);
     QString missing;
@@ -373,18 +487,21 @@ std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings&
                                                      .arg(server, missing));
         return nullptr;
     }
-    PGconn* conn = pq().PQconnectdb(settings.connection.toUtf8().constData());
-    if (!conn || pq().PQstatus(conn) != CONNECTION_OK) {
-        const QString why =
-            conn ? QString::fromUtf8(pq().PQerrorMessage(conn)).trimmed() : QStringLiteral("zmanjkalo je pomnilnika");
-        const ServerPassword login = conn ? passwordOf(conn) : ServerPassword{};
+    const Connecting made = connectStepByStep(settings.connection);
+    PGconn* conn = made.conn;
+    if (!made.made) {
+        const QString why = conn ? made.message : QStringLiteral("zmanjkalo je pomnilnika");
+        const ServerLogin refused = conn ? loginOf(conn, made.state) : ServerLogin{};
         if (error)
-            *error = login.fault == ServerPassword::Fault::None
+            *error = refused.fault == ServerLogin::Fault::None
                          ? makeFileError(StoreFailure, QStringLiteral("%1 cannot be reached: %2").arg(server, why))
+                     : refused.fault == ServerLogin::Fault::NoDatabase
+                         ? makeFileError(StoreFailure, QStringLiteral("%1: %2").arg(server, why))
                          : makeFileError(AccessDenied, QStringLiteral("%1: %2").arg(server, why));
-        if (password)
-            *password = login;
-        pq().PQfinish(conn);
+        if (login)
+            *login = refused;
+        if (conn)
+            pq().PQfinish(conn);
         return nullptr;
     }
     auto connection = std::make_unique<pg::ServerConnection>(conn, settings);

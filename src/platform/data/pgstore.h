@@ -53,27 +53,45 @@ QString serverName(const QString& connection);
 // of the whole path. Empty when the folder lies outside the root.
 QString serverSchemaName(const QString& root, const QString& folder);
 
-// What a connection that could not be made had to do with the password (never the
-// password itself): libpq takes it from PGPASSWORD, else from the password file (the
-// connection's `passfile`, PGPASSFILE, or ~/.pgpass).
-struct ServerPassword {
+// Why the server did not let a connection in, by the server's error code (never the
+// password itself): libpq takes the password from PGPASSWORD, else from the password
+// file (the connection's `passfile`, PGPASSFILE, or ~/.pgpass).
+struct ServerLogin {
     enum class Fault : std::uint8_t {
-        None,     // the failure was not the login's
-        Missing,  // the server asked for a password and none was found
-        Refused,  // one was given and the server did not let the user in
+        None,        // not the login's: the server was not reached, or failed otherwise
+        Missing,     // the server asked for a password and none was found
+        Refused,     // the server did not let the user in (28P01, 28000)
+        NoDatabase,  // the login was good, the database it names does not exist (3D000)
     };
     Fault fault = Fault::None;
-    QString user;          // the user the connection logs in as
+    QString user;                  // the user the connection logs in as
+    QString database;              // the database the connection names
+    bool passwordGiven = false;    // Refused: a password was given (else the user was refused as such)
     bool fromEnvironment = false;  // taken from PGPASSWORD
     QString passwordFile;          // the password file looked in (not with PGPASSWORD)
 };
 
-// A connection to the server; nothing when it cannot be made (error names the
-// server and the reason; AccessDenied when the server refused the login, and then
-// `password` says how).
+// A connection to the server; nothing when it cannot be made: `error` names the server
+// and the reason (AccessDenied when the server refused the login), `login` says what
+// the login had to do with it.
 std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings& settings, FileError* error = nullptr,
-                                                      ServerPassword* password = nullptr);
+                                                      ServerLogin* login = nullptr);
 ConnectionFactory serverConnectionFactory(ServerStoreSettings settings);
+
+// A right the server's user lacks for the program to use a folder's schema: to make
+// the schema in the database when it is not there yet, to reach into it and make its
+// tables (as files are first opened) when it is. The look at such a folder is
+// NoPermission.
+struct ServerRight {
+    QString user;       // the server's user
+    QString privilege;  // "CREATE" or "USAGE"
+    QString database;   // the right is on the database, or on
+    QString schema;     // this schema of it
+    QString grant;      // the statement that gives it
+};
+// The right lacking for `folder`; nothing when none lacks, when `connection` is not the
+// server's or when the server cannot say (its lastError() then says why).
+std::optional<ServerRight> missingServerRight(StoreConnection& connection, const QString& folder);
 
 // Maintenance of the server's schemas (the data-file maintenance window): a connection
 // of its own, made at its first use.

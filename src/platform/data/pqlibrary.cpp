@@ -15,11 +15,15 @@ LibraryFunctions<PqLibrary> loadLibpq()
     so.resolve("PQcmdStatus", l.PQcmdStatus);
     so.resolve("PQcmdTuples", l.PQcmdTuples);
     so.resolve("PQconnectdb", l.PQconnectdb);
+    so.resolve("PQconnectPoll", l.PQconnectPoll);
+    so.resolve("PQconnectStart", l.PQconnectStart);
     so.resolve("PQconnectionNeedsPassword", l.PQconnectionNeedsPassword);
     so.resolve("PQconnectionUsedPassword", l.PQconnectionUsedPassword);
     so.resolve("PQconninfo", l.PQconninfo);
     so.resolve("PQconninfoFree", l.PQconninfoFree);
     so.resolve("PQconninfoParse", l.PQconninfoParse);
+    so.resolve("PQconsumeInput", l.PQconsumeInput);
+    so.resolve("PQdb", l.PQdb);
     so.resolve("PQerrorMessage", l.PQerrorMessage);
     so.resolve("PQexec", l.PQexec);
     so.resolve("PQexecParams", l.PQexecParams);
@@ -38,7 +42,9 @@ LibraryFunctions<PqLibrary> loadLibpq()
     so.resolve("PQresultErrorField", l.PQresultErrorField);
     so.resolve("PQresultStatus", l.PQresultStatus);
     so.resolve("PQsetClientEncoding", l.PQsetClientEncoding);
+    so.resolve("PQsetErrorVerbosity", l.PQsetErrorVerbosity);
     so.resolve("PQsetNoticeProcessor", l.PQsetNoticeProcessor);
+    so.resolve("PQsocket", l.PQsocket);
     so.resolve("PQstatus", l.PQstatus);
     so.resolve("PQuser", l.PQuser);
     loaded.why = so.why();

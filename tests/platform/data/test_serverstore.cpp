@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include "datafixture.h"
 #include "platform/data/pgstore.h"
@@ -147,7 +148,7 @@ TEST(ServerStoreConnection, ALoginRefusedForThePasswordNamesTheUserAndWhereThePa
         QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
     const QString connection =
         QString(testsupport::testServerSettings().connection).replace(QStringLiteral("user=zadaver"), QStringLiteral("user=zv_geslo"));
-    using Fault = ServerPassword::Fault;
+    using Fault = ServerLogin::Fault;
     struct Case {
         const char* name;
         std::optional<QByteArray> environment;  // PGPASSWORD
@@ -170,7 +171,7 @@ TEST(ServerStoreConnection, ALoginRefusedForThePasswordNamesTheUserAndWhereThePa
         const EnvironmentVariable password("PGPASSWORD", c.environment);
         const EnvironmentVariable file("PGPASSFILE", c.passfile.toLocal8Bit());
         FileError error;
-        ServerPassword login;
+        ServerLogin login;
         const ServerStoreSettings settings{
             c.inConnection.isEmpty() ? connection : connection + QStringLiteral(" passfile=") + c.inConnection,
             QStringLiteral("/")};
@@ -376,6 +377,251 @@ TEST_F(ServerStoreTest, AServerThatWentAwayFailsTheWriteAndIsReachedAgain)
     server.resume();
     ASSERT_TRUE(connection->insert(t->handle, {std::int64_t{4}}, nullptr)) << connection->lastError().text.toStdString();
     EXPECT_EQ(connection->count(t->handle), 2);  // 1 and 4: nothing of the failed transaction
+}
+
+// The first value of a statement run as the tests' server's administrator, over a
+// connection of its own (empty when it failed: the failure is reported).
+std::string asAdministrator(const QString& connection, const std::string& sql)
+{
+    PGconn* conn = PQconnectdb(connection.toUtf8().constData());
+    PGresult* r = PQexec(conn, sql.c_str());
+    const ExecStatusType status = PQresultStatus(r);
+    EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << sql << ": " << PQerrorMessage(conn);
+    const std::string value = status == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+    PQclear(r);
+    PQfinish(conn);
+    return value;
+}
+
+// The server ends the sessions of one program's connections (those of
+// `application`), as an administrator or a restart does, and waits until they ended.
+void endSessionsOf(const QString& application)
+{
+    EXPECT_EQ(asAdministrator(testsupport::testServerSettings().connection,
+                              "SELECT bool_and(pg_terminate_backend(pid, 10000)) FROM pg_stat_activity WHERE "
+                              "application_name = '" +
+                                  application.toStdString() + "'"),
+              "t");
+}
+
+// The server ended the session while the connection stood idle (a restart, an
+// administrator): the next step of any kind opens the connection again and is done,
+// the first time. A transaction the end cuts fails and says so, and leaves nothing.
+TEST_F(ServerStoreTest, AConnectionTheServerEndedWhileIdleIsOpenedAgainForTheNextStep)
+{
+    ZV_SERVER_STORE_ONLY();
+    const QString application = QStringLiteral("zvtest-idle-%1").arg(QCoreApplication::applicationPid());
+    const ServerStoreSettings settings{
+        testsupport::testServerSettings().connection + QStringLiteral(" application_name=") + application,
+        QStringLiteral("/")};
+    auto connection = openServerConnection(settings);
+    ASSERT_TRUE(connection);
+    TableSpec spec;
+    spec.name = QStringLiteral("stock");
+    spec.version = 1;
+    spec.columns = {{QStringLiteral("N"), ColumnKind::Integer}};
+    const auto t = connection->openTable(folder_.path(), spec);
+    ASSERT_TRUE(t) << connection->lastError().text.toStdString();
+    ASSERT_TRUE(connection->insert(t->handle, {std::int64_t{1}}, nullptr));
+    auto maintenance = openServerMaintenance(settings);
+    ASSERT_EQ(maintenance->count(folder_.path(), QStringLiteral("stock")), 1);
+
+    std::int64_t rows = 1;
+    TableSpec other = spec;
+    other.name = QStringLiteral("other");
+    const std::pair<const char*, std::function<bool()>> steps[] = {
+        {"a read", [&] { return connection->count(t->handle) == rows; }},
+        {"a write", [&] { return connection->insert(t->handle, {std::int64_t{++rows}}, nullptr).has_value(); }},
+        {"a transaction",
+         [&] {
+             return connection->begin() && connection->insert(t->handle, {std::int64_t{++rows}}, nullptr) &&
+                    connection->commit();
+         }},
+        {"a consistent read",
+         [&] {
+             const bool read = connection->beginRead() && connection->count(t->handle) == rows;
+             return connection->endRead() && read;
+         }},
+        {"a look at the folder", [&] { return connection->lookAt(folder_.path()).state == DatabaseLook::State::Usable; }},
+        {"a table opened", [&] { return connection->openTable(folder_.path(), other).has_value(); }},
+        {"the maintenance's count", [&] { return maintenance->count(folder_.path(), QStringLiteral("stock")) == rows; }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        endSessionsOf(application);
+        EXPECT_TRUE(step()) << connection->lastError().text.toStdString() << maintenance->lastError().text.toStdString();
+    }
+
+    // Ended inside a transaction: its next step fails with the server named, so does
+    // its end, and none of its rows stays; the step after it is done again.
+    ASSERT_TRUE(connection->begin());
+    ASSERT_TRUE(connection->insert(t->handle, {std::int64_t{100}}, nullptr));
+    endSessionsOf(application);
+    EXPECT_FALSE(connection->insert(t->handle, {std::int64_t{101}}, nullptr));
+    EXPECT_EQ(connection->lastError().code, ConnectionLost) << connection->lastError().text.toStdString();
+    EXPECT_TRUE(connection->lastError().text.contains(serverName(settings.connection)))
+        << connection->lastError().text.toStdString();
+    EXPECT_FALSE(connection->commit());
+    connection->rollback();
+    EXPECT_EQ(connection->count(t->handle), rows) << connection->lastError().text.toStdString();
+
+    // So inside the maintenance's lock: what would follow is not done without it.
+    ASSERT_TRUE(maintenance->lock(folder_.path())) << maintenance->lastError().text.toStdString();
+    endSessionsOf(application);
+    EXPECT_FALSE(maintenance->count(folder_.path(), QStringLiteral("stock")).has_value());
+    EXPECT_EQ(maintenance->lastError().code, ConnectionLost) << maintenance->lastError().text.toStdString();
+    EXPECT_FALSE(maintenance->unlock(folder_.path(), StoreMaintenance::Keep::Yes));
+    EXPECT_EQ(maintenance->count(folder_.path(), QStringLiteral("stock")), rows)
+        << maintenance->lastError().text.toStdString();
+}
+
+// The server restarted while the program stood idle: its first step is done.
+TEST_F(ServerStoreTest, AfterTheServerRestartedTheFirstStepIsDone)
+{
+    ZV_SERVER_STORE_ONLY();
+    testsupport::OwnServer server;
+    const ServerStoreSettings settings{server.connection(), QStringLiteral("/")};
+    auto connection = openServerConnection(settings);
+    ASSERT_TRUE(connection);
+    TableSpec spec;
+    spec.name = QStringLiteral("stock");
+    spec.version = 1;
+    spec.columns = {{QStringLiteral("N"), ColumnKind::Integer}};
+    const auto t = connection->openTable(folder_.path(), spec);
+    ASSERT_TRUE(t) << connection->lastError().text.toStdString();
+    ASSERT_TRUE(connection->insert(t->handle, {std::int64_t{1}}, nullptr));
+
+    server.halt();
+    server.resume();
+    EXPECT_EQ(connection->count(t->handle), 1) << connection->lastError().text.toStdString();
+}
+
+// A connection the server refused is told by the server's own error code: a database
+// that is not there is not a refused password, though the password was given and
+// taken. The code and the place in the server's source stay out of the words.
+TEST(ServerStoreConnection, ADatabaseThatIsNotThereIsToldFromARefusedLogin)
+{
+    ZV_SERVER_STORE_ONLY();
+    testsupport::TempFolder folder;
+    folder.write(QStringLiteral("right.pgpass"), "*:*:*:zv_geslo:geslo-za-teste\n");
+    folder.write(QStringLiteral("wrong.pgpass"), "*:*:*:zv_geslo:napacno-geslo\n");
+    for (const char* f : {"right.pgpass", "wrong.pgpass"})
+        QFile::setPermissions(folder.file(QString::fromLatin1(f)), QFile::ReadOwner | QFile::WriteOwner);
+    using Fault = ServerLogin::Fault;
+    struct Case {
+        const char* name;
+        const char* user;
+        const char* database;
+        const char* passwordFile;
+        Fault fault;
+        bool passwordGiven;
+        const char* says;  // libpq's words, as the server gave them
+    };
+    const Case cases[] = {
+        {"no such database, the right password", "zv_geslo", "nikjer", "right.pgpass", Fault::NoDatabase, true,
+         "database \"nikjer\" does not exist"},
+        {"no such database, no password asked", "zadaver", "nikjer", "right.pgpass", Fault::NoDatabase, false,
+         "database \"nikjer\" does not exist"},
+        {"no such database, a wrong password", "zv_geslo", "nikjer", "wrong.pgpass", Fault::Refused, true,
+         "password authentication failed"},
+        {"no such user", "nihce", "zadaver", "right.pgpass", Fault::Refused, false, "role \"nihce\" does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EnvironmentVariable password("PGPASSWORD", std::nullopt);
+        const EnvironmentVariable file("PGPASSFILE", folder.file(QString::fromLatin1(c.passwordFile)).toLocal8Bit());
+        const QString connection = QString(testsupport::testServerSettings().connection)
+                                       .replace(QStringLiteral("user=zadaver"), QStringLiteral("user=") + c.user)
+                                       .replace(QStringLiteral("dbname=zadaver"), QStringLiteral("dbname=") + c.database);
+        FileError error;
+        ServerLogin login;
+        EXPECT_EQ(openServerConnection({connection, QStringLiteral("/")}, &error, &login), nullptr);
+        EXPECT_EQ(login.fault, c.fault);
+        EXPECT_EQ(login.passwordGiven, c.passwordGiven);
+        EXPECT_EQ(login.user, QString::fromLatin1(c.user));
+        EXPECT_EQ(login.database, QString::fromLatin1(c.database));
+        EXPECT_EQ(error.code, c.fault == Fault::Refused ? AccessDenied : StoreFailure);
+        EXPECT_TRUE(error.text.contains(serverName(connection))) << error.text.toStdString();
+        EXPECT_TRUE(error.text.contains(QString::fromUtf8(c.says))) << error.text.toStdString();
+        for (const char* inner : {"3D000", "28P01", "28000", "LOCATION", ".c:"})
+            EXPECT_FALSE(error.text.contains(QString::fromLatin1(inner))) << error.text.toStdString();
+    }
+}
+
+// A user of the server who lacks a right the program needs in the database: the look
+// at a folder names the right, and the grant that gives it, before anything tries to
+// use it. The grant named is the one that helps.
+TEST_F(ServerStoreTest, TheLookNamesTheRightTheServersUserLacks)
+{
+    ZV_SERVER_STORE_ONLY();
+    const QString administrator = testsupport::testServerSettings().connection;
+    const QString role = QStringLiteral("zvtest_rights_%1").arg(QCoreApplication::applicationPid());
+    asAdministrator(administrator, "CREATE ROLE " + role.toStdString() + " LOGIN");
+    const auto dropRole = qScopeGuard([&] {
+        asAdministrator(administrator, "DROP OWNED BY " + role.toStdString());
+        asAdministrator(administrator, "DROP ROLE " + role.toStdString());
+    });
+    const QString asRole = QString(administrator).replace(QStringLiteral("user=zadaver"), QStringLiteral("user=") + role);
+    const QString database = QString::fromUtf8(asAdministrator(administrator, "SELECT current_database()"));
+
+    // The data folder's schema, made by the administrator; another folder has none yet.
+    auto made = openServerConnection(testsupport::testServerSettings());
+    ASSERT_TRUE(made);
+    TableSpec spec;
+    spec.name = QStringLiteral("stock");
+    spec.version = 1;
+    spec.columns = {{QStringLiteral("N"), ColumnKind::Integer}};
+    ASSERT_TRUE(made->openTable(folder_.path(), spec));
+    const QString newFolder = another().path();
+    const QString schema = serverSchemaName(QStringLiteral("/"), folder_.path());
+
+    auto connection = openServerConnection({asRole, QStringLiteral("/")});
+    ASSERT_TRUE(connection);
+    using State = DatabaseLook::State;
+    struct Case {
+        const char* name;
+        QString folder;
+        const char* privilege;  // nullptr: none lacks
+        bool onSchema;
+        std::string before;     // run by the administrator first
+    };
+    // Each look after the grant the one before named.
+    const Case cases[] = {
+        {"a folder made by another user", folder_.path(), "USAGE", true, {}},
+        {"in it, not to make tables", folder_.path(), "CREATE", true, {}},
+        {"every right", folder_.path(), nullptr, true,
+         "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA " + storeformat::quoted(schema) + " TO " +
+             role.toStdString()},
+        {"a new folder", newFolder, "CREATE", false, {}},
+        {"a new folder, the right given", newFolder, nullptr, false, {}},
+    };
+    QString grant;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!grant.isEmpty())
+            asAdministrator(administrator, grant.toStdString());
+        if (!c.before.empty())
+            asAdministrator(administrator, c.before);
+        const DatabaseLook look = connection->lookAt(c.folder);
+        const std::optional<ServerRight> lacking = missingServerRight(*connection, c.folder);
+        grant = lacking ? lacking->grant : QString();
+        if (!c.privilege) {
+            EXPECT_TRUE(look.usable()) << look.detail.toStdString();
+            EXPECT_FALSE(lacking) << grant.toStdString();
+            continue;
+        }
+        EXPECT_EQ(look.state, State::NoPermission) << look.detail.toStdString();
+        ASSERT_TRUE(lacking) << connection->lastError().text.toStdString();
+        const ServerRight& right = *lacking;
+        EXPECT_EQ(right.user, role);
+        EXPECT_EQ(right.privilege, QString::fromLatin1(c.privilege));
+        EXPECT_EQ(right.database, database);
+        EXPECT_EQ(right.schema, c.onSchema ? schema : QString());
+        EXPECT_TRUE(grant.startsWith(QStringLiteral("GRANT %1 ON ").arg(QString::fromLatin1(c.privilege))))
+            << grant.toStdString();
+    }
+    // Given every right, the role makes the new folder's schema.
+    EXPECT_TRUE(connection->openTable(newFolder, spec)) << connection->lastError().text.toStdString();
 }
 
 }  // namespace test_serverstore
