@@ -8,6 +8,7 @@
 //   pgtransaction.cpp  transactions and consistent reads
 //   pgwrite.cpp        row writes
 //   pgread.cpp         row, keyset and view reads
+//   pgsessionlock.cpp  locks held by a session of their own (takeSessionLock)
 
 #include <cstdint>
 #include <functional>
@@ -104,6 +105,12 @@ public:
     DatabaseLook lookAt(const QString& folder) override;
     bool setMark(const QString& folder, const QString& name, const QString& value) override;
     std::optional<QString> mark(const QString& folder, const QString& name) override;
+    SessionLockAttempt takeSessionLock(const QString& folder, const QString& name) override;
+    // On a session lock's own connection (pgsessionlock.cpp): the server's advisory lock
+    // of `key` taken without waiting (true), held by another session (false), or nothing
+    // on failure; and released.
+    std::optional<bool> tryAdvisoryLock(const QByteArray& key);
+    void releaseAdvisoryLock(const QByteArray& key);
     bool begin() override;
     bool commit() override;
     void rollback() override;
