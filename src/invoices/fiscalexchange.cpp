@@ -244,7 +244,8 @@ FiscalClaim claimFiscalExchange(DataContext& data, const InvoiceId& id, const QS
         claim.error = fileErrorText(tx.error());
         return claim;
     }
-    // Busy: an earlier claim of this holder holds its lock already.
+    // The holder's own lock, kept with the claim (Busy: an earlier claim of the same holder
+    // holds it already, and goes on holding it).
     platform::data::SessionLockAttempt own = store->takeSessionLock(folder, holderLock(holder));
     if (own.state == platform::data::SessionLockAttempt::State::Failed) {
         claim.error = fileErrorText(own.error);
