@@ -4,6 +4,8 @@
 #   pgtestserver.sh stop DIR     stops it and removes DIR
 #   pgtestserver.sh halt DIR     stops it, keeping its data (a test of a server that went away)
 #   pgtestserver.sh resume DIR   starts a halted one again
+#   pgtestserver.sh leftovers DIR  fails, naming them, when the tests left schemas,
+#                                  tables of the schema "public", databases or users
 # The connection string for the tests is in DIR/connection: the user "zadaver", whom
 # the server trusts. The user "zv_geslo" (password "geslo-za-teste") must give its
 # password: the tests of a login that the server refuses. Run as root, the server
@@ -70,6 +72,29 @@ halt)
   ;;
 resume)
   ctl -w -t 60 start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+  ;;
+leftovers)
+  # What start made is all that may stay: every test drops what it made, also when it fails.
+  left=$(owner "$bindir/psql" -h "$dir" -p 5432 -U zadaver -d zadaver -qAt -v ON_ERROR_STOP=1 <<'SQL'
+SELECT 'schema ' || quote_ident(nspname) FROM pg_namespace
+  WHERE nspname NOT IN ('public', 'information_schema') AND nspname NOT LIKE 'pg\_%'
+UNION ALL
+SELECT 'table public.' || quote_ident(relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+  WHERE n.nspname = 'public'
+UNION ALL
+SELECT 'database ' || quote_ident(datname) FROM pg_database
+  WHERE datname NOT IN ('postgres', 'zadaver', 'template0', 'template1')
+UNION ALL
+SELECT 'user ' || quote_ident(rolname) FROM pg_roles
+  WHERE rolname NOT IN ('zadaver', 'zv_geslo') AND rolname NOT LIKE 'pg\_%'
+ORDER BY 1;
+SQL
+  )
+  if [ -n "$left" ]; then
+    echo "pgtestserver: the tests left on the server:" >&2
+    echo "$left" >&2
+    exit 1
+  fi
   ;;
 *)
   echo "pgtestserver: unknown command $cmd" >&2

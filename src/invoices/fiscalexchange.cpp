@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,6 +107,9 @@ struct ClaimValue {
     QString holder;
     QDateTime since;
 };
+
+// The name of the lock a claim's holder holds while its exchange runs.
+QString holderLock(const QString& holder) { return QStringLiteral("FURS ") + holder; }
 
 std::optional<ClaimValue> parseClaim(const std::optional<QString>& mark)
 {
@@ -239,6 +244,14 @@ FiscalClaim claimFiscalExchange(DataContext& data, const InvoiceId& id, const QS
         claim.error = fileErrorText(tx.error());
         return claim;
     }
+    // The holder's own lock, kept with the claim (Busy: an earlier claim of the same holder
+    // holds it already, and goes on holding it).
+    platform::data::SessionLockAttempt own = store->takeSessionLock(folder, holderLock(holder));
+    if (own.state == platform::data::SessionLockAttempt::State::Failed) {
+        claim.error = fileErrorText(own.error);
+        tx.rollback();
+        return claim;
+    }
     if (invoices.fetch(id) != Status::Ok) {
         claim.error = fileErrorText(invoices.file().lastError());
         tx.rollback();
@@ -256,11 +269,20 @@ FiscalClaim claimFiscalExchange(DataContext& data, const InvoiceId& id, const QS
     const auto held = parseClaim(store->mark(folder, claimMark(id)));
     if (held && held->holder != holder &&
         !(held->since.isValid() && held->since.addSecs(staleAfter.count() + kClaimMargin.count()) < now)) {
-        claim.result = FiscalClaim::Result::Busy;
-        claim.holder = held->holder;
-        claim.since = held->since;
-        tx.rollback();
-        return claim;
+        // Its holder's lock, taken for a moment, tells a claim whose session ended.
+        const platform::data::SessionLockAttempt probe = store->takeSessionLock(folder, holderLock(held->holder));
+        if (probe.state == platform::data::SessionLockAttempt::State::Failed) {
+            claim.error = fileErrorText(probe.error);
+            tx.rollback();
+            return claim;
+        }
+        if (probe.state != platform::data::SessionLockAttempt::State::Taken) {
+            claim.result = FiscalClaim::Result::Busy;
+            claim.holder = held->holder;
+            claim.since = held->since;
+            tx.rollback();
+            return claim;
+        }
     }
     if (seller) {
         Record& w = invoices.file().record();
@@ -277,6 +299,7 @@ FiscalClaim claimFiscalExchange(DataContext& data, const InvoiceId& id, const QS
         return claim;
     }
     claim.result = FiscalClaim::Result::Taken;
+    claim.lock = std::move(own.lock);
     return claim;
 }
 
@@ -387,10 +410,13 @@ void FiscalExchange::run(std::function<void(Outcome)> done)
         return;
     }
 
-    const FiscalClaim claim =
+    FiscalClaim claim =
         claimFiscalExchange(data_, id_, holder_, QDateTime::currentDateTime(), settings_.console.timeLimit, seller_);
     switch (claim.result) {
-    case FiscalClaim::Result::Taken: claimed_ = true; break;
+    case FiscalClaim::Result::Taken:
+        claimed_ = true;
+        claimLock_ = std::move(claim.lock);
+        break;
     case FiscalClaim::Result::Confirmed:
         warn(alreadyConfirmedText(claim.eorDate, claim.eorTime, claim.eor), QStringLiteral(" Zapri"));
         finish(Outcome::NotSent);
@@ -549,6 +575,7 @@ void FiscalExchange::finish(Outcome outcome)
         releaseFiscalClaim(data_, id_, holder_);
         claimed_ = false;
     }
+    claimLock_.reset();  // after the mark it kept
     running_ = false;
     if (done_) {
         auto done = std::move(done_);

@@ -9,7 +9,11 @@
 // - one exchange per invoice across workstations: a claim in the shared data (a mark of
 //   the database beside the invoices, holder and time), taken in a short transaction
 //   that re-reads the invoice and finds no EOR, released at the end, and counted as
-//   stale once the console's time limit has passed. No transaction stays open while the
+//   stale once the console's time limit has passed. Where the store has session locks
+//   (the server store), the holder also holds a lock under its name for as long as the
+//   exchange runs: a claim whose holder's lock is free went with a session that ended
+//   (the program killed, its connection cut, the server restarted), and another
+//   station takes the invoice over at once. No transaction stays open while the
 //   console runs;
 // - the result is stored in one transaction that re-reads the invoice and writes ZOI,
 //   EOR, EORDATUM, EORURA and the payment way only ("G"; a credit note keeps "D"), so
@@ -34,6 +38,7 @@
 #include "invoices/fiscalreply.h"
 #include "invoices/invoicerecords.h"
 #include "platform/core/dates.h"
+#include "platform/data/store.h"
 
 class QWidget;
 
@@ -92,6 +97,9 @@ struct FiscalClaim {
     QString holder;       // Busy: who holds it
     QDateTime since;      // Busy: since when
     QString error;        // Failed
+    // Taken: the holder's lock, to be held until the claim is released (nothing where the
+    // store has no session locks, or where this holder's lock is held already).
+    std::unique_ptr<platform::data::SessionLock> lock;
     platform::DayNumber eorDate = platform::kNoDate;  // Confirmed: when, with which EOR
     platform::ClockValue eorTime = platform::kNoTime;
     QString eor;
@@ -106,6 +114,10 @@ struct FiscalSeller {
     QString taxNumber;       // SFPRODAJ:DAVCNASTEV
 };
 
+// Another holder's claim stands until `staleAfter` and a margin have passed since it was
+// taken (a station may vanish without the server noticing for long); where the store has
+// session locks, only while that holder's lock is held as well. The holder's own claim is
+// taken again.
 // With `seller`, the claim's transaction also writes it to the invoice (RACUNI:REFERENT
 // and RACUNI:DAVCNASTEVPRODAJALCA): the invoice is sent with that seller, or not
 // changed at all.
@@ -166,6 +178,7 @@ private:
     QString holder_;
     std::optional<FiscalSeller> seller_;
     bool claimed_ = false;
+    std::unique_ptr<platform::data::SessionLock> claimLock_;  // the claim's (FiscalClaim::lock)
     bool running_ = false;
     QDateTime requestWritten_;
     QString outputFile_;

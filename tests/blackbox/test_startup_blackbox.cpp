@@ -5,6 +5,7 @@
 // with the sqlite3 shell.
 
 #include "shell/accesspassword.h"
+#include "support/teststore.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -921,6 +922,13 @@ TEST(ServerStore, AMissingOrWrongPasswordIsNamedWithWhereItIsRead)
     }
 }
 
+// The schemas that starts on the tests' server made for a firm (its folder and those
+// below it, named from its root), dropped when this goes, however the test ends.
+struct FirmSchemasDropped {
+    const Firm& firm;
+    ~FirmSchemasDropped() { testsupport::dropServerSchemas(firm.parent, firm.root.path()); }
+};
+
 // On the tests' throw-away server (the suite's server pass): the first start sets the
 // demo firm up on the server, the data folder keeps only its settings, and the next
 // start finds the firm there.
@@ -930,6 +938,8 @@ TEST(ServerStore, FirstStartSetsUpTheDemoFirmOnTheServer)
     if (connection.isEmpty())
         GTEST_SKIP() << "runs with the tests' server";
     Firm firm;
+    // The station below joins the same schemas.
+    const FirmSchemasDropped dropped{firm};
     firm.write(QStringLiteral("zadaver.conf"),
                QStringLiteral("[Store]\r\nKind=postgresql\r\nConnection=%1\r\nRoot=%2\r\n")
                    .arg(connection, firm.root.path())

@@ -1,6 +1,9 @@
 // The fiscal exchange with the stand-in console: what is stored, what each failure of
 // the console says, the workstation's lock and the invoice's claim.
 
+#include <cstdlib>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,6 +13,8 @@
 #include "fiscalfixture.h"
 #include "invoices/fiscalrequest.h"
 #include "invoices/invoicerecords.h"
+#include "platform/data/pqlibrary.h"
+#include "support/ownserver.h"
 
 namespace test_fiscalexchange {
 
@@ -264,20 +269,24 @@ TEST_F(FiscalExchangeTest, OneExchangePerInvoiceAcrossContexts)
     const QDateTime now = QDateTime::currentDateTime();
     const std::chrono::seconds limit(120);
     using Result = invoices::FiscalClaim::Result;
-    EXPECT_EQ(invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now, limit).result,
-              Result::Taken);
+    // Each claim held (with its lock, where the store has them) while its object lives.
+    invoices::FiscalClaim a = invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now, limit);
+    EXPECT_EQ(a.result, Result::Taken);
     const auto busy = invoices::claimFiscalExchange(other, id(), QStringLiteral("B"), now.addSecs(10), limit);
     EXPECT_EQ(busy.result, Result::Busy);
     EXPECT_EQ(busy.holder, u"A");
     // Stale once the time limit has passed.
-    EXPECT_EQ(invoices::claimFiscalExchange(other, id(), QStringLiteral("B"), now.addSecs(600), limit).result,
-              Result::Taken);
-    invoices::releaseFiscalClaim(context_.data(), id(), QStringLiteral("A"));  // not A's any more
+    invoices::FiscalClaim b = invoices::claimFiscalExchange(other, id(), QStringLiteral("B"), now.addSecs(600), limit);
+    EXPECT_EQ(b.result, Result::Taken);
+    // A's exchange ends; the claim is not A's any more.
+    invoices::releaseFiscalClaim(context_.data(), id(), QStringLiteral("A"));
+    a = {};
     EXPECT_EQ(invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now.addSecs(610), limit).result,
               Result::Busy);
     invoices::releaseFiscalClaim(other, id(), QStringLiteral("B"));
-    EXPECT_EQ(invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now.addSecs(610), limit).result,
-              Result::Taken);
+    b = {};
+    a = invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now.addSecs(610), limit);
+    EXPECT_EQ(a.result, Result::Taken);
 
     // While one context holds it, an exchange from another sends nothing.
     console(QStringLiteral("mode=ok\n"));
@@ -285,12 +294,78 @@ TEST_F(FiscalExchangeTest, OneExchangePerInvoiceAcrossContexts)
     EXPECT_TRUE(messages_.shown().back().text.contains(u"druga delovna postaja"));
     EXPECT_TRUE(consoleArguments().isEmpty());
     invoices::releaseFiscalClaim(context_.data(), id(), QStringLiteral("A"));
+    a = {};
 
     // Confirmed meanwhile: the claim says when and with which EOR.
     EXPECT_EQ(exchangeOnce(settings(), other), Outcome::Confirmed);
     const auto confirmed = invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now, limit);
     EXPECT_EQ(confirmed.result, Result::Confirmed);
     EXPECT_EQ(confirmed.eor, storedInvoice().text(u"EOR").trimmed());
+}
+
+// The invoices on a server of the test's own, whose sessions end under the stations.
+class FiscalClaimSessionTest : protected testsupport::OwnServer, public FiscalTest {
+protected:
+    FiscalClaimSessionTest() : OwnServer(Use::AsTheTestStore) {}
+
+    // Ends on the server, and waits for it, every session that holds a lock of the
+    // program's own (none but a claim's here): a connection cut under its program. The
+    // number of sessions ended.
+    int endSessionsHoldingLocks() const
+    {
+        const platform::data::PqLibrary* pq = platform::data::pqLibrary();
+        if (!pq)
+            return -1;
+        PGconn* conn = pq->PQconnectdb(connection().toUtf8().constData());
+        PGresult* r = pq->PQexec(conn, "SELECT count(*) FILTER (WHERE pg_terminate_backend(pid, 30000)) FROM pg_locks "
+                                       "WHERE locktype = 'advisory' AND granted AND pid <> pg_backend_pid()");
+        const int ended = pq->PQresultStatus(r) == PGRES_TUPLES_OK ? std::atoi(pq->PQgetvalue(r, 0, 0)) : -1;
+        pq->PQclear(r);
+        pq->PQfinish(conn);
+        return ended;
+    }
+};
+
+TEST_F(FiscalClaimSessionTest, ClaimEndsWithTheSessionThatHoldsIt)
+{
+    ZV_SERVER_STORE_ONLY();
+    cashInvoice(1235);
+    line(51, 1235, 1, "2", "10", "0", "22");
+    console(QStringLiteral("mode=ok\n"));
+    struct Case {
+        const char* what;
+        int number;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"its session ended by the server", 1234, [this] { EXPECT_EQ(endSessionsHoldingLocks(), 1); }},
+        {"the server stopped and started again", 1235,
+         [this] {
+             halt();
+             resume();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A workstation claims the invoice, as its exchange does before the console runs.
+        const invoices::FiscalClaim held = invoices::claimFiscalExchange(
+            context_.data(), id(c.number), QStringLiteral("A"), QDateTime::currentDateTime(), std::chrono::seconds(120));
+        ASSERT_EQ(held.result, invoices::FiscalClaim::Result::Taken);
+        {
+            // While its session lives, the claim holds against another workstation.
+            platform::data::DataContext other(env_);
+            messages_.clear();
+            EXPECT_EQ(exchangeOnce(settings(), other, c.number), Outcome::NotSent);
+            ASSERT_FALSE(messages_.shown().empty());
+            EXPECT_TRUE(messages_.shown().back().text.contains(u"druga delovna postaja"));
+        }
+        c.end();
+        // Its session gone, the other workstation confirms the invoice at once.
+        platform::data::DataContext other(env_);
+        messages_.clear();
+        EXPECT_EQ(exchangeOnce(settings(), other, c.number), Outcome::Confirmed);
+        EXPECT_FALSE(storedInvoice(c.number).text(u"EOR").trimmed().isEmpty());
+    }
 }
 
 TEST_F(FiscalExchangeTest, FailedWriteShowsTheMarksAndLeavesTheInvoice)

@@ -34,11 +34,13 @@ inline platform::data::ConnectionFactory testStoreFactory()
 }
 
 // Drops the schemas of a test folder and of the folders below it from the tests' server,
-// so that a server kept between runs gathers no "zvtest-*" schemas. Nothing on SQLite.
-inline void dropServerSchemas(const QString& folder)
+// so that a server kept between runs gathers no "zvtest-*" schemas. `root`: the root of
+// the data on the server that named them (the tests' store: the whole file system).
+// Nothing on SQLite.
+inline void dropServerSchemas(const QString& folder, const QString& root = QStringLiteral("/"))
 {
     const platform::data::PqLibrary* pq = onServerStore() ? platform::data::pqLibrary() : nullptr;
-    const QByteArray schema = platform::data::serverSchemaName(QStringLiteral("/"), folder).toUtf8();
+    const QByteArray schema = platform::data::serverSchemaName(root, folder).toUtf8();
     if (!pq || schema.isEmpty())
         return;
     PGconn* conn = pq->PQconnectdb(testServerSettings().connection.toUtf8().constData());

@@ -8,6 +8,7 @@
 //   pgtransaction.cpp  transactions and consistent reads
 //   pgwrite.cpp        row writes
 //   pgread.cpp         row, keyset and view reads
+//   pgsessionlock.cpp  locks held by a session of their own (takeSessionLock)
 
 #include <cstdint>
 #include <functional>
@@ -113,6 +114,12 @@ public:
     // The right the user lacks for `folder` (missingServerRight).
     std::optional<ServerRight> missingRight(const QString& folder);
     std::optional<QString> mark(const QString& folder, const QString& name) override;
+    SessionLockAttempt takeSessionLock(const QString& folder, const QString& name) override;
+    // On a session lock's own connection (pgsessionlock.cpp): the server's advisory lock
+    // of `key` taken without waiting (true), held by another session (false), or nothing
+    // on failure; and released.
+    std::optional<bool> tryAdvisoryLock(const QByteArray& key);
+    void releaseAdvisoryLock(const QByteArray& key);
     bool begin() override;
     bool commit() override;
     void rollback() override;

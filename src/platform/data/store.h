@@ -217,6 +217,25 @@ struct DatabaseLook {
     }
 };
 
+// A lock of the program's own, taken by StoreConnection::takeSessionLock: held while
+// the object lives, released when it goes.
+class SessionLock {
+public:
+    virtual ~SessionLock() = default;
+};
+
+struct SessionLockAttempt {
+    enum class State : std::uint8_t {
+        Taken,       // `lock` holds it
+        Busy,        // another session holds it
+        NotOffered,  // the store has no such locks
+        Failed,      // `error` says why
+    };
+    State state = State::NotOffered;
+    std::unique_ptr<SessionLock> lock;  // Taken
+    FileError error;                    // Failed
+};
+
 class StoreConnection {
 public:
     virtual ~StoreConnection() = default;
@@ -239,6 +258,22 @@ public:
     // A mark of the database of `folder`, read through this connection (inside a
     // transaction: as the transaction sees it). Nothing when it is not set.
     virtual std::optional<QString> mark(const QString& folder, const QString& name) = 0;
+
+    // Takes, without waiting, the lock `name` of the database of `folder`, held by a
+    // session that the store opens for it alone and keeps while the lock lives. The lock
+    // ends with that session, whatever ends it: the lock object going, the program
+    // killed, its connection cut, the server restarted. The server then releases it by
+    // itself, so that no lock outlives the program that held it. The same lock held by
+    // any other session (another station's, or another of this program's) makes it Busy.
+    // It stands apart from transactions: taken inside one, it stays when that ends, and a
+    // transaction's failure does not touch it. A store without such locks (the SQLite
+    // store) answers NotOffered, and its caller judges by other means.
+    virtual SessionLockAttempt takeSessionLock(const QString& folder, const QString& name)
+    {
+        (void)folder;
+        (void)name;
+        return {};
+    }
 
     // One write transaction over every database of the connection, waiting at most
     // the busy time for the others' locks. Not nested. It writes into one database
