@@ -95,7 +95,10 @@ bool customerAccepted(FormController& form)
     // context too: the seller of the note is read again, so that its name stays shown.
     salesRepAccepted(form);
     const std::int64_t code = shell::formHeader(form).integer(u"PARTNER");
-    if (!shell::readHeaderPartner(form)) {
+    const platform::ui::Lookup customer = shell::readHeaderPartner(form);
+    if (customer == platform::ui::Lookup::Failed)
+        return false;  // told; the customer is taken once it can be read
+    if (customer == platform::ui::Lookup::NotFound) {
         // An emptied customer: town, code, address, VAT payer, e-invoice and budget code.
         form.record(u"SFPARRA").clear();
         form.state()[shell::headerform::kKraj] = QString();
@@ -109,8 +112,12 @@ bool customerAccepted(FormController& form)
     FileAccess& contracts = *form.file(u"SFPARPOG");
     contracts.record().clear();
     contracts.record().setInteger(u"SIFRA", code);
-    if (contracts.fetch(u"SFPARPOG:SIFRAKLJUC", Report::Quiet) == Status::Ok &&
-        !contracts.record().text(u"POGODBABLAGO").trimmed().isEmpty()) {
+    const Status contract = contracts.fetch(u"SFPARPOG:SIFRAKLJUC", Report::Show);
+    if (contract != Status::Ok && contract != Status::NotFound) {
+        contracts.record().clear();
+        return false;  // told; the contract's terms are taken once it can be read
+    }
+    if (contract == Status::Ok && !contracts.record().text(u"POGODBABLAGO").trimmed().isEmpty()) {
         shell::formHeader(form).setText(u"REGKAMIONA", contracts.record().text(u"POGODBABLAGO"));
         const platform::DayNumber date = contracts.record().day(u"DATUMPOGBLAGO");
         shell::formHeader(form).setText(u"REGPRIKLOPNIKA", date > 0 ? QString::number(date) : QString());
@@ -126,21 +133,25 @@ bool customerAccepted(FormController& form)
 
 bool salesRepAccepted(FormController& form)
 {
-    const bool found = shell::readHeaderAuthor(form);
-    shell::formHeader(form).setText(u"DAVCNASTEVPRODAJALCA",
-                                    found ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
+    const platform::ui::Lookup author = shell::readHeaderAuthor(form);
+    if (author == platform::ui::Lookup::Failed)
+        return false;  // told; the note keeps the seller's tax number until it can be read
+    shell::formHeader(form).setText(u"DAVCNASTEVPRODAJALCA", author == platform::ui::Lookup::Found
+                                                                 ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV")
+                                                                 : QString());
     return true;
 }
 
 bool costCentreAccepted(FormController& form)
 {
-    shell::readHeaderCode(form, u"SFSTRM", u"SFSTRM:STRMKLJUC", u"STROSKOVNOMESTOSIFRA", u"STROSKOVNOMESTOSIFRA");
+    (void)shell::readHeaderCode(form, u"SFSTRM", u"SFSTRM:STRMKLJUC", u"STROSKOVNOMESTOSIFRA",
+                                u"STROSKOVNOMESTOSIFRA", Report::Quiet);  // only shown
     return true;
 }
 
-bool readCurrency(FormController& form)
+platform::ui::Lookup readCurrency(FormController& form, Report report = Report::Show)
 {
-    return shell::readHeaderCode(form, u"SFVALUTE", u"SFVALUTE:SIFRAKLJUC", u"SIFRAVALUTE", u"TUJAVALUTA");
+    return shell::readHeaderCode(form, u"SFVALUTE", u"SFVALUTE:SIFRAKLJUC", u"SIFRAVALUTE", u"TUJAVALUTA", report);
 }
 
 // The currency picker from DOK:TUJAVALUTA; a chosen currency goes on to the rate.
@@ -243,13 +254,16 @@ bool dateAccepted(FormController& form)
 void showNote(FormController& form)
 {
     Record& n = shell::formHeader(form);
-    const bool rep = shell::readHeaderAuthor(form);
-    n.setText(u"DAVCNASTEVPRODAJALCA", rep ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
-    const bool customer = shell::readHeaderPartner(form);
+    // Shown as the form opens; a seller that cannot be read leaves the note's tax number.
+    const platform::ui::Lookup rep = shell::readHeaderAuthor(form, Report::Quiet);
+    if (rep != platform::ui::Lookup::Failed)
+        n.setText(u"DAVCNASTEVPRODAJALCA",
+                  rep == platform::ui::Lookup::Found ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
+    const bool customer = shell::readHeaderPartner(form, Report::Quiet) == platform::ui::Lookup::Found;
     readFirstAccount(form);
     costCentreAccepted(form);
-    shell::readHeaderText(form);
-    readCurrency(form);
+    (void)shell::readHeaderText(form, Report::Quiet);
+    (void)readCurrency(form, Report::Quiet);
     shell::showPartnerTown(form);
     showVatPayer(form, customer);
     if (customer)

@@ -1,6 +1,7 @@
 #include "delivery/notelineform.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <QApplication>
@@ -307,27 +308,34 @@ void showContractNotice(FormController& form, bool shown)
 // --- the product ------------------------------------------------------------------------
 
 // The first VAT code of rate 0, read into the SFDDV buffer; false (warned) when none.
+// False too when the codes could not be read: told, and counted among the form's failed
+// lookups.
 bool zeroRateCode(FormController& form)
 {
     FileAccess& rates = *form.file(u"SFDDV");
     const std::int64_t proposed = rates.record().integer(u"SIFRADDV");
-    if (rates.setToStart(u"SFDDV:SIFRADDVKLJUC") == Status::Ok)
-        while (rates.next(Report::Quiet) == Status::Ok)
+    Status read = rates.setToStart(u"SFDDV:SIFRADDVKLJUC");
+    if (read == Status::Ok)
+        while ((read = rates.next(Report::Show)) == Status::Ok)
             if (rates.record().decimal(u"STOPNJADDV").isZero())
                 return true;
-    shell::readFormVat(form, proposed);  // the line keeps the proposed code, which the quantity refuses
-    showInfo(form, lineform::kNoZeroRateTitle, lineform::kNoZeroRate);
+    if (read != Status::NotFound) {
+        platform::ui::countLookupFailure(form);
+        return false;
+    }
+    // The line keeps the proposed code, which the quantity refuses.
+    if (shell::readFormVat(form, proposed) != platform::ui::Lookup::Failed)
+        showInfo(form, lineform::kNoZeroRateTitle, lineform::kNoZeroRate);
     return false;
 }
 
 // The contract's discount and VAT code (step 1), the customer's discount for the product
-// winning.
-void contractProposal(FormController& form)
+// winning: the code kept for the VAT read, the discount handed back for the line.
+std::optional<Decimal> contractProposal(FormController& form)
 {
     const shell::CustomerTerms terms = shell::customerTerms(form, headerInteger(form, u"PARTNER"));
-    if (terms.discount)
-        shell::formLine(form).setDecimal(u"POPUSTIRABATI", *terms.discount);
     session(form).contractVat = static_cast<std::uint16_t>(terms.vatCode);
+    return terms.discount;
 }
 
 // A new line under an own-use or the shrinkage kind is priced at cost; false when no
@@ -360,21 +368,29 @@ void productChosen(FormController& form)
     Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
     const bool all = form.acceptingAll();
-    if (shell::isNewLine(form) && !all) {
-        if (l.text(u"EAN") != product.text(u"EAN") || l.text(u"NAZIV").isEmpty())
-            l.setDecimal(u"NABAVNACENA", Decimal());  // another product: its own cost
-        contractProposal(form);
-    }
-    l.setText(u"EAN", product.text(u"EAN"));
+    const int failures = platform::ui::lookupFailures(form);
+    const bool proposing = shell::isNewLine(form) && !all;
+    const std::optional<Decimal> discount = proposing ? contractProposal(form) : std::nullopt;
     if (!all) {
         const std::int64_t code = s.contractVat != 0 ? s.contractVat : product.integer(u"DAVEK");
         showContractNotice(form, s.contractVat != 0);
-        shell::readFormVat(form, code);
+        (void)shell::readFormVat(form, code);  // a failure is counted below
     }
     if (isOwnUse(form))
-        zeroRateCode(form);
+        (void)zeroRateCode(form);  // warned where there is none
     (void)shell::readFormProductUnit(form);
     showSerialButton(form);
+    // A code record that could not be read (told): the line keeps its values; the code
+    // stays to be taken again.
+    if (platform::ui::lookupFailures(form) != failures)
+        return;
+    if (proposing) {
+        if (l.text(u"EAN") != product.text(u"EAN") || l.text(u"NAZIV").isEmpty())
+            l.setDecimal(u"NABAVNACENA", Decimal());  // another product: its own cost
+        if (discount)
+            l.setDecimal(u"POPUSTIRABATI", *discount);
+    }
+    l.setText(u"EAN", product.text(u"EAN"));
     l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
     l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
@@ -473,11 +489,16 @@ bool vatAccepted(FormController& form)
     const std::int64_t code = shell::formLine(form).integer(u"SIFRADDV");
     if (code == 0)
         return true;  // the required test speaks
-    if (shell::readFormVat(form, code)) {
+    switch (shell::readFormVat(form, code)) {
+    case platform::ui::Lookup::Found:
         vatTaken(form);
         return true;
+    case platform::ui::Lookup::NotFound:
+        return !form.acceptingAll() && pickVat(form);
+    case platform::ui::Lookup::Failed:
+        break;  // told; the code is judged once it can be read
     }
-    return !form.acceptingAll() && pickVat(form);
+    return false;
 }
 
 void vatButton(FormController& form, int) { (void)pickVat(form); }
@@ -502,7 +523,8 @@ bool priceAccepted(FormController& form)
 
 bool quantityAccepted(FormController& form)
 {
-    shell::readFormVat(form, shell::formLine(form).integer(u"SIFRADDV"));
+    if (shell::readFormVat(form, shell::formLine(form).integer(u"SIFRADDV")) == platform::ui::Lookup::Failed)
+        return false;  // told; the reverse charge is judged once the code can be read
     if (reverseChargeRefused(form)) {
         session(form).reverseRefused = true;  // the focus coming back moves on to the code
         return false;
@@ -536,7 +558,8 @@ void quantitySelected(FormController& form)
     if (!share.isZero())
         form.setVariable(var::PosebenPopust,
                          specialDiscount(l.decimal(u"PRODAJNACENABREZDDV"), l.decimal(u"NABAVNACENA"), share));
-    shell::readFormVat(form, l.integer(u"SIFRADDV"));
+    if (shell::readFormVat(form, l.integer(u"SIFRADDV")) == platform::ui::Lookup::Failed)
+        return;  // told; the line keeps its rate
     if (shell::isNewLine(form) && isOwnUse(form) && !l.decimal(u"STOPNJADDV").isZero()) {
         showInfo(form, lineform::kNoZeroRateTitle, lineform::kNoZeroRate);
         form.abandon();
@@ -553,7 +576,7 @@ void quantitySelected(FormController& form)
         form.setFocus(form.fieldIndex("DOKPROME:EAN"));
         return;
     }
-    shell::readFormProduct(form, l.text(u"EAN"));
+    (void)shell::readFormProduct(form, l.text(u"EAN"), Report::Quiet);  // shown; the stock read tells a failure
     showSerialButton(form);
     if (!form.acceptingAll())
         readStock(form);
@@ -634,9 +657,10 @@ void lineOpening(FormController& form)
     form.state()[lineform::kPogodba] = QString();
 
     if (!shell::isNewLine(form)) {
-        shell::readFormProduct(form, l.text(u"EAN"));
-        (void)shell::readFormProductUnit(form);
-        shell::readFormVat(form, l.integer(u"SIFRADDV"));
+        // Shown as the form opens: a failed read shows blank (the stock read tells it).
+        (void)shell::readFormProduct(form, l.text(u"EAN"), Report::Quiet);
+        (void)shell::readFormProductUnit(form, Report::Quiet);
+        (void)shell::readFormVat(form, l.integer(u"SIFRADDV"), Report::Quiet);
         readStock(form);
         form.setDisabled(form.fieldIndex("DOKPROME:EAN"), true);
         if (!l.decimal(u"KOLICINA").isZero() && !isOwnUse(form))

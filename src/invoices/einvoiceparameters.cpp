@@ -220,8 +220,22 @@ void EInvoiceParametersWindow::open(std::function<void(bool)> ready)
     if (!partners.isOpen())
         (void)partners.open(Report::Quiet);  // not there: the buyer's fields stay blank
     const std::uint32_t customer = run_.customer;
-    (void)shell::fetchOrClear(partners, u"SFPARTN:SIFRAKLJUC",
-                              [customer](Record& r) { r.setInteger(u"SIFRA", customer); });
+    if (partners.isOpen()) {
+        // The buyer's data go into the e-invoice: a buyer that cannot be read (told) ends
+        // the run rather than leaving them blank.
+        partners.record().clear();
+        partners.record().setInteger(u"SIFRA", customer);
+        const Status read = partners.fetch(u"SFPARTN:SIFRAKLJUC", Report::Show);
+        if (read != Status::Ok)
+            partners.record().clear();
+        if (read != Status::Ok && read != Status::NotFound) {
+            if (ready)
+                ready(false);
+            return;
+        }
+    } else {
+        partners.record().clear();
+    }
     buyer_ = partners.record();
 
     const shell::Globals& g = shell::globals();

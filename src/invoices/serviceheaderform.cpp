@@ -1,6 +1,7 @@
 #include "invoices/serviceheaderform.h"
 
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 
@@ -84,16 +85,17 @@ void warnServiceHeader(QWidget* parent, const QString& text, bool beep = false)
     showWarning(parent, text);
 }
 
-// Reads the record of `label` whose `codeName` is `code`; cleared when none (or code 0).
-bool readByCode(FormController& form, const char16_t* label, const char16_t* key, const char16_t* codeName,
-                std::int64_t code)
+// Reads the record of `label` whose `codeName` is `code`; cleared when none (or code 0)
+// or when the read failed (told unless `report` is Quiet).
+platform::ui::Lookup readByCode(FormController& form, const char16_t* label, const char16_t* key,
+                                const char16_t* codeName, std::int64_t code, Report report = Report::Show)
 {
     Record& r = form.record(label);
     r.clear();
     if (code == 0)
-        return false;
+        return platform::ui::Lookup::NotFound;
     r.setInteger(codeName, code);
-    return readOrClear(form, label, key);
+    return platform::ui::lookUp(form, label, key, report);
 }
 
 // The customer's marks from the SFPARTN buffer: VAT payer, e-invoices, the VAT status.
@@ -110,7 +112,11 @@ bool customerAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;  // the lookups do not run in the final pass
-    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", serviceHeader(form).integer(u"PARTNER"))) {
+    const platform::ui::Lookup customer =
+        readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", serviceHeader(form).integer(u"PARTNER"));
+    if (customer == platform::ui::Lookup::Failed)
+        return false;  // told; the customer's marks are taken once it can be read
+    if (customer == platform::ui::Lookup::NotFound) {
         setFlag(form, kZavezanec, false);
         setFlag(form, kERacun, false);
         serviceHeader(form).setText(u"STATUSPARTNERJA", QString());
@@ -124,8 +130,11 @@ bool sellerAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;
-    const bool found =
+    const platform::ui::Lookup seller =
         readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", serviceHeader(form).integer(u"REFERENT"));
+    if (seller == platform::ui::Lookup::Failed)
+        return false;  // told; the seller's tax number is taken once it can be read
+    const bool found = seller == platform::ui::Lookup::Found;
     serviceHeader(form).setText(u"DAVCNASTEVPRODAJALCA",
                                 found ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
     return true;
@@ -155,13 +164,17 @@ bool serviceDateAccepted(FormController& form)
     return true;
 }
 
-// The days of credit proposed: the contract's, the customer's, the firm's, or 8.
-std::int64_t creditDays(FormController& form)
+// The days of credit proposed: the contract's, the customer's, the firm's, or 8; none
+// when the contract could not be read (told).
+std::optional<std::int64_t> creditDays(FormController& form)
 {
     const std::int64_t partner = serviceHeader(form).integer(u"PARTNER");
     if (partner != 0) {
+        Status read = Status::Ok;
         const auto contract = shell::readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
-                                               [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
+                                               [partner](Record& r) { r.setInteger(u"SIFRA", partner); }, &read);
+        if (failedRead(form, *form.file(u"SFPARPOG"), read))
+            return std::nullopt;
         if (contract && contract->integer(u"DNIVALUTEBLAGO") > 0)
             return contract->integer(u"DNIVALUTEBLAGO");
     }
@@ -194,7 +207,10 @@ void serviceHeaderFieldSelected(FormController& form, int index)
         }
     } else if (use == u"RACUNI:DATUMVALUTE") {
         if (h.day(u"DATUMVALUTE") == platform::kNoDate) {
-            h.setDay(u"DATUMVALUTE", platform::today() + static_cast<DayNumber>(creditDays(form)));
+            const std::optional<std::int64_t> days = creditDays(form);
+            if (!days)
+                return;
+            h.setDay(u"DATUMVALUTE", platform::today() + static_cast<DayNumber>(*days));
             form.setFocus(form.fieldIndex("RACUNI:REGKAMIONA"));
         }
     } else if (use == u"RACUNI:KRAJOPRAVLJENESTORITVE") {
@@ -305,15 +321,20 @@ void serviceHeaderOpening(FormController& form)
     Record& h = serviceHeader(form);
     // The customer and seller shown; a new invoice has neither.
     const bool adding = form.request() == platform::ui::Request::Insert;
-    if (readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", adding ? 0 : h.integer(u"PARTNER")))
+    // A customer that cannot be read leaves the invoice's VAT status as stored.
+    const platform::ui::Lookup customer =
+        readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", adding ? 0 : h.integer(u"PARTNER"), Report::Quiet);
+    if (customer == platform::ui::Lookup::Found)
         customerMarks(form);
-    else {
+    else if (customer == platform::ui::Lookup::NotFound) {
         setFlag(form, kZavezanec, false);
         setFlag(form, kERacun, false);
         h.setText(u"STATUSPARTNERJA", QString());
     }
-    (void)readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", adding ? 0 : h.integer(u"REFERENT"));
-    (void)readByCode(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", h.integer(u"ENOTA"));
+    // Only shown.
+    (void)readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", adding ? 0 : h.integer(u"REFERENT"),
+                     Report::Quiet);
+    (void)readByCode(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", h.integer(u"ENOTA"), Report::Quiet);
     readInvoiceKind(form, h);
     form.state()[kDniPlacila] = 0;
     for (const char* code : {"RACUNI:PARTNER", "RACUNI:REFERENT"})

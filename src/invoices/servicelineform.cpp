@@ -110,6 +110,14 @@ bool readVat(FormController& form, std::int64_t code, platform::data::FileError*
     return false;
 }
 
+// readVat where the code is judged or its rate taken: a failed read is told (Failed).
+platform::ui::Lookup lookUpVat(FormController& form, std::int64_t code)
+{
+    form.record(u"SFDDV").clear();
+    form.record(u"SFDDV").setInteger(u"SIFRADDV", code);
+    return platform::ui::lookUp(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
+}
+
 // The line takes the code and rate of the SFDDV buffer.
 void takeVat(FormController& form)
 {
@@ -173,17 +181,22 @@ void showStock(FormController& form)
 }
 
 // The customer's contract: its discount on services into the line and its agreed code.
-void readContract(FormController& form)
+// False when it could not be read (told): the line keeps its discount.
+bool readContract(FormController& form)
 {
     Session& s = session(form);
     const std::int64_t partner = s.header->integer(u"PARTNER");
     s.agreedVat = 0;
+    Status read = Status::Ok;
     const auto contract = shell::readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
-                                           [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
+                                           [partner](Record& r) { r.setInteger(u"SIFRA", partner); }, &read);
+    if (platform::ui::failedRead(form, *form.file(u"SFPARPOG"), read))
+        return false;
     if (!contract)
-        return;
+        return true;
     lineRecord(form).setDecimal(u"POPUSTIRABATI", contract->decimal(u"POPUSTSTORITEV").rounded(2));
     s.agreedVat = static_cast<std::uint16_t>(contract->decimal(u"ZNESEK5").truncated(0).toInt64());
+    return true;
 }
 
 // A free-text line (or one whose code was emptied): the default code and rate.
@@ -202,8 +215,8 @@ void codeSettled(FormController& form, CodeFrom from)
     Record& l = lineRecord(form);
     const Record& product = form.record(u"ARTIKLI");
     const bool withCode = !l.text(u"EAN").trimmed().isEmpty();
-    if (addingLine(form))
-        readContract(form);
+    if (addingLine(form) && !readContract(form))
+        return;  // told; the code is taken again when it is left again
     s.priceTyped = false;
     s.discountTyped = false;
     // The VAT code to use.
@@ -217,9 +230,10 @@ void codeSettled(FormController& form, CodeFrom from)
     }
     showContractNotice(form, s.agreedVat != 0);
     const bool vatRead = keepOwn ? readVat(form, l.integer(u"SIFRADDV")) : readVatOrKeep(form, code);
-    (void)shell::readFormProductUnit(form);
+    const bool unitRead = !withCode || shell::readFormProductUnit(form) != platform::ui::Lookup::Failed;
     if (withCode) {
-        l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
+        if (unitRead)
+            l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
         if (vatRead)
             takeVat(form);
         l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
@@ -273,7 +287,7 @@ void pickProduct(FormController& form, std::function<void(FormController&)> take
               toOpenForm(form, [code, take = std::move(take)](FormController& f, Response r) {
                   f.context().odzivOkna = Response::None;
                   if (r != Response::Completed) {
-                      (void)shell::readFormProduct(f, lineRecord(f).text(u"EAN"));
+                      (void)shell::readFormProduct(f, lineRecord(f).text(u"EAN"), Report::Quiet);  // shown
                       f.setFocus(code);
                       return;
                   }
@@ -299,12 +313,19 @@ bool eanAccepted(FormController& form)
         codeSettled(form, CodeFrom::Typed);
         return true;
     }
-    if (shell::readFormProduct(form, ean)) {
+    const int failures = platform::ui::lookupFailures(form);
+    switch (shell::readFormProduct(form, ean)) {
+    case platform::ui::Lookup::Found:
         typedProductChosen(form);
-        return true;
+        // A record the product's line needs that could not be read (told): the focus stays.
+        return platform::ui::lookupFailures(form) == failures;
+    case platform::ui::Lookup::NotFound:
+        pickProduct(form, typedProductChosen);
+        return false;  // the focus stays on the code until the picker answers
+    case platform::ui::Lookup::Failed:
+        break;  // told; the code is neither known nor unknown until it can be read
     }
-    pickProduct(form, typedProductChosen);
-    return false;  // the focus stays on the code until the picker answers
+    return false;
 }
 
 void eanButton(FormController& form, int)
@@ -387,11 +408,16 @@ bool vatAccepted(FormController& form)
     const std::int64_t code = lineRecord(form).integer(u"SIFRADDV");
     if (code == 0)
         return true;  // the quantity and "V redu" send the focus back here
-    if (readVat(form, code)) {
+    switch (lookUpVat(form, code)) {
+    case platform::ui::Lookup::Found:
         vatTaken(form);
         return true;
+    case platform::ui::Lookup::NotFound:
+        pickVat(form, false);
+        return false;
+    case platform::ui::Lookup::Failed:
+        break;  // told; the code is judged once it can be read
     }
-    pickVat(form, false);
     return false;
 }
 
@@ -403,14 +429,16 @@ void vatSelected(FormController& form)
     Session& s = session(form);
     Record& l = lineRecord(form);
     const Decimal discount = l.decimal(u"POPUSTIRABATI");
-    readContract(form);
+    if (!readContract(form))
+        return;  // told; the line keeps its discount and code
     if (s.discountTyped)
         l.setDecimal(u"POPUSTIRABATI", discount);
     showContractNotice(form, s.agreedVat != 0);
     const std::int64_t code = s.agreedVat != 0 ? s.agreedVat : l.integer(u"SIFRADDV");
     if (readVatOrKeep(form, code))
         takeVat(form);
-    if (!l.text(u"EAN").trimmed().isEmpty() && !s.priceTyped && shell::readFormProduct(form, l.text(u"EAN"))) {
+    if (!l.text(u"EAN").trimmed().isEmpty() && !s.priceTyped &&
+        shell::readFormProduct(form, l.text(u"EAN")) == platform::ui::Lookup::Found) {
         l.setDecimal(u"PRODAJNACENABREZDDV", form.record(u"ARTIKLI").decimal(u"CENABREZDDV"));
         l.setDecimal(u"PRODAJNACENAZDDV", form.record(u"ARTIKLI").decimal(u"CENAZDDV"));
     }
@@ -444,7 +472,8 @@ bool quantityReached(FormController& form)
         form.setFocus(form.fieldIndex("RACPROME:SIFRADDV"));
         return false;
     }
-    (void)readVat(form, lineRecord(form).integer(u"SIFRADDV"));
+    if (lookUpVat(form, lineRecord(form).integer(u"SIFRADDV")) == platform::ui::Lookup::Failed)
+        return false;  // told; the reverse charge is judged once the code can be read
     if (reverseChargeRefused(form, *session(form).header))
         return false;
     reverseCharge(form);
@@ -490,7 +519,12 @@ bool serviceLineBeforeWrite(FormController& form)
     Record& l = lineRecord(form);
     if (auto header = storedHeader(form.context().data(), s.invoice))
         s.header = std::move(header);
-    if (!readVat(form, l.integer(u"SIFRADDV"))) {
+    const platform::ui::Lookup vat = lookUpVat(form, l.integer(u"SIFRADDV"));
+    if (vat == platform::ui::Lookup::Failed) {
+        form.setFocus(form.fieldIndex("RACPROME:SIFRADDV"));
+        return false;  // told: the line is written once the code can be read
+    }
+    if (vat == platform::ui::Lookup::NotFound) {
         platform::showMessage(QStringLiteral(" OPOZORILO"),
                               QStringLiteral(" Šifre DDV ") + QString::number(l.integer(u"SIFRADDV")) +
                                   QStringLiteral(" ni v šifrantu davčnih stopenj !"),
@@ -561,8 +595,9 @@ void serviceLineOpening(FormController& form)
     if (addingLine(form)) {
         takeDefaultVat(form);
     } else {
-        (void)shell::readFormProduct(form, l.text(u"EAN"));
-        (void)shell::readFormProductUnit(form);
+        // Shown as the form opens: a failed read shows blank.
+        (void)shell::readFormProduct(form, l.text(u"EAN"), Report::Quiet);
+        (void)shell::readFormProductUnit(form, Report::Quiet);
         (void)readVat(form, l.integer(u"SIFRADDV"));
         form.setFocus(form.fieldIndex("RACPROME:KOLICINA"));
     }

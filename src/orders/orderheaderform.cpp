@@ -33,7 +33,8 @@ void warn(FormController& form, const QString& text)
 
 bool supplierAccepted(FormController& form)
 {
-    if (!shell::readHeaderPartner(form))
+    // Only shown: a supplier that cannot be read shows no town.
+    if (shell::readHeaderPartner(form, Report::Quiet) != platform::ui::Lookup::Found)
         form.state()[shell::headerform::kKraj] = QString();
     else
         shell::showPartnerTown(form);
@@ -41,10 +42,10 @@ bool supplierAccepted(FormController& form)
 }
 
 // The standard note of the order's kind; its first line shown.
-bool readNote(FormController& form)
+platform::ui::Lookup readNote(FormController& form, Report report = Report::Show)
 {
-    const bool found = shell::readHeaderText(form);
-    form.state()[kOpomba] = found ? form.record(u"SFOPOMBE").text(u"VRSTICA1") : QString();
+    const platform::ui::Lookup found = shell::readHeaderText(form, report);
+    form.state()[kOpomba] = found == platform::ui::Lookup::Found ? form.record(u"SFOPOMBE").text(u"VRSTICA1") : QString();
     return found;
 }
 
@@ -54,7 +55,7 @@ void pickNote(FormController& form)
                         {.take =
                              [](FormController& f) {
                                  shell::takeChosenText(f);
-                                 readNote(f);
+                                 (void)readNote(f);  // a failure is told
                              },
                          .nextField = true,
                          .left = [](FormController& f) { f.state()[kOpomba] = QString(); }});
@@ -64,7 +65,7 @@ bool noteAccepted(FormController& form)
 {
     return shell::codeFieldAccepted(
         form, shell::formHeader(form).integer(u"SIFRABESEDILA"), [&form] { return readNote(form); },
-        [&form] { readNote(form); }, [&form] { pickNote(form); });
+        [&form] { (void)readNote(form, Report::Quiet); }, [&form] { pickNote(form); });
 }
 
 // --- the dates ---------------------------------------------------------------------------
@@ -94,9 +95,10 @@ bool deliveryDateAccepted(FormController& form)
 
 void showOrder(FormController& form)
 {
-    (void)shell::readHeaderAuthor(form);
+    // Shown as the form opens.
+    (void)shell::readHeaderAuthor(form, Report::Quiet);
     supplierAccepted(form);
-    readNote(form);
+    (void)readNote(form, Report::Quiet);
     shell::showHeaderWarehouseAndKind(form);
     shell::rememberHeaderDate(form);
 }

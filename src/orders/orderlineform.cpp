@@ -46,9 +46,9 @@ void message(FormController& form, const QString& title, const QString& text, pl
     platform::showMessage(title, text, icon, buttons, 1, form.context().window);
 }
 
-bool readProduct(FormController& form, const QString& ean)
+platform::ui::Lookup readProduct(FormController& form, const QString& ean, Report report = Report::Show)
 {
-    return shell::readFormProduct(form, ean);
+    return shell::readFormProduct(form, ean, report);
 }
 
 // --- figures -------------------------------------------------------------------------------
@@ -135,8 +135,13 @@ void productChosen(FormController& form)
 {
     Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
-    (void)shell::readFormVat(form, product.integer(u"DAVEK"));
+    const int failures = platform::ui::lookupFailures(form);
+    (void)shell::readFormVat(form, product.integer(u"DAVEK"));  // a failure is counted below
     (void)shell::readFormProductUnit(form);
+    // A code record that could not be read (told): the line keeps its values, the code
+    // stays to be taken again.
+    if (platform::ui::lookupFailures(form) != failures)
+        return;
     l.setText(u"EAN", product.text(u"EAN"));
     l.setText(u"NAZIV", product.text(u"NAZIV"));
     l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
@@ -157,7 +162,7 @@ void pickProduct(FormController& form)
     if (procedure(lineform::kProductPicker))
         form.record(u"ARTIKLI").setText(u"EAN", shell::formLine(form).text(u"EAN"));
     (void)shell::pickFormProduct(form, lineform::kProductPicker, [](FormController& f) {
-        if (readProduct(f, f.record(u"ARTIKLI").text(u"EAN")))
+        if (readProduct(f, f.record(u"ARTIKLI").text(u"EAN")) == platform::ui::Lookup::Found)
             productChosen(f);
         else
             f.setFocus(f.fieldIndex(u"DOKPROME:EAN"));
@@ -247,7 +252,7 @@ bool fixedPriceAccepted(FormController& form)
     bool ok = false;
     {
         DataContext::Transaction tx(form.context().data());
-        if (tx.ok() && readProduct(form, ean)) {
+        if (tx.ok() && readProduct(form, ean, Report::Quiet) == platform::ui::Lookup::Found) {
             products.record().setDecimal(u"STALNACENASIT", price);
             ok = products.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) == Status::Ok && tx.commit();
         }
@@ -256,7 +261,7 @@ bool fixedPriceAccepted(FormController& form)
     }
     if (!ok) {
         const auto error = products.lastError();
-        (void)readProduct(form, ean);  // the product as stored
+        (void)readProduct(form, ean, Report::Quiet);  // the product as stored (the failure is told below)
         message(form, shell::linewarning::kTitle, lineform::kFixedPriceFailed + delivery::fileErrorCodeAndText(error),
                 platform::MessageIcon::Exclamation);
     }
@@ -307,8 +312,9 @@ void lineOpening(FormController& form)
     l.setText(u"OZNAKADOKUMENTA", kOrderMark);
     l.setDay(u"DATUMDOKUMENTA", static_cast<platform::DayNumber>(form.state().value(kHeaderDate).toLongLong()));
     if (form.request() != Request::Insert) {
-        readProduct(form, l.text(u"EAN"));
-        (void)shell::readFormProductUnit(form);
+        // Shown as the form opens: a failed read shows blank.
+        (void)readProduct(form, l.text(u"EAN"), Report::Quiet);
+        (void)shell::readFormProductUnit(form, Report::Quiet);
         // Only a change proposes a discount and a price; a view shows the line as stored.
         if (form.request() == Request::Change)
             productRoutine(form);

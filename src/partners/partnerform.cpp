@@ -18,6 +18,7 @@
 #include "partners/taxnumber.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/formcalls.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/placement.h"
 #include "shell/globals.h"
@@ -43,6 +44,7 @@ const QString kCodeAtOpening = QStringLiteral("codeAtOpening");
 const QString kMirror = QStringLiteral("mirror");              // the accounting file is written
 const QString kMirrorOpen = QStringLiteral("mirrorOpen");
 const QString kSubgroups = QStringLiteral("subgroups");        // Glo:PodgrupaDobavitelj when it opened
+const QString kCountryUnread = QStringLiteral("countryUnread");  // the country's name could not be taken
 
 // Form variables.
 const QString kTaxAsCode = QStringLiteral("LOC:SIFRADAVCNA");  // " Šifra partnerja = DŠ", the form's own
@@ -70,14 +72,6 @@ std::uint32_t storedCode(FormController& form) { return form.state().value(kStor
 
 int field(FormController& form, const QString& use) { return form.fieldIndex(use); }
 
-// Reads a file of the context by a key from what its buffer holds; cleared when missing.
-void readOrClear(FormController& form, const char16_t* label, const char16_t* key)
-{
-    FileAccess& f = *form.file(label);
-    if (f.fetch(key, Report::Quiet) != Status::Ok)
-        f.record().clear();
-}
-
 void showContractTexts(FormController& form)
 {
     const ContractTexts texts = contractTexts(form.context().data(), storedCode(form));
@@ -85,45 +79,54 @@ void showContractTexts(FormController& form)
     form.state()[kServicesContract] = texts.services;
 }
 
-// The country's name into the partner, its code into the post office's buffer.
-void takeCountry(FormController& form)
+// The country's name into the partner, its code into the post office's buffer. When the
+// country cannot be read (the server away), the partner keeps the name it had and the
+// name is taken again when the form is accepted: false, the failure told.
+bool takeCountry(FormController& form)
 {
     FileAccess& countries = *form.file(u"SFDRZAVE");
     FileAccess& posts = *form.file(u"SFPTT");
     const QString code = partner(form).text(u"DRZAVA").trimmed();
+    form.state()[kCountryUnread] = false;
     if (code.isEmpty()) {
         partner(form).setText(u"DRZAVA", {});
         posts.record().setText(u"OZNAKADRZAVE", {});
         partner(form).setText(u"NAZIVDRZAVE", {});
-        return;
+        return true;
     }
     countries.record().clear();
     countries.record().setText(u"OZNAKADRZAVE", code);
-    readOrClear(form, u"SFDRZAVE", u"SFDRZ:STEVILKAKLJUC");
+    if (lookUp(form, u"SFDRZAVE", u"SFDRZ:STEVILKAKLJUC") == Lookup::Failed) {
+        form.state()[kCountryUnread] = true;
+        return false;
+    }
     posts.record().setText(u"OZNAKADRZAVE", countries.record().text(u"OZNAKADRZAVE"));
     partner(form).setText(u"NAZIVDRZAVE", countries.record().text(u"NAZIVDRZAVE"));
+    return true;
 }
 
 // The post office of the partner's country and post code (cleared when there is none).
-void readPostOffice(FormController& form)
+// Only shown (the name beside the code): a failed read shows blank.
+void showPostOffice(FormController& form)
 {
     FileAccess& posts = *form.file(u"SFPTT");
     posts.record().setText(u"OZNAKADRZAVE", partner(form).text(u"DRZAVA"));
     posts.record().setText(u"POSTNASTEVILKA", partner(form).text(u"POSTNASTEVILKA"));
-    readOrClear(form, u"SFPTT", u"SFPTT:STEVILKAKLJUC");
+    (void)readOrClear(form, u"SFPTT", u"SFPTT:STEVILKAKLJUC");
 }
 
 bool countryAccepted(FormController& form)
 {
-    if (!form.acceptingAll())
-        takeCountry(form);
+    // On OK the name is taken only where an earlier read of the country failed.
+    if (!form.acceptingAll() || form.state().value(kCountryUnread).toBool())
+        return takeCountry(form);
     return true;
 }
 
 bool postAccepted(FormController& form)
 {
     if (!form.acceptingAll() && !partner(form).text(u"POSTNASTEVILKA").trimmed().isEmpty())
-        readPostOffice(form);
+        showPostOffice(form);
     return true;
 }
 
@@ -199,15 +202,16 @@ bool vatAccepted(FormController& form)
     return true;
 }
 
-bool hasAccount(FormController& form)
+// Whether the partner has a bank account; a failed read is told and judges nothing.
+Lookup accountOf(FormController& form)
 {
     FileAccess& accounts = *form.file(u"SFPARRA");
     const auto saved = accounts.saveBuffer();
     accounts.record().clear();
     accounts.record().setInteger(u"SIFRAPARTNERJA", storedCode(form));
-    const bool any = accounts.fetchFirstWith(u"SIFRAPARTNERJA", Report::Quiet) == Status::Ok;
+    const Status s = accounts.fetchFirstWith(u"SIFRAPARTNERJA", Report::Show);
     accounts.restoreBuffer(saved);
-    return any;
+    return s == Status::Ok ? Lookup::Found : s == Status::NotFound ? Lookup::NotFound : Lookup::Failed;
 }
 
 void showBizBox(FormController& form)
@@ -218,7 +222,7 @@ void showBizBox(FormController& form)
 bool eInvoiceAccepted(FormController& form)
 {
     showBizBox(form);
-    if (!form.acceptingAll() && partner(form).integer(u"SIFRAKIS") != 0 && !hasAccount(form))
+    if (!form.acceptingAll() && partner(form).integer(u"SIFRAKIS") != 0 && accountOf(form) == Lookup::NotFound)
         warn(form, QStringLiteral(" Obvezno morate vnesti tudi podatke o TRR in BIC vašega kupca."),
              QStringLiteral("Zapri"));
     return true;
@@ -243,14 +247,14 @@ void lookUpNames(FormController& form)
     if ((!country.isEmpty() && insert) || (!country.isEmpty() && !known))
         countries.record().clear();
     else
-        takeCountry(form);
+        (void)takeCountry(form);  // a failed read is told; the name stays and is taken on OK
 
     FileAccess& people = *form.file(u"SFPRODAJ");
     const std::int64_t person = partner(form).integer(u"ZADOLZENZAPARTNERJA");
     people.record().clear();
     if (person != 0 && !insert) {
         people.record().setInteger(u"SIFRA", person);
-        readOrClear(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC");
+        (void)readOrClear(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC");  // only shown
     }
 }
 
@@ -334,8 +338,11 @@ void okSelected(FormController& form)
 // Completion: the town is the name of the partner's post office when it is known.
 bool complete(FormController& form)
 {
-    readPostOffice(form);
     FileAccess& posts = *form.file(u"SFPTT");
+    posts.record().setText(u"OZNAKADRZAVE", partner(form).text(u"DRZAVA"));
+    posts.record().setText(u"POSTNASTEVILKA", partner(form).text(u"POSTNASTEVILKA"));
+    if (lookUp(form, u"SFPTT", u"SFPTT:STEVILKAKLJUC") == Lookup::Failed)
+        return false;  // told; the partner keeps its town until the post office can be read
     if (posts.record().text(u"POSTNASTEVILKA").trimmed() == partner(form).text(u"POSTNASTEVILKA").trimmed() &&
         !posts.record().text(u"NAZIVPOSTE").trimmed().isEmpty())
         partner(form).setText(u"KRAJ", posts.record().text(u"NAZIVPOSTE"));

@@ -88,7 +88,7 @@ void showByNumber(FormController& form, const char16_t* label, const char16_t* p
     entry.clear();
     if (const auto code = productRecord(form).integer(productField); code != 0) {
         entry.setInteger(codeField, code);
-        readOrClear(form, label, key);
+        (void)readOrClear(form, label, key);  // only shown
     }
 }
 
@@ -99,7 +99,7 @@ void showByText(FormController& form, const char16_t* label, const char16_t* pro
     entry.clear();
     if (const QString code = productRecord(form).text(productField).trimmed(); !code.isEmpty()) {
         entry.setText(codeField, code);
-        readOrClear(form, label, key);
+        (void)readOrClear(form, label, key);  // only shown
     }
 }
 
@@ -112,7 +112,7 @@ void showSubgroup(FormController& form)
     if (const auto subgroup = productRecord(form).integer(u"PODSKUPINA"); subgroup != 0) {
         subgroups.setInteger(u"SIFRA", productRecord(form).integer(u"SKUPINA"));
         subgroups.setInteger(u"PODSIFRA", subgroup);
-        readOrClear(form, u"SFPODGRU", u"SFPODGRU:SKUPINAKLJUC");
+        (void)readOrClear(form, u"SFPODGRU", u"SFPODGRU:SKUPINAKLJUC");  // only shown
     }
 }
 
@@ -125,18 +125,20 @@ void showOrigin(FormController& form) { showByText(form, u"SFPOREKL", u"POREKLOI
 void showTariff(FormController& form) { showByText(form, u"SFTARIFE", u"TARIFNASTEVILKA", u"SIFRA", u"SFTARIFE:PO_SIFRI"); }
 
 // The VAT rate of the product's code into the SFDDV buffer (cleared when none) and,
-// as text, beside the code.
-bool showVatRate(FormController& form)
+// as text, beside the code. A failed read is told unless `report` is Quiet (the form
+// opening).
+Lookup showVatRate(FormController& form, Report report = Report::Show)
 {
     Record& rates = form.record(u"SFDDV");
     rates.clear();
     rates.setInteger(u"SIFRADDV", productRecord(form).integer(u"DAVEK"));
-    const bool found =
-        productRecord(form).integer(u"DAVEK") != 0 && readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
-    if (!found)
+    const Lookup read = productRecord(form).integer(u"DAVEK") != 0
+                            ? lookUp(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC", report)
+                            : Lookup::NotFound;
+    if (read != Lookup::Found)
         rates.clear();
-    form.state()[kVatText] = found ? vatRateText(rates.decimal(u"STOPNJADDV")) : QString();
-    return found;
+    form.state()[kVatText] = read == Lookup::Found ? vatRateText(rates.decimal(u"STOPNJADDV")) : QString();
+    return read;
 }
 
 // --- prices --------------------------------------------------------------------------
@@ -213,10 +215,15 @@ bool vatAccepted(FormController& form)
         form.state()[kVatText] = QString();
         return true;
     }
-    if (showVatRate(form)) {
+    switch (showVatRate(form)) {
+    case Lookup::Found:
         if (!form.acceptingAll())
             pricesWithVat(form);
         return true;
+    case Lookup::Failed:
+        return false;  // told; the code is judged once it can be read
+    case Lookup::NotFound:
+        break;
     }
     form.record(u"SFDDV").setInteger(u"SIFRADDV", productRecord(form).integer(u"DAVEK"));
     const bool recompute = !form.acceptingAll();
@@ -334,8 +341,9 @@ void fieldSelected(FormController& form, int index)
         if (form.record(u"SFEM").text(u"NAZIVEM").trimmed().isEmpty()) {
             form.record(u"SFEM").clear();
             form.record(u"SFEM").setInteger(u"SIFRAEM", g.SifraEM);
-            const bool found = readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
-            productRecord(form).setInteger(u"MERSKAENOTA", found ? g.SifraEM : 0);
+            const Lookup unit = lookUp(form, u"SFEM", u"SFEM:SIFRAKLJUC");
+            if (unit != Lookup::Failed)  // told; the product keeps its unit
+                productRecord(form).setInteger(u"MERSKAENOTA", unit == Lookup::Found ? g.SifraEM : 0);
             form.redisplay();
         }
     } else if (use == u"ARTIKLI:DAVEK") {
@@ -371,7 +379,7 @@ void showAsOpened(FormController& form)
     showUnit(form);
     form.state()[kOpeningWholesale] = QString::fromStdString(productRecord(form).decimal(u"CENABREZDDV").toString());
     form.state()[kOpeningRetail] = QString::fromStdString(productRecord(form).decimal(u"MPCENABREZDDV").toString());
-    showVatRate(form);
+    (void)showVatRate(form, Report::Quiet);  // shown as the form opens
     if (isGroupForm(form))
         return;  // nothing enabled or disabled: its code stays editable
     const bool insert = form.request() == Request::Insert;

@@ -46,9 +46,10 @@ bool refuse(FormController& form, const char16_t* field)
     return false;
 }
 
-bool readByCode(FormController& form, const char16_t* label, QStringView key, std::int64_t code)
+platform::ui::Lookup readByCode(FormController& form, const char16_t* label, QStringView key, std::int64_t code,
+                                platform::data::Report report = platform::data::Report::Show)
 {
-    return shell::readCodeRecord(form, label, key, u"SIFRA", code);
+    return shell::readCodeRecord(form, label, key, u"SIFRA", code, report);
 }
 
 // LOC:KRAJ: the customer's post number, a blank and the post's name; a single blank
@@ -62,7 +63,9 @@ void showTown(FormController& form)
 // never written back.
 bool customerAccepted(FormController& form)
 {
-    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", shell::formHeader(form).integer(u"PARTNER"))) {
+    // Only shown (the town and address lines; the partner record is never written back).
+    if (readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", shell::formHeader(form).integer(u"PARTNER"),
+                   platform::data::Report::Quiet) != platform::ui::Lookup::Found) {
         Record& p = form.record(u"SFPARTN");
         for (const char16_t* f : {u"KRAJ", u"NASLOV", u"TELEFON", u"EMAIL"})
             p.setText(QStringView(f), QString());
@@ -74,7 +77,8 @@ bool customerAccepted(FormController& form)
 
 bool salesRepAccepted(FormController& form)
 {
-    readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", shell::formHeader(form).integer(u"REFERENT"));
+    (void)readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", shell::formHeader(form).integer(u"REFERENT"),
+                     platform::data::Report::Quiet);  // only shown
     return true;
 }
 
@@ -164,7 +168,8 @@ bool serviceDateAccepted(FormController& form)
 void showHeader(FormController& form)
 {
     Record& h = shell::formHeader(form);
-    readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", h.integer(u"REFERENT"));
+    (void)readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", h.integer(u"REFERENT"),
+                     platform::data::Report::Quiet);  // only shown
     customerAccepted(form);
     shell::showHeaderWarehouseAndKind(form);
     const QString way = h.text(u"NACINPLACILA").trimmed();

@@ -45,14 +45,18 @@ const WindowProcedure* procedure(const QString& name)
     return shell::windowProcedure(name);
 }
 
-// The VAT rate of `code`; a failed read says so and leaves code and rate 0.
+// The VAT rate of `code`; a failed read says so and leaves code and rate 0. A read that
+// failed (not a missing code) counts among the form's failed lookups.
 void readVat(FormController& form, std::int64_t code)
 {
     FileAccess& f = *form.file(u"SFDDV");
     f.record().clear();
     f.record().setInteger(u"SIFRADDV", code);
-    if (f.fetch(u"SFDDV:SIFRADDVKLJUC", Report::Quiet) == Status::Ok)
+    const Status read = f.fetch(u"SFDDV:SIFRADDVKLJUC", Report::Quiet);
+    if (read == Status::Ok)
         return;
+    if (read != Status::NotFound)
+        platform::ui::countLookupFailure(form);
     const auto error = f.lastError();
     f.record().clear();
     platform::showMessage(QStringLiteral(" OPOZORILO"),
@@ -121,18 +125,24 @@ void productChosen(FormController& form)
     Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
     const bool all = form.acceptingAll();
-    l.setText(u"EAN", product.text(u"EAN"));
+    const int failures = platform::ui::lookupFailures(form);
     if (shell::isNewLine(form)) {
         s.vatOverride = 0;
         if (!all)
             discountProposal(form);
     }
-    if (!all) {
+    if (!all)
         readVat(form, s.vatOverride != 0 ? s.vatOverride : product.integer(u"DAVEK"));
+    (void)shell::readFormProductUnit(form);  // a failure is counted below
+    // A code record that could not be read (told): the line keeps its values, the code
+    // stays to be taken again.
+    if (platform::ui::lookupFailures(form) != failures)
+        return;
+    l.setText(u"EAN", product.text(u"EAN"));
+    if (!all) {
         l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
         l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     }
-    (void)shell::readFormProductUnit(form);
     l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
     if (!all) {
         const Decimal price = product.decimal(u"CENABREZDDV");
@@ -247,8 +257,9 @@ void lineOpening(FormController& form)
         form.record(u"SFEM").clear();
         return;
     }
-    shell::readFormProduct(form, l.text(u"EAN"));
-    (void)shell::readFormProductUnit(form);
+    // Shown as the form opens: a failed read shows blank.
+    (void)shell::readFormProduct(form, l.text(u"EAN"), Report::Quiet);
+    (void)shell::readFormProductUnit(form, Report::Quiet);
     readStock(form);
     if (!l.decimal(u"KOLICINA").isZero())
         recalculate(form);

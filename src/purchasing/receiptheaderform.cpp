@@ -67,8 +67,7 @@ bool partnerAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;  // the partner was read when it was chosen
-    if (!shell::readHeaderPartner(form))
-        form.record(u"SFPARTN").clear();
+    (void)shell::readHeaderPartner(form, Report::Quiet);  // only shown (the buffer cleared unless found)
     showTown(form);
     return true;
 }
@@ -149,11 +148,11 @@ bool dueDateAccepted(FormController& form)
 // The warehouse, kind, names and note shown for the header in the buffer.
 void showHeader(FormController& form)
 {
-    (void)shell::readHeaderAuthor(form);
-    if (!shell::readHeaderPartner(form))
-        form.record(u"SFPARTN").clear();
+    // Shown as the form opens.
+    (void)shell::readHeaderAuthor(form, Report::Quiet);
+    (void)shell::readHeaderPartner(form, Report::Quiet);
     showTown(form);
-    shell::readHeaderText(form);
+    (void)shell::readHeaderText(form, Report::Quiet);
     shell::showHeaderWarehouseAndKind(form);
 }
 

@@ -218,7 +218,7 @@ FileError failureOf(const FileAccess& file)
 }
 
 // The VAT record of the product in the ARTIKLI buffer, read for this request.
-bool readVat(FormController& form)
+platform::ui::Lookup readVat(FormController& form)
 {
     return shell::readFormVat(form, form.record(u"ARTIKLI").integer(u"DAVEK"));
 }
@@ -281,23 +281,29 @@ void showReturnDate(FormController& form)
 // --- the product ------------------------------------------------------------------------
 
 // The product in the ARTIKLI buffer is the line's.
-// The product's code, name, unit and VAT code on the line.
-void takeProduct(FormController& form)
+// The product's code, name, unit and VAT code on the line; false when a code record
+// could not be read (told): the line keeps its values, the code stays to be taken again.
+bool takeProduct(FormController& form)
 {
     Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
+    const int failures = platform::ui::lookupFailures(form);
+    (void)readVat(form);  // a failure is counted below
+    (void)shell::readFormProductUnit(form);
+    if (platform::ui::lookupFailures(form) != failures)
+        return false;
     l.setText(u"EAN", product.text(u"EAN"));
     l.setText(u"NAZIV", product.text(u"NAZIV"));
-    readVat(form);
-    (void)shell::readFormProductUnit(form);
     l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
     l.setInteger(u"SIFRADDV", product.integer(u"DAVEK"));
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
+    return true;
 }
 
 void productChosen(FormController& form)
 {
-    takeProduct(form);
+    if (!takeProduct(form))
+        return;
     Record& l = shell::formLine(form);
     const Record& product = form.record(u"ARTIKLI");
     l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
@@ -325,7 +331,7 @@ bool pickProduct(FormController& form, bool keepOnCancel)
     shell::ProductTaken cancelled;
     if (keepOnCancel)
         cancelled = [before = shell::formLine(form).text(u"EAN")](FormController& f) {
-            shell::readFormProduct(f, before);
+            (void)shell::readFormProduct(f, before, Report::Quiet);  // shown
         };
     return shell::pickFormProduct(form, receiptline::kProductPicker, productChosen, cancelled);
 }
@@ -351,7 +357,8 @@ void groupPick(FormController& form)
                           .focusOnAnswer = QStringLiteral("DOKPROME:EAN"),
                           .focusOnChoice = QStringLiteral("DOKPROME:KOLICINA")},
                          shell::isNewLine(form), [](FormController& f) {
-                             takeProduct(f);
+                             if (!takeProduct(f))
+                                 return;
                              Record& l = shell::formLine(f);
                              const Record& product = f.record(u"ARTIKLI");
                              if (l.decimal(u"PRODAJNACENABREZDDV").isZero()) {
@@ -563,8 +570,8 @@ void calculation(FormController& form)
     }
     if (type != u"M" && type != u"V")
         return;
-    if (!shell::readFormProduct(form, shell::formLine(form).text(u"EAN")))
-        return;
+    if (shell::readFormProduct(form, shell::formLine(form).text(u"EAN")) != platform::ui::Lookup::Found)
+        return;  // a failed read is told
     // The product's own VAT record, read for this request whatever another list read.
     PurchaseCalcRequest request = PurchaseCalcRequest::forProduct(form.context().data(), form.record(u"ARTIKLI"));
     request.netoNabavnaCena = shell::formDecimal(form, receiptline::kNetoNabavnaCena);
@@ -622,9 +629,10 @@ void lineOpening(FormController& form)
     s.returnedBefore = shell::isNewLine(form) ? Decimal() : -l.decimal(u"KOLICINA");
 
     if (!shell::isNewLine(form)) {
-        shell::readFormProduct(form, l.text(u"EAN"));
+        // Shown as the form opens: a failed read shows blank.
+        (void)shell::readFormProduct(form, l.text(u"EAN"), Report::Quiet);
         s.chosenProduct = form.record(u"ARTIKLI").text(u"EAN");  // as the quantity, where the focus starts
-        (void)shell::readFormProductUnit(form);
+        (void)shell::readFormProductUnit(form, Report::Quiet);
         readStock(form);
         form.setDisabled(form.fieldIndex("DOKPROME:EAN"), true);
     } else {

@@ -15,6 +15,8 @@ using namespace platform::ui;
 namespace data = platform::data;
 using data::FileAccess;
 using data::Record;
+using data::Report;
+using data::Status;
 
 Record& formHeader(FormController& form)
 {
@@ -118,43 +120,64 @@ FormField headerAuthorField(LookupDeclaration salesReps)
 
 // --- what a header shows ---------------------------------------------------------------
 
-bool readCodeRecord(FormController& form, const char16_t* label, QStringView key, const char16_t* codeField,
-                    std::int64_t code)
+namespace {
+
+// The record of `file` by `key` whose components `setKey` puts into the cleared buffer,
+// as platform::ui::lookUp reads it.
+Lookup lookUpHeaderRecord(FormController& form, FileAccess& f, QStringView key, const std::function<void(Record&)>& setKey,
+                Report report)
+{
+    f.record().clear();
+    setKey(f.record());
+    const Status s = f.fetch(key, report);
+    if (s == Status::Ok)
+        return Lookup::Found;
+    f.record().clear();
+    if (s == Status::NotFound)
+        return Lookup::NotFound;
+    platform::ui::countLookupFailure(form);
+    return Lookup::Failed;
+}
+
+}  // namespace
+
+Lookup readCodeRecord(FormController& form, const char16_t* label, QStringView key, const char16_t* codeField,
+                      std::int64_t code, Report report)
 {
     FileAccess& f = *form.file(label);
     if (code == 0) {
         f.record().clear();
-        return false;
+        return Lookup::NotFound;
     }
-    return fetchOrClear(f, key, [&](Record& r) { r.setInteger(codeField, code); });
+    return lookUpHeaderRecord(form, f, key, [&](Record& r) { r.setInteger(codeField, code); }, report);
 }
 
-bool readHeaderCode(FormController& form, const char16_t* label, QStringView key, const char16_t* codeField,
-                    const char16_t* headerField)
+Lookup readHeaderCode(FormController& form, const char16_t* label, QStringView key, const char16_t* codeField,
+                      const char16_t* headerField, Report report)
 {
-    return readCodeRecord(form, label, key, codeField, formHeader(form).integer(headerField));
+    return readCodeRecord(form, label, key, codeField, formHeader(form).integer(headerField), report);
 }
 
-bool readHeaderPartner(FormController& form)
+Lookup readHeaderPartner(FormController& form, Report report)
 {
-    return readHeaderCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", u"PARTNER");
+    return readHeaderCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", u"PARTNER", report);
 }
 
-bool readHeaderAuthor(FormController& form)
+Lookup readHeaderAuthor(FormController& form, Report report)
 {
-    return readHeaderCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", u"REFERENT");
+    return readHeaderCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", u"REFERENT", report);
 }
 
 bool headerAuthorAccepted(FormController& form)
 {
-    (void)readHeaderAuthor(form);
+    (void)readHeaderAuthor(form, Report::Quiet);  // only shown
     return true;
 }
 
 void showHeaderWarehouseAndKind(FormController& form)
 {
     const Record& h = form.file().record();
-    readCodeRecord(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", h.integer(u"ENOTA"));
+    (void)readCodeRecord(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", h.integer(u"ENOTA"), Report::Quiet);
     form.state()[kTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
     (void)fetchOrClear(*form.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&h](Record& r) {
         r.setText(u"VRSTAPRODAJE", h.text(u"VRSTAPRODAJE"));
@@ -179,19 +202,22 @@ void showPartnerTown(FormController& form, const TownText& text)
     form.state()[headerform::kKraj] = town;
 }
 
-bool readHeaderText(FormController& form)
+Lookup readHeaderText(FormController& form, Report report)
 {
     const Record& h = form.file().record();
     FileAccess& texts = *form.file(u"SFOPOMBE");
     const std::int64_t code = h.integer(u"SIFRABESEDILA");
     if (code == 0) {
         texts.record().clear();
-        return false;
+        return Lookup::NotFound;
     }
-    return fetchOrClear(texts, u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& r) {
-        r.setInteger(u"VRSTAPROMETA", h.integer(u"VRSTAPROMETA"));
-        r.setInteger(u"SIFRAOPOMBE", code);
-    });
+    return lookUpHeaderRecord(
+        form, texts, u"SFOPOMBE:VRSTAPROMETAKLJUC",
+        [&](Record& r) {
+            r.setInteger(u"VRSTAPROMETA", h.integer(u"VRSTAPROMETA"));
+            r.setInteger(u"SIFRAOPOMBE", code);
+        },
+        report);
 }
 
 void proposeHeaderDate(FormController& form, int index)
@@ -232,15 +258,18 @@ void pickForField(FormController& form, const QString& field, const WindowProced
     });
 }
 
-bool codeFieldAccepted(FormController& form, std::int64_t code, const std::function<bool()>& read,
+bool codeFieldAccepted(FormController& form, std::int64_t code, const std::function<Lookup()>& read,
                        const std::function<void()>& clear, const std::function<void()>& pick)
 {
     if (code == 0) {
         clear();
         return true;
     }
-    if (read())
+    const Lookup found = read();
+    if (found == Lookup::Found)
         return true;
+    if (found == Lookup::Failed)
+        return false;  // told; the code is judged once it can be read
     if (form.acceptingAll())
         return false;  // an unknown code stays on its field
     pick();

@@ -27,7 +27,9 @@
 
 #include "platform/core/dates.h"
 #include "platform/data/record.h"
+#include "platform/data/fileaccess.h"
 #include "platform/ui/form.h"
+#include "platform/ui/formcalls.h"
 #include "shell/documentformnames.h"
 #include "shell/headerlinedates.h"
 
@@ -85,16 +87,21 @@ platform::ui::FormField headerAuthorField(platform::ui::LookupDeclaration salesR
 // --- what a header shows ---------------------------------------------------------------
 
 // The record of the code list `label` whose `codeField` is `code`, read by `key` into its
-// buffer; false, the buffer cleared, for code 0 or a code that is not there.
-bool readCodeRecord(platform::ui::FormController& form, const char16_t* label, QStringView key,
-                    const char16_t* codeField, std::int64_t code);
+// buffer; the buffer cleared unless Found (code 0 is NotFound). A failed read is told
+// unless `report` is Quiet (what is only shown), as platform::ui::lookUp.
+platform::ui::Lookup readCodeRecord(platform::ui::FormController& form, const char16_t* label, QStringView key,
+                                    const char16_t* codeField, std::int64_t code,
+                                    platform::data::Report report = platform::data::Report::Show);
 // readCodeRecord for the code in the header's field `headerField`.
-bool readHeaderCode(platform::ui::FormController& form, const char16_t* label, QStringView key,
-                    const char16_t* codeField, const char16_t* headerField);
+platform::ui::Lookup readHeaderCode(platform::ui::FormController& form, const char16_t* label, QStringView key,
+                                    const char16_t* codeField, const char16_t* headerField,
+                                    platform::data::Report report = platform::data::Report::Show);
 // The header's partner (DOK:PARTNER) read into the SFPARTN buffer, its author
-// (DOK:REFERENT) into SFPRODAJ; false, the buffer cleared, when there is none.
-bool readHeaderPartner(platform::ui::FormController& form);
-bool readHeaderAuthor(platform::ui::FormController& form);
+// (DOK:REFERENT) into SFPRODAJ (readCodeRecord).
+platform::ui::Lookup readHeaderPartner(platform::ui::FormController& form,
+                                       platform::data::Report report = platform::data::Report::Show);
+platform::ui::Lookup readHeaderAuthor(platform::ui::FormController& form,
+                                      platform::data::Report report = platform::data::Report::Show);
 // The author's field check: the author read, the field always accepted.
 bool headerAuthorAccepted(platform::ui::FormController& form);
 
@@ -110,9 +117,10 @@ struct TownText {
 // LOC:KRAJ: the post number and name of the partner in the SFPARTN buffer.
 void showPartnerTown(platform::ui::FormController& form, const TownText& text = {});
 
-// The standard text (SFOPOMBE) of the header's kind and code DOK:SIFRABESEDILA; false,
-// the buffer cleared, for code 0 or a code that is not there.
-bool readHeaderText(platform::ui::FormController& form);
+// The standard text (SFOPOMBE) of the header's kind and code DOK:SIFRABESEDILA
+// (readCodeRecord).
+platform::ui::Lookup readHeaderText(platform::ui::FormController& form,
+                                    platform::data::Report report = platform::data::Report::Show);
 
 // DOK:DATUMDOKUMENTA reached with no date in it (a day below 10): today proposed.
 void proposeHeaderDate(platform::ui::FormController& form, int index);
@@ -140,9 +148,11 @@ void takeChosenCode(platform::ui::FormController& form, QStringView headerField,
 void takeChosenText(platform::ui::FormController& form);
 
 // A code typed into a field: code 0 `clear`s its record, a code `read` finds is taken,
-// an unknown one calls `pick` (while OK accepts every field it stays on the field).
-bool codeFieldAccepted(platform::ui::FormController& form, std::int64_t code, const std::function<bool()>& read,
-                       const std::function<void()>& clear, const std::function<void()>& pick);
+// an unknown one calls `pick` (while OK accepts every field it stays on the field). A
+// failed read (told by `read`) keeps the focus on the field.
+bool codeFieldAccepted(platform::ui::FormController& form, std::int64_t code,
+                       const std::function<platform::ui::Lookup()>& read, const std::function<void()>& clear,
+                       const std::function<void()>& pick);
 
 // --- the date of the lines -------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/core/dates.h"
+#include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
 #include "platform/ui/formcalls.h"
 #include "shell/procedures.h"
@@ -11,7 +12,10 @@
 namespace shell {
 
 using platform::data::Record;
+using platform::data::Report;
 using platform::ui::FormController;
+using platform::ui::Lookup;
+using platform::ui::lookUp;
 using platform::ui::readOrClear;
 using platform::ui::Request;
 using platform::ui::Response;
@@ -37,28 +41,30 @@ platform::Decimal formDecimal(FormController& form, const QString& name)
     return platform::Decimal::numericValue(form.state().value(name).toString().toStdString());
 }
 
-bool readFormProduct(FormController& form, const QString& ean)
+Lookup readFormProduct(FormController& form, const QString& ean, Report report)
 {
     Record& p = form.record(u"ARTIKLI");
     p.clear();
     p.setText(u"EAN", ean);
-    return !ean.trimmed().isEmpty() && readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC");
+    if (ean.trimmed().isEmpty())
+        return Lookup::NotFound;
+    return lookUp(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", report);
 }
 
-bool readFormProductUnit(FormController& form)
+Lookup readFormProductUnit(FormController& form, Report report)
 {
     Record& r = form.record(u"SFEM");
     r.clear();
     r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA"));
-    return readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
+    return lookUp(form, u"SFEM", u"SFEM:SIFRAKLJUC", report);
 }
 
-bool readFormVat(FormController& form, std::int64_t code)
+Lookup readFormVat(FormController& form, std::int64_t code, Report report)
 {
     Record& r = form.record(u"SFDDV");
     r.clear();
     r.setInteger(u"SIFRADDV", code);
-    return readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
+    return lookUp(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC", report);
 }
 
 void readFormWarehouseAndKind(FormController& form)
@@ -81,8 +87,11 @@ CustomerTerms customerTerms(FormController& form, std::int64_t partner)
 {
     CustomerTerms terms;
     const Record& product = form.record(u"ARTIKLI");
+    platform::data::Status read = platform::data::Status::Ok;
     const auto contract = readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
-                                    [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
+                                    [partner](Record& r) { r.setInteger(u"SIFRA", partner); }, &read);
+    if (platform::ui::failedRead(form, *form.file(u"SFPARPOG"), read))
+        return terms;
     if (contract) {
         const bool goods = product.text(u"VRSTAIZDELKA").trimmed() == u"B";
         terms.discount = contract->decimal(goods ? u"POPUSTBLAGO" : u"POPUSTSTORITEV");
@@ -93,7 +102,9 @@ CustomerTerms customerTerms(FormController& form, std::int64_t partner)
         r.setInteger(u"SKUPINA", product.integer(u"SKUPINA"));
         r.setInteger(u"PODSKUPINA", product.integer(u"PODSKUPINA"));
         r.setText(u"ARTIKEL", product.text(u"EAN"));
-    });
+    }, &read);
+    if (platform::ui::failedRead(form, *form.file(u"KUPARTPO"), read))
+        return {};
     if (own)
         terms.discount = own->decimal(u"POPUST");
     return terms;
@@ -118,11 +129,27 @@ bool productCodeAccepted(FormController& form, const ProductTaken& found,
     const QString ean = form.file().record().text(u"EAN");
     if (ean.trimmed().isEmpty())
         return true;
-    if (readFormProduct(form, ean)) {
+    // A code left while its product could not be taken whole (a read failed) is taken when
+    // the code is left again: OK keeps the focus on it until then. A read that fails on
+    // OK leaves the line as it was taken.
+    const QString unread = QStringLiteral("productUnread");
+    const int failures = platform::ui::lookupFailures(form);
+    switch (readFormProduct(form, ean)) {
+    case Lookup::Found:
+        if (form.acceptingAll() && form.state().value(unread).toBool())
+            return false;
         found(form);
-        return true;
+        break;
+    case Lookup::NotFound:
+        form.state()[unread] = false;
+        return !form.acceptingAll() && pick(form);
+    case Lookup::Failed:
+        break;  // told; the code is neither known nor unknown until it can be read
     }
-    return !form.acceptingAll() && pick(form);
+    const bool taken = platform::ui::lookupFailures(form) == failures;
+    if (!form.acceptingAll())
+        form.state()[unread] = !taken;
+    return taken;
 }
 
 bool newLineCodeAccepted(FormController& form, const ProductTaken& chosen,
@@ -180,7 +207,7 @@ void pickFromGroup(FormController& form, const GroupPick& pick, bool allowed, co
                      focus(f, pick.focusOnAnswer);
                      const QString ean =
                          code.isEmpty() && pick.bufferWhenNoCode ? f.record(u"ARTIKLI").text(u"EAN") : code;
-                     if (r == Response::Completed && readFormProduct(f, ean)) {
+                     if (r == Response::Completed && readFormProduct(f, ean) == Lookup::Found) {
                          chosen(f);
                          focus(f, pick.focusOnChoice);
                      }

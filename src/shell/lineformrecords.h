@@ -22,7 +22,9 @@
 #include "platform/core/decimal.h"
 #include "platform/data/context.h"
 #include "platform/data/record.h"
+#include "platform/data/fileaccess.h"
 #include "platform/ui/form.h"
+#include "platform/ui/formcalls.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/documentformnames.h"
 #include "shell/handover.h"
@@ -72,16 +74,21 @@ platform::Decimal formDecimal(platform::ui::FormController& form, const QString&
 
 // --- the code records ---------------------------------------------------------------
 
-// The product of code `ean` (ARTIKLI:SIFRAKLJUC); false, the buffer cleared, when the
-// code is empty or unknown.
-bool readFormProduct(platform::ui::FormController& form, const QString& ean);
+// The reads of the code records (platform::ui::lookUp): Found, NotFound or Failed, the
+// buffer cleared unless Found. A failed read is told unless `report` is Quiet (a record
+// only shown, as the form opens).
 
-// The unit of measure (SFEM) of the product in the ARTIKLI buffer; false, the buffer
-// cleared, when there is none.
-bool readFormProductUnit(platform::ui::FormController& form);
+// The product of code `ean` (ARTIKLI:SIFRAKLJUC); an empty code is NotFound.
+platform::ui::Lookup readFormProduct(platform::ui::FormController& form, const QString& ean,
+                                     platform::data::Report report = platform::data::Report::Show);
 
-// The VAT code `code` (SFDDV:SIFRADDVKLJUC); false, the buffer cleared, when there is none.
-bool readFormVat(platform::ui::FormController& form, std::int64_t code);
+// The unit of measure (SFEM) of the product in the ARTIKLI buffer.
+platform::ui::Lookup readFormProductUnit(platform::ui::FormController& form,
+                                         platform::data::Report report = platform::data::Report::Show);
+
+// The VAT code `code` (SFDDV:SIFRADDVKLJUC).
+platform::ui::Lookup readFormVat(platform::ui::FormController& form, std::int64_t code,
+                                 platform::data::Report report = platform::data::Report::Show);
 
 // The warehouse (SFENOTE) and the kind (SFVRPROM) of the line in the form's own buffer;
 // a buffer is cleared where there is no record. The warehouse's type goes to the form's
@@ -91,7 +98,9 @@ void readFormWarehouseAndKind(platform::ui::FormController& form);
 // What a customer's terms propose for a new line of the product in the ARTIKLI buffer:
 // the discount of the customer's contract (SFPARPOG: for goods or for services) and its
 // VAT code (ZNESEK4, 0 for none), the customer's own discount on the product (KUPARTPO)
-// winning over the contract's. No discount when neither holds one.
+// winning over the contract's. No discount when neither holds one. A read that fails is
+// told and counted among the form's failed lookups (platform::ui::lookupFailures); nothing
+// is proposed then.
 struct CustomerTerms {
     std::optional<platform::Decimal> discount;
     std::int64_t vatCode = 0;
@@ -110,7 +119,9 @@ using ProductTaken = std::function<void(platform::ui::FormController&)>;
 
 // The code of the line (DOKPROME:EAN) left: an empty code passes (the required check
 // names it), a known one is handed to `found`, an unknown one opens the picker (`pick`,
-// true when it answered with a product at once) unless OK checks every field.
+// true when it answered with a product at once) unless OK checks every field. A read
+// that fails (the product's or one of `found`'s lookups) is told and keeps the focus on
+// the code.
 bool productCodeAccepted(platform::ui::FormController& form, const ProductTaken& found,
                          const std::function<bool(platform::ui::FormController&)>& pick);
 

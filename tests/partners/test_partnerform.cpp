@@ -8,6 +8,8 @@
 #include "partners/taxnumber.h"
 #include "platform/ui/listcontroller.h"
 #include "shell/globals.h"
+#include "support/failingreads.h"
+#include "support/ownserver.h"
 #include "support/windowtest.h"
 
 namespace test_partnerform {
@@ -309,6 +311,111 @@ TEST_F(PartnerFormTest, ClosingTheFormWritesNoContract)
         EXPECT_FALSE(anyFormOpen());
     }
     EXPECT_EQ(codes(u"SFPARPOG", u"SIFRA"), Texts{});
+}
+
+// The code lists the form reads cannot be read: on the server store the test's own
+// server stops (and starts again); on SQLite those reads fail as a lost connection does.
+class PartnerFormServerAwayTest : protected testsupport::OwnServer, public PartnerFormTest {
+protected:
+    PartnerFormServerAwayTest() : OwnServer(Use::AsTheTestStore)
+    {
+        add(u"SFDRZAVE", {{u"OZNAKADRZAVE", QStringLiteral("AT")}, {u"NAZIVDRZAVE", QStringLiteral("Avstrija")}});
+        if (!testsupport::onServerStore()) {
+            testsupport::FailingReads::tables = {QStringLiteral("sfdrzave"), QStringLiteral("sfptt")};
+            failingEnv_ = std::make_unique<platform::data::DataEnvironment>(
+                dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+                testsupport::failingReadConnections());
+            failingContext_ = std::make_unique<WindowContext>(*failingEnv_, QStringLiteral("test"));
+        }
+    }
+    ~PartnerFormServerAwayTest() override
+    {
+        testsupport::FailingReads::failing = false;
+        testsupport::FailingReads::tables.clear();
+    }
+
+    WindowContext& context() { return failingContext_ ? *failingContext_ : context_; }
+    void goAway()
+    {
+        if (testsupport::onServerStore())
+            halt();
+        else
+            testsupport::FailingReads::failing = true;
+    }
+    void comeBack()
+    {
+        if (testsupport::onServerStore())
+            resume();
+        else
+            testsupport::FailingReads::failing = false;
+    }
+
+    // The form on partner `code`, in the context whose reads fail.
+    FormController& openPartner(std::uint32_t code)
+    {
+        auto& partners = *context().data().file(u"SFPARTN");
+        EXPECT_EQ(partners.open(), platform::data::Status::Ok);
+        partners.record().clear();
+        partners.record().setInteger(u"SIFRA", code);
+        EXPECT_EQ(partners.fetch(u"SFPARTN:SIFRAKLJUC"), platform::data::Status::Ok);
+        UpdateSFPARTN(context(), Request::Change, [this](Response r) { answer_ = r; });
+        FormController* f = FormController::topmost(context());
+        EXPECT_TRUE(f);
+        return *f;
+    }
+
+    // The one message shown: the lost connection, error 91, in the program's words.
+    void expectLostConnection(const char* step)
+    {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(messages_.shown().size(), 1u) << testing::PrintToString(shown());
+        const platform::Message m = messages_.shown().front();
+        EXPECT_EQ(m.title, QStringLiteral(" OPOZORILO"));
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral(" Povezava s strežnikom podatkovne baze je prekinjena !")))
+            << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(QStringLiteral("Oznaka napake: 91"))) << m.text.toStdString();
+        messages_.clear();
+    }
+
+    std::unique_ptr<platform::data::DataEnvironment> failingEnv_;
+    std::unique_ptr<WindowContext> failingContext_;
+};
+
+// A country typed while its list cannot be read: the partner keeps the country's name it
+// had, the field and the save say why (error 91) and write nothing, a valid tax number
+// is still valid; once the list can be read the save takes the new country's name.
+TEST_F(PartnerFormServerAwayTest, ACountryThatCannotBeReadKeepsItsNameAndTheSaveWaitsForIt)
+{
+    FormController& f = openPartner(20);
+    const auto& p = context().data().file(u"SFPARTN")->record();
+    EXPECT_EQ(p.text(u"NAZIVDRZAVE").trimmed(), QStringLiteral("Slovenija"));
+    messages_.clear();
+
+    goAway();
+    set(f, "SFPARTN:DRZAVA", QStringLiteral("AT"));
+    EXPECT_FALSE(accept(f, "SFPARTN:DRZAVA"));
+    expectLostConnection("the country typed");
+    EXPECT_EQ(p.text(u"NAZIVDRZAVE").trimmed(), QStringLiteral("Slovenija"));
+    set(f, "SFPARTN:DAVCNASTEVILKA", QStringLiteral("12345679"));
+    EXPECT_TRUE(accept(f, "SFPARTN:DAVCNASTEVILKA"));
+    EXPECT_EQ(shown(), Shown{});
+    f.okSelected();
+    f.ok();
+    expectLostConnection("the save");
+    EXPECT_TRUE(FormController::topmost(context()));
+    EXPECT_EQ(p.text(u"DRZAVA").trimmed(), QStringLiteral("AT"));
+    EXPECT_EQ(p.text(u"DAVCNASTEVILKA").trimmed(), QStringLiteral("12345679"));
+
+    comeBack();
+    EXPECT_EQ(stored(u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"DRZAVA"), Texts{"SI"});
+    f.okSelected();
+    f.ok();
+    EXPECT_EQ(shown(), Shown{});
+    EXPECT_FALSE(FormController::topmost(context()));
+    EXPECT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(stored(u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"DRZAVA"), Texts{"AT"});
+    EXPECT_EQ(stored(u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"NAZIVDRZAVE"), Texts{"Avstrija"});
+    EXPECT_EQ(stored(u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"DAVCNASTEVILKA"), Texts{"12345679"});
 }
 
 class PartnerMirrorTest : public PartnerFormTest {
