@@ -83,7 +83,7 @@ void showVatPayer(FormController& form, bool setStatus)
         shell::formHeader(form).setText(u"STATUSPARTNERJA", vat);
 }
 
-bool salesRepAccepted(FormController& form);
+platform::ui::Lookup takeSeller(FormController& form, Report report);
 
 // A customer chosen: its town, account, VAT status and goods contract.
 bool customerAccepted(FormController& form)
@@ -93,7 +93,7 @@ bool customerAccepted(FormController& form)
         return true;
     // The partner picker's form (SPREMENI) works on the seller's record buffer of this
     // context too: the seller of the note is read again, so that its name stays shown.
-    salesRepAccepted(form);
+    (void)takeSeller(form, Report::Quiet);  // only shown here: the customer's read tells a failure
     const std::int64_t code = shell::formHeader(form).integer(u"PARTNER");
     const platform::ui::Lookup customer = shell::readHeaderPartner(form);
     if (customer == platform::ui::Lookup::Failed)
@@ -131,15 +131,21 @@ bool customerAccepted(FormController& form)
 
 // --- other lookups -----------------------------------------------------------------
 
+// The seller read and its tax number taken; a seller that cannot be read leaves the
+// note's tax number (told unless `report` is Quiet).
+platform::ui::Lookup takeSeller(FormController& form, Report report)
+{
+    const platform::ui::Lookup author = shell::readHeaderAuthor(form, report);
+    if (author != platform::ui::Lookup::Failed)
+        shell::formHeader(form).setText(u"DAVCNASTEVPRODAJALCA", author == platform::ui::Lookup::Found
+                                                                     ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV")
+                                                                     : QString());
+    return author;
+}
+
 bool salesRepAccepted(FormController& form)
 {
-    const platform::ui::Lookup author = shell::readHeaderAuthor(form);
-    if (author == platform::ui::Lookup::Failed)
-        return false;  // told; the note keeps the seller's tax number until it can be read
-    shell::formHeader(form).setText(u"DAVCNASTEVPRODAJALCA", author == platform::ui::Lookup::Found
-                                                                 ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV")
-                                                                 : QString());
-    return true;
+    return takeSeller(form, Report::Show) != platform::ui::Lookup::Failed;
 }
 
 bool costCentreAccepted(FormController& form)

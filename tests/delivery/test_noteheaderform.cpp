@@ -15,6 +15,7 @@
 #include "platform/ui/formview.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
+#include "support/failingreads.h"
 #include "support/windowtest.h"
 
 namespace test_noteheaderform {
@@ -601,6 +602,47 @@ TEST_F(NoteHeaderFormTest, OpeningShowsTheNoteAndKeepsItsDiscountForTheList)
     for (const char* hidden : {"DOK:POPUSTODSTOTEK", "DOK:TUJAVALUTA", "SFVALUTE:NAZIVVALUTE", "DOK:TECAJVALUTE"})
         EXPECT_TRUE(form().isHidden(at(hidden))) << hidden;
     form().cancel();
+}
+
+// The seller and the customer cannot be read (as when the server is away): the note keeps
+// the seller's tax number it holds, opening and on the seller's field, and the fields
+// that take from them say why (error 91) and keep the focus.
+TEST_F(NoteHeaderFormTest, ASellerOrCustomerThatCannotBeReadLeavesTheNotesValues)
+{
+    ZV_SQLITE_STORE_ONLY();
+    using testsupport::FailingReads;
+    FailingReads::tables = {QStringLiteral("sfprodaj"), QStringLiteral("sfpartn")};
+    platform::data::DataEnvironment failingEnv(
+        dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+        testsupport::failingReadConnections());
+    addNote(1, kToday - 1, kPlain, 31, 1, 0,
+            {{u"REFERENT", std::int64_t{5}}, {u"DAVCNASTEVPRODAJALCA", QStringLiteral("99999999")}});
+    {
+        WindowContext failing(failingEnv, QStringLiteral("failing"));
+        failing.values = context_.values;
+        failing.values[delivery::headerkey::StevilkaDokumenta] = 1;
+        FailingReads::failing = true;
+        UpdateDOKUMENTDobavnica(failing, Request::Change, [this](Response r) { answer_ = r; });
+        FormController* f = FormController::topmost(failing);
+        ASSERT_TRUE(f);
+        const platform::data::Record& note = failing.data().file(u"DOKUMENT")->record();
+        EXPECT_EQ(note.text(u"DAVCNASTEVPRODAJALCA").trimmed(), u"99999999");
+        messages_.clear();
+        for (const char* use : {"DOK:REFERENT", "DOK:PARTNER"}) {
+            SCOPED_TRACE(use);
+            f->markChanged(f->fieldIndex(QString::fromUtf8(use)));
+            EXPECT_FALSE(f->accept(f->fieldIndex(QString::fromUtf8(use))));
+            ASSERT_EQ(messages_.shown().size(), 1u) << joined(titles());
+            EXPECT_TRUE(messages_.shown().front().text.contains(QStringLiteral("Oznaka napake: 91")))
+                << messages_.shown().front().text.toStdString();
+            messages_.clear();
+            EXPECT_EQ(note.text(u"DAVCNASTEVPRODAJALCA").trimmed(), u"99999999");
+            EXPECT_EQ(note.integer(u"PARTNER"), kPlain);
+        }
+        FailingReads::failing = false;
+        f->abandon();
+    }
+    FailingReads::tables.clear();
 }
 
 // The partner picker's form ("SPREMENI") works on the seller's buffer of the same

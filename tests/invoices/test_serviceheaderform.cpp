@@ -6,6 +6,7 @@
 #include "serviceformfixture.h"
 
 #include "shell/procedures.h"
+#include "support/failingreads.h"
 
 namespace test_serviceheaderform {
 
@@ -388,6 +389,48 @@ TEST_F(ServiceHeaderFormTest, ANonPayerIsRefusedWhileReverseChargeLinesExist)
     EXPECT_EQ(answer_, Response::Completed);
     EXPECT_EQ(sqlRows(QStringLiteral("SELECT partner FROM racuni WHERE stevilkadokumenta = 4")),
               QStringList{QStringLiteral("200")});
+}
+
+// The customer and the seller cannot be read (as when the server is away): the invoice
+// keeps the customer's VAT status and the seller's tax number it holds as it opens, and
+// the fields that take them say why (error 91) and keep the focus.
+TEST_F(ServiceHeaderFormTest, ACustomerOrSellerThatCannotBeReadLeavesTheInvoicesValues)
+{
+    ZV_SQLITE_STORE_ONLY();
+    using testsupport::FailingReads;
+    FailingReads::tables = {QStringLiteral("sfpartn"), QStringLiteral("sfprodaj")};
+    platform::data::DataEnvironment failingEnv(
+        dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+        testsupport::failingReadConnections());
+    addInvoice(4, 1, kToday,
+               {{u"PARTNER", kPayer}, {u"STATUSPARTNERJA", QStringLiteral("D")}, {u"PREDPLACILO", dec("0")},
+                {u"REFERENT", std::int64_t{1}}, {u"DAVCNASTEVPRODAJALCA", QStringLiteral("12345678")}});
+    {
+        WindowContext failing(failingEnv, QStringLiteral("failing"));
+        HeaderFormCall{invoice(4), 1}.copyInto(failing.values);
+        FailingReads::failing = true;
+        UpdateRACUNI_SAMOStoritev(failing, Request::Change, [this](Response r) { answer_ = r; });
+        FormController* f = FormController::topmost(failing);
+        ASSERT_TRUE(f);
+        const platform::data::Record& h = f->file().record();
+        EXPECT_EQ(h.text(u"STATUSPARTNERJA").trimmed(), QStringLiteral("D"));
+        messages_.clear();
+        for (const char* use : {"RACUNI:PARTNER", "RACUNI:REFERENT"}) {
+            SCOPED_TRACE(use);
+            const int i = f->fieldIndex(QString::fromUtf8(use));
+            f->markChanged(i);
+            EXPECT_FALSE(f->accept(i));
+            ASSERT_EQ(messages_.shown().size(), 1u);
+            EXPECT_TRUE(messages_.shown().front().text.contains(QStringLiteral("Oznaka napake: 91")))
+                << messages_.shown().front().text.toStdString();
+            messages_.clear();
+            EXPECT_EQ(h.text(u"STATUSPARTNERJA").trimmed(), QStringLiteral("D"));
+            EXPECT_EQ(h.text(u"DAVCNASTEVPRODAJALCA").trimmed(), QStringLiteral("12345678"));
+        }
+        FailingReads::failing = false;
+        f->abandon();
+    }
+    FailingReads::tables.clear();
 }
 
 }  // namespace test_serviceheaderform

@@ -13,6 +13,7 @@
 #include "products/retailcalc.h"
 #include "shell/accesspassword.h"
 #include "shell/procedures.h"
+#include "support/failingreads.h"
 
 namespace test_productform {
 
@@ -686,6 +687,46 @@ TEST_F(ProductFormTest, FormsAreStartedByName)
     FormController* f = openOn("P1", Request::View, *shell::windowProcedure(u"UpdateARTIKLI"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->declaration().procedure, QStringLiteral("UpdateARTIKLI"));
+}
+
+// The unit and the VAT rates cannot be read (as when the server is away): the unit's
+// proposal leaves the product's unit, and the VAT code is neither taken nor sent to the
+// picker; each says why (error 91).
+TEST_F(ProductFormTest, AUnitOrVatRateThatCannotBeReadLeavesTheProductsCodes)
+{
+    ZV_SQLITE_STORE_ONLY();
+    using testsupport::FailingReads;
+    FailingReads::tables = {QStringLiteral("sfem"), QStringLiteral("sfddv")};
+    platform::data::DataEnvironment failingEnv(
+        dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+        testsupport::failingReadConnections());
+    {
+        platform::ui::WindowContext failing(failingEnv, QStringLiteral("failing"));
+        auto& products = *failing.data().file(u"ARTIKLI");
+        ASSERT_EQ(products.open(), Status::Ok);
+        products.record().setText(u"EAN", QStringLiteral("P1"));
+        ASSERT_EQ(products.fetch(u"ARTIKLI:SIFRAKLJUC"), Status::Ok);
+        FailingReads::failing = true;
+        products::UpdateARTIKLI(failing, Request::Change, [](Response) {});
+        ASSERT_EQ(products.close(), Status::Ok);
+        FormController* f = FormController::topmost(failing);
+        ASSERT_TRUE(f);
+        messages_.clear();
+        shell::globals().SifraEM = 2;
+        f->file(u"SFEM")->record().clear();
+        f->fieldSelected(at(*f, "SFEM:NAZIVEM"));
+        EXPECT_EQ(f->file().record().integer(u"MERSKAENOTA"), 1);
+        f->markChanged(at(*f, "ARTIKLI:DAVEK"));
+        EXPECT_FALSE(f->accept(at(*f, "ARTIKLI:DAVEK")));
+        EXPECT_EQ(pickerCalls_, 0);
+        EXPECT_EQ(f->file().record().integer(u"DAVEK"), 1);
+        ASSERT_EQ(messages_.shown().size(), 2u);
+        for (const platform::Message& m : messages_.shown())
+            EXPECT_TRUE(m.text.contains(QStringLiteral("Oznaka napake: 91"))) << m.text.toStdString();
+        FailingReads::failing = false;
+        f->abandon();
+    }
+    FailingReads::tables.clear();
 }
 
 }  // namespace test_productform
