@@ -521,8 +521,10 @@ bool serviceLineBeforeWrite(FormController& form)
         s.header = std::move(header);
     const platform::ui::Lookup vat = lookUpVat(form, l.integer(u"SIFRADDV"));
     if (vat == platform::ui::Lookup::Failed) {
-        form.setFocus(form.fieldIndex("RACPROME:SIFRADDV"));
-        return false;  // told: the line is written once the code can be read
+        // Told; the line is written once the code can be read. The code is not selected:
+        // its own reads would only tell the same failure again.
+        form.focusRefused(form.fieldIndex("RACPROME:SIFRADDV"));
+        return false;
     }
     if (vat == platform::ui::Lookup::NotFound) {
         platform::showMessage(QStringLiteral(" OPOZORILO"),

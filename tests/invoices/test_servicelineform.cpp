@@ -6,6 +6,7 @@
 #include "serviceformfixture.h"
 
 #include "shell/procedures.h"
+#include "support/failingreads.h"
 
 namespace test_servicelineform {
 
@@ -188,6 +189,66 @@ TEST_F(ServiceLineFormTest, AnUnreadableVatCodeLeavesTheLineItsCodeAndRate)
     EXPECT_EQ(line().integer(u"SIFRADDV"), 2);
     EXPECT_EQ(line().decimal(u"STOPNJADDV"), dec("9.5"));
     discard();
+}
+
+// The VAT rates or the customer's contract cannot be read (as when the server is away):
+// "V redu" and the code say why (error 91) instead of judging the code unknown or taking
+// no contract, and the line keeps its values; once they can be read the line is saved.
+TEST_F(ServiceLineFormTest, ACodeOrContractThatCannotBeReadIsToldNotJudged)
+{
+    ZV_SQLITE_STORE_ONLY();
+    using testsupport::FailingReads;
+    const struct {
+        const char* what;
+        QString table;
+        bool onOk;  // fails on "V redu", else on the product's code
+    } cases[] = {
+        {"the VAT code on V redu", QStringLiteral("sfddv"), true},
+        {"the contract on the code", QStringLiteral("sfparpog"), false},
+    };
+    addServiceInvoice(3, 2, kToday, kPayer);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailingReads::tables = {c.table};
+        platform::data::DataEnvironment failingEnv(
+            dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+            testsupport::failingReadConnections());
+        WindowContext failing(failingEnv, QStringLiteral("failing"));
+        ServiceLineCall{InvoiceLineId{invoice(3), 0}}.copyInto(failing.values);
+        answer_ = Response::None;
+        UpdateRACPROME_SAMOStoritev(failing, Request::Insert, [this](Response r) { answer_ = r; });
+        FormController* f = FormController::topmost(failing);
+        ASSERT_TRUE(f);
+        const platform::data::Record& l = f->file().record();
+        FailingReads::failing = !c.onOk;
+        const bool taken = enter(*f, "RACPROME:EAN", QStringLiteral("S1"));
+        FailingReads::failing = true;
+        if (c.onOk) {
+            ASSERT_TRUE(taken);
+            messages_.clear();
+            f->ok();
+        } else {
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(l.decimal(u"POPUSTIRABATI"), dec("0"));
+            EXPECT_EQ(l.text(u"NAZIV").trimmed(), QString());
+        }
+        ASSERT_EQ(messages_.shown().size(), 1u) << testing::PrintToString(shown());
+        EXPECT_TRUE(messages_.shown().front().text.contains(QStringLiteral("Oznaka napake: 91")))
+            << messages_.shown().front().text.toStdString();
+        EXPECT_EQ(FormController::topmost(failing), f);
+        messages_.clear();
+
+        FailingReads::failing = false;
+        if (!c.onOk) {
+            ASSERT_TRUE(enter(*f, "RACPROME:EAN", QStringLiteral("S1")));
+            EXPECT_EQ(l.decimal(u"POPUSTIRABATI"), dec("12.5"));
+        }
+        f->ok();
+        EXPECT_EQ(answer_, Response::Completed);
+        EXPECT_FALSE(FormController::topmost(failing));
+        FailingReads::tables.clear();
+    }
+    EXPECT_EQ(lines(3).size(), 2);
 }
 
 TEST_F(ServiceLineFormTest, GoodsLinesAreNeitherChangedNorDeletedHere)
