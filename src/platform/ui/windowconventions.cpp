@@ -44,6 +44,15 @@ bool isProgramWindow(const QWidget& widget)
     return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && !isQtsOwnDialog(widget);
 }
 
+// Whether `widget` lies in a window of the program.
+bool inProgramWindow(const QWidget& widget)
+{
+    const QWidget* w = &widget;
+    while (!w->isWindow() && !qobject_cast<const QMdiSubWindow*>(w->parentWidget()) && w->parentWidget())
+        w = w->parentWidget();
+    return isProgramWindow(*w);
+}
+
 // A push or tool button; a check box or a radio button is moved on from.
 bool isPressed(const QWidget* widget)
 {
@@ -78,7 +87,14 @@ protected:
         if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
             (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
-        auto* window = static_cast<QWidget*>(watched);
+        auto* widget = static_cast<QWidget*>(watched);
+        // A button takes Enter as a press, before a dialog's default button would.
+        if (isPressed(widget) && inProgramWindow(*widget) && !ownsKey(*widget, OwnKey::Enter)) {
+            if (widget->isEnabled())
+                static_cast<QAbstractButton*>(widget)->click();
+            return true;
+        }
+        QWidget* window = widget;
         if (!isProgramWindow(*window))
             return false;
         QWidget* focused = window->focusWidget();
