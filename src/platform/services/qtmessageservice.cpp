@@ -53,11 +53,13 @@ QMdiSubWindow* mdiChildOf(QWidget* widget)
 // has gone, which the window system tells it a moment later: the area would then bring
 // a child of its own choice to the front. The child that called is made the active one
 // again once the frame is active (for a short while only: a later activation is the
-// user's).
+// user's), unless a window opened meanwhile (the window the call started) is in front.
 class ActiveAgainOnReturn : public QObject {
 public:
     explicit ActiveAgainOnReturn(QMdiSubWindow& child) : QObject(child.window()), child_(&child)
     {
+        for (QMdiSubWindow* open : child.mdiArea()->subWindowList())
+            before_.push_back(open);
         child.window()->installEventFilter(this);
         QTimer::singleShot(2000, this, &QObject::deleteLater);
     }
@@ -68,9 +70,13 @@ protected:
         if (event->type() == QEvent::WindowActivate) {
             QMetaObject::invokeMethod(
                 watched,
-                [child = child_] {
-                    if (child && child->isEnabled() && child->mdiArea())
-                        child->mdiArea()->setActiveSubWindow(child);
+                [child = child_, before = before_] {
+                    if (!child || !child->isEnabled() || !child->mdiArea())
+                        return;
+                    QMdiSubWindow* active = child->mdiArea()->activeSubWindow();
+                    if (active && !before.contains(active))
+                        return;  // opened since: it stays in front
+                    child->mdiArea()->setActiveSubWindow(child);
                 },
                 Qt::QueuedConnection);
             deleteLater();
@@ -80,6 +86,7 @@ protected:
 
 private:
     QPointer<QMdiSubWindow> child_;
+    QList<QPointer<QMdiSubWindow>> before_;
 };
 
 // Keeps a window disabled while windows it called are open: the MDI child that a

@@ -266,7 +266,8 @@ TEST(QtMessageService, CalledWindowBelongsToItsCallerWhichGetsTheFocusBack)
 
 // The window system tells the frame that it is active again only after a called window
 // has gone; the area then brings a child of its own choice to the front. The child that
-// called comes to the front again all the same.
+// called comes to the front again all the same, unless the call opened a window of its
+// own, which stays in front.
 TEST(QtMessageService, TheCallingChildIsInFrontAgainWhenTheFrameComesBack)
 {
     QMainWindow frame;
@@ -296,6 +297,24 @@ TEST(QtMessageService, TheCallingChildIsInFrontAgainWhenTheFrameComesBack)
     QApplication::sendEvent(&frame, &activate);
     QApplication::processEvents();
     EXPECT_EQ(area->activeSubWindow(), calling);
+
+    // A window the call opened (a list it started) stays in front.
+    openWindowDialog(
+        list,
+        [&called](QWidget* parent) {
+            called = new QDialog(parent);
+            return called;
+        },
+        [](QDialog*) {});
+    QApplication::processEvents();
+    called->accept();
+    QApplication::processEvents();
+    QMdiSubWindow* opened = area->addSubWindow(new QLineEdit);
+    opened->show();
+    area->setActiveSubWindow(opened);
+    QApplication::sendEvent(&frame, &activate);
+    QApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), opened);
 }
 
 // A progress window goes when its work ends, so what the work opens (its preview, the
