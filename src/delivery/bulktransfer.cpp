@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -26,7 +25,7 @@
 #include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
-#include "platform/ui/calendarpopup.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/displayfield.h"
 #include "shell/documentmarks.h"
 #include "shell/globals.h"
@@ -473,11 +472,12 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
     int row = 0;
     grid->addWidget(new QLabel(QStringLiteral("Prenos dobavnic do datuma:"), this), row, 0);
     date_ = new QLineEdit(this);
+    date_->setObjectName(QStringLiteral("GLO:DoDatuma"));
     grid->addWidget(date_, row, 1);
-    auto* calendar = new QToolButton(this);
-    calendar->setText(QStringLiteral("..."));
+    auto* calendar = platform::ui::DateField::makeButton(this);
     calendar->setToolTip(QStringLiteral("Izberi datum"));
-    calendar->setFocusPolicy(Qt::NoFocus);
+    // F6 and the button open the calendar on the date; a date chosen is taken as typed.
+    platform::ui::DateField::attach(*date_, bulkDatePicture(), calendar);
     grid->addWidget(calendar, row++, 2, Qt::AlignLeft);
     auto* modeBox = new QWidget(this);
     auto* modeRow = new QHBoxLayout(modeBox);
@@ -529,16 +529,6 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
         f == BulkTransferWindow::Focus::Cancel ? cancel->setFocus() : customer_->setFocus();
     };
     window_.open();
-    connect(calendar, &QToolButton::clicked, this, [this] {
-        openCalendarPopup(date_, date_->text(), bulkDatePicture(),
-                          [view = QPointer<BulkTransferView>(this)](const QString& chosen) {
-                              if (!view || chosen.isEmpty())
-                                  return;
-                              if (const auto day = bulkDatePicture().deformatDate(chosen))
-                                  view->window_.setDoDatuma(*day);
-                              view->refresh();
-                          });
-    });
     connect(date_, &QLineEdit::editingFinished, this, [this] {
         if (const auto day = bulkDatePicture().deformatDate(date_->text()))
             window_.setDoDatuma(*day);

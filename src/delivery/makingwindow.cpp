@@ -16,6 +16,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/lookup.h"
 #include "shell/procedures.h"
@@ -201,9 +202,10 @@ void NewDocumentRows::add(QWidget* view, QGridLayout* grid, int& row, const QStr
     number = platform::ui::displayField(view, 10);
     date = new QLineEdit(view);
     date->setMaxLength(10);
-    calendar = new QToolButton(view);
-    calendar->setText(QStringLiteral("..."));
-    calendar->setFocusPolicy(Qt::NoFocus);
+    date->setObjectName(QStringLiteral("GLO:DATUMSTORITVE"));
+    calendar = platform::ui::DateField::makeButton(view);
+    // F6 and the button open the calendar on the date; a date chosen is taken as typed.
+    platform::ui::DateField::attach(*date, makingDatePicture(), calendar);
     auto* numberRow = new QHBoxLayout;
     numberRow->addWidget(number);
     numberRow->addWidget(date);

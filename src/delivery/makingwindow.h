@@ -294,8 +294,6 @@ protected:
         Window* w = window_.get();
         onDateTyped(
             newDocument_.date, [w] { return w->date(); }, [w](platform::DayNumber day) { w->setDate(day); });
-        connect(newDocument_.calendar, &QToolButton::clicked, this,
-                [this] { pickDate(newDocument_.date, &Window::setDate); });
         onNameTyped(
             referentName_, [w] { return w->referentName(); }, [w](const QString& text) { w->typeReferentName(text); },
             [this] { refresh(); });

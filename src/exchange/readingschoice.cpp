@@ -338,6 +338,7 @@ ReadingsChoice::Refused ReadingsChoice::okEntered()
 #include <QVBoxLayout>
 
 #include "platform/ui/choicewindow.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/dialogframe.h"
 #include "shell/datepicker.h"
 
@@ -404,15 +405,13 @@ public:
         date_ = entry(10);
         date_->setObjectName(QStringLiteral("date"));
         auto* calendar = button(QStringLiteral("Koledar"));
-        connect(calendar, &QPushButton::clicked, this, [this] {
-            QPointer<ReadingsChoiceWindow> self(this);
-            shell::openIzbiraDatuma(this, choice_.choices().date, [self](platform::DayNumber day) {
-                if (self && day != platform::kNoDate) {
-                    self->choice_.setDate(day);
-                    self->showValues();
-                }
+        // F6 opens the pop-up on the date, the button the month calendar at it; a date
+        // chosen is taken as typed.
+        platform::ui::DateField::attach(*date_, platform::Picture::parse(u"@D06."), calendar)
+            ->setButtonCalendar([](QWidget* caller, platform::DayNumber day,
+                                   std::function<void(platform::DayNumber)> done) {
+                shell::openIzbiraDatuma(caller, day, std::move(done));
             });
-        });
         connect(date_, &QLineEdit::editingFinished, this, [this] {
             const QDate d = QDate::fromString(date_->text().trimmed(), QStringLiteral("d.M.yyyy"));
             choice_.setDate(d.isValid() ? platform::dayFromQDate(d) : platform::kNoDate);

@@ -464,10 +464,6 @@ void PrintOptionsWindow::keyPressEvent(QKeyEvent* event)
         printNow();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !qobject_cast<QPushButton*>(focusWidget())) {
-        focusNextChild();
-        return;
-    }
     QDialog::keyPressEvent(event);
 }
 

@@ -23,7 +23,7 @@
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
-#include "platform/ui/calendarpopup.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/choicewindow.h"
 #include "platform/ui/dialogframe.h"
 #include "platform/ui/displayrow.h"
@@ -459,18 +459,14 @@ CustomerInvoiceListView::CustomerInvoiceListView(WindowContext& context, QWidget
         e->setMaximumWidth(e->fontMetrics().averageCharWidth() * 14);
         return e;
     };
+    // F6 and the button open the calendar on the field's date; a date chosen is taken as
+    // typed (the list is read again from its top).
     auto calendarButton = [this](QLineEdit* field) {
         auto* b = new QPushButton(QStringLiteral("..."), this);
         b->setToolTip(QStringLiteral("Koledar"));
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, field] {
-            openCalendarPopup(this, field->text(), customerDatePicture(), [this, field](const QString& text) {
-                if (text.isEmpty())
-                    return;
-                field->setText(text);
-                periodTyped();
-            });
-        });
+        b->setFocusPolicy(Qt::NoFocus);
+        platform::ui::DateField::attach(*field, customerDatePicture(), b);
         return b;
     };
     ListView* view = build({
@@ -564,10 +560,10 @@ public:
         grid->addWidget(partnerCode_, 2, 1, Qt::AlignLeft);
         grid->addWidget(new QLabel(QStringLiteral("Od datuma dokumenta:"), this), 3, 0);
         grid->addWidget(from_, 3, 1, Qt::AlignLeft);
-        grid->addWidget(calendarButton(from_, true), 3, 2);
+        grid->addWidget(calendarButton(from_), 3, 2);
         grid->addWidget(new QLabel(QStringLiteral("Do datuma dokumenta:"), this), 4, 0);
         grid->addWidget(to_, 4, 1, Qt::AlignLeft);
-        grid->addWidget(calendarButton(to_, false), 4, 2);
+        grid->addWidget(calendarButton(to_), 4, 2);
         layout->addLayout(grid);
         const auto [ok, cancel] = addConfirmButtons(*this, *layout, QStringLiteral(" Potrdi"), QStringLiteral("Prekliči"));
         layout->addStretch(1);
@@ -604,22 +600,15 @@ private:
         return parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
     }
 
-    QPushButton* calendarButton(QLineEdit* field, bool from)
+    // F6 and the button open the calendar on the field's date; a date chosen is taken as
+    // typed.
+    QPushButton* calendarButton(QLineEdit* field)
     {
         auto* b = new QPushButton(QStringLiteral("..."), this);
         b->setToolTip(QStringLiteral("Koledar"));
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, field, from] {
-            openCalendarPopup(this, field->text(), customerDatePicture(),
-                              [window = QPointer<CustomerChoiceWindow>(this), field, from](const QString& text) {
-                                  if (!window || text.isEmpty())
-                                      return;
-                                  field->setText(text);
-                                  if (const auto d = customerDatePicture().deformatDate(text.trimmed()))
-                                      from ? window->choice_.setFrom(*d) : window->choice_.setTo(*d);
-                                  window->showValues();
-                              });
-        });
+        b->setFocusPolicy(Qt::NoFocus);
+        platform::ui::DateField::attach(*field, customerDatePicture(), b);
         return b;
     }
 

@@ -23,6 +23,7 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/dialogframe.h"
 #include "platform/ui/listview.h"
 #include "shell/datepicker.h"
@@ -711,6 +712,9 @@ EInvoiceParametersDialog::EInvoiceParametersDialog(EInvoiceParametersWindow& sta
     calendar_ = new QPushButton(QStringLiteral("..."), this);
     calendar_->setAutoDefault(false);
     QPushButton* calendar = calendar_;
+    due_->setObjectName(QStringLiteral("GLO:VALUTAPLACILA"));
+    // F6 opens the pop-up on the date; the button keeps the month calendar on today.
+    platform::ui::DateField::attach(*due_, parameterDatePicture());
     addCaptioned(*amounts, 3, QStringLiteral("Rok plačila :"), due_);
     amounts->addWidget(calendar, 3, 2);
     pastDue_ = new QLabel(QStringLiteral("⚠ Datum mora biti vsaj današnji !"), this);
@@ -795,17 +799,6 @@ EInvoiceParametersDialog::EInvoiceParametersDialog(EInvoiceParametersWindow& sta
         due_->setFocus();
     else
         confirm_->setFocus();
-}
-
-void EInvoiceParametersDialog::keyPressEvent(QKeyEvent* event)
-{
-    // Enter moves on as Tab does; the buttons are pressed by Space or a click.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !qobject_cast<QPushButton*>(focusWidget())) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool EInvoiceParametersDialog::eventFilter(QObject* watched, QEvent* event)

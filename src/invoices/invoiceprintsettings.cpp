@@ -14,6 +14,7 @@
 
 #include "platform/services/messages.h"
 #include "platform/ui/windowcontext.h"
+#include "platform/ui/windowconventions.h"
 #include "shell/globals.h"
 
 namespace invoices {
@@ -60,6 +61,8 @@ InvoicePrintSettingsWindow::InvoicePrintSettingsWindow(platform::ui::WindowConte
         context_.window = this;
     setObjectName(printsettings::kProcedure);
     setWindowTitle(printsettings::kTitle);
+    // Its place is kept under its procedure; its size is its content's.
+    platform::ui::declarePlace(*this, platform::ui::Sizing::Fixed);
     auto* layout = new QVBoxLayout(this);
     auto* fields = new QFormLayout;
     emptyLines_ = new QLineEdit(edit_.emptyLinesText(), this);
@@ -79,7 +82,6 @@ InvoicePrintSettingsWindow::InvoicePrintSettingsWindow(platform::ui::WindowConte
     buttons->addStretch(1);
     auto* ok = new QPushButton(QStringLiteral("V redu"), this);
     ok->setObjectName(QStringLiteral("BUTTON2"));
-    ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Prekliči"), this);
     cancel->setObjectName(QStringLiteral("CANCEL"));
     buttons->addWidget(ok);

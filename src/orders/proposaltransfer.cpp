@@ -27,7 +27,6 @@
 #include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
 #include "platform/ui/datefield.h"
-#include "platform/ui/enterkey.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/list.h"
 #include "shell/globals.h"
@@ -634,7 +633,6 @@ public:
             });
         });
         connect(cancel, &QPushButton::clicked, this, [this] { closeWindow(); });
-        enterMovesOn(*this);
         window_->changed = [this] { refresh(); };
         window_->open();
     }

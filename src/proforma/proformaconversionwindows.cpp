@@ -30,7 +30,6 @@
 #include "platform/ui/datefield.h"
 #include "platform/ui/dialogframe.h"
 #include "platform/ui/displayrow.h"
-#include "platform/ui/enterkey.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/lookupentries.h"
 #include "proforma/proformaconversion.h"
@@ -564,7 +563,6 @@ public:
             addConfirmButtons(*this, *column, QStringLiteral("V redu"), QStringLiteral("Prekliči"));
         connect(buttons.confirm, &QPushButton::clicked, this, [this] { confirm(); });
         connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
-        enterMovesOn(*this);
         supplier_->setFocus();
     }
     ~OrderWindow() override { lookups_.close(); }
@@ -821,7 +819,6 @@ public:
         next_->installEventFilter(this);
         connect(next_, &QPushButton::clicked, this, [this] { proceed(); });
         connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
-        enterMovesOn(*this);
         date_->setFocus();
     }
 

@@ -1,6 +1,7 @@
 #include "shell/calculator.h"
 
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/windowconventions.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -261,6 +262,8 @@ KalkulatorDialog::KalkulatorDialog(const Kalkulator::Options& options, QWidget* 
     : QDialog(parent), kalkulator_(options)
 {
     setWindowTitle(kalkulator_.title());
+    // Enter is the calculator's "=", not a move to the next control.
+    platform::ui::declareOwnKeys(*this, platform::ui::OwnKey::Enter);
     auto* layout = new QGridLayout(this);
     display_ = new QLineEdit;
     display_->setReadOnly(true);

@@ -113,6 +113,8 @@ MainFrame::MainFrame(MainFrameSetup setup, QWidget* parent)
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(captionBeforeFirm());
     mdi_ = new QMdiArea(this);
+    // A window closed gives way to the one used last, not to the next one made.
+    mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     // A window taller or wider than the frame's area can be scrolled to its buttons.
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -194,6 +196,9 @@ ProcedureWindow* MainFrame::startBuilt(QStringView procedure, const QVariantMap&
         return nullptr;
     }
     window->setContent(content);
+    // The window started from another (a list's preview, or any window the user was in
+    // when choosing a menu item) gives the focus back to it when it closes.
+    window->setOpener(mdi_->currentSubWindow());
     mdi_->addSubWindow(window);
     window->show();
     return window;

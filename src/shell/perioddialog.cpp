@@ -2,12 +2,11 @@
 
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/core/picture.h"
-#include "platform/ui/calendarpopup.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/dialogframe.h"
 #include "shell/globals.h"
 
@@ -63,30 +62,30 @@ IzborDatumaDialog::IzborDatumaDialog(DayNumber from, DayNumber to, DayNumber tod
     QVBoxLayout* column = platform::ui::dialogColumn(*this, IzborDatuma::kProcedure, IzborDatuma::kTitle);
     auto* dates = new QGridLayout;
     column->addLayout(dates);
-    const auto dateRow = [this, dates](int row, const QString& prompt, QLineEdit*& entry, QPushButton*& calendar,
-                                       bool isFrom) {
+    const auto dateRow = [this, dates](int row, const QString& prompt, const QString& name, QLineEdit*& entry,
+                                       QPushButton*& calendar) {
         entry = new QLineEdit(this);
+        entry->setObjectName(name);
         entry->setToolTip(QStringLiteral("Začetni datum"));
         entry->setMaxLength(10);
         platform::ui::addCaptioned(*dates, row, prompt, entry);
         calendar = new QPushButton(QStringLiteral("..."), this);
         calendar->setToolTip(QStringLiteral("Koledar"));
         calendar->setAutoDefault(false);
+        calendar->setFocusPolicy(Qt::NoFocus);
         dates->addWidget(calendar, row, 2);
-        connect(calendar, &QPushButton::clicked, this, [this, entry, isFrom] { pickDate(entry, isFrom); });
+        // F6 and the button open the calendar on the field's date; a date chosen is taken
+        // as typed.
+        platform::ui::DateField::attach(*entry, datePicture(), calendar);
         connect(entry, &QLineEdit::editingFinished, this, [this] { takeEntries(); });
     };
-    dateRow(0, QStringLiteral("Od datuma dokumenta:"), from_, fromCalendar_, true);
-    dateRow(1, QStringLiteral("Do datuma dokumenta:"), to_, toCalendar_, false);
+    dateRow(0, QStringLiteral("Od datuma dokumenta:"), QStringLiteral("GLO:OdDatuma"), from_, fromCalendar_);
+    dateRow(1, QStringLiteral("Do datuma dokumenta:"), QStringLiteral("GLO:DoDatuma"), to_, toCalendar_);
 
     const auto [proceed, cancel] = platform::ui::addConfirmButtons(
         *this, *column, QStringLiteral("Nadaljuj"), QStringLiteral("Prekliči - izhod"));
     continue_ = proceed;
     cancel_ = cancel;
-    // Enter presses "Nadaljuj", or the button that has the focus.
-    for (QPushButton* button : {continue_, cancel_})
-        button->setAutoDefault(true);
-    continue_->setDefault(true);
     connect(continue_, &QPushButton::clicked, this, [this] {
         takeEntries();
         confirmed_ = true;
@@ -112,20 +111,6 @@ void IzborDatumaDialog::showDates()
 {
     from_->setText(IzborDatuma::text(state_.from()));
     to_->setText(IzborDatuma::text(state_.to()));
-}
-
-void IzborDatumaDialog::pickDate(QLineEdit* entry, bool from)
-{
-    QPointer<IzborDatumaDialog> self(this);
-    platform::ui::openCalendarPopup(this, entry->text(), datePicture(), [self, from](const QString& chosen) {
-        if (!self || chosen.isEmpty())
-            return;  // nothing chosen: the date stays
-        if (from)
-            self->state_.setFromText(chosen);
-        else
-            self->state_.setToText(chosen);
-        self->showDates();
-    });
 }
 
 void openIzborDatuma(platform::ui::WindowContext& context, std::function<void(const Period&)> done,

@@ -81,7 +81,6 @@ public:
 private:
     void takeEntries();
     void showDates();
-    void pickDate(QLineEdit* entry, bool from);
 
     IzborDatuma state_;
     QLineEdit* from_ = nullptr;

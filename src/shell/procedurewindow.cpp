@@ -2,8 +2,12 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QMdiArea>
+#include <QShowEvent>
 
+#include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
+#include "platform/ui/windowconventions.h"
 
 namespace shell {
 
@@ -43,11 +47,40 @@ bool ProcedureWindow::eventFilter(QObject* watched, QEvent* event)
     return QMdiSubWindow::eventFilter(watched, event);
 }
 
+void ProcedureWindow::showEvent(QShowEvent* event)
+{
+    QMdiSubWindow::showEvent(event);
+    if (placed_)
+        return;
+    placed_ = true;
+    const auto sizing = widget() ? platform::ui::declaredPlace(*widget()) : std::nullopt;
+    if (!sizing || !context_->settings)
+        return;
+    platform::ui::restoreWindowPlacement(*this, *context_->settings, procedure_, *sizing);
+    if (mdiArea() && !isMaximized())
+        platform::ui::keepWithin(*this, mdiArea()->viewport()->size());
+}
+
 void ProcedureWindow::closeEvent(QCloseEvent* event)
 {
     closing_ = true;
     QMdiSubWindow::closeEvent(event);
     closing_ = event->isAccepted();
+    if (!closing_)
+        return;
+    if (const auto sizing = widget() ? platform::ui::declaredPlace(*widget()) : std::nullopt;
+        sizing && context_->settings && placed_)
+        platform::ui::storeWindowPlacement(*this, *context_->settings, procedure_, *sizing);
+    // The window that opened this one comes to the front again, once the area has
+    // chosen its own next window.
+    if (QMdiArea* area = mdiArea(); area && opener_)
+        QMetaObject::invokeMethod(
+            area,
+            [area, opener = opener_] {
+                if (opener && opener->isVisible())
+                    area->setActiveSubWindow(opener);
+            },
+            Qt::QueuedConnection);
 }
 
 }  // namespace shell

@@ -1,14 +1,19 @@
 #pragma once
 // A started procedure's MDI child in the main frame. It owns the procedure's
 // WindowContext, which lives exactly as long as the window, and shows the widget the
-// procedure built; when that widget closes itself, the child closes with it.
+// procedure built; when that widget closes itself, the child closes with it. Every
+// window of the frame passes through it: it keeps the place that its content declared
+// (platform::ui::declarePlace) under its procedure in the context's settings, and when
+// it closes the window that opened it is activated again.
 
 #include <memory>
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QString>
 
 class QCloseEvent;
+class QShowEvent;
 
 namespace platform::ui {
 class WindowContext;
@@ -28,12 +33,20 @@ public:
     // Shows the procedure's window content; when the content closes, so does the child.
     void setContent(QWidget* content);
 
+    // The frame's window that was active when this one was started; it is activated
+    // again when this one closes.
+    void setOpener(QMdiSubWindow* opener) { opener_ = opener; }
+    QMdiSubWindow* opener() const { return opener_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool closing_ = false;
+    bool placed_ = false;
+    QPointer<QMdiSubWindow> opener_;
     QString procedure_;
     std::unique_ptr<platform::ui::WindowContext> context_;
 };

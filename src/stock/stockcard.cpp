@@ -17,6 +17,7 @@
 #include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
@@ -607,7 +608,12 @@ public:
         date_->setObjectName(QStringLiteral("LOC:DATUM"));
         date_->setToolTip(QStringLiteral("Na prvo postavko na ali po datumu"));
         date_->setMaximumWidth(12 * date_->fontMetrics().averageCharWidth() + 12);
-        QObject::connect(date_, &QLineEdit::returnPressed, this, [this] {
+        // A date typed (or chosen from the calendar that F6 opens) moves the list to it.
+        platform::ui::DateField::attach(*date_, Picture::parse(u"@d06.b"));
+        QObject::connect(date_, &QLineEdit::editingFinished, this, [this] {
+            if (!date_->isModified())
+                return;
+            date_->setModified(false);
             if (const auto day = Picture::parse(u"@d06.b").deformatDate(date_->text()))
                 card_.locateDate(*day);
         });

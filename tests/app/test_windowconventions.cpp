@@ -18,7 +18,9 @@
 #include <QPointer>
 
 #include "app/parts.h"
+#include "delivery/bulktransfer.h"
 #include "dictionary/dictionary.h"
+#include "exchange/readingschoice.h"
 #include "invoices/invoiceselection.h"
 #include "invoices/serviceselection.h"
 #include "orders/orderselection.h"
@@ -219,6 +221,17 @@ protected:
         QApplication::processEvents();
         return view;
     }
+    static QWidget* bulkTransfer(WindowContext& context, QWidget&)  // 5.115
+    {
+        context.window = nullptr;
+        QWidget* view = delivery::startIzborPrenosDobavnicvRacune(context);
+        view->show();
+        return view;
+    }
+    static QWidget* readingsChoice(WindowContext& context, QWidget&)  // 13.124
+    {
+        return selection(context, exchange::startIzborVrsPromSklCitalec);
+    }
     static QWidget* orderSelection(WindowContext& context, QWidget&)  // 10.101
     {
         return selection(context, orders::startIzborDokumSkladiscaNarocila);
@@ -254,7 +267,9 @@ protected:
 // the button is off while the field is.
 TEST_F(WindowConventionsTest, EveryDateFieldTakesF6AndItsButtonsCalendarAndItsButtonFollowsIt)
 {
-    enum class Button : std::uint8_t { None, PopUp, MonthCalendar };
+    // The button: none, the pop-up, the month calendar on today, or a calendar of the
+    // window's own (only its state is tried).
+    enum class Button : std::uint8_t { None, PopUp, MonthCalendar, Own };
     struct Case {
         const char* window;
         Opener open;
@@ -271,6 +286,8 @@ TEST_F(WindowConventionsTest, EveryDateFieldTakesF6AndItsButtonsCalendarAndItsBu
         {"12.170 Do datuma :", allPartnersTurnover, reports::turnoverkey::DoDatuma, Button::PopUp},
         {"8.113 Od datuma dokumenta:", supplierStock, stock::supplierkey::OdDatuma, Button::PopUp},
         {"8.113 by product codes", supplierStockByCodes, stock::supplierkey::DoDatuma, Button::PopUp, false},
+        {"5.115 Prenos dobavnic do datuma:", bulkTransfer, QStringLiteral("GLO:DoDatuma"), Button::PopUp},
+        {"13.124 Datum dokumenta:", readingsChoice, QStringLiteral("date"), Button::Own},
     };
     const DayNumber today = platform::today();
     const DayNumber start = platform::dayFromCivil(2020, 1, 15);
@@ -355,6 +372,8 @@ TEST_F(WindowConventionsTest, EnterInAnEntryMovesOnAsTab)
         {"8.113 Dobavitelj:", supplierStock, stock::supplierkey::OdSifreStranke + QStringLiteral("/naziv")},
         {"10.101 Skladišče:", orderSelection, QStringLiteral("SFENOTE:NAZIV")},
         {"11.101 Skladišče:", proformaSelection, QStringLiteral("SFENOTE:NAZIV")},
+        {"5.115 Prenos dobavnic do datuma:", bulkTransfer, QStringLiteral("GLO:DoDatuma")},
+        {"13.124 Datum dokumenta:", readingsChoice, QStringLiteral("date")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);

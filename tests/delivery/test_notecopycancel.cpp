@@ -4,8 +4,10 @@
 // copy by its number; the cancelling note's kind rules, closed dates and payment way,
 // and a note another station deletes meanwhile.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -15,6 +17,7 @@
 #include "delivery/notecopy.h"
 #include "delivery/noteheaderform.h"
 #include "delivery/notelist.h"
+#include "platform/ui/calendarpopup.h"
 #include "support/forwardingstore.h"
 
 namespace test_notecopycancel {
@@ -482,6 +485,48 @@ TEST_F(CancelTest, TheViewShowsTheWindowHandsTheRemarkOnAndFollowsItToItsClose)
         delivery::CancelNoteView view(w->shared_from_this());
     }
     EXPECT_FALSE(window());
+}
+
+// Enter in the new note's date moves on and presses no "IZDELAJ": nothing is written and
+// the window stays. F6 there, as its button, opens the calendar on the date; the day
+// chosen is the window's date.
+TEST_F(CancelTest, EnterInTheDateMovesOnWithoutMakingTheNoteAndF6OpensTheCalendar)
+{
+    const auto press = [](QWidget* to, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &event);
+        QApplication::processEvents();
+    };
+    const auto popUp = []() -> platform::ui::CalendarPopupDialog* {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<platform::ui::CalendarPopupDialog*>(w); d && d->isVisible())
+                return d;
+        return nullptr;
+    };
+    CancelNoteWindow* w = open(1);
+    ASSERT_TRUE(w);
+    const auto notes = recordCount(u"DOKUMENT");
+    delivery::CancelNoteView view(w->shared_from_this());
+    view.show();
+    QApplication::setActiveWindow(&view);
+    auto* date = view.findChild<QLineEdit*>(QStringLiteral("GLO:DATUMSTORITVE"));
+    ASSERT_TRUE(date);
+    date->setFocus(Qt::OtherFocusReason);
+    press(date, Qt::Key_Return);
+    EXPECT_EQ(window(), w);
+    EXPECT_EQ(recordCount(u"DOKUMENT"), notes);
+    EXPECT_NE(view.focusWidget(), date);
+    EXPECT_TRUE(view.isVisible());
+
+    date->setFocus(Qt::OtherFocusReason);
+    press(date, Qt::Key_F6);
+    platform::ui::CalendarPopupDialog* calendar = popUp();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->popup().selected(), platform::today());
+    press(calendar, Qt::Key_Left);
+    press(calendar, Qt::Key_Return);
+    EXPECT_EQ(w->date(), platform::today() - 1);
+    w->cancel();
 }
 
 }  // namespace test_notecopycancel

@@ -6,6 +6,7 @@
 // of a confirmed invoice as a numbered copy.
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "invoices/customerinvoices.h"
 #include "invoices/invoicecopy.h"
 #include "partners/partnerlist.h"
+#include "platform/ui/calendarpopup.h"
 #include "platform/ui/listview.h"
 #include "shell/calledprocedures.h"
 
@@ -301,6 +303,50 @@ TEST_F(CustomerInvoicesTest, EachListKeepsItsOwnCustomerAndPeriodAndALaterF9Leav
     emit view.toField()->editingFinished();
     EXPECT_EQ(second->choice().to, kMar1 - 1);
     EXPECT_TRUE(second->invoices().isEmpty());
+}
+
+// The period strip: F6 in a date, as its button, opens the calendar on it and the day
+// chosen reads the list again; Enter in a date left as it was moves on.
+TEST_F(CustomerInvoicesTest, F6InThePeriodStripOpensTheCalendarAndEnterMovesOn)
+{
+    const auto press = [](QWidget* to, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &event);
+        QApplication::processEvents();
+    };
+    const auto popUp = []() -> CalendarPopupDialog* {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<CalendarPopupDialog*>(w); d && d->isVisible())
+                return d;
+        return nullptr;
+    };
+    dated("V", 51, 1, 1, 100, kMar1);
+    dated("V", 51, 1, 2, 100, kMar31 + 5);
+    CustomerInvoicesChoice choice;
+    choice.partner = 100;
+    choice.enota = 1;
+    choice.from = kMar1;
+    choice.to = kMar31;
+    CustomerInvoiceList& list = startList(choice);
+    EXPECT_EQ(numbers(list.invoices()), Numbers{1});
+    CustomerInvoiceListView& view = lastView();
+    view.show();
+    QApplication::setActiveWindow(&view);
+
+    view.fromField()->setFocus(Qt::OtherFocusReason);
+    press(view.fromField(), Qt::Key_Return);
+    EXPECT_NE(view.focusWidget(), view.fromField());
+
+    view.toField()->setFocus(Qt::OtherFocusReason);
+    press(view.toField(), Qt::Key_F6);
+    CalendarPopupDialog* calendar = popUp();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->popup().selected(), kMar31);
+    for (int day = 0; day < 6; ++day)
+        press(calendar, Qt::Key_Right);
+    press(calendar, Qt::Key_Return);
+    EXPECT_EQ(list.choice().to, kMar31 + 6);
+    EXPECT_EQ(numbers(list.invoices()), (Numbers{2, 1}));
 }
 
 TEST_F(CustomerInvoicesTest, OneDocumentOnlyWhenTheCallerHandsIt)

@@ -4,12 +4,15 @@
 
 #include "invoices/einvoiceparameters.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "invoices/einvoicework.h"
 #include "platform/config/inifile.h"
+#include "platform/ui/calendarpopup.h"
 #include "shell/globals.h"
 #include "shell/recordlookup.h"
 #include "support/documenttest.h"
@@ -529,6 +532,46 @@ TEST_F(EInvoiceParametersTest, WindowTakesTypedDueDateAndPrepaymentOnPotrdi)
     EXPECT_TRUE(messages_.shown().empty()) << boxes();
     EXPECT_EQ(stored(u"DATUMVALUTE"), QString::number(platform::dayFromCivil(2016, 3, 10)));
     EXPECT_EQ(window->parameters().prepayment, Decimal::parse("1234.50").value());
+}
+
+// F6 in "Rok plačila :" opens the calendar on the due date; the day chosen is the due
+// date, as typed. Enter there moves on and presses no "POTRDI".
+TEST_F(EInvoiceParametersTest, F6InTheDueDateOpensTheCalendarAndEnterMovesOn)
+{
+    partner(990, "Kupec");
+    account(990, 1, "051008012345678");
+    EInvoiceRun r = run(990);
+    r.dueDate = kToday - 2;
+    auto window = open(r);
+    invoices::EInvoiceParametersDialog dialog(*window);
+    dialog.QWidget::show();  // its own show() shows the parameters
+    QApplication::setActiveWindow(&dialog);
+    const auto press = [](QWidget* to, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &event);
+        QApplication::processEvents();
+    };
+    QLineEdit* due = dialog.dueDateEntry();
+    due->setFocus(Qt::OtherFocusReason);
+    press(due, Qt::Key_F6);
+    platform::ui::CalendarPopupDialog* calendar = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = qobject_cast<platform::ui::CalendarPopupDialog*>(w); d && d->isVisible())
+            calendar = d;
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->popup().selected(), kToday - 2);
+    for (int day = 0; day < 5; ++day)
+        press(calendar, Qt::Key_Right);
+    press(calendar, Qt::Key_Return);
+    EXPECT_EQ(window->parameters().dueDate, kToday + 3);
+    EXPECT_FALSE(window->pastDueShown());
+
+    messages_.clear();
+    due->setFocus(Qt::OtherFocusReason);
+    press(due, Qt::Key_Return);
+    EXPECT_NE(dialog.focusWidget(), due);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
 }  // namespace test_einvoiceparameters

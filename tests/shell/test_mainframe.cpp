@@ -6,6 +6,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -27,6 +31,7 @@
 #include "dictionary/dictionary.h"
 #include "invoices/einvoicework.h"
 #include "invoices/framehooks.h"
+#include "invoices/invoiceprintsettings.h"
 #include "platform/config/inifile.h"
 #include "platform/config/paths.h"
 #include "platform/config/settings.h"
@@ -37,6 +42,7 @@
 #include "platform/services/printermodule.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
+#include "platform/ui/windowconventions.h"
 #include "shell/globals.h"
 #include "shell/printersetup.h"
 #include "support/testsupport.h"
@@ -854,6 +860,123 @@ TEST_F(MainFrameTest, RemembersItsPlaceAndSize)
     platform::Settings(settings).write(QStringLiteral("Main"), QStringLiteral("XPos"), 30000);
     auto frame = makeFrame();
     EXPECT_LT(frame->x(), 30000);
+}
+
+// A window closed brings the window that opened it to the front: a window a list
+// started (its preview, its print options), whichever list was made after it, and a
+// window started from the menu (the program settings), the list used last. When the
+// opener has gone, the window used last comes to the front.
+TEST_F(MainFrameTest, AClosedWindowBringsTheWindowThatOpenedItToTheFront)
+{
+    auto frame = makeFrame();
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    processEvents();
+    QMdiArea* area = frame->mdiArea();
+    const auto start = [&frame](const char* procedure) {
+        ProcedureWindow* window = frame->start(QString::fromLatin1(procedure));
+        processEvents();
+        return window;
+    };
+    const auto close = [](ProcedureWindow* window) {
+        window->close();
+        processEvents();
+    };
+    // The invoice list made before the note list, and after it.
+    for (const bool invoicesFirst : {true, false}) {
+        SCOPED_TRACE(invoicesFirst ? "invoices first" : "notes first");
+        ProcedureWindow* invoices = nullptr;
+        ProcedureWindow* notes = nullptr;
+        if (invoicesFirst) {
+            invoices = start("BrowseRACUNIBrezHANDY");
+            notes = start("BrowseDOBAVNICEBrezHANDY");
+        } else {
+            notes = start("BrowseDOBAVNICEBrezHANDY");
+            invoices = start("BrowseRACUNIBrezHANDY");
+        }
+        ASSERT_TRUE(invoices && notes);
+        area->setActiveSubWindow(invoices);
+        processEvents();
+        ProcedureWindow* preview = start("PrenosNV");  // a window the invoice list starts
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(area->activeSubWindow(), preview);
+        close(preview);
+        EXPECT_EQ(area->activeSubWindow(), invoices);
+
+        // The settings window from the menu, the note list used last.
+        area->setActiveSubWindow(notes);
+        processEvents();
+        ProcedureWindow* settings = start("PregledPlacilRacunov");
+        close(settings);
+        EXPECT_EQ(area->activeSubWindow(), notes);
+
+        // Its opener gone, the window used last before it.
+        area->setActiveSubWindow(invoices);
+        processEvents();
+        ProcedureWindow* other = start("PrenosNV");
+        area->setActiveSubWindow(notes);
+        processEvents();
+        area->setActiveSubWindow(other);
+        processEvents();
+        close(invoices);
+        area->setActiveSubWindow(other);
+        processEvents();
+        close(other);
+        EXPECT_EQ(area->activeSubWindow(), notes);
+        close(notes);
+    }
+}
+
+// The invoice print settings window of the frame keeps its place under its procedure
+// ("NastavitveRacuna") and opens there again; Enter moves on from its entry and its
+// check box and presses the button it is on.
+TEST_F(MainFrameTest, ThePrintSettingsWindowKeepsItsPlaceAndEnterMovesOn)
+{
+    auto procedures = testProcedures();
+    ASSERT_TRUE(procedures.provide(invoices::printsettings::kProcedure, invoices::startNastavitveRacuna));
+    auto frame = makeFrame(std::move(procedures));
+    frame->showNormal();
+    frame->resize(900, 700);
+    QApplication::setActiveWindow(frame.get());
+    processEvents();
+    const QString section = invoices::printsettings::kProcedure;
+    ProcedureWindow* window = frame->start(section);
+    ASSERT_TRUE(window);
+    processEvents();
+    window->move(37, 41);
+    const QSize size = window->size();
+    window->close();
+    processEvents();
+    const platform::Settings settings = platform::Settings::open(*paths_, u"KAL.INI");
+    EXPECT_EQ(settings.value(section, QStringLiteral("Maximize")), QStringLiteral("No"));
+    EXPECT_EQ(settings.value(section, QStringLiteral("XPos")), QStringLiteral("37"));
+    EXPECT_EQ(settings.value(section, QStringLiteral("YPos")), QStringLiteral("41"));
+    EXPECT_EQ(settings.value(section, QStringLiteral("Width")), std::nullopt);
+
+    window = frame->start(section);
+    ASSERT_TRUE(window);
+    processEvents();
+    EXPECT_EQ(window->pos(), QPoint(37, 41));
+    EXPECT_EQ(window->size(), size);
+
+    frame->mdiArea()->setActiveSubWindow(window);
+    auto* lines = window->findChild<QLineEdit*>(QStringLiteral("prazneVrstice"));
+    auto* line = window->findChild<QCheckBox*>(QStringLiteral("crta"));
+    auto* ok = window->findChild<QPushButton*>(QStringLiteral("BUTTON2"));
+    ASSERT_TRUE(lines && line && ok);
+    const auto enter = [](QWidget* at) {
+        at->setFocus(Qt::OtherFocusReason);
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(at, &event);
+        processEvents();
+    };
+    enter(lines);
+    EXPECT_EQ(QApplication::focusWidget(), line);
+    enter(line);
+    EXPECT_EQ(QApplication::focusWidget(), ok);
+    EXPECT_TRUE(frame->procedureWindows().contains(window));
+    enter(ok);  // "V redu" writes and closes
+    EXPECT_FALSE(frame->procedureWindows().contains(window));
 }
 
 // A kept place larger than the screen, or reaching past it, is taken within the screen.

@@ -4,11 +4,13 @@
 #include "shell/perioddialog.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <optional>
 
+#include "platform/ui/calendarpopup.h"
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
@@ -148,6 +150,69 @@ TEST_F(PeriodDialogTest, EveryWayOutHandsTheDatesAndLeavesThemAsTheNextProposal)
         QApplication::processEvents();
         ++month;
     }
+}
+
+// Enter in "Od datuma" moves to "Do datuma" and presses nothing; F6 and the button beside
+// each date open the calendar on it, and the day chosen is the date.
+TEST_F(PeriodDialogTest, EnterMovesOnAndF6OrTheButtonOpensTheCalendarOnEachDate)
+{
+    const auto press = [](QWidget* to, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &event);
+        QApplication::processEvents();
+    };
+    const auto popUp = [this]() -> platform::ui::CalendarPopupDialog* {
+        for (auto* d : caller_.window()->findChildren<platform::ui::CalendarPopupDialog*>())
+            if (d->isVisible())
+                return d;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<platform::ui::CalendarPopupDialog*>(w); d && d->isVisible())
+                return d;
+        return nullptr;
+    };
+    shell::globals().OdDatuma = dayFromCivil(2025, 5, 1);
+    shell::globals().DoDatuma = dayFromCivil(2025, 5, 20);
+    IzborDatumaDialog* dialog = open();
+    ASSERT_TRUE(dialog);
+    QApplication::setActiveWindow(dialog);
+    dialog->fromEntry()->setFocus(Qt::OtherFocusReason);
+    press(dialog->fromEntry(), Qt::Key_Return);
+    EXPECT_EQ(dialog->focusWidget(), dialog->toEntry());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(answer_);
+
+    const struct {
+        const char* way;
+        QLineEdit* entry;
+        bool button;
+        DayNumber start;
+    } cases[] = {
+        {"F6 in Od datuma", dialog->fromEntry(), false, dayFromCivil(2025, 5, 1)},
+        {"F6 in Do datuma", dialog->toEntry(), false, dayFromCivil(2025, 5, 20)},
+        {"the button of Od datuma", dialog->fromEntry(), true, dayFromCivil(2025, 5, 2)},
+        {"the button of Do datuma", dialog->toEntry(), true, dayFromCivil(2025, 5, 21)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        c.entry->setFocus(Qt::OtherFocusReason);
+        if (c.button)
+            (c.entry == dialog->fromEntry() ? dialog->fromCalendar() : dialog->toCalendar())->click();
+        else
+            press(c.entry, Qt::Key_F6);
+        platform::ui::CalendarPopupDialog* calendar = popUp();
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_EQ(calendar->popup().selected(), c.start);
+        press(calendar, Qt::Key_Right);
+        press(calendar, Qt::Key_Return);
+        EXPECT_EQ(c.entry->text(), IzborDatuma::text(c.start + 1));
+        const bool from = c.entry == dialog->fromEntry();
+        EXPECT_EQ(from ? dialog->state().from() : dialog->state().to(), c.start + 1);
+    }
+    dialog->continueButton()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(answer_);
+    EXPECT_EQ(answer_->from, dayFromCivil(2025, 5, 3));
+    EXPECT_EQ(answer_->to, dayFromCivil(2025, 5, 22));
 }
 
 TEST_F(PeriodDialogTest, TwoWindowsGetTheirOwnAnswers)

@@ -4,7 +4,10 @@
 
 #include "cardfixture.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +17,9 @@
 
 #include "platform/core/picture.h"
 #include "platform/data/fileaccess.h"
+#include "platform/ui/calendarpopup.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
 #include "shell/procedures.h"
 #include "stock/serialhandover.h"
 
@@ -276,6 +281,47 @@ TEST_F(CardTest, DateLocatorGoesToTheFirstLineOnOrAfterTheDate)
     EXPECT_EQ(c->list().cellText(c->list().highlighted(), 3).trimmed(), QStringLiteral("5"));
     ASSERT_TRUE(c->locateDate(day(2024, 1, 18)));
     EXPECT_EQ(c->list().cellText(c->list().highlighted(), 3).trimmed(), QStringLiteral("9"));
+}
+
+// The card's "Datum:" as every date entry: F6 opens the calendar on it, and the day
+// chosen moves the list to the first line on or after it, as a date typed does; Enter
+// moves on.
+TEST_F(CardTest, F6InTheDateOpensTheCalendarAndTheDayChosenLocatesTheList)
+{
+    history();
+    context_.values.insert(stock::cardkey::ODEAN, kProduct);
+    context_.values.insert(stock::cardkey::EnotaVnos, 1u);
+    std::unique_ptr<QWidget> window(stock::startBrowseKarticaArtikla(context_));
+    ASSERT_TRUE(window);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto* date = window->findChild<QLineEdit*>(QStringLiteral("LOC:DATUM"));
+    ASSERT_TRUE(date);
+    auto* list = window->findChild<platform::ui::ListView*>();
+    ASSERT_TRUE(list);
+    const auto press = [](QWidget* to, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &event);
+        QApplication::processEvents();
+    };
+    date->setText(QStringLiteral("13.01.2024"));
+    date->setFocus(Qt::OtherFocusReason);
+    press(date, Qt::Key_F6);
+    platform::ui::CalendarPopupDialog* calendar = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = qobject_cast<platform::ui::CalendarPopupDialog*>(w); d && d->isVisible())
+            calendar = d;
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->popup().selected(), day(2024, 1, 13));
+    press(calendar, Qt::Key_Right);
+    press(calendar, Qt::Key_Return);
+    EXPECT_EQ(date->text(), QStringLiteral("14.01.2024"));
+    platform::ui::ListController& card = list->controller();
+    EXPECT_EQ(card.cellText(card.highlighted(), 3).trimmed(), QStringLiteral("5"));
+
+    date->setFocus(Qt::OtherFocusReason);
+    press(date, Qt::Key_Return);
+    EXPECT_NE(window->focusWidget(), date);
 }
 
 TEST_F(CardTest, HighlightedRowShowsItsHeaderAndPartner)

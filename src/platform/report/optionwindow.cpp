@@ -20,7 +20,6 @@
 #include "platform/services/errorreporter.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/datefield.h"
-#include "platform/ui/enterkey.h"
 #include "platform/ui/placement.h"
 
 namespace platform::report {
@@ -184,8 +183,6 @@ OptionWindow::OptionWindow(ui::WindowContext& context, OptionWindowDeclaration d
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
-    // Enter presses a button only when the button has the focus; elsewhere it moves on.
-    ui::enterMovesOn(*this);
     if (!declaration_.startKey.isEmpty())
         connect(new QShortcut(declaration_.startKey, this), &QShortcut::activated, this, &OptionWindow::start);
 

@@ -15,10 +15,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QFontMetrics>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -47,6 +49,46 @@ QMdiSubWindow* mdiChildOf(QWidget* widget)
     return nullptr;
 }
 
+// The frame of an MDI child comes back to the front after a window the child called
+// has gone, which the window system tells it a moment later: the area would then bring
+// a child of its own choice to the front. The child that called is made the active one
+// again once the frame is active (for a short while only: a later activation is the
+// user's), unless a window opened meanwhile (the window the call started) is in front.
+class ActiveAgainOnReturn : public QObject {
+public:
+    explicit ActiveAgainOnReturn(QMdiSubWindow& child) : QObject(child.window()), child_(&child)
+    {
+        for (QMdiSubWindow* open : child.mdiArea()->subWindowList())
+            before_.push_back(open);
+        child.window()->installEventFilter(this);
+        QTimer::singleShot(2000, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            QMetaObject::invokeMethod(
+                watched,
+                [child = child_, before = before_] {
+                    if (!child || !child->isEnabled() || !child->mdiArea())
+                        return;
+                    QMdiSubWindow* active = child->mdiArea()->activeSubWindow();
+                    if (active && !before.contains(active))
+                        return;  // opened since: it stays in front
+                    child->mdiArea()->setActiveSubWindow(child);
+                },
+                Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QMdiSubWindow> child_;
+    QList<QPointer<QMdiSubWindow>> before_;
+};
+
 // Keeps a window disabled while windows it called are open: the MDI child that a
 // dialog belongs to (window modality would block the whole frame with every other MDI
 // child; disabling the one child blocks just that window), and the dialog of that
@@ -74,8 +116,10 @@ public:
         if (open > 0)
             return;
         caller_->setEnabled(caller_->property(kEnabledBeforeProperty).toBool());
-        if (auto* child = qobject_cast<QMdiSubWindow*>(caller_.data()); child && child->mdiArea())
+        if (auto* child = qobject_cast<QMdiSubWindow*>(caller_.data()); child && child->mdiArea()) {
             child->mdiArea()->setActiveSubWindow(child);  // not another child of the frame
+            new ActiveAgainOnReturn(*child);
+        }
         caller_->window()->activateWindow();
         if (focus_ && focus_->isEnabled())
             focus_->setFocus(Qt::OtherFocusReason);

@@ -43,9 +43,9 @@ DateField::DateField(QLineEdit& entry, const Picture& picture, QAbstractButton* 
     entry.installEventFilter(this);
     if (!button)
         return;
-    button->setEnabled(entry.isEnabled());
+    button->setEnabled(takesDates());
     connect(button, &QAbstractButton::clicked, this, [this] {
-        if (!entry_ || !entry_->isEnabled())
+        if (!takesDates())
             return;
         entry_->setFocus(Qt::OtherFocusReason);
         openButtonCalendar();
@@ -53,6 +53,8 @@ DateField::DateField(QLineEdit& entry, const Picture& picture, QAbstractButton* 
 }
 
 QLineEdit* DateField::entry() const { return entry_; }
+
+bool DateField::takesDates() const { return entry_ && entry_->isEnabled() && !entry_->isReadOnly(); }
 
 QAbstractButton* DateField::button() const { return button_; }
 
@@ -66,7 +68,7 @@ QWidget* DateField::caller() const
 
 void DateField::openPopUp()
 {
-    if (!entry_)
+    if (!takesDates())
         return;
     openCalendarPopup(caller(), entry_->text(), picture_, [self = QPointer<DateField>(this)](const QString& chosen) {
         if (self && !chosen.isEmpty())
@@ -76,7 +78,7 @@ void DateField::openPopUp()
 
 void DateField::openButtonCalendar()
 {
-    if (!entry_)
+    if (!takesDates())
         return;
     if (!buttonCalendar_) {
         openPopUp();
@@ -91,7 +93,7 @@ void DateField::openButtonCalendar()
 
 void DateField::take(const QString& text)
 {
-    if (!entry_)
+    if (!takesDates())
         return;
     entry_->setText(text);
     entry_->setModified(true);
@@ -101,12 +103,12 @@ void DateField::take(const QString& text)
 bool DateField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == entry_) {
-        if (event->type() == QEvent::EnabledChange && button_)
-            button_->setEnabled(entry_->isEnabled());
+        if ((event->type() == QEvent::EnabledChange || event->type() == QEvent::ReadOnlyChange) && button_)
+            button_->setEnabled(takesDates());
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_F6 && key->modifiers() == Qt::NoModifier) {
-                openPopUp();
+                openPopUp();  // nothing on a read-only field
                 return true;
             }
         }

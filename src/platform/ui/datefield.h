@@ -9,7 +9,8 @@
 //   editingFinished follows as after typing, so the window's checks of the field run;
 //   a calendar closed without a choice leaves the field as it was (a calendar that
 //   answers a day when cancelled, the month calendar's Esc, gives that day);
-// - the button is enabled only while its entry is.
+// - the button is enabled only while its entry is enabled and not read-only; neither F6
+//   nor the button opens a calendar on, or writes into, a read-only or disabled entry.
 //
 //     auto* date = new QLineEdit;
 //     DateField::attach(*date, Picture::parse(u"@D06."), DateField::makeButton());
@@ -55,6 +56,8 @@ public:
     // The button opens `calendar` in place of the pop-up.
     void setButtonCalendar(DayCalendar calendar) { buttonCalendar_ = std::move(calendar); }
 
+    // Whether the entry takes a date from a calendar: enabled and not read-only.
+    bool takesDates() const;
     // F6: the pop-up on the entry's text.
     void openPopUp();
     // The button: its calendar.

@@ -583,6 +583,12 @@ void FormView::pickFor(int index)
 void FormView::openCalendar(int index)
 {
     auto* edit = qobject_cast<QLineEdit*>(fields_[std::size_t(index)].widget);
+    // A calendar never writes into a field that takes nothing: one read-only or off, or
+    // any field of a form opened for view.
+    const QWidget* control = fields_[std::size_t(index)].widget;
+    if (form_->request() == Request::View || form_->field(index).readOnly || !control || !control->isEnabled() ||
+        (edit && edit->isReadOnly()))
+        return;
     const QString start = edit ? edit->text() : form_->text(index);
     const Picture picture = Picture::parse(form_->field(index).picture);
     openCalendarPopup(this, start, picture, [view = QPointer<FormView>(this), index, picture](const QString& chosen) {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "platform/core/text.h"
-#include "platform/ui/enterkey.h"
+#include "platform/ui/windowconventions.h"
 
 namespace platform::ui {
 

@@ -1,10 +1,14 @@
 #include "platform/ui/windowcontext.h"
 
+#include "platform/ui/windowconventions.h"
+
 namespace platform::ui {
 
 WindowContext::WindowContext(data::DataEnvironment& environment, QString procedure)
     : data_(environment), procedure_(std::move(procedure))
 {
+    // Every window shows a context: the common conventions hold for all of them.
+    installWindowConventions();
 }
 
 WindowContext::~WindowContext() { closeWindows(); }

@@ -264,6 +264,59 @@ TEST(QtMessageService, CalledWindowBelongsToItsCallerWhichGetsTheFocusBack)
     EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
+// The window system tells the frame that it is active again only after a called window
+// has gone; the area then brings a child of its own choice to the front. The child that
+// called comes to the front again all the same, unless the call opened a window of its
+// own, which stays in front.
+TEST(QtMessageService, TheCallingChildIsInFrontAgainWhenTheFrameComesBack)
+{
+    QMainWindow frame;
+    auto* area = new QMdiArea;
+    frame.setCentralWidget(area);
+    auto* list = new QLineEdit;
+    QMdiSubWindow* calling = area->addSubWindow(list);
+    QMdiSubWindow* other = area->addSubWindow(new QLineEdit);
+    frame.show();
+    area->setActiveSubWindow(calling);
+    QDialog* called = nullptr;
+    openWindowDialog(
+        list,
+        [&called](QWidget* parent) {
+            called = new QDialog(parent);
+            return called;
+        },
+        [](QDialog*) {});
+    QApplication::processEvents();
+    ASSERT_TRUE(called);
+    called->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), calling);
+
+    area->setActiveSubWindow(other);  // the area's own choice as the frame comes back
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&frame, &activate);
+    QApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), calling);
+
+    // A window the call opened (a list it started) stays in front.
+    openWindowDialog(
+        list,
+        [&called](QWidget* parent) {
+            called = new QDialog(parent);
+            return called;
+        },
+        [](QDialog*) {});
+    QApplication::processEvents();
+    called->accept();
+    QApplication::processEvents();
+    QMdiSubWindow* opened = area->addSubWindow(new QLineEdit);
+    opened->show();
+    area->setActiveSubWindow(opened);
+    QApplication::sendEvent(&frame, &activate);
+    QApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), opened);
+}
+
 // A progress window goes when its work ends, so what the work opens (its preview, the
 // list it prepared) belongs to the window that started it and stays above that window.
 TEST(QtMessageService, WindowOpenedUnderAProgressWindowBelongsToTheWindowThatStartedTheWork)

@@ -8,6 +8,9 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -17,7 +20,7 @@
 #include "platform/core/dates.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/datefield.h"
-#include "platform/ui/enterkey.h"
+#include "platform/ui/windowconventions.h"
 
 namespace test_datefield {
 
@@ -151,8 +154,8 @@ TEST_F(DateFieldTest, AButtonsOwnCalendarGetsTheFieldsDayAndItsAnswerIsTaken)
     EXPECT_NE(shownPopUp(), nullptr);
 }
 
-// The button is enabled only while its entry is, also when the entry's window part is
-// disabled around it; a disabled field's button writes no date.
+// The button is enabled only while its entry is enabled and writable, also when the
+// entry's window part is disabled around it; a disabled or read-only field takes no date.
 TEST_F(DateFieldTest, TheButtonFollowsItsEntrysEnabledState)
 {
     entry_->setText(QStringLiteral("01.02.2024"));
@@ -164,6 +167,19 @@ TEST_F(DateFieldTest, TheButtonFollowsItsEntrysEnabledState)
     entry_->setEnabled(true);
     EXPECT_TRUE(button_->isEnabled());
 
+    // A read-only field takes no date: its button is off, F6 and a click open nothing.
+    entry_->setReadOnly(true);
+    EXPECT_FALSE(button_->isEnabled());
+    entry_->setFocus();
+    press(entry_, Qt::Key_F6);
+    EXPECT_EQ(shownPopUp(), nullptr);
+    field_->openButtonCalendar();
+    EXPECT_EQ(shownPopUp(), nullptr);
+    field_->take(QStringLiteral("03.04.2025"));
+    EXPECT_EQ(entry_->text(), QStringLiteral("01.02.2024"));
+    entry_->setReadOnly(false);
+    EXPECT_TRUE(button_->isEnabled());
+
     // A button made disabled before it joins its field.
     QLineEdit off;
     off.setEnabled(false);
@@ -173,11 +189,13 @@ TEST_F(DateFieldTest, TheButtonFollowsItsEntrysEnabledState)
     delete offButton;
 }
 
-// Enter: a line edit, a check box and a spin-like entry move on as Tab does, a button is
-// pressed (also one that is no dialog default), a multi-line text keeps it, and a
-// dialog's default button is not pressed from an entry.
+// Enter in every window, without the window asking for it: a line edit, a check box and
+// a spin-like entry move on as Tab does, a button is pressed (also one that is no dialog
+// default), a multi-line text keeps it, and a dialog's default button is not pressed
+// from an entry.
 TEST(EnterKeyTest, EnterMovesOnAsTabPressesTheButtonItIsOnAndLeavesTextsLines)
 {
+    platform::ui::installWindowConventions();
     QDialog window;
     auto* column = new QVBoxLayout(&window);
     auto* first = new QLineEdit;
@@ -193,8 +211,7 @@ TEST(EnterKeyTest, EnterMovesOnAsTabPressesTheButtonItIsOnAndLeavesTextsLines)
     int pressed = 0, fallbacks = 0;
     QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
     QObject::connect(fallback, &QPushButton::clicked, [&fallbacks] { ++fallbacks; });
-    platform::ui::enterMovesOn(window);
-    platform::ui::enterMovesOn(window);  // once is enough
+    platform::ui::installWindowConventions();  // once is enough
     window.show();
     QApplication::setActiveWindow(&window);
 
@@ -217,6 +234,51 @@ TEST(EnterKeyTest, EnterMovesOnAsTabPressesTheButtonItIsOnAndLeavesTextsLines)
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(fallbacks, 0);
     EXPECT_TRUE(window.isVisible());
+}
+
+// A window (or a control of it) that declared Enter its own keeps it: the control's
+// own use of it runs and the focus stays. A child window of the frame moves on within
+// itself, never into another child or the frame.
+TEST(EnterKeyTest, AWindowThatDeclaredEnterKeepsItAndAFrameChildMovesOnWithinItself)
+{
+    platform::ui::installWindowConventions();
+    QDialog own;
+    auto* column = new QVBoxLayout(&own);
+    auto* entry = new QLineEdit;
+    auto* next = new QLineEdit;
+    column->addWidget(entry);
+    column->addWidget(next);
+    int returns = 0;
+    QObject::connect(entry, &QLineEdit::returnPressed, [&returns] { ++returns; });
+    platform::ui::declareOwnKeys(own, platform::ui::OwnKey::Enter);
+    own.show();
+    QApplication::setActiveWindow(&own);
+    entry->setFocus(Qt::OtherFocusReason);
+    press(entry, Qt::Key_Return);
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(own.focusWidget(), entry);
+    own.close();
+
+    QMainWindow frame;
+    auto* area = new QMdiArea;
+    frame.setCentralWidget(area);
+    auto* content = new QWidget;
+    auto* rows = new QVBoxLayout(content);
+    auto* first = new QLineEdit;
+    auto* last = new QLineEdit;
+    rows->addWidget(first);
+    rows->addWidget(last);
+    area->addSubWindow(content);
+    auto* other = new QLineEdit;
+    area->addSubWindow(other);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(content->parentWidget()));
+    for (const auto& [from, to] : {std::pair{first, last}, std::pair{last, first}}) {
+        from->setFocus(Qt::OtherFocusReason);
+        press(from, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), to);
+    }
 }
 
 }  // namespace test_datefield

@@ -532,6 +532,41 @@ TEST_F(FormViewTest, F6PutsTheChosenDateIntoTheFocusedFieldOfAnyKind)
     }
 }
 
+// F6 never writes into a field that takes nothing: neither into a read-only field of a
+// form opened for a change nor into any field of a form opened for view. No calendar
+// opens, and the value stays.
+TEST_F(FormViewTest, F6OpensNoCalendarOnAReadOnlyFieldOrInAFormOpenedForView)
+{
+    decl_.fields = {entryField("UNIT:NO", "Skladišče:", "@n3B"), entryField("UNIT:OPENED", "Odprto:", "@d6."),
+                    entryField("UNIT:OPENED", "Odprto:", "@d6.")};
+    decl_.fields[2].readOnly = true;
+    const auto march15 = std::int64_t{dayFromCivil(2024, 3, 15)};
+    const struct {
+        Request request;
+        int field;
+    } cases[] = {{Request::View, 1}, {Request::Change, 2}};
+    int ctx = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ctx);
+        windows_.push_back(std::make_unique<QWidget>());
+        windows_.back()->show();
+        context(ctx).window = windows_.back().get();
+        readUnit(1, ctx);
+        file(u"UNIT", ctx).record().set(u"OPENED", march15);
+        openForm(decl_, context(ctx), c.request, [](Response) {});
+        auto* view = windows_.back()->findChild<FormView*>();
+        ASSERT_TRUE(view);
+        QWidget* control = view->fieldWidget(c.field);
+        control->setFocus();
+        press(control, Qt::Key_F6);
+        EXPECT_EQ(windows_.back()->findChild<CalendarPopupDialog*>(), nullptr);
+        EXPECT_EQ(data::valueText(view->form().value(c.field)).trimmed(), QString::number(march15));
+        view->cancelButton()->click();
+        QApplication::processEvents();
+        ++ctx;
+    }
+}
+
 TEST_F(FormViewTest, LookupByNameTakesACodeClearsItOrShowsThatNothingMatches)
 {
     add(u"CTRY", {{u"CODE", QStringLiteral("SI")}, {u"NAME", QStringLiteral("Slovenija")}});
