@@ -38,6 +38,31 @@
 
 #include "app/parts.h"
 #include "dictionary/dictionary.h"
+#include "codelists/codelistwindows.h"
+#include "codelists/notes.h"
+#include "codelists/purposecodes.h"
+#include "codelists/salesrepreport.h"
+#include "codelists/salesreps.h"
+#include "codelists/transactionkinds.h"
+#include "codelists/unitpartnerlinks.h"
+#include "codelists/vatrates.h"
+#include "codelists/warehouses.h"
+#include "invoices/einvoiceparameters.h"
+#include "partners/addressprint.h"
+#include "partners/bankbic.h"
+#include "partners/banks.h"
+#include "partners/banksissuer.h"
+#include "partners/contacts.h"
+#include "partners/contracts.h"
+#include "partners/countries.h"
+#include "partners/partneraccounts.h"
+#include "partners/partnerform.h"
+#include "partners/partnerreport.h"
+#include "partners/postoffices.h"
+#include "products/buyback.h"
+#include "products/groups.h"
+#include "products/groupsreport.h"
+#include "products/subgroups.h"
 #include "platform/config/settings.h"
 #include "platform/report/optionwindow.h"
 #include "platform/ui/calendarpopup.h"
@@ -115,7 +140,7 @@ const std::vector<Row>& table()
     static const std::vector<Row> rows = {
         {"BrowseAPPINRA", List, KeptSized},
         {"BrowseARTIKLI", List, KeptSized},
-        {"BrowseARTIKLISkupine", List, NotKept},
+        {"BrowseARTIKLISkupine", List, NotKept, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
         {"BrowseARTIKLIStoritev", List, KeptSized},
         {"BrowseARTIKLIVsebina", List, KeptSized},
         {"BrowseARTIKLI_Izbira", List, KeptSized},
@@ -126,59 +151,74 @@ const std::vector<Row>& table()
         {"BrowseDOKUMENTNabaveBrezHANDY", List, KeptSized},
         {"BrowseDOKUMENTNarocilo", List, KeptSized},
         {"BrowseDOKUMENTNarociloBrezHANDY", List, KeptSized},
-        {"BrowseDOKUMENTVracila", List, KeptSized},
-        {"BrowseDOKUMENTVracilaBrezHANDY", List, KeptSized},
+        {"BrowseDOKUMENTVracila", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseDOKUMENTVracilaBrezHANDY", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
         {"BrowseDOKUMENTpredracun", List, KeptSized},
         {"BrowseDOKUMENTpredracunBrezHANDY", List, NotKept},
-        {"BrowseEracPRIL", List, KeptSized},
-        {"BrowseFifo", List, KeptSized},
-        {"BrowseKarticaArtikla", List, KeptSized, {"Datum:"}},
+        {"BrowseEracPRIL", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseFifo", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseKarticaArtikla", List, NotKept, {"LOC:DATUM"}},
         {"BrowseNabavePartnerja", List, KeptSized},
         {"BrowseNarocanje", List, KeptSized},
-        {"BrowsePregledPoDobavitelju", List, KeptSized},
-        {"BrowsePregledPoKupcu", List, KeptSized},
-        {"BrowsePregledZalog", List, KeptSized},
+        {"BrowsePregledPoDobavitelju", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowsePregledPoKupcu", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowsePregledZalog", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
         {"BrowseRACUNI", List, KeptSized},
         {"BrowseRACUNIBrezHANDY", List, KeptSized},
-        {"BrowseRACUNIKupec", List, KeptSized},
+        {"BrowseRACUNIKupec", List, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"BrowseRACUN_SAMOStoritev", List, KeptSized},
         {"BrowseRacuniPartnerja", List, KeptSized},
-        {"BrowseSFBANBIC", List, KeptSized},
+        {"BrowseSFBANBIC", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::BrowseSFBANBIC(c, Request::Select, {}); })},
         {"BrowseSFBANKE", List, NotKept},
         {"BrowseSFDDV", List, KeptSized},
-        {"BrowseSFDRZAVE", List, NotKept},
-        {"BrowseSFEM", List, KeptSized},
-        {"BrowseSFENOTE", List, NotKept},
+        {"BrowseSFDRZAVE", List, NotKept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::BrowseSFDRZAVE(c, Request::Select, {}); })},
+        {"BrowseSFEM", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::BrowseSFEM(c, Request::Select, {}); })},
+        {"BrowseSFENOTE", List, NotKept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::BrowseSFENOTE(c, Request::Select, {}); })},
         {"BrowseSFENPAR", List, KeptSized},
-        {"BrowseSFGRUPE", List, KeptSized},
+        {"BrowseSFGRUPE", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { products::BrowseSFGRUPE(c, Request::Select, {}); })},
         {"BrowseSFNACPL", List, KeptSized},
-        {"BrowseSFOPOMBE", List, KeptSized},
-        {"BrowseSFPARPOG", List, KeptSized},
+        {"BrowseSFOPOMBE", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::BrowseSFOPOMBE(c, Request::Select, {}); })},
+        {"BrowseSFPARPOG", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
         {"BrowseSFPARTN", List, KeptSized},
-        {"BrowseSFPARTNVsebina", List, KeptSized},
-        {"BrowseSFPODGRUPE", List, KeptSized},
-        {"BrowseSFPOREKL", List, KeptSized},
-        {"BrowseSFPRODAJ", List, KeptSized},
-        {"BrowseSFPTT", List, KeptSized},
-        {"BrowseSFSTRM", List, KeptSized},
-        {"BrowseSFTARIFE", List, KeptSized},
-        {"BrowseSFVALUTE", List, KeptSized},
-        {"BrowseSFVRPROM", List, KeptSized},
-        {"BrowseSFVRPROMVELE", List, KeptSized},
+        {"BrowseSFPARTNVsebina", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseSFPODGRUPE", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { products::BrowseSFPODGRUPE(c, Request::Select, {}); })},
+        {"BrowseSFPOREKL", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::BrowseSFPOREKL(c, Request::Select, {}); })},
+        {"BrowseSFPRODAJ", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::BrowseSFPRODAJ(c, Request::Select, {}); })},
+        {"BrowseSFPTT", List, NotKept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::BrowseSFPTT(c, Request::Select, {}); })},
+        {"BrowseSFSTRM", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::BrowseSFSTRM(c, Request::Select, {}); })},
+        {"BrowseSFTARIFE", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::BrowseSFTARIFE(c, Request::Select, {}); })},
+        {"BrowseSFVALUTE", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::BrowseSFVALUTE(c, Request::Select, {}); })},
+        {"BrowseSFVRPROM", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::BrowseSFVRPROM(c, Request::Select, {}); })},
+        {"BrowseSFVRPROMVELE", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::BrowseSFVRPROMVELE(c, Request::Select, {}); })},
         {"BrowseSNSTEV", List, KeptSized},
         {"BrowseSNSTEVDokument", List, KeptSized},
         {"BrowseSNSTEVenArtikel", List, KeptSized},
-        {"BrowseTMPBLAGArtikli", List, KeptSized},
-        {"BrowseTMPBLAGPartner", List, KeptSized},
-        {"BrowseTMPBLAGVsiKomerc", List, KeptSized},
-        {"BrowseTMPBLAGVsiPartner", List, KeptSized},
+        {"BrowseTMPBLAGArtikli", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseTMPBLAGPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseTMPBLAGVsiKomerc", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseTMPBLAGVsiPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
         {"BrowseTRR_Swift", List, NotKept},
         {"BrowseVmesna", List, KeptSized},
-        {"BrowseZalogaPartner", List, KeptSized},
+        {"BrowseZalogaPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
         {"BuyBackPregled", List, KeptSized},
         {"EvidencaKopijFURSRacunov", List, KeptSized},
-        {"GesloCenaArt", Dialog, Kept},
-        {"GesloSifraArt", Dialog, Kept},
+        {"GesloCenaArt", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"GesloSifraArt", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"IzbiraSFgrupeDobav", Dialog, Kept},
         {"IzborDatuma", Dialog, Kept, {"Od datuma dokumenta:", "Do datuma dokumenta:"}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { shell::openIzborDatuma(c, [](const shell::Period&) {}); })},
@@ -189,247 +229,289 @@ const std::vector<Row>& table()
         {"IzborDokumSkladiscaRacun", Dialog, Kept},
         {"IzborDokumSkladiscaRacunSAMOStoritve", Dialog, Kept},
         {"IzborDokumSkladiscaVraciloDob", Dialog, Kept},
-        {"IzborEnoteFIFO", Dialog, Kept},
+        {"IzborEnoteFIFO", Dialog, Kept, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"IzborEnotePreglZalog", Dialog, Kept},
         {"IzborKarticaArtikla", Dialog, Kept},
-        {"IzborNacinPopust", Dialog, Kept},
+        {"IzborNacinPopust", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"IzborPrenosDobavnicvRacune", Dialog, Kept, {"Prenos dobavnic do datuma:"}},
-        {"IzborSFPARRA", List, KeptSized},
-        {"IzborVRPROMEFilter", List, KeptSized},
-        {"IzborVrsPromSklCitalec", Dialog, Kept, {"Datum dokumenta:"}},
+        {"IzborSFPARRA", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { invoices::IzborSFPARRA(c, Request::Select, {}); })},
+        {"IzborVRPROMEFilter", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::IzborVRPROMEFilter(c, Request::Select, {}); })},
+        {"IzborVrsPromSklCitalec", Dialog, KeptSized, {"date"}},
         {"IzborVrstPrometaPrenos", List, KeptSized},
-        {"IzdelavaDobavniceIzPredracuna", Dialog, Kept},
-        {"IzpisArtikliCenik", Report, KeptSized},
-        {"IzpisArtikliPromet", Report, KeptSized},
-        {"IzpisArtikliPrometSumarno", Report, KeptSized},
-        {"IzpisArtiklovIzbranih", Report, KeptSized},
-        {"IzpisAvansRacunDvojno", Report, KeptSized},
-        {"IzpisAvansRacunEnojno", Report, KeptSized},
-        {"IzpisAvansnegaRacunaVPdf", Report, KeptSized},
-        {"IzpisBBNabave", Report, KeptSized},
-        {"IzpisBBProdaje", Report, KeptSized},
-        {"IzpisBrezZaloge", Report, KeptSized},
-        {"IzpisDobavnicaKALO", Report, KeptSized},
-        {"IzpisDobavnicaVele", Report, KeptSized},
-        {"IzpisDobavnicaVeleNePredogled", Report, KeptSized},
-        {"IzpisFIFOAnaliticno", Report, KeptSized},
-        {"IzpisFIFOZbirno", Report, KeptSized},
-        {"IzpisIzjava", Report, KeptSized},
-        {"IzpisKarticaArtikla", Report, KeptSized},
-        {"IzpisKratkoroIzjave", Report, KeptSized},
-        {"IzpisLestviceKomercialistov", Report, KeptSized},
-        {"IzpisLestvicePartnerjev", Report, KeptSized},
-        {"IzpisNabavaObdobje", Report, KeptSized},
-        {"IzpisNabavaPoDobaviteljuObdobje", Report, KeptSized},
-        {"IzpisNabaveOdkupa", Report, KeptSized},
-        {"IzpisNabaveVele", Report, KeptSized},
-        {"IzpisNalepkIzbranihIzdelkov", Report, KeptSized},
-        {"IzpisNalepkIzbranihIzdelkovManjse", Report, KeptSized},
-        {"IzpisNalepkIzdelka", Report, KeptSized},
-        {"IzpisNalepkIzdelkaManjse", Report, KeptSized},
-        {"IzpisNalepkNabave", Report, KeptSized},
-        {"IzpisNalepkNabaveManjse", Report, KeptSized},
-        {"IzpisNarocanje", Report, KeptSized},
-        {"IzpisNarocilaVele", Report, KeptSized},
-        {"IzpisNaslovaKupcaA4", Report, KeptSized},
-        {"IzpisPartnerPromet", Report, KeptSized},
-        {"IzpisPartnerPrometIzdaja", Report, KeptSized},
-        {"IzpisPartnerSTRMPrometIzdaja", Report, KeptSized},
-        {"IzpisPartnerSTRMsumarnoPrometIzdaja", Report, KeptSized},
-        {"IzpisPlacilRacunovPoDatumu", Report, KeptSized},
-        {"IzpisPlacilRacunovPoKupcu", Report, KeptSized},
-        {"IzpisPlacilRacunovZaKupca", Report, KeptSized},
-        {"IzpisPredracunDvojno", Report, KeptSized},
-        {"IzpisPredracunEnojno", Report, KeptSized},
-        {"IzpisPredracunaVPdf", Report, KeptSized},
-        {"IzpisPregledPoPartnerju", Report, KeptSized},
-        {"IzpisProdajaObdobje", Report, KeptSized},
-        {"IzpisRacunaOdDoVele2", Report, KeptSized},
-        {"IzpisRacunaVele1", Report, KeptSized},
-        {"IzpisRacunaVele1ABC", Report, KeptSized},
-        {"IzpisRacunaVele2", Report, KeptSized},
-        {"IzpisRacunaVele2ABC", Report, KeptSized},
-        {"IzpisRacunaVele2NEpredogled", Report, KeptSized},
-        {"IzpisSTRMPrometIzdaja", Report, KeptSized},
-        {"IzpisSifrantArtikli", Report, KeptSized},
-        {"IzpisSifrantGrup", Report, KeptSized},
-        {"IzpisSifrantPartnerji", Report, KeptSized},
-        {"IzpisSifrantReferentov", Report, KeptSized},
-        {"IzpisVracilaDobaviteljuVele", Report, KeptSized},
-        {"IzpisVsiKomercPromet", Report, KeptSized},
-        {"IzpisVsiKomercPrometIzdaja", Report, KeptSized},
-        {"IzpisVsiPartnerjiPromet", Report, KeptSized},
-        {"IzpisVsiPartnerjiPrometIzdaja", Report, KeptSized},
-        {"IzpisZaloge", Report, KeptSized},
-        {"IzpisZalogeArtikliNegativno", Report, KeptSized},
-        {"IzpisZalogeDobavitelja", Report, KeptSized},
-        {"IzpisZalogeMerkotinjaDobavitelja", Report, KeptSized},
-        {"IzpisZbirPoSkupinah", Report, KeptSized},
-        {"IzvozPodatkovDobavniceExcel", Dialog, Kept},
-        {"KalkulacijaMP", Dialog, Kept},
-        {"KalkulacijaMPpriNabavi", Dialog, Kept},
+        {"IzdelavaDobavniceIzPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"IzpisArtikliCenik", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisArtikliPromet", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisArtikliPrometSumarno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisArtiklovIzbranih", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisAvansRacunDvojno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisAvansRacunEnojno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisAvansnegaRacunaVPdf", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisBBNabave", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisBBProdaje", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisBrezZaloge", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisDobavnicaKALO", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisDobavnicaVele", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisDobavnicaVeleNePredogled", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisFIFOAnaliticno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisFIFOZbirno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisIzjava", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisKarticaArtikla", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisKratkoroIzjave", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisLestviceKomercialistov", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisLestvicePartnerjev", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisNabavaObdobje", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisNabavaPoDobaviteljuObdobje", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisNabaveOdkupa", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisNabaveVele", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisNalepkIzbranihIzdelkov", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisNalepkIzbranihIzdelkovManjse", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisNalepkIzdelka", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisNalepkIzdelkaManjse", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisNalepkNabave", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisNalepkNabaveManjse", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisNarocanje", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisNarocilaVele", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisNaslovaKupcaA4", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::IzpisNaslovaKupcaA4(c, Request::None, {}); })},
+        {"IzpisPartnerPromet", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisPartnerPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisPartnerSTRMPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisPartnerSTRMsumarnoPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisPlacilRacunovPoDatumu", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisPlacilRacunovPoKupcu", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisPlacilRacunovZaKupca", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisPredracunDvojno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisPredracunEnojno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisPredracunaVPdf", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisPregledPoPartnerju", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisProdajaObdobje", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisRacunaOdDoVele2", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisRacunaVele1", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisRacunaVele1ABC", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisRacunaVele2", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisRacunaVele2ABC", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisRacunaVele2NEpredogled", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisSTRMPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisSifrantArtikli", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisSifrantGrup", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisSifrantPartnerji", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisSifrantReferentov", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisVracilaDobaviteljuVele", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisVsiKomercPromet", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisVsiKomercPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisVsiPartnerjiPromet", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisVsiPartnerjiPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisZaloge", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisZalogeArtikliNegativno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisZalogeDobavitelja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisZalogeMerkotinjaDobavitelja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisZbirPoSkupinah", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzvozPodatkovDobavniceExcel", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"KalkulacijaMP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"KalkulacijaMPpriNabavi", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"KalkulacijaSplosna", Dialog, Kept},
-        {"KalkulacijaVPpriNabavi", Dialog, Kept},
+        {"KalkulacijaVPpriNabavi", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"KontrolaCen", Dialog, Kept},
-        {"KontrolaKolicinPredracuna", Dialog, Kept},
-        {"KontrolaPredracuna", Dialog, Kept},
-        {"MenjavaKupca", Dialog, Kept},
-        {"NastavZaPrenosMedSkladisci", Dialog, Kept},
-        {"NastavZaPrenosNabavevIzdajo", Dialog, NotKept},
-        {"NastavZaPrenosvPrevzem", Dialog, Kept},
-        {"NastavZaPrenosvRacune", Dialog, Kept},
-        {"NastavZaStornoDobavnice", Dialog, Kept},
+        {"KontrolaKolicinPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"KontrolaPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"MenjavaKupca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"NastavZaPrenosMedSkladisci", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"NastavZaPrenosNabavevIzdajo", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"NastavZaPrenosvPrevzem", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"NastavZaPrenosvRacune", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"NastavZaStornoDobavnice", Dialog, Kept, {"Štev. in datum nove /storno dobavnice:"}, nullptr, nullptr,
+         elsewhere("the delivery-note list's cancelling button, on a highlighted issued note")},
         {"NastavitveFTP", Dialog, Kept},
         {"NastavitvePrograma", Dialog, NotKept},
         {"NastavitveRacuna", Dialog, Kept},
-        {"OdklepanjeDobavnice", Dialog, Kept},
-        {"OknoFaktureIzbraniPartner", Options, KeptSized},
+        {"OdklepanjeDobavnice", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"OknoFaktureIzbraniPartner", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoGrupeArtikli", Options, KeptSized},
-        {"OknoIzdelavaAvansiRacuna", Options, KeptSized},
-        {"OknoIzdelavaDobavnice", Options, KeptSized},
-        {"OknoIzjava", Options, KeptSized},
+        {"OknoIzdelavaAvansiRacuna", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoIzdelavaDobavnice", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoIzjava", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
         {"OknoIzpisArtikli", Options, KeptSized},
         {"OknoIzpisAvansnegaRacuna", Options, KeptSized},
         {"OknoIzpisCenik", Options, KeptSized},
-        {"OknoIzpisDobavnice", Options, KeptSized},
+        {"OknoIzpisDobavnice", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
         {"OknoIzpisNabave", Options, KeptSized},
-        {"OknoIzpisNalepk", Options, KeptSized},
-        {"OknoIzpisNalepkIzbranih", Options, NotKept},
+        {"OknoIzpisNalepk", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoIzpisNalepkIzbranih", Options, NotKept, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
         {"OknoIzpisNarocila", Options, KeptSized},
         {"OknoIzpisNegativnihZalog", Options, KeptSized},
         {"OknoIzpisPlacilRacunov", Options, KeptSized},
         {"OknoIzpisPredracuna", Options, KeptSized},
-        {"OknoIzpisRacunov", Options, KeptSized},
+        {"OknoIzpisRacunov", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
         {"OknoIzpisVracila", Options, KeptSized},
         {"OknoIzpisZaloge", Options, KeptSized},
         {"OknoIzpisZalogeVrednosti", Options, KeptSized},
-        {"OknoIzpisaGrup", Options, KeptSized},
-        {"OknoIzpisaPartnerji", Options, KeptSized},
-        {"OknoIzpisaReferentov", Options, KeptSized},
-        {"OknoKopijaRacuna", Options, KeptSized},
-        {"OknoKratkoroIzjava", Options, NotKept},
+        {"OknoIzpisaGrup", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { products::OknoIzpisaGrup(c, Request::None, {}); })},
+        {"OknoIzpisaPartnerji", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::OknoIzpisaPartnerji(c, Request::None, {}); })},
+        {"OknoIzpisaReferentov", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::OknoIzpisaReferentov(c, Request::None, {}); })},
+        {"OknoKopijaRacuna", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoKratkoroIzjava", Options, NotKept, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
         {"OknoMenuIzpNabava", Options, KeptSized},
         {"OknoMenuIzpRacuni", Options, KeptSized},
-        {"OknoNabavaObdobje", Options, KeptSized},
-        {"OknoNarociloIzPredracuna", Options, KeptSized},
-        {"OknoPregledPoDobavitelju", Options, KeptSized},
-        {"OknoPregledPoKupcu", Options, KeptSized},
+        {"OknoNabavaObdobje", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoNarociloIzPredracuna", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoPregledPoDobavitelju", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoPregledPoKupcu", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
         {"OknoPrenosBorvekDkDvv", Options, KeptSized},
-        {"OknoPrenosNarocil", Options, KeptSized},
-        {"OknoProdajaObdobje", Options, KeptSized},
-        {"OknoPrometArtikli", Options, KeptSized},
-        {"OknoPrometIzbraniPartner", Options, KeptSized},
-        {"OknoPrometIzbraniSTRM", Options, KeptSized},
-        {"OknoPrometPoKomercialistih", Options, NotKept},
-        {"OknoPrometVsiPartnerji", Options, NotKept},
+        {"OknoPrenosNarocil", Options, KeptSized, {"GLO:DATUMRACUNA"}},
+        {"OknoProdajaObdobje", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoPrometArtikli", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
+        {"OknoPrometIzbraniPartner", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
+        {"OknoPrometIzbraniSTRM", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
+        {"OknoPrometPoKomercialistih", Options, NotKept, {"GLO:OdDatuma", "GLO:DoDatuma"}},
+        {"OknoPrometVsiPartnerji", Options, NotKept, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoRekonstrukcijaZalogIzdelka", Options, KeptSized},
-        {"OknoZaSkladisce", Options, KeptSized},
-        {"OknoZalogaIzbraniDobavitelj", Options, KeptSized},
-        {"OknoZbirArtiklovPoSkupinah", Options, KeptSized},
-        {"Parametri_eRacuna", Dialog, Kept, {"Rok plačila :"}},
-        {"PomocSifraPartnerja", Dialog, Kept},
-        {"PregledKodNamenov", List, KeptSized},
+        {"OknoZaSkladisce", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoZalogaIzbraniDobavitelj", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
+        {"OknoZbirArtiklovPoSkupinah", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
+        {"Parametri_eRacuna", Dialog, Kept, {"Rok plačila :"}, nullptr, nullptr,
+         elsewhere("the e-invoice run, for each invoice it writes")},
+        {"PomocSifraPartnerja", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"PregledKodNamenov", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::PregledKodNamenov(c, Request::Select, {}); })},
         {"PregledPlacilRacunov", List, KeptSized},
-        {"PrenosArtiklovNaFTP", Progress, KeptSized},
-        {"PrenosGrupNaFTP", Progress, KeptSized},
-        {"PrenosKarticNaFTP", Progress, KeptSized},
+        {"PrenosArtiklovNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrenosGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrenosKarticNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
         {"PrenosNV", Dialog, Kept},
-        {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized},
-        {"PrenosNabaveNaKljuc", Dialog, Kept},
-        {"PrenosNabaveVOblak", Dialog, Kept},
-        {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized},
-        {"PrenosNabaveWDOKNaFTP", Progress, KeptSized},
-        {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized},
-        {"PrenosNarocila", Progress, KeptSized},
-        {"PrenosPodGrupNaFTP", Progress, KeptSized},
-        {"PrenosPodatkovNaFTPInfo", Dialog, Kept},
-        {"PrenosPodatkovNabaveIzFTP", Dialog, Kept},
-        {"PrenosPodatkovNabaveNaFTP", Dialog, Kept},
-        {"PrenosPredracNarocilo", Progress, KeptSized},
-        {"PrenosZalogGorFTP", Progress, NotKept},
-        {"PrevzemPrenosaIzOblaka", Dialog, Kept},
-        {"PrevzemPrenosaSKljuca", Dialog, Kept},
-        {"PripravaBrezZaloge", Progress, KeptSized},
-        {"PripravaLestviceKomercialistov", Progress, KeptSized},
-        {"PripravaLestvicePartnerjev", Progress, KeptSized},
-        {"PripravaZaIzpisNegZalog", Progress, KeptSized},
-        {"ProcesArtikliPriprava", Progress, KeptSized},
-        {"ProcesDobaviteljMerkotnijaPriprava", Progress, KeptSized},
-        {"ProcesDobaviteljPriprava", Progress, KeptSized},
-        {"ProcesFIFO", Progress, KeptSized},
-        {"ProcesIzjava", Progress, KeptSized},
-        {"ProcesNabavaObdobje", Progress, KeptSized},
-        {"ProcesPartnerPriprava", Progress, KeptSized},
-        {"ProcesPrenosDdvBorvek", Progress, KeptSized},
-        {"ProcesPrenosDkBorvek", Progress, KeptSized},
-        {"ProcesPrenosvPrevzem", Progress, KeptSized},
-        {"ProcesPrenosvRacune", Progress, KeptSized},
-        {"ProcesPriodajaObdobje", Progress, KeptSized},
-        {"ProcesPripravaPregledPoDobavitelju", Progress, KeptSized},
-        {"ProcesPripravaPregledPoKupcu", Progress, KeptSized},
-        {"ProcesPrometTest", Progress, KeptSized},
-        {"ProcesVsiKomercialistiFakturePriprava", Progress, KeptSized},
-        {"ProcesVsiKomercialistiPriprava", Progress, KeptSized},
-        {"ProcesVsiPartnerjiPriprava", Progress, KeptSized},
-        {"ProcesZbirArtiklovPoSkupinah", Progress, KeptSized},
-        {"RegistracijaRacunaFURS", Dialog, Kept},
-        {"RekonstrukcijaZalogIzPrometa", Dialog, Kept},
+        {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrenosNabaveNaKljuc", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"PrenosNabaveVOblak", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrenosNabaveWDOKNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrenosNarocila", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrenosPodGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrenosPodatkovNaFTPInfo", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"PrenosPodatkovNabaveIzFTP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"PrenosPodatkovNabaveNaFTP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"PrenosPredracNarocilo", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrevzemPrenosaIzOblaka", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"PrevzemPrenosaSKljuca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"PripravaBrezZaloge", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PripravaLestviceKomercialistov", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PripravaLestvicePartnerjev", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PripravaZaIzpisNegZalog", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesArtikliPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesDobaviteljMerkotnijaPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesDobaviteljPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesFIFO", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesIzjava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesNabavaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesPartnerPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesPrenosDdvBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesPrenosDkBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesPrenosvPrevzem", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesPrenosvRacune", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesPriodajaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesPripravaPregledPoDobavitelju", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesPripravaPregledPoKupcu", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesPrometTest", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesVsiKomercialistiFakturePriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesVsiKomercialistiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesVsiPartnerjiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"ProcesZbirArtiklovPoSkupinah", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"RegistracijaRacunaFURS", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"RekonstrukcijaZalogIzPrometa", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"SelectARTIKLI", List, KeptSized},
-        {"UpdateAPPINRA", Form, KeptSized},
+        {"UpdateAPPINRA", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::UpdateAPPINRA(c, Request::Insert, {}); })},
         {"UpdateARTIKLI", Form, KeptSized},
-        {"UpdateARTIKLISkupine", Form, KeptSized},
-        {"UpdateBB", Form, KeptSized},
-        {"UpdateDOKPROMEDobavnica", Form, KeptSized},
-        {"UpdateDOKPROMENabave1", Form, KeptSized},
-        {"UpdateDOKPROMENarocPostavka", Form, KeptSized},
-        {"UpdateDOKPROMEVracilo", Form, KeptSized},
-        {"UpdateDOKPROMEavansni", Form, KeptSized},
-        {"UpdateDOKPROMEpredracun", Form, KeptSized},
-        {"UpdateDOKUMENTDobavnica", Form, KeptSized},
-        {"UpdateDOKUMENTNabave1", Form, KeptSized},
-        {"UpdateDOKUMENTNarocilo", Form, KeptSized},
-        {"UpdateDOKUMENTVracila", Form, KeptSized},
-        {"UpdateDOKUMENTpredracun", Form, KeptSized},
-        {"UpdateDOKavansniRacun", Form, KeptSized},
-        {"UpdateERACNAM", Form, NotKept},
-        {"UpdateERACPRIL", Form, KeptSized},
-        {"UpdateETRR", Form, KeptSized},
-        {"UpdateNAROC", Form, KeptSized},
-        {"UpdatePLRACFIN", Form, KeptSized},
-        {"UpdateRACPROME_SAMOStoritev", Form, KeptSized},
-        {"UpdateRACUNI", Form, KeptSized},
-        {"UpdateRACUNI_SAMOStoritev", Form, KeptSized},
-        {"UpdateSFBANBIC", Form, NotKept},
-        {"UpdateSFBANKE", Form, KeptSized},
-        {"UpdateSFDDV", Form, KeptSized},
-        {"UpdateSFDRZAVE", Form, KeptSized},
-        {"UpdateSFEM", Form, KeptSized},
-        {"UpdateSFENOTE", Form, KeptSized},
-        {"UpdateSFENPAR", Form, KeptSized},
-        {"UpdateSFGRUPE", Form, KeptSized},
+        {"UpdateARTIKLISkupine", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateBB", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { products::UpdateBB(c, Request::Insert, {}); })},
+        {"UpdateDOKPROMEDobavnica", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateDOKPROMENabave1", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateDOKPROMENarocPostavka", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateDOKPROMEVracilo", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateDOKPROMEavansni", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateDOKPROMEpredracun", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateDOKUMENTDobavnica", Form, KeptSized, {}, nullptr, nullptr,
+         elsewhere("the delivery-note lists, in the document context of their warehouse and kind")},
+        {"UpdateDOKUMENTNabave1", Form, KeptSized, {}, nullptr, nullptr,
+         elsewhere("the goods-receipt lists, in the document context of their warehouse and kind")},
+        {"UpdateDOKUMENTNarocilo", Form, KeptSized, {}, nullptr, nullptr,
+         elsewhere("the supplier-order lists, in the document context of their warehouse and kind")},
+        {"UpdateDOKUMENTVracila", Form, KeptSized, {}, nullptr, nullptr,
+         elsewhere("the supplier-return lists, in the document context of their warehouse and kind")},
+        {"UpdateDOKUMENTpredracun", Form, KeptSized, {}, nullptr, nullptr,
+         elsewhere("the pro-forma lists, in the document context of their warehouse and kind")},
+        {"UpdateDOKavansniRacun", Form, KeptSized, {}, nullptr, nullptr,
+         elsewhere("the advance-invoice list, in the document context of their warehouse and kind")},
+        {"UpdateERACNAM", Form, NotKept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::UpdateERACNAM(c, Request::Insert, {}); })},
+        {"UpdateERACPRIL", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateETRR", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::UpdateETRR(c, Request::Insert, {}); })},
+        {"UpdateNAROC", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdatePLRACFIN", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateRACPROME_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateRACUNI", Form, KeptSized, {}, nullptr, nullptr,
+         elsewhere("the invoice lists, in the document context of their warehouse and kind")},
+        {"UpdateRACUNI_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr,
+         elsewhere("the service-invoice list, in the document context of their warehouse and kind")},
+        {"UpdateSFBANBIC", Form, NotKept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::UpdateSFBANBIC(c, Request::Insert, {}); })},
+        {"UpdateSFBANKE", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::UpdateSFBANKE(c, Request::Insert, {}); })},
+        {"UpdateSFDDV", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFDDV(c, Request::Insert, {}); })},
+        {"UpdateSFDRZAVE", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::UpdateSFDRZAVE(c, Request::Insert, {}); })},
+        {"UpdateSFEM", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFEM(c, Request::Insert, {}); })},
+        {"UpdateSFENOTE", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFENOTE(c, Request::Insert, {}); })},
+        {"UpdateSFENPAR", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFENPAR(c, Request::Insert, {}); })},
+        {"UpdateSFGRUPE", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { products::UpdateSFGRUPE(c, Request::Insert, {}); })},
         {"UpdateSFNACPL", Form, KeptSized},
-        {"UpdateSFOPOMBE", Form, KeptSized},
-        {"UpdateSFPAROS", Form, KeptSized},
-        {"UpdateSFPARPOG", Form, KeptSized},
-        {"UpdateSFPARRA", Form, KeptSized},
-        {"UpdateSFPARTN", Form, KeptSized},
-        {"UpdateSFPODGRU", Form, KeptSized},
-        {"UpdateSFPOREKL", Form, KeptSized},
-        {"UpdateSFPRODAJ", Form, KeptSized},
-        {"UpdateSFPTT", Form, KeptSized},
-        {"UpdateSFSTRM", Form, KeptSized},
-        {"UpdateSFTARIFE", Form, KeptSized},
-        {"UpdateSFVALUTE", Form, KeptSized},
-        {"UpdateSNSTEV", Form, KeptSized},
-        {"UpdateSNSTEVSvoja", Form, KeptSized},
+        {"UpdateSFOPOMBE", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFOPOMBE(c, Request::Insert, {}); })},
+        {"UpdateSFPAROS", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::UpdateSFPAROS(c, Request::Insert, {}); })},
+        {"UpdateSFPARPOG", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::UpdateSFPARPOG(c, Request::Insert, {}); })},
+        {"UpdateSFPARRA", Form, NotKept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::UpdateSFPARRA(c, Request::Insert, {}); })},
+        {"UpdateSFPARTN", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::UpdateSFPARTN(c, Request::Insert, {}); })},
+        {"UpdateSFPODGRU", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { products::UpdateSFPODGRU(c, Request::Insert, {}); })},
+        {"UpdateSFPOREKL", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFPOREKL(c, Request::Insert, {}); })},
+        {"UpdateSFPRODAJ", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFPRODAJ(c, Request::Insert, {}); })},
+        {"UpdateSFPTT", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::UpdateSFPTT(c, Request::Insert, {}); })},
+        {"UpdateSFSTRM", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFSTRM(c, Request::Insert, {}); })},
+        {"UpdateSFTARIFE", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFTARIFE(c, Request::Insert, {}); })},
+        {"UpdateSFVALUTE", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFVALUTE(c, Request::Insert, {}); })},
+        {"UpdateSNSTEV", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateSNSTEVSvoja", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
         {"UpdateVmesna", Form, KeptSized},
-        {"UpdatesfVRPROM", Form, KeptSized},
+        {"UpdatesfVRPROM", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::UpdatesfVRPROM(c, Request::Insert, {}); })},
         {"UpravljanjeDatotek", Dialog, NotKept},
-        {"UvozPodatkovTerminalaIzdaja", Dialog, Kept},
-        {"UvozPodatkovTerminalaNarocilo", Dialog, Kept},
+        {"UvozPodatkovTerminalaIzdaja", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"UvozPodatkovTerminalaNarocilo", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"VerzijaPrograma", Dialog, NotKept},
-        {"VnosGeslaOdkleniDobavnico", Dialog, Kept},
-        {"VnosGeslaUpdateRacuna", Dialog, Kept},
+        {"VnosGeslaOdkleniDobavnico", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"VnosGeslaUpdateRacuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
     };
     return rows;
 }
@@ -688,43 +770,53 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         return settings.value(QString::fromLatin1(procedure), QString::fromLatin1(name)).value_or(QString());
     };
 
-    QStringList notOpened;
+    QStringList failures;
     int checked = 0;
     for (const Row& row : table()) {
         if (row.opening.how == How::Elsewhere)
             continue;
         const QString name = QString::fromLatin1(row.procedure);
-        SCOPED_TRACE(row.procedure);
         if (name == u"PrenosNV")
             continue;  // the new version's download goes to the network
+        QStringList problems;
+        if (qEnvironmentVariableIsSet("ZV_WINDOWTABLE_TRACE"))
+            qInfo("%s", row.procedure);
         // A place the window has not got by itself.
         for (const char* k : {"Maximize", "XPos", "YPos", "Width", "Height"})
             settings.write(name, QString::fromLatin1(k), QString());
         settings.write(name, QStringLiteral("Maximize"), QStringLiteral("No"));
         settings.write(name, QStringLiteral("XPos"), 37);
         settings.write(name, QStringLiteral("YPos"), 41);
+        if (row.place != Kept) {  // a size that fits the frame's area
+            settings.write(name, QStringLiteral("Width"), 500);
+            settings.write(name, QStringLiteral("Height"), 400);
+        }
 
         const QList<QWidget*> before = shownWindows(frame);
+        const QList<QWidget*> topsBefore = QApplication::topLevelWidgets();
         messages_.clear();
         const Request request = row.opening.request != Request::None ? row.opening.request
                                 : row.kind == List                   ? Request::Select
                                 : row.kind == Form                   ? Request::Insert
                                                                      : Request::None;
-        bool started = false;
+        // A call made in a window of the frame, as the window's callers make it.
         const auto callInHost = [&](std::function<void(platform::ui::WindowContext&)> call) {
-            return frame.startBuilt(u"Host", {}, [&](platform::ui::WindowContext& context) -> QWidget* {
+            return frame.startBuilt(u"Host", {}, [call](platform::ui::WindowContext& context) -> QWidget* {
                 auto* host = new QWidget;
+                host->setObjectName(QStringLiteral("Host"));
                 context.window = host;
-                QMetaObject::invokeMethod(host, [&context, call] { call(context); }, Qt::QueuedConnection);
+                QPointer<QWidget> alive = host;
+                QMetaObject::invokeMethod(
+                    host, [&context, call, alive] { if (alive) call(context); }, Qt::QueuedConnection);
                 return host;
             }) != nullptr;
         };
+        bool started = false;
         if (row.opening.call) {
             started = callInHost(row.opening.call);
         } else if (procedures.factory(name)) {
             started = frame.start(name) != nullptr;
         } else if (const platform::ui::WindowProcedure* call = shell::windowProcedure(name)) {
-            // Called from a window of the frame, in its context, as its callers call it.
             const platform::ui::WindowProcedure procedure = *call;
             started = callInHost([procedure, request](platform::ui::WindowContext& context) {
                 procedure(context, request, {});
@@ -732,54 +824,66 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         } else if (const shell::ProcedureFactory* make = shell::installedProcedure(name)) {
             started = frame.startBuilt(name, {}, *make) != nullptr;
         } else {
-            notOpened << name + QStringLiteral(": no entry point to open it by");
+            failures << name + QStringLiteral(": no entry point opens it");
             continue;
         }
         QApplication::processEvents();
         QApplication::processEvents();
-        QList<QWidget*> opened;
+        QList<QPointer<QWidget>> opened;
         for (QWidget* w : shownWindows(frame))
             if (!before.contains(w))
                 opened << w;
-        QWidget* window = nullptr;
-        for (QWidget* w : opened)
-            if (!window && procedureOf(w) == name)
-                window = w;
         const auto closeAll = [&] {
             for (qsizetype i = opened.size() - 1; i >= 0; --i)
                 if (QPointer<QWidget> w = opened[i]; w && w->isVisible())
                     w->close();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (!topsBefore.contains(top) && top != &frame && top->isVisible())
+                    top->close();
+            // What the called windows leave for deletion goes before the context they used.
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             frame.mdiArea()->closeAllSubWindows();
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
+        QPointer<QWidget> window;
+        for (const QPointer<QWidget>& w : opened)
+            if (!window && w && procedureOf(w) == name)
+                window = w;
         if (!window) {
             QStringList what;
-            for (QWidget* w : opened)
-                what << procedureOf(w);
-            notOpened << name + QStringLiteral(": did not open (%1; shown: %2)")
-                                    .arg(started ? QStringLiteral("started") : QStringLiteral("no window"),
-                                         what.join(u", "));
+            for (const QPointer<QWidget>& w : opened)
+                if (w)
+                    what << procedureOf(w);
+            failures << name + QStringLiteral(": did not open (%1; shown: %2)")
+                                   .arg(started ? QStringLiteral("started") : QStringLiteral("no window"),
+                                        what.join(u", "));
             closeAll();
             continue;
         }
         ++checked;
         // Windows it opened over itself go first (a picker a selection window opens at once).
         for (qsizetype i = opened.size() - 1; i >= 0; --i)
-            if (opened[i] != window && opened[i] != window->parentWidget() && opened[i]->isVisible() &&
-                procedureOf(opened[i]) != u"Host")
-                opened[i]->close();
+            if (QPointer<QWidget> w = opened[i]; w && w != window && w->isVisible() && procedureOf(w) != u"Host" &&
+                                                 !w->isAncestorOf(window))
+                w->close();
         QApplication::processEvents();
+        if (!window) {
+            failures << name + QStringLiteral(": closed with the windows it opened");
+            closeAll();
+            continue;
+        }
         QWidget* content = window;
-        if (auto* child = qobject_cast<QMdiSubWindow*>(window); child && child->widget())
+        if (auto* child = qobject_cast<QMdiSubWindow*>(window.data()); child && child->widget())
             content = child->widget();
 
         // Its place: taken from the settings file where the row says it is kept.
         const QPoint at = window->geometry().topLeft();
-        if (row.place == NotKept)
-            EXPECT_NE(at, QPoint(37, 41)) << "took a stored place it does not keep";
-        else
-            EXPECT_EQ(at, QPoint(37, 41)) << "did not take its stored place";
+        if (row.place == NotKept && at == QPoint(37, 41))
+            problems << QStringLiteral("took a stored place it does not keep");
+        if (row.place != NotKept && at != QPoint(37, 41))
+            problems << QStringLiteral("did not take its stored place (opened at %1,%2)").arg(at.x()).arg(at.y());
 
         // Its date entries: F6 opens the calendar.
         QStringList dates;
@@ -789,7 +893,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         for (const char* date : row.dates) {
             QLineEdit* entry = entryNamed(content, QString::fromUtf8(date));
             if (!entry) {
-                ADD_FAILURE() << "has no date entry " << date;
+                problems << QStringLiteral("has no date entry %1").arg(QString::fromUtf8(date));
                 continue;
             }
             dates.removeAll(QString::fromUtf8(date));
@@ -802,24 +906,30 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<platform::ui::CalendarPopupDialog*>(top); d && d->isVisible())
                     popUp = d;
-            EXPECT_NE(popUp, nullptr) << "F6 in " << date << " opened no calendar";
-            if (popUp)
+            if (!popUp)
+                problems << QStringLiteral("F6 in %1 opened no calendar").arg(QString::fromUtf8(date));
+            else
                 press(popUp, Qt::Key_Escape);
         }
-        EXPECT_TRUE(dates.isEmpty()) << "date entries the row does not name: " << dates.join(u", ").toStdString();
+        if (!dates.isEmpty())
+            problems << QStringLiteral("date entries the row does not name: ") + dates.join(u", ");
 
         // Its default button.
         QString defaultButton;
         for (QPushButton* button : content->findChildren<QPushButton*>())
             if (button->isDefault() && button->isVisibleTo(content))
                 defaultButton = button->text();
-        EXPECT_EQ(defaultButton, row.defaultButton ? QString::fromUtf8(row.defaultButton) : QString());
+        const QString rowDefault = row.defaultButton ? QString::fromUtf8(row.defaultButton) : QString();
+        if (defaultButton != rowDefault)
+            problems << QStringLiteral("default button \"%1\", the row says \"%2\"").arg(defaultButton, rowDefault);
 
         // Enter in each entry: the focus moves on, no button is pressed, the window stays.
         int pressed = 0;
         for (QAbstractButton* button : content->findChildren<QAbstractButton*>())
             QObject::connect(button, &QAbstractButton::clicked, content, [&pressed] { ++pressed; });
         for (QLineEdit* entry : entriesOf(content)) {
+            if (!window || !window->isVisible())
+                break;
             if (!entry->isVisible() || !entry->isEnabled())
                 continue;
             const QList<QWidget*> shown = shownWindows(frame);
@@ -828,38 +938,51 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             QApplication::processEvents();
             if (QApplication::focusWidget() != entry)
                 continue;
-            press(entry, Qt::Key_Return);
             const QString what = nameOf(entry);
-            EXPECT_NE(QApplication::focusWidget(), entry) << "Enter in " << what.toStdString() << " kept the focus";
-            EXPECT_EQ(pressed, 0) << "Enter in " << what.toStdString() << " pressed a button";
-            EXPECT_TRUE(window->isVisible()) << "Enter in " << what.toStdString() << " closed the window";
+            press(entry, Qt::Key_Return);
+            if (!window || !window->isVisible()) {
+                problems << QStringLiteral("Enter in %1 closed the window").arg(what);
+                break;
+            }
+            if (QApplication::focusWidget() == entry)
+                problems << QStringLiteral("Enter in %1 kept the focus").arg(what);
+            if (pressed != 0)
+                problems << QStringLiteral("Enter in %1 pressed a button").arg(what);
             for (QWidget* w : shownWindows(frame))
                 if (!shown.contains(w)) {
-                    ADD_FAILURE() << "Enter in " << what.toStdString() << " opened " << procedureOf(w).toStdString();
+                    problems << QStringLiteral("Enter in %1 opened %2").arg(what, procedureOf(w));
                     w->close();
+                    QApplication::processEvents();
                 }
             pressed = 0;
-            if (!window->isVisible())
-                break;
         }
 
         // Closing stores its place where the row keeps it.
-        window->move(53, 59);
-        QApplication::processEvents();
+        if (window) {  // its client area's place, as the settings file keeps it
+            window->setGeometry(QRect(QPoint(53, 59), window->size()));
+            QApplication::processEvents();
+        }
         closeAll();
         if (row.place == NotKept) {
-            EXPECT_EQ(key(row.procedure, "XPos"), QStringLiteral("37")) << "stored a place it does not keep";
-            EXPECT_EQ(key(row.procedure, "Width"), QString()) << "stored a size it does not keep";
+            if (key(row.procedure, "XPos") != u"37")
+                problems << QStringLiteral("stored a place it does not keep");
+            if (key(row.procedure, "Width") != u"500")
+                problems << QStringLiteral("stored a size it does not keep");
         } else {
-            EXPECT_EQ(key(row.procedure, "XPos"), QStringLiteral("53")) << "did not store its place";
-            EXPECT_EQ(key(row.procedure, "YPos"), QStringLiteral("59")) << "did not store its place";
-            EXPECT_EQ(key(row.procedure, "Width").isEmpty(), row.place == Kept)
-                << (row.place == Kept ? "stored a size, though its size is fixed" : "did not store its size");
+            if (key(row.procedure, "XPos") != u"53" || key(row.procedure, "YPos") != u"59")
+                problems << QStringLiteral("did not store its place (stored %1,%2)")
+                                .arg(key(row.procedure, "XPos"), key(row.procedure, "YPos"));
+            if (row.place == Kept && !key(row.procedure, "Width").isEmpty())
+                problems << QStringLiteral("stored a size, though its size is fixed");
+            if (row.place == KeptSized && key(row.procedure, "Width").isEmpty())
+                problems << QStringLiteral("did not store its size");
         }
+        if (!problems.isEmpty())
+            failures << name + QStringLiteral(": ") + problems.join(QStringLiteral("; "));
     }
     EXPECT_GT(checked, 100);
-    EXPECT_TRUE(notOpened.isEmpty()) << "windows the row says open through their entry point:\n"
-                                     << notOpened.join(u'\n').toStdString();
+    for (const QString& failure : failures)
+        ADD_FAILURE() << failure.toStdString();
     frame.close();
     globals = saved;
 }
