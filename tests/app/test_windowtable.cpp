@@ -729,7 +729,7 @@ QLineEdit* entryNamed(QWidget* content, const QString& name)
         if (entry->objectName() == name)
             return entry;
     for (QLineEdit* entry : content->findChildren<QLineEdit*>())
-        if (entry->objectName().isEmpty() && captionOf(entry) == name)
+        if (captionOf(entry) == name)
             return entry;
     return nullptr;
 }
@@ -886,17 +886,17 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             problems << QStringLiteral("did not take its stored place (opened at %1,%2)").arg(at.x()).arg(at.y());
 
         // Its date entries: F6 opens the calendar.
-        QStringList dates;
+        QList<QLineEdit*> dates;
         for (QLineEdit* entry : content->findChildren<QLineEdit*>())
             if (platform::ui::DateField::of(entry))
-                dates << nameOf(entry);
+                dates << entry;
         for (const char* date : row.dates) {
             QLineEdit* entry = entryNamed(content, QString::fromUtf8(date));
             if (!entry) {
                 problems << QStringLiteral("has no date entry %1").arg(QString::fromUtf8(date));
                 continue;
             }
-            dates.removeAll(QString::fromUtf8(date));
+            dates.removeAll(entry);
             if (!entry->isEnabled() || !entry->isVisibleTo(content))
                 continue;
             QApplication::setActiveWindow(entry->window());
@@ -911,8 +911,12 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             else
                 press(popUp, Qt::Key_Escape);
         }
-        if (!dates.isEmpty())
-            problems << QStringLiteral("date entries the row does not name: ") + dates.join(u", ");
+        if (!dates.isEmpty()) {
+            QStringList names;
+            for (QLineEdit* entry : dates)
+                names << nameOf(entry);
+            problems << QStringLiteral("date entries the row does not name: ") + names.join(u", ");
+        }
 
         // Its default button.
         QString defaultButton;
