@@ -44,7 +44,6 @@ const ListDeclaration& browseSFPRODAJList()
             .key = Qt::Key_F5,
         }};
         d.form = UpdateSFPRODAJ;
-        d.keepsPosition = false;
         return d;
     }();
     return list;
@@ -60,7 +59,6 @@ const FormDeclaration& updateSFPRODAJForm()
         d.tab = QStringLiteral(" PODATKI");
         d.okCaption = QStringLiteral("V REDU");
         d.cancelCaption = QStringLiteral("PREKLIČI");
-        d.keepsPosition = false;
         d.fields = {
             // Given by the numbering.
             entryField("SFPRODAJ:SIFRA", "Šifra:", "@n3B")

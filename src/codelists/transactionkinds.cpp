@@ -245,7 +245,6 @@ const ListDeclaration& kindPickerList(const QString& salesType, const QString& m
         d->defaultSortColumn = 1;
         d->buttons.select = QStringLiteral("  &IZBERI");
         d->buttons.close = QStringLiteral("PREKLIČI");
-        d->keepsPosition = false;
         slot = std::move(d);
     }
     return *slot;

@@ -101,7 +101,6 @@ const ListDeclaration& browseSFENPARList()
         };
         d.buttons.close = QStringLiteral("ZAPRI");
         d.form = UpdateSFENPAR;
-        d.keepsPosition = false;
         return d;
     }();
     return list;
@@ -133,7 +132,6 @@ const FormDeclaration& updateSFENPARForm()
                 .skippedByTab(),
         };
         d.opening = opening;
-        d.keepsPosition = false;
         return d;
     }();
     return form;

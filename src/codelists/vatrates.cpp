@@ -95,7 +95,6 @@ const ListDeclaration& browseSFDDVList()
                 .sortedBy("SFDDV:KONTOIZHODNIKLJUC"),
         };
         d.form = UpdateSFDDV;
-        d.keepsPosition = false;
         return d;
     }();
     return list;
@@ -109,7 +108,6 @@ const FormDeclaration& updateSFDDVForm()
         d.file = QStringLiteral("SFDDV");
         d.title = QStringLiteral(" AŽURIRANJE  DAVČNIH STOPENJ");
         d.tab = QStringLiteral(" PODATKI");
-        d.keepsPosition = false;
         d.fields = {
             entryField("SFDDV:SIFRADDV", "Šifra DDV:", "@n2B")
                 .withTip("Šifra DDV  (1 = 19%,  2 = 8%, ...)")

@@ -86,6 +86,14 @@ const platform::ui::WindowProcedure* windowProcedure(QStringView name)
     return nullptr;
 }
 
+QStringList windowProcedureNames()
+{
+    QStringList out;
+    for (const auto& [name, procedure] : calledProcedures())
+        out << name;
+    return out;
+}
+
 void installEntryProcedure(QStringView name, ProcedureFactory factory)
 {
     installedProcedures().emplace_back(name.toString(), std::move(factory));
@@ -99,6 +107,15 @@ const ProcedureFactory* installedProcedure(QStringView name)
         if (it->first == name)
             return it->second ? &it->second : nullptr;
     return nullptr;
+}
+
+QStringList installedProcedureNames()
+{
+    QStringList out;
+    for (const auto& [name, factory] : installedProcedures())
+        if (!out.contains(name))
+            out << name;
+    return out;
 }
 
 ProcedureRegistry ProcedureRegistry::entryProcedures()

@@ -95,6 +95,8 @@ bool startWindow(const QString& procedure, const QVariantMap& values, ProcedureF
 // chosen in a choice window); nullptr while none is installed (or the last one
 // installed is empty, as tests install to remove theirs).
 const ProcedureFactory* installedProcedure(QStringView name);
+// Every name installEntryProcedure has had, once each.
+QStringList installedProcedureNames();
 
 // Windows that other windows call by name, in the caller's context (a form whose
 // callers come later, a picker of another part): the part that builds one installs it
@@ -102,6 +104,8 @@ const ProcedureFactory* installedProcedure(QStringView name);
 // built (the caller's button then stays disabled).
 void installWindowProcedure(QStringView name, platform::ui::WindowProcedure procedure);
 const platform::ui::WindowProcedure* windowProcedure(QStringView name);
+// Every name installWindowProcedure has had, once each.
+QStringList windowProcedureNames();
 
 class ProcedureRegistry {
 public:
