@@ -470,6 +470,24 @@ TEST_F(PrintWindowTest, SpecialLayoutsGoThroughTheRegistry)
     EXPECT_FALSE(invoices::PrintCall::from(context_.values));  // held for the one call
 }
 
+// A layout built elsewhere shows its pages in the preview: one that ends without
+// completing (cancelled, nothing found) showed no copy, and the copy logged for it is
+// taken out again.
+TEST_F(PrintWindowTest, ALayoutBuiltElsewhereThatDidNotCompleteLeavesNoCopyLogged)
+{
+    shell::globals().VRSTAIZPISARACUNA = "P";
+    QStringList loggedWhenCalled;
+    shell::installWindowProcedure(kVele1, [&](WindowContext&, Request, platform::ui::Continuation done) {
+        loggedWhenCalled = copies();
+        done(Response::Cancelled);
+    });
+    PrintOptionsController window(context_, call(58, 3));
+    window.options().copies = 1;
+    EXPECT_EQ(print(window), Response::Completed);
+    EXPECT_EQ(loggedWhenCalled, QStringList{QStringLiteral("58|3|Kopija za Šuštarja")});
+    EXPECT_TRUE(copies().isEmpty());
+}
+
 TEST_F(PrintWindowTest, WindowIsReachedByNameAndPrintsWithF5)
 {
     installInvoicePrint();
