@@ -54,6 +54,8 @@ constexpr int kPageMoves = 100;
 constexpr int kWarehouses = 3;
 constexpr int kServiceEvery = 10;  // one product in ten is a service
 constexpr int kGroups = 50;
+// The first group's code: the demo firm the folder starts from has group 1 of its own.
+constexpr int kFirstGroup = 2;
 
 struct Sizes {
     int products = 200'000;
@@ -73,7 +75,7 @@ bool fill(platform::data::DataContext& context, const Sizes& sizes)
     auto key = [](int i) { return bench::InvoiceKey{QStringLiteral("V"), 51, i + 1, 1 + i % kWarehouses}; };
     return bench::addRecords(context, "SFGRUPE", kGroups,
                              [](platform::data::Record& r, int i) {
-                                 r.setInteger(u"SIFRA", 1 + i);
+                                 r.setInteger(u"SIFRA", kFirstGroup + i);
                                  r.setText(u"NAZIV", QStringLiteral("SKUPINA %1").arg(i + 1));
                              }) &&
            bench::addRecords(
@@ -85,7 +87,7 @@ bool fill(platform::data::DataContext& context, const Sizes& sizes)
                    r.setText(u"NAZIV", QStringLiteral("IZDELEK %1 ČŠŽ").arg(i));
                    r.setText(u"KATALOG", QStringLiteral("K-%1").arg(i % 20'000));
                    r.setText(u"VRSTAIZDELKA", i % kServiceEvery ? QStringLiteral("B") : QStringLiteral("S"));
-                   r.setInteger(u"SKUPINA", 1 + i % kGroups);
+                   r.setInteger(u"SKUPINA", kFirstGroup + i % kGroups);
                    r.setInteger(u"MERSKAENOTA", 1);
                    r.setInteger(u"DAVEK", 1 + i % 2);
                    r.setDecimal(u"CENABREZDDV", net);

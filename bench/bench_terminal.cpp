@@ -266,7 +266,9 @@ double orderServiceRun(DataEnvironment& env, const QString& file, int products, 
     const auto start = std::chrono::steady_clock::now();
     const orders::OrderImportResult r = orders::importOrderReadings(context, call, file);
     const double took = seconds(std::chrono::steady_clock::now() - start);
-    check(r.outcome == orders::OrderImportResult::Outcome::Imported && r.written == products, "order import");
+    // Each product's line once, and once more for each later reading of it.
+    check(r.outcome == orders::OrderImportResult::Outcome::Imported && r.written == products + repeats,
+          "order import");
     check(int(messages.shown().size()) == repeats + 1, "the questions and the closing message");
     messages.clear();
     return took;

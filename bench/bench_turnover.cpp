@@ -232,10 +232,13 @@ public:
             Sums& s = byText[platform::clipped(text(rows_q_, 0))];
             const Decimal sales = decimalAt(rows_q_, 2, 4);
             const Decimal earnings = decimalAt(rows_q_, 3, 4);
-            s.sales += sales;
-            s.earnings += earnings;
-            totalSales += sales;
-            totalEarnings += earnings;
+            // Each line's sums kept to 2 places at every row, as the ranking keeps them;
+            // the totals are the sums of the lines as kept.
+            const Sums before = s;
+            s.sales = (s.sales + sales).rounded(2);
+            s.earnings = (s.earnings + earnings).rounded(2);
+            totalSales += s.sales - before.sales;
+            totalEarnings += s.earnings - before.earnings;
         }
         sqlite3_reset(rows_q_);
         check(rc);

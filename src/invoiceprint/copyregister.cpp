@@ -84,9 +84,59 @@ LoggedCopies logCopies(platform::data::DataContext& data, std::int32_t invoice, 
     return out;
 }
 
+LoggedCopies releaseCopies(platform::data::DataContext& data, std::int32_t invoice,
+                           const std::vector<std::uint16_t>& numbers)
+{
+    LoggedCopies out;
+    if (numbers.empty())
+        return out;
+    FileAccess& rackop = *data.file(u"RACKOP");
+    if (rackop.open(Report::Quiet) != Status::Ok) {
+        out.errorCode = std::max(1, rackop.lastError().code);
+        out.errorText = rackop.lastError().text;
+        return out;
+    }
+    {
+        platform::data::DataContext::Transaction transaction(data);
+        if (!transaction.ok()) {
+            out.errorCode = std::max(1, transaction.error().code);
+            out.errorText = transaction.error().text;
+        } else {
+            for (const std::uint16_t number : numbers) {
+                rackop.record().clear();
+                rackop.record().setInteger(u"STEVILKADOKUMENTA", invoice);
+                rackop.record().setInteger(u"STEVILKA", number);
+                const Status found = rackop.fetch(u"RACKOP:RACUNKLJUC", Report::Quiet);
+                if (found == Status::NotFound)
+                    continue;
+                if (found != Status::Ok || rackop.erase() != Status::Ok) {
+                    out.errorCode = std::max(1, rackop.lastError().code);
+                    out.errorText = rackop.lastError().text;
+                    break;
+                }
+            }
+            if (!out.ok()) {
+                transaction.rollback();
+            } else if (!transaction.commit()) {
+                out.errorCode = std::max(1, transaction.error().code);
+                out.errorText = transaction.error().text;
+            }
+        }
+    }
+    (void)rackop.close(Report::Quiet);
+    return out;
+}
+
 QString copyInsertFailedText(const LoggedCopies& result)
 {
     return QStringLiteral(" Napaka pri dodajanju v evidenco kopij računov ! || Oznaka: %1 - %2")
+        .arg(result.errorCode)
+        .arg(result.errorText);
+}
+
+QString copyReleaseFailedText(const LoggedCopies& result)
+{
+    return QStringLiteral(" Napaka pri brisanju neizpisane kopije iz evidence kopij računov ! || Oznaka: %1 - %2")
         .arg(result.errorCode)
         .arg(result.errorText);
 }

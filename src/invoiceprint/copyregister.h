@@ -7,7 +7,8 @@
 // first copy takes the number the copy window proposed unless another station took
 // it meanwhile, then the invoice's highest copy number + 1; every further copy the
 // next number. The record's ID is the data layer's number of RACKOP:IDKLJUC, taken in
-// the same transaction.
+// the same transaction. A copy is logged before its pages are laid (they show its
+// number); a print that ends neither printed nor shown takes its copies out again.
 
 #include <cstdint>
 #include <vector>
@@ -36,7 +37,16 @@ struct LoggedCopies {
 LoggedCopies logCopies(platform::data::DataContext& data, std::int32_t invoice, std::uint16_t proposal, int count,
                        const QString& remark, platform::DayNumber day, platform::ClockValue clock);
 
+// Takes the copies `numbers` of invoice `invoice`, logged for a print that was neither
+// printed nor shown, out of the register again, all in one transaction: their numbers
+// are free for the next print. A number no longer in the register is passed over. The
+// file error of a failed deletion (nothing taken out), else 0 and empty.
+LoggedCopies releaseCopies(platform::data::DataContext& data, std::int32_t invoice,
+                           const std::vector<std::uint16_t>& numbers);
+
 // The message of a failed insert (title " OPOZORILO", button " Zapri").
 QString copyInsertFailedText(const LoggedCopies& result);
+// The message of a failed release (title " OPOZORILO", button " Zapri").
+QString copyReleaseFailedText(const LoggedCopies& result);
 
 }  // namespace invoiceprint

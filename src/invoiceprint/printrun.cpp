@@ -184,6 +184,7 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
               done](PassOutcome outcome) {
                  const std::uint16_t copy = job.copyNumbers.empty() ? 0 : job.copyNumbers.back();
                  PrintResult result;
+                 result.unprintedCopies = job.copyNumbers;  // until they are printed or shown
                  if (outcome == PassOutcome::Cancelled) {
                      notice(kCancelledReportText, window, layout.noticeIcon);
                      result.outcome = PrintOutcome::Cancelled;
@@ -216,11 +217,14 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
                      output = writePdfFile(allPages(*laid), pdfFile, procedure, &result.error);
                  } else {
                      const int copies = job.copyNumbers.empty() ? std::max(1, job.options.copies) : 1;
+                     std::size_t printed = 0;
                      for (const PageModel& pages : laid->documents) {
                          output = outputs().print(pages, {procedure, QString(), copies, 0, 0, QString()},
                                                   &result.error);
-                         if (output)
+                         if (output) {
+                             ++printed;
                              continue;
+                         }
                          // The pages stay to be printed or saved from the preview.
                          if (offerPreview(result.error, window)) {
                              previewLaid(*ctx, job, *laid, layout, window, done);
@@ -228,6 +232,10 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
                          }
                          break;
                      }
+                     // A copy that reached the printer before it failed stays logged.
+                     if (printed <= result.unprintedCopies.size())
+                         result.unprintedCopies.erase(result.unprintedCopies.begin(),
+                                                      result.unprintedCopies.begin() + std::ptrdiff_t(printed));
                  }
                  if (!output) {
                      result.outcome = PrintOutcome::Failed;
@@ -297,6 +305,17 @@ bool offerPreview(const QString& why, QWidget* window)
                                  {QStringLiteral(" Predogled"), QStringLiteral(" Prekliči")}, 1, window) == 1;
 }
 
+void releaseUnprintedCopies(platform::data::DataContext& data, std::int32_t invoice,
+                            const std::vector<std::uint16_t>& numbers, QWidget* window)
+{
+    if (numbers.empty())
+        return;
+    const LoggedCopies released = releaseCopies(data, invoice, numbers);
+    if (!released.ok())
+        platform::showMessage(QStringLiteral(" OPOZORILO"), copyReleaseFailedText(released),
+                              platform::MessageIcon::Exclamation, {QStringLiteral(" Zapri")}, 1, window);
+}
+
 void tellRangeUnprinted(const QString& why, QWidget* window)
 {
     platform::showMessage(QStringLiteral(" OPOZORILO"),
@@ -329,6 +348,12 @@ void IzpisRacunaVele2(WindowContext& context, InvoicePrintJob job, bool eInvoice
             return;
         }
         job.copyNumbers = logged.numbers;
+        // A file that was not written shows no copy.
+        done = [ctx = &context, invoice = job.invoice.stevilkaDokumenta, then = std::move(done)](const PrintResult& r) {
+            releaseUnprintedCopies(ctx->data(), invoice, r.unprintedCopies, ctx->window);
+            if (then)
+                then(r);
+        };
     }
     runSingle(context, std::move(job), Destination::PdfFile, generalLayout(kVele2), pdfFile.trimmed(),
               std::move(done));
@@ -367,18 +392,28 @@ void IzpisRacunaOdDoVele2(WindowContext& context, InvoicePrintJob job, std::int3
             const ReadResult read =
                 readInvoiceDocument(control.data(), id, job.options, job.settings, LayoutVariant::Range, doc);
             if (read == ReadResult::NotFound) {
+                releaseUnprintedCopies(control.data(), number, copies, nullptr);
                 noRecords(nullptr);
                 control.progress(number - first + 1, total);
                 continue;
             }
-            if (read != ReadResult::Ok)
+            if (read != ReadResult::Ok) {
+                releaseUnprintedCopies(control.data(), number, copies, nullptr);
                 return PassOutcome::Failed;
+            }
             std::vector<PageModel> documents;
             layDocuments(doc, copies, PageStorage::Spooled, documents);
             const int jobCopies = copies.empty() ? std::max(1, job.options.copies) : 1;
-            for (const PageModel& pages : documents) {
-                if (!outputs().print(pages, {kRange, QString(), jobCopies, 0, 0, QString()}, &result->error))
+            for (std::size_t i = 0; i < documents.size(); ++i) {
+                if (!outputs().print(documents[i], {kRange, QString(), jobCopies, 0, 0, QString()}, &result->error)) {
+                    // The copies from the one that failed on were not printed.
+                    if (i < copies.size())
+                        releaseUnprintedCopies(control.data(), number,
+                                               std::vector<std::uint16_t>(copies.begin() + std::ptrdiff_t(i),
+                                                                          copies.end()),
+                                               nullptr);
                     return PassOutcome::Failed;
+                }
             }
             ++result->printed;
             control.progress(number - first + 1, total);

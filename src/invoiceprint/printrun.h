@@ -8,6 +8,9 @@
 //
 // A print that cannot reach its printer is told in Slovenian with the offer of the
 // preview, from which the pages can be printed or saved as PDF; no copy is logged for it.
+// A copy stays in the register only when it was printed or shown in the preview: one
+// logged for a run that failed (the printer failing after all, its preview declined),
+// was cancelled or found nothing is taken out again.
 //
 // Each run reads its invoice by identity on a worker with the progress window
 // "Napredovanje..." ("Prekliči" cancels; a range stops after the invoice being
@@ -63,6 +66,9 @@ struct PrintResult {
     PrintOutcome outcome = PrintOutcome::Failed;
     QString error;  // Failed: why
     int printed = 0;  // a range: invoices printed
+    // The job's copy numbers that were neither printed nor shown: whoever logged them
+    // takes them out of the register again (releaseUnprintedCopies).
+    std::vector<std::uint16_t> unprintedCopies;
 };
 using PrintDone = std::function<void(const PrintResult&)>;
 
@@ -95,6 +101,11 @@ bool printerAvailable(QString* why);
 bool offerPreview(const QString& why, QWidget* window);
 // A range that cannot reach its printer: says why; nothing is printed.
 void tellRangeUnprinted(const QString& why, QWidget* window);
+// Takes the copies `numbers` of invoice `invoice` that a print logged but neither
+// printed nor showed out of the copy register (one transaction); a failure is told
+// (" OPOZORILO", " Zapri") and the copies stay.
+void releaseUnprintedCopies(platform::data::DataContext& data, std::int32_t invoice,
+                            const std::vector<std::uint16_t>& numbers, QWidget* window);
 
 // IzpisRacunaVele2 with GLO:IzdelavaERacuna and GLO:ImePDFDatoteke: e-invoice mode
 // (`eInvoice`) writes the pages into `pdfFile` (a temporary name in its folder,

@@ -241,14 +241,19 @@ void PrintOptionsController::print(Continuation done)
         print.copyNumbers = logged.numbers;
     }
 
+    // A copy stays logged only when it was printed or shown: the rest are taken out.
+    WindowContext* ctx = &context_;
+    const std::int32_t invoice = call_.invoice.stevilkaDokumenta;
+    const auto released = [ctx, invoice, finish](const PrintResult& r) {
+        releaseUnprintedCopies(ctx->data(), invoice, r.unprintedCopies, ctx->window);
+        finish(Response::Completed);
+    };
     switch (layout) {
     case Layout::Vele2:
-        IzpisRacunaVele2(context_, std::move(print), false, {},
-                         [finish](const PrintResult&) { finish(Response::Completed); });
+        IzpisRacunaVele2(context_, std::move(print), false, {}, released);
         return;
     case Layout::Vele2NoPreview:
-        IzpisRacunaVele2NEpredogled(context_, std::move(print),
-                                    [finish](const PrintResult&) { finish(Response::Completed); });
+        IzpisRacunaVele2NEpredogled(context_, std::move(print), released);
         return;
     default: {
         // A layout built elsewhere: handed the invoice with the copy number logged.
@@ -258,10 +263,13 @@ void PrintOptionsController::print(Continuation done)
         handed.copyInto(context_.values);
         handJob(context_.values, print);
         const platform::ui::WindowProcedure* procedure = shell::windowProcedure(layoutProcedure(layout));
-        WindowContext* ctx = &context_;
-        (*procedure)(context_, Request::None, [ctx, finish](Response) {
+        // These layouts show their pages in the preview: a run that did not complete
+        // showed none of its copies.
+        (*procedure)(context_, Request::None, [ctx, finish, invoice, logged = print.copyNumbers](Response r) {
             invoices::PrintCall::forget(ctx->values);
             (void)takeJob(ctx->values);  // one the layout left
+            if (r != Response::Completed)
+                releaseUnprintedCopies(ctx->data(), invoice, logged, ctx->window);
             finish(Response::Completed);
         });
         return;

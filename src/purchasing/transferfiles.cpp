@@ -79,9 +79,32 @@ QString faultPlace(const Record& header, const Record* line)
     return where + QStringLiteral(":| ");
 }
 
+// A control character, or one that steers how the text around it is shown without
+// being seen itself: a format character (direction marks, overrides and isolates, zero
+// widths, joiners) or the line and paragraph separators. Two format characters stay, as
+// they change nothing around them: the soft hyphen, a character of the code page that
+// only marks where a word may break, and the byte order mark a text may start with as
+// its writer left it.
 bool holdsControlCharacter(const QString& text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: return true;
+        case QChar::Other_Format:
+            if (c != 0x00AD && c != 0xFEFF)
+                return true;
+            break;
+        default: break;
+        }
+    }
+    return false;
 }
 
 // A text of row `at` of the file that is not UTF-8, that holds a control character or

@@ -265,6 +265,36 @@ TEST_F(PrintRunTest, UnwritablePdfFolderIsReturnedAndLeavesNoFile)
     EXPECT_EQ(storedField(invoiceId(57), "datumizpisadokumenta"), QStringLiteral("0"));
 }
 
+// The copy of a confirmed invoice logged for a print that was neither printed nor
+// shown is taken out again: a PDF that could not be written, a range whose printer
+// fails on that invoice.
+TEST_F(PrintRunTest, ACopyThatWasNotPrintedLeavesTheRegister)
+{
+    const QString pdf = folder_.file(QStringLiteral("missing/folder/ePriloga_58_2024.PDF"));
+    EXPECT_EQ(run([&](PrintDone done) { IzpisRacunaVele2(context_, job(58), true, pdf, done); }).outcome,
+              PrintOutcome::Failed);
+    EXPECT_EQ(sqlRows(QStringLiteral("SELECT stevilkadokumenta, stevilka FROM rackop")), QStringList{});
+
+    PrintOutputs failing = recordingOutputs();
+    failing.print = [](const PageModel&, const platform::report::PrintJob&, QString* error) {
+        *error = QStringLiteral("Tiskalnik se ne odziva");
+        return false;
+    };
+    setPrintOutputs(failing);
+    InvoicePrintJob j = job(58);
+    j.copyProposal = 0;
+    EXPECT_EQ(run([&](PrintDone done) { IzpisRacunaOdDoVele2(context_, j, 59, done); }).outcome,
+              PrintOutcome::Failed);
+    EXPECT_EQ(sqlRows(QStringLiteral("SELECT stevilkadokumenta, stevilka FROM rackop")), QStringList{});
+
+    // Printed, the copy is logged with the number the failed prints left free.
+    setPrintOutputs(recordingOutputs());
+    EXPECT_EQ(run([&](PrintDone done) { IzpisRacunaOdDoVele2(context_, j, 58, done); }).outcome,
+              PrintOutcome::Printed);
+    EXPECT_EQ(sqlRows(QStringLiteral("SELECT stevilkadokumenta, stevilka FROM rackop")),
+              QStringList{QStringLiteral("58|1")});
+}
+
 TEST_F(PrintRunTest, CancelWritesNothingBack)
 {
     PrintOutputs cancelling = recordingOutputs();

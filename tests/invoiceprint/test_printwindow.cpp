@@ -248,7 +248,9 @@ TEST_F(PrintWindowTest, CallerWithoutCopyNumberStillLogsTheCopy)
     EXPECT_TRUE(allTexts(previewed_.front()).contains(QStringLiteral("KOPIJA RAČUNA št.: 1")));
 }
 
-TEST_F(PrintWindowTest, CancelledPreviewKeepsTheCopyRecord)
+// A preview cancelled while its pages were laid shows no copy: the copy logged for it
+// is taken out again, and the next print is copy 1 again.
+TEST_F(PrintWindowTest, ACancelledPreviewLeavesNoCopyLogged)
 {
     PrintOutputs cancelling = recordingOutputs();
     cancelling.passStarting = [](platform::report::PassController& pass) { pass.cancel(); };
@@ -257,8 +259,69 @@ TEST_F(PrintWindowTest, CancelledPreviewKeepsTheCopyRecord)
     window.options().copies = 1;
     window.options().predogled = true;
     EXPECT_EQ(print(window), Response::Completed);
-    EXPECT_EQ(copies().size(), 1);
+    EXPECT_TRUE(copies().isEmpty());
+    EXPECT_TRUE(previewed_.empty());
     EXPECT_EQ(storedField(invoiceId(58), "datumizpisadokumenta"), QStringLiteral("0"));
+
+    setPrintOutputs(recordingOutputs());
+    EXPECT_EQ(printWithoutPreview(58, 1), Response::Completed);
+    EXPECT_EQ(copies(), QStringList{QStringLiteral("58|1|Kopija za Šuštarja")});
+}
+
+// A printer that passed the readiness check and fails on a copy after all: the copies
+// it printed stay logged; the ones it did not are taken out (all in one go) unless the
+// preview is taken, which shows them all. A number taken out is free for the next
+// print, which is then that copy.
+TEST_F(PrintWindowTest, ACopyTheFailingPrinterDidNotPrintIsNotLogged)
+{
+    const struct {
+        const char* name;
+        int copies;
+        int failsFrom;  // the printer's first failing job (1: the first)
+        int answer;     // to the offer of the preview: 1 " Predogled", 2 " Prekliči"
+        QStringList logged;
+        std::size_t previews;
+        const char* next;  // the next copy number the register gives
+    } cases[] = {
+        {"one copy, preview declined", 1, 1, 2, {}, 0, "58|1|Kopija za Šuštarja"},
+        {"two copies, the second failing, preview declined", 2, 2, 2, {QStringLiteral("58|1|Kopija za Šuštarja")}, 0,
+         "58|2|Kopija za Šuštarja"},
+        {"two copies, both failing, preview declined", 2, 1, 2, {}, 0, "58|1|Kopija za Šuštarja"},
+        {"one copy, preview taken", 1, 1, 1, {QStringLiteral("58|1|Kopija za Šuštarja")}, 1,
+         "58|2|Kopija za Šuštarja"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)sqlRows(QStringLiteral("DELETE FROM rackop"));  // none at first: no table yet
+        messages_.clear();
+        previewed_.clear();
+        PrintOutputs failing = recordingOutputs();
+        auto jobs = std::make_shared<int>(0);
+        failing.print = [jobs, from = c.failsFrom, record = failing.print](
+                            const platform::report::PageModel& pages, const platform::report::PrintJob& job,
+                            QString* error) {
+            if (++*jobs < from)
+                return record(pages, job, error);
+            *error = QStringLiteral("Tiskalnik se ne odziva");
+            return false;
+        };
+        setPrintOutputs(failing);
+        messages_.answer(c.answer);
+        PrintOptionsController window(context_, call(58, 1));
+        window.options().copies = c.copies;
+        window.options().predogled = false;
+        EXPECT_EQ(print(window), Response::Completed);
+        ASSERT_EQ(messages_.shown().size(), 1u);
+        EXPECT_TRUE(messages_.shown().front().text.startsWith(
+            QStringLiteral(" Računa ni mogoče natisniti: Tiskalnik se ne odziva !")));
+        EXPECT_EQ(copies(), c.logged);
+        EXPECT_EQ(previewed_.size(), c.previews);
+
+        setPrintOutputs(recordingOutputs());
+        const QStringList before = copies();
+        EXPECT_EQ(printWithoutPreview(58, 0), Response::Completed);
+        EXPECT_EQ(copies(), before + QStringList{QString::fromUtf8(c.next)});
+    }
 }
 
 // A confirmed invoice printed without preview on a station with no printer (as these
@@ -405,6 +468,24 @@ TEST_F(PrintWindowTest, SpecialLayoutsGoThroughTheRegistry)
     EXPECT_EQ(called[0].second->copyNumber, 2);
     EXPECT_EQ(copies().size(), 1);
     EXPECT_FALSE(invoices::PrintCall::from(context_.values));  // held for the one call
+}
+
+// A layout built elsewhere shows its pages in the preview: one that ends without
+// completing (cancelled, nothing found) showed no copy, and the copy logged for it is
+// taken out again.
+TEST_F(PrintWindowTest, ALayoutBuiltElsewhereThatDidNotCompleteLeavesNoCopyLogged)
+{
+    shell::globals().VRSTAIZPISARACUNA = "P";
+    QStringList loggedWhenCalled;
+    shell::installWindowProcedure(kVele1, [&](WindowContext&, Request, platform::ui::Continuation done) {
+        loggedWhenCalled = copies();
+        done(Response::Cancelled);
+    });
+    PrintOptionsController window(context_, call(58, 3));
+    window.options().copies = 1;
+    EXPECT_EQ(print(window), Response::Completed);
+    EXPECT_EQ(loggedWhenCalled, QStringList{QStringLiteral("58|3|Kopija za Šuštarja")});
+    EXPECT_TRUE(copies().isEmpty());
 }
 
 TEST_F(PrintWindowTest, WindowIsReachedByNameAndPrintsWithF5)

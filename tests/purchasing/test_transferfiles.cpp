@@ -246,6 +246,34 @@ TEST_F(TransferFilesTest, APairWithValuesATypedLineWouldNotPassIsRefusedWhole)
         {"a control character in the name", "-5", "10", "0", "A",
          "UPDATE WDOKPROME SET NAZIV = 'Izdelek' || char(27) || '[2J' WHERE POSTAVKADOKUMENTA = 2", nullptr,
          "Podatek NAZIV vsebuje kontrolni"},
+        // Characters that steer how a text is shown without being seen: a name could
+        // read backwards, or over several lines, in every list that shows it.
+        {"a right-to-left override in the name", "-5", "10", "0", "A",
+         "UPDATE WDOKPROME SET NAZIV = 'Izdelek ' || char(0x202E) || 'ada' WHERE POSTAVKADOKUMENTA = 2", nullptr,
+         "Podatek NAZIV vsebuje kontrolni znak"},
+        {"a left-to-right embedding in the name", "-5", "10", "0", "A",
+         "UPDATE WDOKPROME SET NAZIV = char(0x202A) || 'Izdelek' WHERE POSTAVKADOKUMENTA = 2", nullptr,
+         "Podatek NAZIV vsebuje kontrolni znak"},
+        {"a direction isolate in the name", "-5", "10", "0", "A",
+         "UPDATE WDOKPROME SET NAZIV = 'Izdelek' || char(0x2067) WHERE POSTAVKADOKUMENTA = 2", nullptr,
+         "Podatek NAZIV vsebuje kontrolni znak"},
+        {"a right-to-left mark in the code", "-5", "10", "0", "A",
+         "UPDATE WDOKPROME SET EAN = 'A' || char(0x200F) WHERE POSTAVKADOKUMENTA = 2", nullptr,
+         "Podatek EAN vsebuje kontrolni znak"},
+        {"a line separator in the name", "-5", "10", "0", "A",
+         "UPDATE WDOKPROME SET NAZIV = 'Izdelek' || char(0x2028) || 'drugi' WHERE POSTAVKADOKUMENTA = 2", nullptr,
+         "Podatek NAZIV vsebuje kontrolni znak"},
+        {"a paragraph separator in the name", "-5", "10", "0", "A",
+         "UPDATE WDOKPROME SET NAZIV = 'Izdelek' || char(0x2029) WHERE POSTAVKADOKUMENTA = 2", nullptr,
+         "Podatek NAZIV vsebuje kontrolni znak"},
+        {"a zero-width space in the name", "-5", "10", "0", "A",
+         "UPDATE WDOKPROME SET NAZIV = 'Izde' || char(0x200B) || 'lek' WHERE POSTAVKADOKUMENTA = 2", nullptr,
+         "Podatek NAZIV vsebuje kontrolni znak"},
+        {"a format character beyond the first plane in the name", "-5", "10", "0", "A",
+         "UPDATE WDOKPROME SET NAZIV = 'Izdelek' || char(0xE0001) WHERE POSTAVKADOKUMENTA = 2", nullptr,
+         "Podatek NAZIV vsebuje kontrolni znak"},
+        {"a right-to-left override in a note of the header", "-5", "10", "0", "A", nullptr,
+         "UPDATE WDOK SET OPOMBEDOKUMENTA1 = char(0x202E) || 'opomba'", "Podatek OPOMBEDOKUMENTA1 vsebuje kontrolni znak"},
         {"a date before the first day", "-5", "10", "0", "A", nullptr, "UPDATE WDOK SET DATUMDOKUMENTA = -99999",
          "Datum dokumenta ni veljaven"},
         {"a date past the last day", "-5", "10", "0", "A", nullptr, "UPDATE WDOK SET DATUMDOKUMENTA = 99999999",
@@ -290,8 +318,10 @@ TEST_F(TransferFilesTest, APairWithValuesATypedLineWouldNotPassIsRefusedWhole)
         EXPECT_EQ(stockRow(2, "A").quantity, u"missing");
         EXPECT_EQ(stockRow(2, "B").quantity, u"missing");
     }
-    // The sound pair passes the same checks.
+    // The sound pair passes the same checks, a soft hyphen in a name too (a character of
+    // the code page that only marks where a word may break).
     ASSERT_TRUE(exportSource().ok);
+    edit(lines(), "UPDATE WDOKPROME SET NAZIV = 'Izde' || char(0xAD) || 'lek'");
     EXPECT_EQ(receive(context_.data(), receiving()).outcome, ReceiveResult::Outcome::Made);
 }
 

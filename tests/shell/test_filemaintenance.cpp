@@ -247,7 +247,10 @@ TEST_F(FileMaintenanceTest, InfoOfTheTerminalFileReadsTheFileItChecked)
 
 // An outside program's file (the accounting export's dBase tables) is opened once for "Info": it
 // is checked and read through that one opening, so nothing put in its place between a
-// check and a second opening is ever read or waited on.
+// check and a second opening is ever read or waited on. The closings are watched too:
+// the kernel folds an event into the one before it while both are unread and alike, so
+// two openings in a row would be told as one; with each closing between them they are
+// told apart.
 TEST_F(FileMaintenanceTest, InfoOpensAnOutsideProgramsFileOnce)
 {
     const struct {
@@ -269,10 +272,10 @@ TEST_F(FileMaintenanceTest, InfoOpensAnOutsideProgramsFileOnce)
         }
         const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN), 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE), 0);
         const auto rows = run(MaintenanceAction::Info, {QString::fromUtf8(c.label)});
         int opens = 0;
-        char events[4096];
+        alignas(inotify_event) char events[4096];
         for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(events + at);

@@ -69,6 +69,13 @@ QByteArrayView withoutBlanks(QByteArrayView v)
     return v;
 }
 
+// The five bytes Windows-1250 leaves without a character (read as U+FFFD).
+bool isUndefinedCp1250(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
+}
+
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -204,6 +211,8 @@ QString readLine(QByteArrayView line, const TerminalLimits& limits, Line& out, b
         return QStringLiteral("ni šifre izdelka");
     if (std::any_of(out.code.begin(), out.code.end(), [](char c) { return uchar(c) < 0x20 || c == 0x7F; }))
         return QStringLiteral("šifra izdelka vsebuje kontrolne znake");
+    if (std::any_of(out.code.begin(), out.code.end(), isUndefinedCp1250))
+        return QStringLiteral("šifra izdelka vsebuje znak, ki ga kodna stran Windows-1250 ne pozna");
     if (out.code.size() > limits.codeLength)
         return QStringLiteral("šifra izdelka \"%1\" je daljša od %2 znakov")
             .arg(fromCp1250(out.code.data(), out.code.size()))

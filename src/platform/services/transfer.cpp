@@ -87,6 +87,35 @@ bool holdsControl(QStringView text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
+// A text from the server (a file name, a fact of a listing, the library's words about a
+// reply) as a message shows it: each control character, format character or line or
+// paragraph separator written as its code ("\x7F", "\u202E"), so that nothing the
+// server sends moves, hides or reorders the message around it.
+QString shownText(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        qsizetype length = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph) {
+            const int digits = c < 0x100 ? 2 : c < 0x10000 ? 4 : 8;
+            out += QStringView(digits == 2 ? u"\\x" : digits == 4 ? u"\\u" : u"\\U");
+            out += QString::number(uint(c), 16).toUpper().rightJustified(digits, u'0');
+        } else {
+            out += text.sliced(i, length);
+        }
+        i += length - 1;
+    }
+    return out;
+}
+
 // Why a transfer failed, by its cause, for a person.
 QString causeOf(CURLcode code, long status)
 {
@@ -279,7 +308,7 @@ TransferResult Transfer::list(const TransferRequest& request, std::vector<Listed
                         result.errorText =
                             QStringLiteral("strežnik je poslal poškodovan seznam datotek: velikost \"%1\" datoteke "
                                            "%2 ni celo število bajtov")
-                                .arg(QString::fromUtf8(value), f.name);
+                                .arg(shownText(QString::fromUtf8(value)), shownText(f.name));
                         return result;
                     }
                 }
@@ -480,7 +509,8 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice* devi
     else
         // The library's own words after the cause, for whoever looks further.
         result.errorText = causeOf(code, result.status) + QStringLiteral(" (") +
-                           QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl->curl_easy_strerror(code)).trimmed() +
+                           shownText(QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl->curl_easy_strerror(code))
+                                         .trimmed()) +
                            u')';
     if (!password.isEmpty())
         result.errorText.replace(request.password, QStringLiteral("***"));

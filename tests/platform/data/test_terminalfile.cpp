@@ -49,6 +49,28 @@ TEST(TerminalFile, ALineStopsAtItsFirstFault)
     EXPECT_EQ(readings[0].quantity.toString(), "1.000");
 }
 
+// A code byte that Windows-1250 leaves without a character has no reading: the line is
+// refused with its number, never taken with U+FFFD in its code. The bytes around them
+// (the euro sign, quotes and letters of the code page) are characters of their own.
+TEST(TerminalFile, ACodeWithAByteOutsideTheCodePageIsAWrongLine)
+{
+    for (const char byte : {'\x81', '\x83', '\x88', '\x90', '\x98'}) {
+        for (const QByteArray& line : {"\"38" + QByteArray(1, byte) + "30\";\"1\"", QByteArray(1, byte) + "3830;2",
+                                       "\"3830" + QByteArray(1, byte) + "\";\"1\""}) {
+            SCOPED_TRACE(line.toHex().toStdString());
+            const auto content = parseTerminalFile("\"A\";\"1\"\r\n" + line + "\r\n\"B\";\"2\"\r\n");
+            EXPECT_EQ(content.faults,
+                      (std::vector<TerminalLineFault>{
+                          {2, QStringLiteral("šifra izdelka vsebuje znak, ki ga kodna stran Windows-1250 ne pozna")}}));
+            EXPECT_TRUE(content.readings.empty());
+        }
+    }
+    const auto defined = parseTerminalFile("\x80\x82\x84\x8A\x8E\x91\x99\x9A;1\r\n");
+    ASSERT_TRUE(defined.ok()) << (defined.faults.empty() ? "" : defined.faults[0].reason.toStdString());
+    ASSERT_EQ(defined.readings.size(), 1u);
+    EXPECT_EQ(defined.readings.begin()->code, QStringLiteral("€‚„ŠŽ‘™š"));
+}
+
 // The readings are made from the file's bytes as they are walked: each walk gives every
 // reading with its line, its code without the blanks around it (the no-break space of
 // Windows-1250 among them) and its quantity to three places.

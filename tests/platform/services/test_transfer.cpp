@@ -314,6 +314,25 @@ TEST_F(TransferTest, AListingWithADamagedSizeFailsAndSaysSo)
     EXPECT_EQ(files.front().size, 12);
 }
 
+// A name and a fact the server sends are shown in the message with their control and
+// format characters written as codes: nothing the server names can end a line, rub
+// out what came before it or turn the text around in the window that tells it.
+TEST_F(TransferTest, WhatTheServerNamesIsShownWithItsControlCharactersAsCodes)
+{
+    folder_.write(QStringLiteral("prenos/WD\x7FOK\u202E.TPS"), sample(10));
+    const auto server = LoopbackServer::ftp(folder_.path(), QStringLiteral("trgovina"), QStringLiteral("geslo"),
+                                            {.listedSize = QStringLiteral("5\x1B[2J")});
+    ASSERT_NE(server->port(), 0) << server->why().toStdString();
+    std::vector<Transfer::ListedFile> files;
+    const TransferResult r = transfer_.list({.url = QUrl(server->address() + QStringLiteral("/prenos/WDOK.TPS")),
+                                             .user = QStringLiteral("trgovina"),
+                                             .password = QStringLiteral("geslo")},
+                                            files);
+    EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+    EXPECT_EQ(r.errorText, QStringLiteral("strežnik je poslal poškodovan seznam datotek: velikost \"5\\x1B[2J\" "
+                                          "datoteke WD\\x7FOK\\u202E.TPS ni celo število bajtov"));
+}
+
 // Why a transfer failed is said in Slovenian by its cause; the library's own words may
 // follow in parentheses, and no password appears.
 TEST_F(TransferTest, AFailureIsToldInSlovenianByItsCause)
