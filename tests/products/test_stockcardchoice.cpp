@@ -5,6 +5,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QWidget>
 
@@ -213,6 +215,13 @@ TEST_F(StockCardChoiceTest, MenuAndToolbarStartTheChoiceOnTheMainWarehouse)
         ASSERT_TRUE(code);
         EXPECT_FALSE(code->isReadOnly());
         code->setText(QStringLiteral("3830000000011"));
+        // The field shows the whole code: its text fits within the frame and the margins.
+        QStyleOptionFrame edit;
+        edit.initFrom(code);
+        edit.lineWidth = code->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &edit, code);
+        const QRect inner = code->style()->subElementRect(QStyle::SE_LineEditContents, &edit, code);
+        constexpr int kLineEditMargins = 2 * 2 + 1;  // QLineEdit's own margin each side and the cursor
+        EXPECT_GE(inner.width() - kLineEditMargins, code->fontMetrics().horizontalAdvance(code->text()));
         emit code->editingFinished();
         EXPECT_EQ(child->findChild<QLineEdit*>(QStringLiteral("ARTIKLI:KRATEKNAZIV"))->text(),
                   QStringLiteral("Kladivo"));
