@@ -156,11 +156,7 @@ protected:
 // sort arrow in its direction, and only a heading whose click sorts keeps room for it.
 class ListHeader : public QHeaderView {
 public:
-    ListHeader(const ListController& list, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), list_(list)
-    {
-        setSortIndicatorShown(true);
-        setSortIndicatorClearable(true);
-    }
+    ListHeader(const ListController& list, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), list_(list) {}
 
     // The arrow as the list is sorted: none while the list runs in its sort order's own
     // order.
@@ -402,6 +398,9 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     QHeaderView* header = table_->horizontalHeader();
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);  // the table set its own state while taking the header
+    header->setSortIndicatorClearable(true);
+    showSort();
     const std::vector<int>& order = list_.columnOrder();
     for (int visual = 0; visual < int(order.size()); ++visual) {
         header->moveSection(header->visualIndex(order[std::size_t(visual)]), visual);
