@@ -137,6 +137,7 @@ bool writeQrPicture(const std::string& path, const std::string& digits, const st
         return false;
     symbol->symbology = BARCODE_QRCODE;
     symbol->scale = 4;
+    symbol->output_options |= BARCODE_QUIET_ZONES;  // the white margin a reader needs
     const bool drawn = ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(digits.data()),
                                                   int(digits.size()), 0) < ZINT_ERROR;
     QImage image;

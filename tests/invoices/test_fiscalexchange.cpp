@@ -61,7 +61,7 @@ TEST_F(FiscalExchangeTest, ConfirmationStoresMarksDateTimeAndCashTogether)
     QImageReader reader(picture.fileName());
     const QImage image = reader.read();
     ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(QImageReader::imageFormat(picture.fileName()), "jpeg");
     EXPECT_EQ(image.width(), image.height());
     EXPECT_GE(image.width(), 21);  // the smallest QR code has 21 modules a side
     int dark = 0;
@@ -69,7 +69,7 @@ TEST_F(FiscalExchangeTest, ConfirmationStoresMarksDateTimeAndCashTogether)
         for (int x = 0; x < image.width(); ++x)
             dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
     const double share = double(dark) / (image.width() * image.height());
-    EXPECT_GT(share, 0.3);  // black modules and white ones, about as many of each
+    EXPECT_GT(share, 0.15);  // black modules and white ones, within the white margin
     EXPECT_LT(share, 0.7);
 }
 
