@@ -1,6 +1,7 @@
 // IzborKarticaArtikla: the choice of warehouse and product for the stock card, and
 // the card started with the choice handed over by value.
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -215,6 +216,8 @@ TEST_F(StockCardChoiceTest, MenuAndToolbarStartTheChoiceOnTheMainWarehouse)
         ASSERT_TRUE(code);
         EXPECT_FALSE(code->isReadOnly());
         code->setText(QStringLiteral("3830000000011"));
+        frame.show();  // laid out as the user sees it
+        QApplication::processEvents();
         // The field shows the whole code: its text fits within the frame and the margins.
         QStyleOptionFrame edit;
         edit.initFrom(code);
