@@ -24,6 +24,8 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
@@ -474,13 +476,24 @@ TEST(QtMessageService, FileDialogShowsDatesAndSizesInSlovenian)
         if (row() >= 0) {
             size = view->model()->index(row(), 1, view->rootIndex()).data().toString();
             date = view->model()->index(row(), 3, view->rootIndex()).data().toString();
+            // Each cell as its delegate draws it (text and padding) fits its column.
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.font = view->font();
+            option.fontMetrics = view->fontMetrics();
+            const auto needed = [&](int column) {
+                const QModelIndex cell = view->model()->index(row(), column, view->rootIndex());
+                return view->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+            };
             for (const int column : {1, 2, 3}) {
                 const int shown = view->header()->sectionSize(column);
-                EXPECT_GE(shown, static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column)) << column;
+                EXPECT_GE(shown, needed(column)) << column;
                 EXPECT_GE(shown, view->header()->sectionSizeHint(column)) << column;
             }
             // A wider date than this one's fits too.
-            EXPECT_GT(view->header()->sectionSize(3), view->fontMetrics().horizontalAdvance("30. sep. 2026 23:58"));
+            const int padding = needed(3) - view->fontMetrics().horizontalAdvance(date);
+            EXPECT_GE(view->header()->sectionSize(3),
+                      view->fontMetrics().horizontalAdvance(QString::fromUtf8("30. sep. 2026 23:58")) + padding);
         }
         dialog->reject();
     });
