@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <QWindow>
 
@@ -346,8 +347,7 @@ void rememberChosenFolder(const QString& folder)
 
 // Widens the detail view's size, type and date columns to what they show in the
 // dialog's language (Qt sizes them for short English samples): the widest of the
-// heading and a wide sample of the column's text. The dialog grows by as much, so that
-// the columns show beside the names.
+// heading and a wide sample of the column's text.
 void widenFileColumns(QFileDialog& dialog, const QStringList& types)
 {
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -361,16 +361,19 @@ void widenFileColumns(QFileDialog& dialog, const QStringList& types)
     const int padding = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 12;
     QHeaderView* header = view->header();
     const std::pair<int, const QStringList*> columns[] = {{1, &sizes}, {2, &types}, {3, &dates}};
-    int grown = 0;
+    int others = 0;
     for (const auto& [column, samples] : columns) {
         int width = header->sectionSizeHint(column);
         for (const QString& sample : *samples)
             width = std::max(width, view->fontMetrics().horizontalAdvance(sample) + padding);
-        grown += std::max(0, width - header->sectionSize(column));
         header->resizeSection(column, std::max(width, header->sectionSize(column)));
+        others += header->sectionSize(column);
     }
-    const QSize size = dialog.sizeHint();
-    dialog.resize(size.width() + grown, size.height());
+    // Once shown, the names take the room the other columns leave, at least twenty
+    // characters or so.
+    if (view->isVisible())
+        header->resizeSection(0, std::max(view->viewport()->width() - others,
+                                          view->fontMetrics().averageCharWidth() * 20));
 }
 
 // The file dialog's size and date columns in the dialog's locale: Qt's own model writes
@@ -413,7 +416,10 @@ QDialog* makeFileDialog(const FileRequest& request, QWidget* parent)
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setLocale(QLocale(QLocale::Slovenian, QLocale::Slovenia));
     dialog->setProxyModel(new LocaleFileColumns(dialog));
-    widenFileColumns(*dialog, {icons.type(QFileInfo(QStringLiteral("/"))), QStringLiteral("Datoteka XLSX")});
+    const QStringList types{icons.type(QFileInfo(QStringLiteral("/"))), QStringLiteral("Datoteka XLSX")};
+    widenFileColumns(*dialog, types);
+    // Again once the dialog is shown: showing it sets the names' column as it was last.
+    QTimer::singleShot(0, dialog, [dialog, types] { widenFileColumns(*dialog, types); });
     dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(request.chooseFolder ? QFileDialog::Directory
                         : request.save ? QFileDialog::AnyFile
