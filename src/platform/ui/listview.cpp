@@ -153,7 +153,9 @@ protected:
 };
 
 // The headings of a list: the heading of the column the list is sorted by shows the
-// sort arrow in its direction, and only a heading whose click sorts keeps room for it.
+// sort arrow in its direction. No heading keeps room for it: the columns keep the widths
+// their characters and headings ask (a list that fits a window goes on fitting it), and
+// the arrow stands beside the heading where the column has room.
 class ListHeader : public QHeaderView {
 public:
     ListHeader(const ListController& list, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), list_(list) {}
@@ -173,7 +175,7 @@ protected:
     QSize sectionSizeFromContents(int logical) const override
     {
         QSize size = QHeaderView::sectionSizeFromContents(logical);
-        if (!list_.columnSorts(logical)) {
+        if (isSortIndicatorShown()) {
             // The room QHeaderView keeps for the arrow beside every heading.
             QStyleOptionHeader option;
             initStyleOption(&option);
