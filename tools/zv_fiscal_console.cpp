@@ -4,7 +4,8 @@
 //
 // Takes exactly these five arguments (anything else: exit code 64). Keeps what it got
 // in its working folder: "zv_fiscal_console.args" (the arguments, each followed by a
-// zero byte) and "zv_fiscal_console.request" (a copy of the request). Checks the
+// zero byte) and "zv_fiscal_console.request" (a copy of the request); with a picture, the
+// digits of its QR code in "zv_fiscal_console.qr". Checks the
 // request's shape (22 lines, each ended by CR LF, line 6 the invoice number in digits);
 // a request of another shape gets a reply "NP" / "NP" / the reason, and exit code 2.
 //
@@ -19,8 +20,20 @@
 //   mode=copy      reply: the bytes of the file named by "reply" (any reply at all)
 //   delay=N        waits N seconds before it answers
 // ZOI and EOR are derived from the request's bytes, so one request always gets the same
-// marks. With a reply it writes the picture "VPRac" + number + ".JPG" beside the reply.
+// marks. With a reply it writes the picture "VPRac" + number + ".JPG" beside the reply: a
+// JPEG image of the invoice's QR code, whose 60 digits are the ZOI as a decimal number of
+// 39 digits, the firm's tax number (8), the time of the invoice as yymmddhhmmss and a
+// check digit (the sum of the 59 digits before it, modulo 10); the image's comment names
+// the EOR.
 
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+#include <QString>
+
+#include <zint.h>
+
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -79,6 +92,70 @@ std::string digest(const std::string& bytes, std::size_t digits, std::uint64_t s
         out += hex[h & 15];
     }
     return out;
+}
+
+// The decimal digits of a number written in hex digits.
+std::string hexToDecimal(const std::string& hex)
+{
+    std::string decimal = "0";  // least significant digit first
+    for (const char h : hex) {
+        int carry = h >= 'a' ? h - 'a' + 10 : h >= 'A' ? h - 'A' + 10 : h - '0';
+        for (char& d : decimal) {
+            const int v = (d - '0') * 16 + carry;
+            d = char('0' + v % 10);
+            carry = v / 10;
+        }
+        for (; carry; carry /= 10)
+            decimal += char('0' + carry % 10);
+    }
+    return {decimal.rbegin(), decimal.rend()};
+}
+
+// The QR code's digits for the ZOI, the firm's tax number and the request's time
+// ("2026-12-17T10:05:00").
+std::string qrDigits(const std::string& zoi, const std::string& taxNumber, const std::string& time)
+{
+    std::string digits = hexToDecimal(zoi);
+    if (digits.size() < 39)
+        digits.insert(0, 39 - digits.size(), '0');
+    std::string tax = taxNumber.substr(0, 8);
+    tax.insert(0, 8 - tax.size(), '0');
+    digits += tax;
+    for (const std::size_t at : {2, 5, 8, 11, 14, 17})  // yy mm dd hh mm ss
+        digits += at + 2 <= time.size() ? time.substr(at, 2) : std::string("00");
+    int sum = 0;
+    for (const char d : digits)
+        sum += std::isdigit(static_cast<unsigned char>(d)) ? d - '0' : 0;
+    return digits + char('0' + sum % 10);
+}
+
+// Writes the QR code of `digits` as a JPEG image, its comment naming the EOR.
+bool writeQrPicture(const std::string& path, const std::string& digits, const std::string& eor)
+{
+    zint_symbol* symbol = ZBarcode_Create();
+    if (!symbol)
+        return false;
+    symbol->symbology = BARCODE_QRCODE;
+    symbol->scale = 4;
+    symbol->output_options |= BARCODE_QUIET_ZONES;  // the white margin a reader needs
+    const bool drawn = ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(digits.data()),
+                                                  int(digits.size()), 0) < ZINT_ERROR;
+    QImage image;
+    if (drawn && symbol->bitmap)
+        image = QImage(symbol->bitmap, symbol->bitmap_width, symbol->bitmap_height, 3 * symbol->bitmap_width,
+                       QImage::Format_RGB888)
+                    .copy();
+    ZBarcode_Delete(symbol);
+    if (image.isNull())
+        return false;
+    const std::string part = path + ".part";
+    QImageWriter writer(QString::fromStdString(part), QByteArrayLiteral("jpeg"));
+    writer.setQuality(95);
+    writer.setText(QStringLiteral("EOR"), QString::fromStdString(eor));
+    if (!writer.write(image))
+        return false;
+    std::filesystem::rename(part, path);
+    return true;
 }
 
 std::vector<std::string> crlfLines(const std::string& bytes, bool& wellFormed)
@@ -176,7 +253,10 @@ int main(int argc, char** argv)
 
     const std::filesystem::path picture =
         std::filesystem::path(replyPath).parent_path() / ("VPRac" + lines[5] + ".JPG");
-    writeAll(picture.string(), "\xFF\xD8\xFF\xE0 slika " + eor + "\xFF\xD9");
+    const std::string digits = qrDigits(zoi, lines[0], lines[1]);
+    writeAll("zv_fiscal_console.qr", digits + "\n");
+    if (!writeQrPicture(picture.string(), digits, eor))
+        std::fputs("slike QR kode ni mogoce zapisati\n", stderr);  // the reply stands; the prints show no picture
     std::printf("odgovor %s\n", replyPath.c_str());
     return 0;
 }

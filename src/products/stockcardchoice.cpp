@@ -206,6 +206,8 @@ public:
                                  20, [this] { return choice_.productPickable(); });
         productButton_ = lookups_->addButton(productName_);
         productCode_ = display(QStringLiteral("Od kode izdelka (EAN)"), 13);
+        // Room for a whole 13-digit code: digits are wider than the font's average letter.
+        productCode_->setMaximumWidth(productCode_->fontMetrics().horizontalAdvance(QString(14, u'8')) + 12);
         productCode_->setObjectName(shell::handover::ODEAN);
         productCode_->setReadOnly(false);  // a code may be typed
         productCode_->setFocusPolicy(Qt::StrongFocus);

@@ -217,6 +217,11 @@ QIcon themeIcon(const QString& name)
     return QIcon(new ThemeFileEngine(name));
 }
 
+QIcon programIcon()
+{
+    return themeIcon(QStringLiteral("apps/system-file-manager"));  // the firm's records in a cabinet
+}
+
 QIcon icon(int equate)
 {
     const QString name = iconName(equate);

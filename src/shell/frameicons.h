@@ -18,6 +18,10 @@ QString iconName(int equate);
 // The icon of `equate` (a null icon when it has none or the theme is not installed).
 QIcon icon(int equate);
 
+// The program's icon: the title bar of the frame and of every window without an icon of
+// its own shows it.
+QIcon programIcon();
+
 // An icon of the theme by its name, its files read when first drawn.
 QIcon themeIcon(const QString& name);
 

@@ -8,6 +8,7 @@
 #include "platform/services/scriptfile.h"
 #include "platform/translation/qttexts.h"
 #include "shell/documentprint.h"
+#include "shell/frameicons.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
 #include "shell/printersetup.h"
@@ -416,6 +417,7 @@ int ProgramEntry(int argc, char** argv)
     QApplication app(argc, argv);
     const auto fontsRead = qScopeGuard([&fonts] { fonts.join(); });  // before the application ends
     QApplication::setStyle(makeProgramStyle());
+    QApplication::setWindowIcon(frame::programIcon());  // the MDI windows' title bars take it too
     (void)installQtTranslation(app);
     (void)platform::installOwnQtTexts(app);  // searched first: what the system's catalogue lacks
     fonts.applicationMade(QApplication::font());

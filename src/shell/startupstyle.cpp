@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOption>
 #include <QTranslator>
 
 #include <optional>
@@ -64,6 +65,23 @@ public:
         if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
             return QIcon(new DeferredIconEngine(baseStyle(), which));
         return QProxyStyle::standardIcon(which, option, widget);
+    }
+
+    // A radio button or check box with the focus shows its focus mark however the focus
+    // came (Enter moves it on as Tab does), not only after the Tab key.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if ((element == CE_RadioButton || element == CE_CheckBox) && option &&
+            option->state.testFlag(State_HasFocus) && !option->state.testFlag(State_KeyboardFocusChange)) {
+            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                QStyleOptionButton marked = *button;
+                marked.state |= State_KeyboardFocusChange;
+                QProxyStyle::drawControl(element, &marked, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
     }
 };
 

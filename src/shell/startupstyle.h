@@ -4,7 +4,9 @@
 // first drawn. Reading an image file makes Qt load every image-format plugin (and
 // the libraries they need) to ask whether it reads the format, which the main
 // frame's menu bar and tool bar would otherwise do before the frame is shown,
-// although their overflow buttons show only when the frame is too narrow.
+// although their overflow buttons show only when the frame is too narrow. A radio button
+// or check box that has the focus shows its focus mark also when the focus came by Enter
+// (the platform's style shows it only after the Tab key).
 
 class QCoreApplication;
 class QStyle;

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 
 #include "fiscalfixture.h"
 #include "invoices/fiscalrequest.h"
@@ -54,6 +56,62 @@ TEST_F(FiscalExchangeTest, ConfirmationStoresMarksDateTimeAndCashTogether)
     QFile picture(invoices::fiscalPictureFile(dataFolder(), id()));
     ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
     EXPECT_TRUE(picture.readAll().contains(r.text(u"EOR").trimmed().toLatin1()));
+    // The console's picture is a JPEG image of a QR code (square, black and white), which
+    // the invoice prints read without a complaint.
+    QImageReader reader(picture.fileName());
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(QImageReader::imageFormat(picture.fileName()), "jpeg");
+    EXPECT_EQ(image.width(), image.height());
+    EXPECT_GE(image.width(), 21);  // the smallest QR code has 21 modules a side
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    const double share = double(dark) / (image.width() * image.height());
+    EXPECT_GT(share, 0.15);  // black modules and white ones, within the white margin
+    EXPECT_LT(share, 0.7);
+}
+
+// The QR code's digits: the ZOI as a decimal number of 39 digits, the firm's tax
+// number, the invoice's time as yymmddhhmmss and the check digit; what the stand-in
+// console writes, as the fiscal rules give them.
+TEST_F(FiscalExchangeTest, ConsolesPictureIsTheQrCodeOfTheInvoicesMarks)
+{
+    console(QStringLiteral("mode=ok\n"));
+    ASSERT_EQ(exchangeOnce(settings(), context_.data()), Outcome::Confirmed);
+    QFile printed(consoleFolder() + QStringLiteral("/zv_fiscal_console.qr"));
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    const QByteArray digits = printed.readAll().trimmed();
+    const QString zoi = storedInvoice().text(u"ZOI").trimmed();
+    ASSERT_EQ(digits.size(), 60);
+    // The ZOI's 128 bits as a decimal number, in two halves of 64 bits.
+    bool ok = false;
+    const quint64 high = zoi.left(16).toULongLong(&ok, 16);
+    ASSERT_TRUE(ok);
+    const quint64 low = zoi.mid(16).toULongLong(&ok, 16);
+    ASSERT_TRUE(ok);
+    // high * 2^64 + low, in decimal: kept as base 10^19 limbs.
+    __extension__ using Wide = unsigned __int128;
+    constexpr Wide kBase = 10000000000000000000ull;
+    const Wide value = (static_cast<Wide>(high) << 64) | low;
+    const auto limb = [](Wide v, int width) {
+        return QByteArray::number(static_cast<quint64>(v)).rightJustified(width, '0');
+    };
+    const QByteArray decimal =
+        limb(value / kBase / kBase, 1) + limb(value / kBase % kBase, 19) + limb(value % kBase, 19);
+    EXPECT_EQ(digits.left(39), decimal.right(39).rightJustified(39, '0'));
+    const auto input = invoices::readFiscalRequestInput(context_.data(), id(), shell::globals());
+    ASSERT_TRUE(input);
+    const QStringList request = invoices::makeFiscalRequest(*input).lines;
+    EXPECT_EQ(digits.mid(39, 8), request[0].rightJustified(8, u'0').toLatin1());
+    const QString time = request[1];  // "2026-12-17T10:05:00"
+    EXPECT_EQ(digits.mid(47, 12), (time.mid(2, 2) + time.mid(5, 2) + time.mid(8, 2) + time.mid(11, 2) +
+                                   time.mid(14, 2) + time.mid(17, 2)).toLatin1());
+    int sum = 0;
+    for (const char d : digits.left(59))
+        sum += d - '0';
+    EXPECT_EQ(digits.at(59), char('0' + sum % 10));
 }
 
 TEST_F(FiscalExchangeTest, CreditNoteKeepsItsPaymentWay)

@@ -1,10 +1,13 @@
 // IzborKarticaArtikla: the choice of warehouse and product for the stock card, and
 // the card started with the choice handed over by value.
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QWidget>
 
@@ -213,6 +216,15 @@ TEST_F(StockCardChoiceTest, MenuAndToolbarStartTheChoiceOnTheMainWarehouse)
         ASSERT_TRUE(code);
         EXPECT_FALSE(code->isReadOnly());
         code->setText(QStringLiteral("3830000000011"));
+        frame.show();  // laid out as the user sees it
+        QApplication::processEvents();
+        // The field shows the whole code: its text fits within the frame and the margins.
+        QStyleOptionFrame edit;
+        edit.initFrom(code);
+        edit.lineWidth = code->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &edit, code);
+        const QRect inner = code->style()->subElementRect(QStyle::SE_LineEditContents, &edit, code);
+        constexpr int kLineEditMargins = 2 * 2 + 1;  // QLineEdit's own margin each side and the cursor
+        EXPECT_GE(inner.width() - kLineEditMargins, code->fontMetrics().horizontalAdvance(code->text()));
         emit code->editingFinished();
         EXPECT_EQ(child->findChild<QLineEdit*>(QStringLiteral("ARTIKLI:KRATEKNAZIV"))->text(),
                   QStringLiteral("Kladivo"));

@@ -1,13 +1,18 @@
 // The program's style: the overflow buttons' icons, read only when first drawn, are the
 // base style's own.
 
+#include "shell/frameicons.h"
 #include "shell/startupstyle.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -33,6 +38,49 @@ TEST(ProgramStyle, OverflowIconsAreTheBaseStylesOnceDrawnAndOtherIconsPassThroug
         const QIcon copy = icon;
         EXPECT_EQ(copy.pixmap(24).toImage(), own.pixmap(24).toImage()) << which;
     }
+}
+
+// A radio button or check box with the focus shows its focus mark also when the focus
+// came by Enter (no Tab key): the base style draws it only after the Tab key.
+TEST(ProgramStyle, AFocusedRadioButtonOrCheckBoxShowsItsFocusMarkWithoutTheTabKey)
+{
+    auto* base = QStyleFactory::create(QStringLiteral("Fusion"));
+    ASSERT_NE(base, nullptr);
+    const std::unique_ptr<QStyle> style(shell::makeProgramStyle(base));
+    const auto drawn = [&style](QStyle::ControlElement element, QAbstractButton& button, QStyle::State extra) {
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        option.text = button.text();
+        option.rect = QRect(0, 0, 120, 24);
+        option.state = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Off | extra;
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        style->drawControl(element, &option, &painter, &button);
+        return image;
+    };
+    QRadioButton radio(QStringLiteral(" Blago"));
+    QCheckBox check(QStringLiteral(" Tiskaj"));
+    const std::pair<QStyle::ControlElement, QAbstractButton*> controls[] = {{QStyle::CE_RadioButton, &radio},
+                                                                            {QStyle::CE_CheckBox, &check}};
+    for (const auto& [element, button] : controls) {
+        const QImage plain = drawn(element, *button, {});
+        EXPECT_NE(drawn(element, *button, QStyle::State_HasFocus), plain) << button->text().toStdString();
+        // Marked as the base style marks it after the Tab key.
+        EXPECT_EQ(drawn(element, *button, QStyle::State_HasFocus),
+                  drawn(element, *button, QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange))
+            << button->text().toStdString();
+    }
+}
+
+// The program's icon, from the icon theme the program uses (the frame and every window
+// without an icon of its own show it in the title bar).
+TEST(ProgramIcon, IsTheThemesAndDrawsAtTheTitleBarsSize)
+{
+    const QIcon icon = shell::frame::programIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_FALSE(icon.pixmap(16).isNull());
+    EXPECT_FALSE(icon.pixmap(32).isNull());
 }
 
 TEST(QtTranslation, QtsOwnDialogsSpeakSlovenianAndTheProgramsEnglishTextsStay)

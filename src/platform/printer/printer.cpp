@@ -3,6 +3,8 @@
 
 #include "platform/services/printermodule.h"
 
+#include <QDir>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -64,6 +66,12 @@ public:
     OwnPrinterDialog(const PrinterRequest& request, QWidget* parent)
         : OwnPrinter(request), QPrintDialog(&ownPrinter, parent)
     {
+        // The file "Print to File (PDF)" proposes: the request's, in place of Qt's own
+        // "print.pdf" in the home folder. The field is Qt's, found by its name; the printer
+        // stays as chosen above (a file name given to the printer would choose the file).
+        if (!request.fileName.isEmpty())
+            if (auto* file = findChild<QLineEdit*>(QStringLiteral("filename")))
+                file->setText(QDir(request.fileFolder).filePath(request.fileName));
     }
 };
 

@@ -99,8 +99,11 @@ bool PreviewController::print(QWidget* parent)
         done_ = options_.output(pages_, parent) || done_;
         return done_;
     }
-    const std::optional<PrinterChoice> choice = MessageService::current().choosePrinter(
-        PrinterRequest{options_.printerTitle, programPrinter(), options_.copies, pageCount(), parent});
+    PrinterRequest request{options_.printerTitle, programPrinter(), options_.copies, pageCount(), parent};
+    // Printed into a file, the pages go where "Shrani kot PDF" would write them.
+    request.fileFolder = pdfFolder();
+    request.fileName = options_.pdfFileName();
+    const std::optional<PrinterChoice> choice = MessageService::current().choosePrinter(request);
     if (!choice)
         return false;
     const PrintJob job{options_.procedure, choice->printerName, choice->copies, choice->fromPage, choice->toPage,
@@ -131,13 +134,18 @@ QString PreviewOptions::pdfFileName() const
     return name + QStringLiteral(".pdf");
 }
 
+QString PreviewController::pdfFolder() const
+{
+    if (options_.pdfFolder.isEmpty() && pdfPrintsFolder())
+        return pdfPrintsFolder()();
+    return options_.pdfFolder;
+}
+
 bool PreviewController::saveAsPdf(QWidget* parent)
 {
     FileRequest request;
     request.title = QStringLiteral("Shrani kot PDF");
-    request.folder = options_.pdfFolder;
-    if (request.folder.isEmpty() && pdfPrintsFolder())
-        request.folder = pdfPrintsFolder()();
+    request.folder = pdfFolder();
     request.fileName = options_.pdfFileName();
     request.filter = QStringLiteral("PDF (*.pdf)");
     request.save = true;

@@ -90,7 +90,8 @@ public:
     double dpiFor(QSizeF viewport, double screenDpi) const;
 
     // Asks for a printer and prints; true when the pages were printed. A failure is
-    // shown with "Please note...".
+    // shown with "Please note...". Printing into a file proposes the file "Shrani kot PDF"
+    // proposes.
     bool print(QWidget* parent = nullptr);
     // Asks for a file name and writes the pages as PDF; true when written.
     bool saveAsPdf(QWidget* parent = nullptr);
@@ -100,6 +101,8 @@ public:
     ui::Response result() const { return done_ ? ui::Response::Completed : ui::Response::Cancelled; }
 
 private:
+    QString pdfFolder() const;  // where a PDF of the pages is proposed
+
     PageModel pages_;
     PreviewOptions options_;
     int page_ = 1;

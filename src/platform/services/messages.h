@@ -61,6 +61,10 @@ struct PrinterRequest {
     int copies = 1;
     int pageCount = 0;         // pages of the job, for the page range
     QPointer<QWidget> parent;
+    // The PDF file proposed for printing into a file: its folder (empty: where a file was
+    // chosen last) and its name (empty: the dialog's own proposal).
+    QString fileFolder;
+    QString fileName;
 };
 
 struct PrinterChoice {

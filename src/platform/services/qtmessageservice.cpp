@@ -3,6 +3,7 @@
 #include "platform/services/printermodule.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDebug>
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMdiArea>
@@ -19,14 +21,17 @@
 #include <QPushButton>
 #include <QFontMetrics>
 #include <QScreen>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
 #include <algorithm>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -358,6 +363,62 @@ public:
     }
 };
 
+// A file's time as the file dialog lists it: "17. dec. 2026 10:05".
+QString fileDateText(const QLocale& locale, const QDateTime& time)
+{
+    return locale.toString(time, QStringLiteral("d. MMM yyyy HH:mm"));
+}
+
+// The folder a file was last chosen in (this run), where a dialog that names no folder
+// starts: the home folder before any.
+std::mutex lastChosenFolderMutex;
+QString lastChosenFolder;
+
+QString fileStartFolder(const QString& asked)
+{
+    if (!asked.isEmpty())
+        return asked;
+    const std::lock_guard lock(lastChosenFolderMutex);
+    return lastChosenFolder.isEmpty() ? QDir::homePath() : lastChosenFolder;
+}
+
+void rememberChosenFolder(const QString& folder)
+{
+    const std::lock_guard lock(lastChosenFolderMutex);
+    lastChosenFolder = folder;
+}
+
+// Widens the detail view's size, type and date columns to what they show in the
+// dialog's language (Qt sizes them for short English samples): the widest of the
+// heading and a wide sample of the column's text.
+void widenFileColumns(QFileDialog& dialog, const QStringList& types)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    const QLocale locale = dialog.locale();
+    QStringList dates;
+    for (int month = 1; month <= 12; ++month)
+        dates << fileDateText(locale, QDateTime(QDate(2026, month, 28), QTime(23, 58)));
+    const QStringList sizes{locale.formattedDataSize(Q_INT64_C(1022) * 1024 * 1024 + 1013 * 1024)};
+    const int padding = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 12;
+    QHeaderView* header = view->header();
+    const std::pair<int, const QStringList*> columns[] = {{1, &sizes}, {2, &types}, {3, &dates}};
+    int others = 0;
+    for (const auto& [column, samples] : columns) {
+        int width = header->sectionSizeHint(column);
+        for (const QString& sample : *samples)
+            width = std::max(width, view->fontMetrics().horizontalAdvance(sample) + padding);
+        header->resizeSection(column, std::max(width, header->sectionSize(column)));
+        others += header->sectionSize(column);
+    }
+    // Once shown, the names take the room the other columns leave, at least twenty
+    // characters or so.
+    if (view->isVisible())
+        header->resizeSection(0, std::max(view->viewport()->width() - others,
+                                          view->fontMetrics().averageCharWidth() * 20));
+}
+
 // The file dialog's size and date columns in the dialog's locale: Qt's own model writes
 // them in the system's locale, which on a station with no language set is English
 // ("17 Dec 2024"). The rows keep the model's order and everything else it tells.
@@ -375,7 +436,7 @@ public:
         const QModelIndex source = mapToSource(index);
         const QLocale locale = dialog_->locale();
         if (index.column() == kDateColumn)
-            return locale.toString(files->lastModified(source), QStringLiteral("d MMM yyyy HH:mm"));
+            return fileDateText(locale, files->lastModified(source));
         if (files->isDir(source))
             return QString();
         return locale.formattedDataSize(files->size(source));
@@ -392,12 +453,16 @@ QDialog* makeFileDialog(const FileRequest& request, QWidget* parent)
     // folder asked for.
     auto* dialog = new QFileDialog(parent, request.title, QDir::rootPath(), request.filter);
     dialog->setIconProvider(&icons);
-    dialog->setDirectory(request.folder);
+    dialog->setDirectory(fileStartFolder(request.folder));
     // Qt's own dialog, in the program's Slovenian texts: a desktop's dialog speaks the
     // desktop's language.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setLocale(QLocale(QLocale::Slovenian, QLocale::Slovenia));
     dialog->setProxyModel(new LocaleFileColumns(dialog));
+    const QStringList types{icons.type(QFileInfo(QStringLiteral("/"))), QStringLiteral("Datoteka XLSX")};
+    widenFileColumns(*dialog, types);
+    // Again once the dialog is shown: showing it sets the names' column as it was last.
+    QTimer::singleShot(0, dialog, [dialog, types] { widenFileColumns(*dialog, types); });
     dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(request.chooseFolder ? QFileDialog::Directory
                         : request.save ? QFileDialog::AnyFile
@@ -412,6 +477,9 @@ std::optional<QString> chosenFile(QDialog* dialog)
     const QStringList files = static_cast<QFileDialog*>(dialog)->selectedFiles();
     if (dialog->result() != QDialog::Accepted || files.isEmpty())
         return std::nullopt;
+    const QFileInfo chosen(files.first());
+    rememberChosenFolder(static_cast<QFileDialog*>(dialog)->fileMode() == QFileDialog::Directory ? chosen.absoluteFilePath()
+                                                                                           : chosen.absolutePath());
     return files.first();
 }
 
@@ -443,8 +511,11 @@ public:
                   MessageIcon::Exclamation, {}, 1, request.parent});
             return std::nullopt;
         }
+        PrinterRequest asked = request;
+        if (!asked.fileName.isEmpty())
+            asked.fileFolder = fileStartFolder(asked.fileFolder);
         return runDialog<std::optional<PrinterChoice>>(
-            request.parent, [request, module](QWidget* parent) { return module->makeDialog(request, parent); },
+            request.parent, [asked, module](QWidget* parent) { return module->makeDialog(asked, parent); },
             module->dialogChoice, std::nullopt);
     }
 };

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
@@ -151,12 +152,47 @@ protected:
     }
 };
 
+// The headings of a list: the heading of the column the list is sorted by shows the
+// sort arrow in its direction. No heading keeps room for it: the columns keep the widths
+// their characters and headings ask (a list that fits a window goes on fitting it), and
+// the arrow stands beside the heading where the column has room.
+class ListHeader : public QHeaderView {
+public:
+    ListHeader(const ListController& list, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), list_(list) {}
+
+    // The arrow as the list is sorted: none while the list runs in its sort order's own
+    // order.
+    void showSort()
+    {
+        const int column = list_.sortColumn();
+        if (column < 0)
+            setSortIndicator(-1, Qt::AscendingOrder);
+        else
+            setSortIndicator(column, list_.ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logical) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logical);
+        if (isSortIndicatorShown()) {
+            // The room QHeaderView keeps for the arrow beside every heading.
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            size.rwidth() -= size.height() + style()->pixelMetric(QStyle::PM_HeaderMargin, &option, this);
+        }
+        return size;
+    }
+
+    const ListController& list_;
+};
+
 // Headings in two rows: a group's heading over its columns (across those that stand
 // side by side), each column's own under it; a column outside the groups has its
 // heading at full height.
-class GroupedHeader : public QHeaderView {
+class GroupedHeader : public ListHeader {
 public:
-    GroupedHeader(const ListController& list, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), list_(list) {}
+    using ListHeader::ListHeader;
 
     QSize sizeHint() const override
     {
@@ -205,8 +241,6 @@ private:
                 return b >= g.first && b < g.first + g.count;
         return false;
     }
-
-    const ListController& list_;
 };
 
 constexpr int kCellPadding = 8;   // pixels beside a column's characters
@@ -336,8 +370,8 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
 
     model_ = new ListModel(list_, this);
     table_ = new QTableView(this);
-    if (!decl.columnGroups.empty())
-        table_->setHorizontalHeader(new GroupedHeader(list_, table_));
+    table_->setHorizontalHeader(decl.columnGroups.empty() ? new ListHeader(list_, table_)
+                                                          : new GroupedHeader(list_, table_));
     table_->setModel(model_);
     table_->setItemDelegate(new SelectedColoursDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -366,13 +400,19 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     QHeaderView* header = table_->horizontalHeader();
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);  // the table set its own state while taking the header
+    header->setSortIndicatorClearable(true);
+    showSort();
     const std::vector<int>& order = list_.columnOrder();
     for (int visual = 0; visual < int(order.size()); ++visual) {
         header->moveSection(header->visualIndex(order[std::size_t(visual)]), visual);
     }
     for (int c = 0; c < model_->columnCount({}); ++c)
         header->resizeSection(c, columnPixels(c));
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { list_.sortByColumn(column); });
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        list_.sortByColumn(column);
+        showSort();  // a click on a heading that does not sort leaves the arrow where it was
+    });
     connect(header, &QHeaderView::sectionMoved, this, [this, header] {
         std::vector<int> order;
         for (int visual = 0; visual < header->count(); ++visual)
@@ -562,6 +602,8 @@ QPushButton* ListView::button(ListAction action) const
     return nullptr;
 }
 
+void ListView::showSort() { static_cast<ListHeader*>(table_->horizontalHeader())->showSort(); }
+
 void ListView::refresh()
 {
     syncing_ = true;
@@ -570,6 +612,7 @@ void ListView::refresh()
         table_->selectRow(list_.highlighted());
     if (tabs_)
         tabs_->setCurrentIndex(list_.sortOrder());
+    showSort();
     locator_->setText(list_.locatorText());
     if (note_)
         note_->setText(list_.noteText());

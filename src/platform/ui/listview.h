@@ -101,6 +101,7 @@ private:
     void openCalendar(QWidget* control);
     int unitWidth(int column) const;
     int columnPixels(int column) const;
+    void showSort();  // the sort arrow as the list is sorted
 
     ListController& list_;
     ListModel* model_ = nullptr;

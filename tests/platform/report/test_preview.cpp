@@ -243,6 +243,42 @@ TEST(Preview, SaveAsPdfStartsInTheFolderOfPdfPrints)
     }
 }
 
+// Printing into a file proposes the folder and the name "Shrani kot PDF" proposes.
+TEST(Preview, PrinterDialogProposesThePdfFileTheSaveWould)
+{
+    ScriptedMessageService messages;
+    QString folderOfPrints;
+    setPdfPrintsFolder([&folderOfPrints] { return folderOfPrints; });
+    const auto unset = qScopeGuard([] { setPdfPrintsFolder({}); });
+    const struct {
+        const char* ownFolder;
+        const char* folderOfPrints;
+        const char* document;
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"", "/podatki/PDF", "Račun 7/1:2026", "/podatki/PDF", "Račun 7-1-2026.pdf"},
+        {"/podatki/PDF/predracuni", "/podatki/PDF", "", "/podatki/PDF/predracuni", "IzpisTest.pdf"},
+        {"", "", "Dobavnica 3", "", "Dobavnica 3.pdf"},  // the service starts where a file was chosen last
+    };
+    for (const auto& c : cases) {
+        PreviewOptions options{"IzpisTest"};
+        options.pdfFolder = QString::fromUtf8(c.ownFolder);
+        options.documentName = QString::fromUtf8(c.document);
+        folderOfPrints = QString::fromUtf8(c.folderOfPrints);
+        PreviewController preview(threeA4Pages(), options);
+        messages.answerPrinter(std::nullopt);
+        EXPECT_FALSE(preview.print());
+        const PrinterRequest asked = messages.printerRequests().back();
+        EXPECT_EQ(asked.fileFolder, QString::fromUtf8(c.folder)) << c.document;
+        EXPECT_EQ(asked.fileName, QString::fromUtf8(c.name)) << c.document;
+        messages.answerFile(std::nullopt);
+        EXPECT_FALSE(preview.saveAsPdf());
+        EXPECT_EQ(messages.fileRequests().back().folder, asked.fileFolder) << c.document;
+        EXPECT_EQ(messages.fileRequests().back().fileName, asked.fileName) << c.document;
+    }
+}
+
 TEST(Preview, TitleAndPdfNameAreTheReportsNotItsProcedures)
 {
     ScriptedMessageService messages;

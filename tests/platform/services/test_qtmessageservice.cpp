@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -22,6 +24,8 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
@@ -492,7 +496,8 @@ TEST(QtMessageService, FileDialogOpensNoFileItLists)
 }
 
 // The file dialog's list shows a file's date and size in the firm's Slovenian, whatever
-// language the station is set to: "17 dec. 2024", "2,00 KiB".
+// language the station is set to: "17. dec. 2024", "2,00 KiB"; the size, type and date
+// columns are wide enough for what they show and for their headings.
 TEST(QtMessageService, FileDialogShowsDatesAndSizesInSlovenian)
 {
     testsupport::TempFolder folder;
@@ -524,12 +529,52 @@ TEST(QtMessageService, FileDialogShowsDatesAndSizesInSlovenian)
         if (row() >= 0) {
             size = view->model()->index(row(), 1, view->rootIndex()).data().toString();
             date = view->model()->index(row(), 3, view->rootIndex()).data().toString();
+            // Each cell as its delegate draws it (text and padding) fits its column.
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.font = view->font();
+            option.fontMetrics = view->fontMetrics();
+            const auto needed = [&](int column) {
+                const QModelIndex cell = view->model()->index(row(), column, view->rootIndex());
+                return view->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+            };
+            for (const int column : {1, 2, 3}) {
+                const int shown = view->header()->sectionSize(column);
+                EXPECT_GE(shown, needed(column)) << column;
+                EXPECT_GE(shown, view->header()->sectionSizeHint(column)) << column;
+            }
+            // A wider date than this one's fits too.
+            const int padding = needed(3) - view->fontMetrics().horizontalAdvance(date);
+            EXPECT_GE(view->header()->sectionSize(3),
+                      view->fontMetrics().horizontalAdvance(QString::fromUtf8("30. sep. 2026 23:58")) + padding);
         }
         dialog->reject();
     });
     (void)MessageService::current().chooseFile({"Odpri", folder.path(), {}, "Vse datoteke (*)", false, nullptr});
-    EXPECT_EQ(date, "17 dec. 2024 10:05");
+    EXPECT_EQ(date, "17. dec. 2024 10:05");
     EXPECT_EQ(size, "2,00 KiB");
+}
+
+// A file dialog that names no folder starts where a file was chosen last.
+TEST(QtMessageService, FileDialogWithoutAFolderStartsWhereAFileWasChosenLast)
+{
+    testsupport::TempFolder folder;
+    const QString inner = folder.file("izpisi");
+    ASSERT_TRUE(QDir().mkpath(inner));
+    whenShown<QFileDialog>([](QFileDialog* dialog) {
+        dialog->selectFile("racun.pdf");
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_EQ(MessageService::current().chooseFile({"Shrani PDF", inner, "racun.pdf", "PDF (*.pdf)", true, nullptr}),
+              QDir(inner).filePath("racun.pdf"));
+
+    QString started;
+    whenShown<QFileDialog>([&started](QFileDialog* dialog) {
+        started = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    (void)MessageService::current().chooseFile({"Shrani PDF", {}, "drugi.pdf", "PDF (*.pdf)", true, nullptr});
+    EXPECT_EQ(started, QDir(inner).absolutePath());
 }
 
 // The printer dialog comes from the printer module: set up as asked, it hands back
@@ -547,6 +592,24 @@ TEST(QtMessageService, PrinterDialogIsSetUpAsAskedAndReturnsTheChoice)
 
     whenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(MessageService::current().choosePrinter(request), std::nullopt);
+}
+
+// Printing into a file proposes the file the request names, in place of Qt's
+// "print.pdf" in the home folder.
+TEST(QtMessageService, PrinterDialogProposesTheRequestsPdfFile)
+{
+    testsupport::TempFolder folder;
+    PrinterRequest request{"Izbira tiskalnika", {}, 1, 2, nullptr};
+    request.fileFolder = folder.path();
+    request.fileName = QString::fromUtf8("Račun 7-1-2026.pdf");
+    QString proposed;
+    whenShown<QDialog>([&proposed](QDialog* dialog) {
+        if (const auto* file = dialog->findChild<QLineEdit*>("filename"))
+            proposed = file->text();
+        dialog->reject();
+    });
+    (void)MessageService::current().choosePrinter(request);
+    EXPECT_EQ(proposed, QDir(folder.path()).filePath(QString::fromUtf8("Račun 7-1-2026.pdf")));
 }
 
 // Qt's own buttons and dialogs speak the program's Slovenian: the standard buttons, the

@@ -114,6 +114,53 @@ TEST_F(ListViewTest, HeaderClickSortsAndViewModeShowsNoFormItems)
     EXPECT_EQ(view.table()->model()->index(0, 1).data().toString(), QStringLiteral("Bor"));
 }
 
+// The heading of the column the list is sorted by shows the arrow in the list's
+// direction; a heading whose click does not sort leaves it where it was.
+TEST_F(ListViewTest, TheSortedColumnsHeadingShowsTheArrowInTheListsDirection)
+{
+    add({{2, QStringLiteral("Ana"), 1}, {1, QStringLiteral("Bor"), 2}});
+    auto list = openList(Request::View);
+    ListView view(*list);
+    view.resize(600, 300);
+    view.show();
+    QHeaderView* header = view.table()->horizontalHeader();
+    const auto click = [header](int section) {
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(header->viewport(), &event);
+        }
+    };
+    ASSERT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "the sort order's own order has no arrow";
+
+    const struct {
+        int clicked;
+        int section;
+        Qt::SortOrder order;
+        const char* first;  // the name on the first row
+    } steps[] = {
+        {0, 0, Qt::AscendingOrder, "Bor"},
+        {0, 0, Qt::DescendingOrder, "Ana"},
+        {2, 0, Qt::DescendingOrder, "Ana"},  // "SKUPINA" does not sort
+        {1, 1, Qt::AscendingOrder, "Ana"},
+        {1, 1, Qt::DescendingOrder, "Bor"},
+    };
+    for (const auto& step : steps) {
+        click(step.clicked);
+        EXPECT_EQ(header->sortIndicatorSection(), step.section) << step.clicked;
+        EXPECT_EQ(header->sortIndicatorOrder(), step.order) << step.clicked;
+        EXPECT_EQ(view.table()->model()->index(0, 1).data().toString(), QString::fromLatin1(step.first))
+            << step.clicked;
+    }
+    // Back in the sort order's own order the arrow goes.
+    list->setSortOrder(0);
+    list->refresh();
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+}
+
 TEST_F(ListViewTest, PickerWindowBlocksOnlyItsCallersMdiChild)
 {
     addNumbered(8);
