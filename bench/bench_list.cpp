@@ -792,19 +792,24 @@ void BM_SortedByTextMoves(benchmark::State& state)
     sortedMoves(state, s, s.byName, s.byNameFloor());
 }
 
-// "Miza 0004" typed and taken back key by key in a list sorted by the name's own value (its
-// order taken once), beside the same pages read through the index on the name.
+// A name typed and taken back key by key in a list sorted by the name's own value (its
+// order taken once), beside the same pages read through the index on the name. Each round
+// types another record's name: a list keeps what its locator read of the order, so the
+// same name again would find each place at once.
 void BM_SortedByTextLocator(benchmark::State& state)
 {
-    Store& s = store(int(state.range(0)));
+    const int rows = int(state.range(0));
+    Store& s = store(rows);
     auto list = std::make_unique<ListController>(s.context, s.byName);
     list->setPageSize(kPage);
     if (!list->open() || list->sortColumn() < 0)
         state.SkipWithError("the list did not open sorted");
-    const QString typed = QStringLiteral("Miza 0004");
+    int round = 0;
+    QString typed;
     paired(
         state,
         [&] {
+            typed = bench::spreadName(1 + int((std::int64_t(round++) * 104729) % rows), rows);
             for (QChar c : typed)
                 list->locatorKey(c);
             for (int i = 0; i < typed.size(); ++i)

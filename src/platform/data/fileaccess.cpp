@@ -642,6 +642,31 @@ Status FileAccess::getRows(const std::vector<std::int64_t>& rowIds, std::vector<
     return Status::Ok;
 }
 
+Status FileAccess::getFieldOfRows(const std::vector<std::int64_t>& rowIds, int slot,
+                                  std::vector<std::optional<Value>>& out, Report report)
+{
+    out.clear();
+    if (const Status s = usable(report); s != Status::Ok)
+        return s;
+    if (driver_) {
+        error_ = makeFileError(RecordNotFound);
+        return Status::NotFound;
+    }
+    std::vector<Row> rows;
+    if (!store().readRowColumns(table_, rowIds, {slot}, rows))
+        return storeError(report, FileMessage::RetrievalError);
+    // The store brings them in its own order.
+    std::ranges::sort(rows, {}, &Row::id);
+    out.resize(rowIds.size());
+    for (std::size_t i = 0; i < rowIds.size(); ++i) {
+        const auto at = std::ranges::lower_bound(rows, rowIds[i], {}, &Row::id);
+        if (at != rows.end() && at->id == rowIds[i])  // an id asked twice takes the value twice
+            layout_->takeStored(slot, StoredValue(at->values.front()), out[i].emplace());
+    }
+    error_ = {};
+    return Status::Ok;
+}
+
 std::optional<std::int64_t> FileAccess::records()
 {
     if (usable(Report::Quiet) != Status::Ok || driver_)

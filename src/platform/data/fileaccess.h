@@ -177,6 +177,12 @@ public:
     // the buffer nor the position changes.
     Status getRows(const std::vector<std::int64_t>& rowIds, std::vector<SavedBuffer>& out,
                    Report report = Report::Show);
+    // The value of the field of slot `slot` in the records of these row ids, in the order
+    // of `ids`, nothing for one gone, read from the store at once without the rest of the
+    // records: what a search through an order taken once compares. Neither the buffer nor
+    // the position changes.
+    Status getFieldOfRows(const std::vector<std::int64_t>& rowIds, int slot, std::vector<std::optional<Value>>& out,
+                          Report report = Report::Show);
 
     const FileError& lastError() const { return error_; }
     std::int64_t rowId() const { return rowId_; }  // the current record's hidden id, 0 when none

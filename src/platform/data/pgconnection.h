@@ -138,6 +138,8 @@ public:
     std::optional<std::int64_t> removeWhere(int table, int index, const std::vector<StoredValue>& prefix) override;
     std::optional<Row> read(int table, std::int64_t id) override;
     bool readRows(int table, const std::vector<std::int64_t>& ids, std::vector<Row>& out) override;
+    bool readRowColumns(int table, const std::vector<std::int64_t>& ids, const std::vector<int>& columns,
+                        std::vector<Row>& out) override;
     std::optional<Row> firstWith(int table, int column, const StoredValue& value) override;
     bool seek(int table, const SeekRequest& request, std::vector<Row>& out) override;
     bool seekView(int table, const ViewSeekRequest& request, std::vector<ViewRow>& out) override;

@@ -335,6 +335,12 @@ public:
     // order taken once, read in one statement); a gone id is passed over. False on a store
     // error.
     virtual bool readRows(int table, const std::vector<std::int64_t>& ids, std::vector<Row>& out);
+    // The same with only the columns `columns` (into TableSpec::columns) of each row, in
+    // that order (Row::values; empty: every one): the values that a search through an
+    // order taken once compares at a few places, read in one statement without the rest
+    // of the rows.
+    virtual bool readRowColumns(int table, const std::vector<std::int64_t>& ids, const std::vector<int>& columns,
+                                std::vector<Row>& out);
     // The first row, in no particular order, whose column `column` holds `value`
     // (a look for a value that no index leads by); nothing with lastError
     // RecordNotFound when no row holds it, or the store's error.
@@ -390,6 +396,24 @@ inline bool StoreConnection::readRows(int table, const std::vector<std::int64_t>
             out.push_back(std::move(*row));
         else if (lastError().code != RecordNotFound)
             return false;
+    }
+    return true;
+}
+
+// A store that reads no columns alone reads the whole rows.
+inline bool StoreConnection::readRowColumns(int table, const std::vector<std::int64_t>& ids,
+                                            const std::vector<int>& columns, std::vector<Row>& out)
+{
+    if (!readRows(table, ids, out))
+        return false;
+    if (columns.empty())
+        return true;
+    for (Row& row : out) {
+        std::vector<StoredValue> picked;
+        picked.reserve(columns.size());
+        for (const int column : columns)
+            picked.push_back(row.values[std::size_t(column)]);
+        row.values = std::move(picked);
     }
     return true;
 }

@@ -374,6 +374,10 @@ private:
         // position of an earlier snapshot or a located row is looked for.
         std::unordered_map<std::int64_t, std::int64_t> places;
         std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> joinedPlaces;
+        // The sorted field's values that the locator read at places, by place (nothing: the
+        // row was gone), as they stood when read: each search halves the order from its
+        // ends again, and typing on reads only the places it has not looked at before.
+        std::unordered_map<std::int64_t, std::optional<data::Value>> located;
     };
     // Whether the active order is one that a snapshot serves (a column's order without an
     // index, of a file of the store).

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <vector>
 
 #include <QScopeGuard>
 
+#include "platform/core/decimal.h"
 #include "platform/core/text.h"
 
 #include "platform/ui/listcontroller.h"
@@ -22,6 +25,10 @@ std::atomic<std::uint64_t> snapshotsTaken{0};
 constexpr std::int64_t kSnapshotFrom = 5000;
 
 using SavedBuffer = data::FileAccess::SavedBuffer;
+
+// The most values of the sorted field that an order keeps for the locator (a search reads
+// a few dozen); past them it starts afresh.
+constexpr std::size_t kLocatedKept = 20000;
 
 // The joined rows of a view's rows read at once, in the order of their ids (each read
 // once), into `out`; false on a store error.
@@ -40,6 +47,50 @@ const SavedBuffer* joinedRowOf(const std::vector<SavedBuffer>& rows, std::int64_
 {
     const auto at = std::ranges::lower_bound(rows, id, {}, &SavedBuffer::rowId);
     return at == rows.end() || at->rowId != id ? nullptr : &*at;
+}
+
+// How two texts compare in a text order (nothing where either is no text).
+std::optional<int> comparedTexts(const data::StoredValue& held, const data::StoredValue& to, bool noCase)
+{
+    const auto* a = std::get_if<QString>(&held);
+    const auto* b = std::get_if<QString>(&to);
+    if (!a || !b)
+        return std::nullopt;
+    return noCase ? compareSlovenianNoCase(*a, *b) : compareSlovenian(*a, *b);
+}
+
+// How a field's value compares with a located value in the store's form, as the store
+// orders the field; nothing where they are not compared so.
+std::optional<int> comparedWithLocated(const data::FileLayout& layout, int slot, const data::Value& held,
+                                       const data::StoredValue& sought, bool noCase)
+{
+    const auto order = [](auto a, auto b) { return a < b ? -1 : b < a ? 1 : 0; };
+    const data::FieldType type = layout.slotList()[std::size_t(slot)].field->type;
+    if (type == data::FieldType::Text || type == data::FieldType::ZText || type == data::FieldType::Memo)
+        return comparedTexts(data::StoredValue(data::valueText(held)), sought, noCase);
+    if (type == data::FieldType::Dec) {
+        const auto* value = std::get_if<Decimal>(&held);
+        const data::Value soughtValue = layout.fromStored(slot, sought);
+        const auto* other = std::get_if<Decimal>(&soughtValue);
+        if (value && other)
+            return order(*value, *other);
+        return std::nullopt;
+    }
+    const data::StoredValue stored = layout.toStored(slot, held);
+    const auto* a = std::get_if<std::int64_t>(&stored);
+    const auto* b = std::get_if<std::int64_t>(&sought);
+    const auto number = [](const data::StoredValue& v) -> std::optional<double> {
+        if (const auto* n = std::get_if<std::int64_t>(&v))
+            return double(*n);
+        if (const auto* d = std::get_if<double>(&v))
+            return *d;
+        return std::nullopt;
+    };
+    if (a && b)
+        return order(*a, *b);
+    if (const std::optional<double> x = number(stored), y = number(sought); x && y)
+        return order(*x, *y);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -236,8 +287,9 @@ std::optional<std::int64_t> ListController::locatedPoint(const Position& from, b
     const data::StoredValue& sought = from.primary.values.front();
     // Along the list's order the values only grow (fall, in a descending one): reading
     // forwards starts at the first row at or past the value, backwards at the last row
-    // before or at it, as a read of the store from the value. Each round reads the rows at
-    // a few places between the bounds at once; another file's name is read row by row,
+    // before or at it, as a read of the store from the value. Each round reads the values
+    // at a few places between the bounds at once (the list's own field alone, and only at
+    // the places not read before in this order); another file's name is read row by row,
     // so that order is halved.
     const int probes = k.related >= 0 && !view_ ? 1 : 15;
     std::int64_t low = 0, high = snapshot_.size();  // the first place past the point lies in [low, high]
@@ -279,74 +331,70 @@ std::optional<std::vector<std::optional<int>>> ListController::compareAtPlaces(c
                                                                                const data::StoredValue& sought)
 {
     const ActiveKey k = activeKey();
-    std::vector<std::int64_t> ids, joinedIds;
-    for (const std::int64_t place : places) {
-        ids.push_back(snapshot_.ids[std::size_t(place)]);
-        if (const std::int64_t joinedId = snapshot_.joinedAt(place); view_ && joinedId != 0)
-            joinedIds.push_back(joinedId);
+    std::vector<std::optional<int>> out(places.size());
+    if (k.related < 0) {
+        // The sorted field alone of the rows at the places not looked at before.
+        std::unordered_map<std::int64_t, std::optional<data::Value>>& located = snapshot_.located;
+        if (located.size() > kLocatedKept)
+            located.clear();
+        std::vector<std::int64_t> unread, ids;
+        for (const std::int64_t place : places)
+            if (!located.contains(place)) {
+                unread.push_back(place);
+                ids.push_back(snapshot_.ids[std::size_t(place)]);
+            }
+        const int slot = locatorSlot();
+        if (!ids.empty()) {
+            std::vector<std::optional<data::Value>> held;
+            if (file_->getFieldOfRows(ids, slot, held, data::Report::Quiet) != data::Status::Ok)
+                return std::nullopt;
+            for (std::size_t i = 0; i < unread.size(); ++i)
+                located[unread[i]] = std::move(held[i]);
+        }
+        const data::FileLayout& layout = file_->record().layout();
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const std::optional<data::Value>& held = located.at(places[i]);
+            if (!held)
+                continue;  // gone
+            const std::optional<int> cmp = comparedWithLocated(layout, slot, *held, sought, k.noCase);
+            if (!cmp)
+                return std::nullopt;  // values not compared here
+            out[i] = cmp;
+        }
+        return out;
     }
+    // A related file's field: the rows whole, for the value that the related order holds.
+    std::vector<std::int64_t> ids, joinedIds;
+    for (const std::int64_t place : places)
+        ids.push_back(snapshot_.ids[std::size_t(place)]);
+    if (view_)
+        for (const std::int64_t place : places)
+            if (const std::int64_t joinedId = snapshot_.joinedAt(place); joinedId != 0)
+                joinedIds.push_back(joinedId);
     std::vector<SavedBuffer> records, joinedRecords;
     if (file_->getRows(ids, records, data::Report::Quiet) != data::Status::Ok)
         return std::nullopt;
-    if (k.related >= 0 && view_ && !readJoinedRows(view_->joined(), joinedIds, joinedRecords))
+    if (view_ && !readJoinedRows(view_->joined(), joinedIds, joinedRecords))
         return std::nullopt;
-    const auto order = [](auto a, auto b) { return a < b ? -1 : b < a ? 1 : 0; };
-    const auto texts = [&k](const data::StoredValue& held, const data::StoredValue& to) -> std::optional<int> {
-        const auto* a = std::get_if<QString>(&held);
-        const auto* b = std::get_if<QString>(&to);
-        if (!a || !b)
-            return std::nullopt;
-        return k.noCase ? compareSlovenianNoCase(*a, *b) : compareSlovenian(*a, *b);
-    };
-    const int slot = k.related >= 0 ? -1 : locatorSlot();
-    const data::FileLayout& layout = file_->record().layout();
-    const data::FieldType type = slot >= 0 ? layout.slotList()[std::size_t(slot)].field->type : data::FieldType::Text;
-    std::vector<std::optional<int>> out(places.size());
     std::size_t next = 0;
     for (std::size_t i = 0; i < places.size(); ++i) {
         if (next == records.size() || records[next].rowId != ids[i])
             continue;  // gone
         const data::Record& record = records[next++].record;
-        std::optional<int> cmp;
-        if (k.related >= 0) {
-            data::StoredValue held;
-            if (view_) {
-                const data::Record* joined = nullptr;
-                if (const std::int64_t joinedId = snapshot_.joinedAt(places[i]); joinedId != 0) {
-                    const SavedBuffer* row = joinedRowOf(joinedRecords, joinedId);
-                    if (!row)
-                        continue;  // this row of the view is gone
-                    joined = &row->record;
-                }
-                held = relatedViews_[std::size_t(k.related)]->orderValue(record, joined);
-            } else {
-                held = relatedOrderValue(k.related, record);
+        data::StoredValue held;
+        if (view_) {
+            const data::Record* joined = nullptr;
+            if (const std::int64_t joinedId = snapshot_.joinedAt(places[i]); joinedId != 0) {
+                const SavedBuffer* row = joinedRowOf(joinedRecords, joinedId);
+                if (!row)
+                    continue;  // this row of the view is gone
+                joined = &row->record;
             }
-            cmp = texts(held, sought);
-        } else if (type == data::FieldType::Text || type == data::FieldType::ZText || type == data::FieldType::Memo) {
-            cmp = texts(data::StoredValue(data::valueText(record.at(slot))), sought);
-        } else if (type == data::FieldType::Dec) {
-            const auto* held = std::get_if<Decimal>(&record.at(slot));
-            const data::Value soughtValue = layout.fromStored(slot, sought);
-            const auto* other = std::get_if<Decimal>(&soughtValue);
-            if (held && other)
-                cmp = order(*held, *other);
+            held = relatedViews_[std::size_t(k.related)]->orderValue(record, joined);
         } else {
-            const data::StoredValue held = layout.toStored(slot, record.at(slot));
-            const auto* a = std::get_if<std::int64_t>(&held);
-            const auto* b = std::get_if<std::int64_t>(&sought);
-            const auto number = [](const data::StoredValue& v) -> std::optional<double> {
-                if (const auto* n = std::get_if<std::int64_t>(&v))
-                    return double(*n);
-                if (const auto* d = std::get_if<double>(&v))
-                    return *d;
-                return std::nullopt;
-            };
-            if (a && b)
-                cmp = order(*a, *b);
-            else if (const std::optional<double> x = number(held), y = number(sought); x && y)
-                cmp = order(*x, *y);
+            held = relatedOrderValue(k.related, record);
         }
+        const std::optional<int> cmp = comparedTexts(held, sought, k.noCase);
         if (!cmp)
             return std::nullopt;  // values not compared here
         out[i] = cmp;

@@ -765,7 +765,8 @@ TEST_F(FileAccessTest, TextsOfRowsReadTogetherReadBackExactly)
 }
 
 // Records read by their row ids at once come in the order asked for, a row asked twice
-// twice, a deleted or never given id passed over; the buffer and the position stay.
+// twice, a deleted or never given id passed over; the buffer and the position stay. One
+// field of them read alone comes the same way, a gone row in its place without a value.
 TEST_F(FileAccessTest, RowsReadByIdComeInTheOrderAskedAndPassOverDeletedOnes)
 {
     FileAccess& doc = file(u"DOC");
@@ -817,6 +818,20 @@ TEST_F(FileAccessTest, RowsReadByIdComeInTheOrderAskedAndPassOverDeletedOnes)
             EXPECT_NE(r.version, 0);
         }
         EXPECT_EQ(numbers, c.expected);
+        struct Field {
+            const char16_t* name;
+            Value (*of)(int number);
+        };
+        const Field fields[] = {{u"NAME", [](int n) { return Value(QStringLiteral("D%1").arg(n)); }},
+                                {u"NO", [](int n) { return Value(std::int64_t{n}); }}};
+        for (const Field& field : fields) {
+            std::vector<std::optional<Value>> values;
+            ASSERT_EQ(doc.getFieldOfRows(asked, doc.record().slotOf(field.name), values), Status::Ok);
+            std::vector<std::optional<Value>> expectedValues;
+            for (const int n : c.asked)
+                expectedValues.push_back(n == 0 || n == 7 ? std::nullopt : std::optional(field.of(n)));
+            EXPECT_EQ(values, expectedValues);
+        }
         EXPECT_EQ(doc.record().integer(u"NO"), 1);  // still on the record it stepped to
     }
     ASSERT_EQ(doc.next(), Status::Ok);

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <set>
 #include <thread>
 #include <tuple>
 
 #include "listfixture.h"
+#include "support/forwardingstore.h"
 
 namespace test_listordersnapshot {
 
@@ -23,6 +26,40 @@ struct SortedColumn {
     int column;
 };
 const SortedColumn kSortedColumns[] = {{"by the group's value", 2}, {"by the group's leader", 3}};
+
+// Counts the rows that the list reads by id: whole, or a few of their columns.
+struct ReadsById {
+    std::int64_t wholeRows = 0;
+    int columnReads = 0;
+    std::set<std::vector<int>> columnsAsked;
+};
+
+class CountingReads final : public testsupport::ForwardingStore {
+public:
+    CountingReads(std::unique_ptr<data::StoreConnection> inner, ReadsById& reads)
+        : ForwardingStore(std::move(inner)), reads_(reads)
+    {
+    }
+    bool readRows(int table, const std::vector<std::int64_t>& ids, std::vector<data::Row>& out) override
+    {
+        reads_.wholeRows += std::int64_t(ids.size());
+        return inner().readRows(table, ids, out);
+    }
+    bool readRowColumns(int table, const std::vector<std::int64_t>& ids, const std::vector<int>& columns,
+                        std::vector<data::Row>& out) override
+    {
+        ++reads_.columnReads;
+        reads_.columnsAsked.insert(columns);
+        return inner().readRowColumns(table, ids, columns, out);
+    }
+    bool seekIds(int table, const data::SeekRequest& request, std::vector<std::int64_t>& out) override
+    {
+        return inner().seekIds(table, request, out);
+    }
+
+private:
+    ReadsById& reads_;
+};
 
 class ListOrderSnapshotTest : public ListTest {
 protected:
@@ -262,6 +299,48 @@ TEST_F(ListOrderSnapshotTest, TypingFindsTheSameRowOnTheOrderTakenOnceAsTheStore
             }
         }
     }
+}
+
+// Typing on an order taken once reads the sorted field alone of the rows at the places
+// that the search looks at, each place once while the order stands: taking the text back
+// and typing it again read none of them, and no more whole rows than the pages need.
+TEST_F(ListOrderSnapshotTest, TypingReadsTheSortedFieldAloneAndEachPlaceOnce)
+{
+    addNumbered(300);
+    ReadsById reads;
+    data::DataEnvironment counting(dictionary_, [this](const data::FileDef& d) { return resolve(d); },
+                                   [this, &reads](data::FileError* error) -> std::unique_ptr<data::StoreConnection> {
+                                       auto inner = env_.connect(error);
+                                       if (!inner)
+                                           return nullptr;
+                                       return std::make_unique<CountingReads>(std::move(inner), reads);
+                                   });
+    WindowContext ctx(counting, QStringLiteral("BrowseNAMES"));
+    ListController list(ctx, decl_);
+    list.setPageSize(5);
+    ASSERT_TRUE(list.open());
+    ASSERT_TRUE(list.sortByColumn(4));
+    const int name = names().record().slotOf(u"NAME");
+    const QString typed = QStringLiteral("N0123");
+    const auto typeIt = [&] {
+        reads = {};
+        for (const QChar c : typed)
+            EXPECT_TRUE(list.locatorKey(c));
+        EXPECT_EQ(current(list), typed);
+        return reads;
+    };
+    const ReadsById first = typeIt();
+    EXPECT_GT(first.columnReads, 0);
+    EXPECT_EQ(first.columnsAsked, (std::set<std::vector<int>>{{name}}));
+
+    reads = {};
+    for (qsizetype i = 0; i < typed.size(); ++i)
+        EXPECT_TRUE(list.locatorBackspace());
+    EXPECT_EQ(reads.columnReads, 0);
+    const ReadsById again = typeIt();
+    EXPECT_EQ(again.columnReads, 0);
+    EXPECT_EQ(first.wholeRows, again.wholeRows);
+    EXPECT_LE(again.wholeRows, 2 * 5 * typed.size());  // two pages a key at the most
 }
 
 // Where the view runs the list's long reads off the window's thread, the order is taken
