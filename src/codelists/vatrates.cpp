@@ -27,7 +27,7 @@ bool recomputeShare(FormController& form)
 // Set while the warning shown as "V redu" took the focus stands for the press that
 // may follow it (a click gives the button the focus first): that press is refused
 // without telling it twice.
-const QString kWarnedOnFocus = QStringLiteral("SFDDV:oneRateWarned");
+const QString kWarnedOnFocus = QStringLiteral("vatrates.oneRateWarned");
 
 bool bothRates(FormController& form)
 {
