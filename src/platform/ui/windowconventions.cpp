@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -37,6 +38,10 @@ bool isQtsOwnDialog(const QWidget& window)
 bool isProgramWindow(const QWidget& widget)
 {
     if (qobject_cast<const QMdiSubWindow*>(widget.parentWidget()))
+        return true;
+    // A dialog held inside a frame window's content (an option window): it keeps the
+    // keys its controls leave, Enter included, from the windows around it.
+    if (qobject_cast<const QDialog*>(&widget) && !isQtsOwnDialog(widget))
         return true;
     if (!widget.isWindow())
         return false;
