@@ -25,21 +25,24 @@ namespace test_serverstart {
 
 using platform::ScriptedMessageService;
 
-// A firm's data folder "firm/data" whose zadaver.conf names the tests' server as
-// `connection`, below a root of its own.
+// A firm's data folder "<firm>/data" whose zadaver.conf names the tests' server as
+// `connection`, below a root of its own. The firm's name is this process's own: the
+// schemas are named from the root down, and other server tests running at the same time
+// make firms of their own on the same database.
 struct ServerFirm {
     testsupport::TempFolder root;
-    QString data = root.file(QStringLiteral("firm/data"));
+    QString firm = QStringLiteral("zacetek%1").arg(QCoreApplication::applicationPid());
+    QString data = root.file(firm + QStringLiteral("/data"));
 
     explicit ServerFirm(const QString& connection)
     {
         QDir().mkpath(data);
-        root.write(QStringLiteral("firm/data/zadaver.conf"),
+        root.write(firm + QStringLiteral("/data/zadaver.conf"),
                    QStringLiteral("[Store]\r\nKind=postgresql\r\nConnection=%1\r\nRoot=%2\r\n")
                        .arg(connection, root.path())
                        .toUtf8());
     }
-    ~ServerFirm() { testsupport::dropServerSchemas(root.path()); }
+    ~ServerFirm() { testsupport::dropServerSchemas(root.file(firm), root.path()); }
     ServerFirm(const ServerFirm&) = delete;
     ServerFirm& operator=(const ServerFirm&) = delete;
 };
