@@ -45,7 +45,11 @@ struct Control {
     Button button = Button::None;
     const char* dialogTitle = nullptr;
     const char* filter = nullptr;
-    bool eInvoice = false;  // hidden while e-invoices are not in use
+    // Hidden while e-invoices are not in use. The same fields follow the box as the window
+    // opens and at every change of it, the GLN box and the exchange BIC among them: a field
+    // that stayed in view at opening only to go with the others at the first change would
+    // show settings of a use that is off.
+    bool eInvoice = false;
 };
 
 const std::vector<Control>& controls()
@@ -344,6 +348,13 @@ private:
             line->addWidget(w.nameEntry, 1);
         }
         line->addWidget(w.field);
+        if (name == QStringLiteral("PDFDEFAULTIZPIS")) {
+            // The PDF picture (a stand-in of its image, named after it) beside the box:
+            // shown while prints go to PDF.
+            pdfPicture_ = new QLabel(QStringLiteral("PDF"));
+            pdfPicture_->setObjectName(QStringLiteral("PDF1.GIF"));
+            line->addWidget(pdfPicture_);
+        }
         if (c.button != Button::None) {
             auto* more = new QPushButton(QStringLiteral("..."));
             more->setAutoDefault(false);
@@ -366,6 +377,13 @@ private:
         }
         if (!note.isEmpty() && c.button != Button::None)
             form.addRow(QString(), new QLabel(note));
+        if (name == QStringLiteral("ERACUN")) {
+            // The e-invoice picture stands where the e-invoice fields would be, while they
+            // are hidden.
+            eInvoicePicture_ = new QLabel(QStringLiteral("e-RAČUN"));
+            eInvoicePicture_->setObjectName(QStringLiteral("eRACUN.GIF"));
+            form.addRow(eInvoicePicture_);
+        }
         if (name == QStringLiteral("SIFRAOPOMBENARACUNIH"))
             for (int i = 0; i < 3; ++i) {
                 w.noteLines.push_back(new QLabel);
@@ -428,6 +446,8 @@ private:
             if (w.label)
                 w.label->setVisible(shown);
         }
+        pdfPicture_->setVisible(edit_.text(QStringLiteral("PDFDEFAULTIZPIS")) == QStringLiteral("1"));
+        eInvoicePicture_->setVisible(!edit_.eInvoiceFieldsShown());
         refreshing_ = false;
     }
 
@@ -470,6 +490,8 @@ private:
     std::vector<Widgets> widgets_;
     QTabWidget* tabs_ = nullptr;
     QPushButton* ok_ = nullptr;
+    QLabel* pdfPicture_ = nullptr;
+    QLabel* eInvoicePicture_ = nullptr;
     bool pdfWarningDue_ = false;  // the warning of " POTRDI "'s focus is on its way
     bool refreshing_ = false;
     bool fitted_ = false;

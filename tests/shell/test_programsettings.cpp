@@ -2,9 +2,10 @@
 // writes and in what form, the checks of " POTRDI " that leave the file as it was, a
 // cancel that writes the closing group only, the e-invoice file names, the PDF
 // printer's warning (and the program's own PDF writer), the code pickers, and the
-// window: its notes, the main warehouse's keys and its fit in the workspace.
+// window: its notes, the main warehouse's keys, its pictures and its fit in the workspace.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -17,6 +18,8 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -588,6 +591,54 @@ TEST_F(ProgramSettingsWindowTest, RefusalsOfPotrdiPutTheFocusOnTheFieldTheyName)
     EXPECT_TRUE(window->isVisible());
     window->parentWidget()->close();
     QApplication::processEvents();
+}
+
+// The PDF picture shows while prints go to PDF, the e-invoice picture while e-invoices are
+// off (their fields hidden); each follows its box as the window opens and at each change.
+// The GLN box goes with the other e-invoice fields at opening too.
+TEST_F(ProgramSettingsWindowTest, ThePicturesFollowTheirBoxes)
+{
+    const struct {
+        const char* box;
+        const char* picture;
+        const char* field;  // hidden with the picture shown, when given
+        bool pictureWhenTicked;
+    } cases[] = {{"PDFDEFAULTIZPIS", "PDF1.GIF", nullptr, true}, {"ERACUN", "eRACUN.GIF", "GLNKODA", false}};
+    for (const auto& c : cases) {
+        for (const bool ticked : {false, true}) {
+            SCOPED_TRACE(std::string(c.box) + (ticked ? " ticked" : " clear"));
+            shell::globals().PDFDEFAULTIZPIS = c.box == std::string("PDFDEFAULTIZPIS") && ticked ? 1 : 0;
+            shell::globals().ERACUN = c.box == std::string("ERACUN") && ticked ? 1 : 0;
+            QMdiArea area;
+            QWidget* window = open(area, {1280, 700});
+            ASSERT_TRUE(window);
+            auto* tabs = window->findChild<QTabWidget*>();
+            auto* box = window->findChild<QCheckBox*>(QString::fromUtf8(c.box));
+            auto* picture = window->findChild<QLabel*>(QString::fromUtf8(c.picture));
+            ASSERT_TRUE(tabs && box && picture);
+            for (int t = 0; t < tabs->count() && !box->isVisible(); ++t) {
+                tabs->setCurrentIndex(t);
+                QApplication::processEvents();
+            }
+            ASSERT_TRUE(box->isVisible());
+            QWidget* field = c.field ? window->findChild<QWidget*>(QString::fromUtf8(c.field)) : nullptr;
+            const auto expectShown = [&](bool on) {
+                EXPECT_EQ(picture->isVisible(), on == c.pictureWhenTicked);
+                if (field) {
+                    EXPECT_EQ(field->isVisible(), on);
+                }
+            };
+            expectShown(ticked);  // as it opens
+            box->click();
+            QApplication::processEvents();
+            expectShown(!ticked);  // at the change
+            box->click();
+            QApplication::processEvents();
+            expectShown(ticked);
+            window->parentWidget()->close();
+            QApplication::processEvents();
+        }
+    }
 }
 
 TEST_F(ProgramSettingsWindowTest, TheWindowFitsTheWorkspaceWithItsButtonsInView)
