@@ -134,7 +134,8 @@ struct FileDef {
     std::vector<RuleDef> rules;
     std::vector<InitialValue> initials;
     // Text fields (own names) that lists order by without a key: the table keeps their
-    // case-insensitive sort key as it keeps a key's, so that every store orders them alike.
+    // sort key in the program's letter order ("aAbBcCčČ...": small before capital, case
+    // counted) as it keeps a key's, so that every store orders them alike.
     // A kept key rather than an ordering function or collation of the store: the stored
     // bytes compare the same in SQLite and on the server, the file stays readable and
     // writable by any SQLite tool (no index names a collation of the program's own), and

@@ -472,8 +472,9 @@ bool FileLayout::orderIgnoresCase(int slot) const
 {
     if (!ordersBy(slot) || !isTextType(slots_[std::size_t(slot)].field->type))
         return false;
+    // An own text follows the program's letter order, small before capital.
     if (std::find(orderedTexts_.begin(), orderedTexts_.end(), slot) != orderedTexts_.end())
-        return true;
+        return false;
     for (std::size_t k = 0; k < keys_.size(); ++k)
         if (def_.keys[k].noCase &&
             std::find(keys_[k].members.begin(), keys_[k].members.end(), slot) != keys_[k].members.end())
@@ -522,7 +523,7 @@ TableSpec FileLayout::tableSpec(const QString& tableName) const
         spec.indexes.push_back(std::move(ix));
     }
     for (int slot : orderedTexts_)
-        spec.orderedTexts.emplace_back(slot, Collation::SlovenianNoCase);
+        spec.orderedTexts.emplace_back(slot, Collation::Slovenian);
     return spec;
 }
 

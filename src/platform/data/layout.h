@@ -58,7 +58,8 @@ public:
     // Whether the store orders by the slot's value: a number or a day (a decimal kept as
     // text too), or a text whose sort key the table keeps (for a key of the file, or as
     // one of FileDef::orderedTexts); and whether that text order ignores case (as a key
-    // that ignores case orders it; an ordered text always does).
+    // that ignores case orders it; an ordered text never does: it follows the program's
+    // letter order, small before capital).
     bool ordersBy(int slot) const;
     bool orderIgnoresCase(int slot) const;
 

@@ -148,6 +148,14 @@ const std::vector<IndexPart>& requestParts(const TableSpec& spec, int index, std
         return storage;
     IndexPart part{column, false, Collation::Binary};
     if (spec.columns[std::size_t(column)].kind == ColumnKind::Text) {
+        // An own text orders as the file keeps it; another text as a key that holds it.
+        const auto own = std::find_if(spec.orderedTexts.begin(), spec.orderedTexts.end(),
+                                      [column](const auto& kept) { return kept.first == column; });
+        if (own != spec.orderedTexts.end()) {
+            part.collation = own->second;
+            storage.push_back(part);
+            return storage;
+        }
         const auto kept = wantedSortKeys(spec);
         for (Collation c : {Collation::SlovenianNoCase, Collation::Slovenian})
             if (std::find(kept.begin(), kept.end(), std::pair{column, c}) != kept.end()) {

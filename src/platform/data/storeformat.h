@@ -38,7 +38,8 @@ std::vector<std::pair<int, Collation>> indexSortKeys(const TableSpec& spec);
 std::vector<std::pair<int, Collation>> wantedSortKeys(const TableSpec& spec);
 // The parts a request orders by: its index's, one part for a column order
 // (columnOrder(), held in `storage`), none for the order of row ids. A text column
-// without a sort key that its table keeps orders by its plain value.
+// orders by its ordered text's sort key, else by a key's that holds it; without a
+// sort key that its table keeps, by its plain value.
 const std::vector<IndexPart>& requestParts(const TableSpec& spec, int index, std::vector<IndexPart>& storage);
 
 std::string blankLiteral(ColumnKind kind);

@@ -38,7 +38,7 @@ struct OrderValue {
 OrderValue textOrder(const QString& shown)
 {
     const QString text = shown.trimmed();
-    return text.isEmpty() ? OrderValue{} : OrderValue{2, {}, sortKeySlovenianNoCase(text)};
+    return text.isEmpty() ? OrderValue{} : OrderValue{2, {}, sortKeySlovenian(text)};
 }
 
 OrderValue valueOrder(const data::Value& value)

@@ -342,7 +342,9 @@ TEST_F(ListOrderedTextTest, AKeptTextSortsInTheSlovenianOrderAlsoInATableMadeBef
     list.setPageSize(3);
     ASSERT_TRUE(list.open());
     ASSERT_TRUE(list.columnSorts(1));
-    const std::vector<QString> expected{"Cesta", "cokla", "čas", "Čebela", "dan", "Dom", "zebra", "Žaba"};
+    // The program's letter order "aAbBcCčČ...": letter by letter, a small letter just
+    // before its capital ("cokla" before "Cesta", though "ce" < "co" case aside).
+    const std::vector<QString> expected{"cokla", "Cesta", "čas", "Čebela", "dan", "Dom", "zebra", "Žaba"};
     for (const bool ascending : {true, false}) {
         SCOPED_TRACE(ascending ? "ascending" : "descending");
         ASSERT_TRUE(list.sortByColumn(1));
@@ -355,11 +357,16 @@ TEST_F(ListOrderedTextTest, AKeptTextSortsInTheSlovenianOrderAlsoInATableMadeBef
         }
         EXPECT_EQ(seen, ascending ? expected : std::vector<QString>(expected.rbegin(), expected.rend()));
     }
-    // Typing locates on the column, case aside.
+    // Typing locates on the column in the same order: "c" comes to "cokla", "C" to
+    // "Cesta", "D" past "dan" to "Dom".
     ASSERT_TRUE(list.sortByColumn(1));
     ASSERT_TRUE(list.ascending());
-    list.locatorKey(u'D');
-    EXPECT_EQ(list.rowRecord(list.highlighted()).text(u"REMARK"), QStringLiteral("dan"));
+    for (const auto& [typed, found] : std::vector<std::pair<QString, QString>>{
+             {QStringLiteral("c"), QStringLiteral("cokla")}, {QStringLiteral("C"), QStringLiteral("Cesta")},
+             {QStringLiteral("d"), QStringLiteral("dan")}, {QStringLiteral("D"), QStringLiteral("Dom")}}) {
+        list.locateText(typed);
+        EXPECT_EQ(list.rowRecord(list.highlighted()).text(u"REMARK"), found) << typed.toStdString();
+    }
     list.close();
 }
 
@@ -369,11 +376,12 @@ TEST_F(ListOrderedTextTest, TiesOfAKeptTextPageInRowOrderWithoutARowTwiceOrMissi
     data::DataEnvironment env(dictionary, [this](const data::FileDef& d) { return resolve(d); },
                               testsupport::testStoreFactory());
     WindowContext ctx(env, QStringLiteral("BrowseREMARKS"));
-    // Each text's place in the Slovenian order that ignores case: equal places tie.
+    // Each text's place in the program's letter order (small before capital, letter by
+    // letter); each text is added three times, and equal texts tie.
     const std::vector<std::pair<QString, int>> texts{
-        {QStringLiteral("Šola"), 3}, {QStringLiteral("sin"), 2},  {QStringLiteral("Žaba"), 5},
-        {QStringLiteral("cesta"), 0}, {QStringLiteral("šola"), 3}, {QStringLiteral("SIN"), 2},
-        {QStringLiteral("Čas"), 1},  {QStringLiteral("zebra"), 4}, {QStringLiteral("ŠOLA"), 3}};
+        {QStringLiteral("Šola"), 5}, {QStringLiteral("sin"), 2},  {QStringLiteral("Žaba"), 8},
+        {QStringLiteral("cesta"), 0}, {QStringLiteral("šola"), 4}, {QStringLiteral("SIN"), 3},
+        {QStringLiteral("Čas"), 1},  {QStringLiteral("zebra"), 7}, {QStringLiteral("ŠOLA"), 6}};
     std::vector<std::pair<int, int>> byPlace;  // (place, code): codes follow the row ids
     {
         data::FileAccess& f = *ctx.data().file(u"REMARKS");
@@ -492,7 +500,7 @@ TEST(ListValueOrder, TheLayoutOrdersNumbersAndTextsWithAKeptSortKey)
     for (const Case& c :
          {Case{"CODE", true, false}, Case{"KEPT", true, true}, Case{"CASED", true, false}, Case{"FREE", false, false},
           Case{"BIG", true, false}, Case{"PRICE", true, false}, Case{"DAY", true, false},
-          Case{"REMARK", true, true}}) {
+          Case{"REMARK", true, false}}) {
         const int slot = layout.slotOf(QString::fromLatin1(c.field));
         EXPECT_EQ(layout.ordersBy(slot), c.orders) << c.field;
         if (c.orders) {
