@@ -57,6 +57,7 @@ struct Traits {
     bool updateTextMogozno = true;   // the update failure's text as the delivery notes have it
     bool closeButton = false;        // the add failure's box has the button "ZAPRI"
     bool namesProduct = false;       // the stock failures name the product (an order turned into a receipt)
+    bool warnsNotUpdated = false;    // a stock failure is a warning naming the product; the program goes on
 };
 
 Traits traitsOf(PostingVariant variant)
@@ -77,7 +78,7 @@ Traits traitsOf(PostingVariant variant)
         t.places = 2;
         break;
     case PostingVariant::ProformaNote:
-        t.forcedMinus = t.averaged = t.storesCost = true;
+        t.forcedMinus = t.averaged = t.storesCost = t.warnsNotUpdated = true;
         break;
     case PostingVariant::Transfer:
         t.averaged = t.storesCost = t.netLastPriceOnNew = t.keepsNumber = true;
@@ -661,6 +662,16 @@ bool reportPostingFailure(const F& failure, const Traits& traits, QWidget* windo
     // A broken connection to the server fails whichever step comes next: it is named.
     if (failure.kind != Kind::None && failure.error.code == platform::data::ConnectionLost) {
         platform::data::showConnectionLost(failure.error, window);
+        return false;
+    }
+    // A pro-forma turned into a delivery note: whichever step of the stock failed, the
+    // stock was not updated; a warning that names the product, and no stop prompt.
+    if (traits.warnsNotUpdated &&
+        (failure.kind == Kind::StockRead || failure.kind == Kind::StockAdd || failure.kind == Kind::StockUpdate)) {
+        platform::showMessage(QStringLiteral("OPOZORILO"),
+                              QStringLiteral("Zaloga za izdelek %1 ni bila ažurirana !||Napaka: %2")
+                                  .arg(failure.product.leftJustified(13, u' ', true), codeAndText(failure.error)),
+                              platform::MessageIcon::Warning, {}, 1, window);
         return false;
     }
     switch (failure.kind) {

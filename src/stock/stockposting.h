@@ -62,7 +62,8 @@ enum class PostingVariant : std::uint8_t {
     // A cancelling note's lines: the context's sign, the average (2 places, stored on
     // the line); a new stock record takes the line's net cost as last purchase price.
     CancellingNote,
-    // A note made from a pro-forma: always "-", the average (4 places, stored).
+    // A note made from a pro-forma: always "-", the average (4 places, stored); a stock
+    // failure is a warning naming the product, with no stop prompt.
     ProformaNote,
     // Receipt lines, transfer receipts, an order turned into a receipt: the
     // context's sign, the net purchase price (1 - discount) x price (4 places), which

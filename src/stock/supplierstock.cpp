@@ -80,15 +80,41 @@ Read readBy(FileAccess& file, QStringView key, const QString& label)
     }
 }
 
+// "35-Record Not Found|Izdelek: " and the product code with its 13 characters: what a
+// missing product or stock record says.
+QString missingText(const platform::data::FileError& e, const QString& ean)
+{
+    return QStringLiteral("%1-%2|Izdelek: %3").arg(e.code).arg(e.text, ean.leftJustified(13, u' ', true));
+}
+
 // The product's stock record in the warehouse into `stock`'s buffer: found only when it
-// holds a quantity.
+// holds a quantity. A product without a stock record in the warehouse is told, by its
+// code, under " BRANJE ZALOGE".
 Read readStock(FileAccess& stock, const QString& ean, std::uint16_t warehouse)
 {
     stock.record().clear();
     stock.record().setText(u"EAN", ean);
     stock.record().setInteger(u"ENOTA", warehouse);
     const Read held = readBy(stock, u"ZALOGA:SIFRAKLJUC", QStringLiteral("ZALOGA"));
+    if (held == Read::Missing)
+        platform::showMessage(QStringLiteral(" BRANJE ZALOGE"),
+                              QStringLiteral("Oznaka napake: ") + missingText(stock.lastError(), ean),
+                              platform::MessageIcon::None, {}, 1);
     return held == Read::Found && stock.record().decimal(u"ZALOGA").isZero() ? Read::Missing : held;
+}
+
+// A product of a document line that the catalogue does not hold, told by its code and the
+// document under " BRANJE IZDELKA".
+void showMissingProduct(const FileAccess& products, const QString& ean, const Record& header)
+{
+    platform::showMessage(QStringLiteral(" BRANJE IZDELKA"),
+                          QStringLiteral(" Oznaka napake: ") + missingText(products.lastError(), ean) +
+                              QStringLiteral("| Dokument: %1  %2  %3  %4")
+                                  .arg(platform::clipped(header.text(u"VRSTAPRODAJE")),
+                                       platform::clipped(header.text(u"OZNAKADOKUMENTA")))
+                                  .arg(header.integer(u"VRSTAPROMETA"))
+                                  .arg(header.integer(u"STEVILKADOKUMENTA")),
+                          platform::MessageIcon::None, {}, 1);
 }
 
 void showWorkError(WorkFileStep, const platform::data::FileError& e)
@@ -162,6 +188,8 @@ PassOutcome byDocuments(PassControl& control)
                     const Read product = readBy(productFile, u"ARTIKLI:SIFRAKLJUC", QStringLiteral("ARTIKLI"));
                     if (product == Read::Error)
                         return PassOutcome::Failed;
+                    if (product == Read::Missing)
+                        showMissingProduct(productFile, ean, h);
                     const Read held = readStock(stock, ean, c.warehouse);
                     if (held == Read::Error)
                         return PassOutcome::Failed;

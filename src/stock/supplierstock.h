@@ -19,8 +19,11 @@
 //   whole;
 // - ProcesDobaviteljMerkotnijaPriprava: the products whose code holds the supplier's
 //   code in characters 3 to 5 (three digits); ENOTA is the group of characters 1 and 2.
-// A product without a stock record or with quantity 0 has no row and no message. A store
-// error is shown once and ends the pass; a cancel ends it and nothing is listed.
+// A product with quantity 0 has no row. A product without a stock record in the warehouse
+// has no row and is told by its code (" BRANJE ZALOGE"); a document line's product that is
+// not in the catalogue is told by its code and the document (" BRANJE IZDELKA"); each
+// product once, the walk going on. A store error is shown once and ends the pass; a
+// cancel ends it and nothing is listed.
 //
 // BrowseZalogaPartner "PROMET ZA IZBRANEGA PARTNERJA" lists the rows with the supplier,
 // the period, the warehouse and the number of rows; " Izpis zaloge   [F5]" prints them

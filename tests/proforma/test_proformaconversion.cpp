@@ -247,6 +247,26 @@ TEST_F(ConversionTest, AFailureOrCancelLeavesEverythingAsItWas)
     EXPECT_TRUE(convert(1).ok());
 }
 
+// A stock record that cannot be written is told as a warning naming the product, with no
+// stop prompt; the conversion leaves nothing written.
+TEST_F(ConversionTest, AStockFailureIsAWarningThatNamesTheProduct)
+{
+    runSql(
+        "CREATE TRIGGER refuse_stock BEFORE UPDATE ON zaloga WHEN NEW.ean = 'B' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const ConversionResult r = convert(1);
+    EXPECT_EQ(r.outcome, ConversionResult::Outcome::Failed);
+    messages_.clear();
+    r.show(nullptr);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("OPOZORILO"));
+    EXPECT_EQ(messages_.shown()[0].icon, platform::MessageIcon::Warning);
+    EXPECT_TRUE(messages_.shown()[0].text.startsWith(
+        QStringLiteral("Zaloga za izdelek B             ni bila ažurirana !||Napaka: ")))
+        << messages_.shown()[0].text.toStdString();
+    expectNothingWritten();
+}
+
 // The conversion window of a pro-forma whose stock covers nothing: refused, it still
 // names the kind beside its code (the pro-forma's own, no issue kind).
 TEST_F(ConversionTest, ARefusedConversionNamesTheKindBesideItsCode)

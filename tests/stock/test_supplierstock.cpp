@@ -1,6 +1,7 @@
 // The stock of a supplier's products: the rows of both preparations as tables of cases
 // (the newest receipt's number, quantity 0 and -2, other kinds, warehouses, periods and
-// suppliers, codes naming their supplier or not, no stock record without a message), both
+// suppliers, codes naming their supplier or not, a missing stock record or product told
+// by its code), both
 // prints (lines, group footers with names and sums, the total, an empty work file, the
 // title), the option window's proposals, and runs: two at once, a cancelled one.
 
@@ -203,6 +204,20 @@ protected:
         return out;
     }
 
+    // What a missing record says: "35-" and the file layer's text.
+    static QString notFound()
+    {
+        const platform::data::FileError e = platform::data::makeFileError(platform::data::RecordNotFound);
+        return QString::number(e.code) + u'-' + e.text;
+    }
+    std::vector<std::pair<QString, QString>> shownTexts() const
+    {
+        std::vector<std::pair<QString, QString>> out;
+        for (const auto& m : messages_.shown())
+            out.emplace_back(m.title, m.text);
+        return out;
+    }
+
     int id_ = 0;
 };
 
@@ -232,9 +247,19 @@ TEST_F(SupplierStockTest, ByDocumentsAProductOnceWithItsNewestReceiptWhenItHolds
           {"3830000000097", 1, "6.000", 12345678}}},
         {"March only", day(2026, 3, 1), day(2026, 3, 31), {{"3830000000011", 1, "5.000", 5}}},
     };
-    for (const auto& c : cases)
+    // Receipt 5 of each period: its product without a stock record, then its product that
+    // the catalogue does not hold, each told by its code (and the document).
+    const std::vector<std::pair<QString, QString>> told = {
+        {QStringLiteral(" BRANJE ZALOGE"), QStringLiteral("Oznaka napake: ") + notFound() + "|Izdelek: 3830000000066"},
+        {QStringLiteral(" BRANJE IZDELKA"),
+         QStringLiteral(" Oznaka napake: ") + notFound() + "|Izdelek: 3830000000104| Dokument: V  N  11  5"},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
         EXPECT_EQ(prepare(choice(12, c.from, c.to, false)), c.rows) << c.name;
-    EXPECT_TRUE(messages_.shown().empty());
+        EXPECT_EQ(shownTexts(), told) << c.name;
+    }
+    messages_.clear();
     // Each row keeps its product's name: the list sorts by it in the work file.
     platform::data::FileAccess& w = file(u"WZALOGA");
     ASSERT_EQ(w.open(), platform::data::Status::Ok);
@@ -269,7 +294,13 @@ TEST_F(SupplierStockTest, ByProductCodesTheSupplierOfCharactersThreeToFiveAndThe
     };
     for (const auto& c : cases)
         EXPECT_EQ(prepare(choice(c.supplier, 0, 0, true)), c.rows) << c.supplier;
-    EXPECT_TRUE(messages_.shown().empty());  // the product without a stock record
+    // Supplier 12's products without a stock record in warehouse 1 (none at all, or only in
+    // warehouse 2) are told by their codes; quantity 0 is not.
+    const std::vector<std::pair<QString, QString>> told = {
+        {QStringLiteral(" BRANJE ZALOGE"), QStringLiteral("Oznaka napake: ") + notFound() + "|Izdelek: 0201200000006"},
+        {QStringLiteral(" BRANJE ZALOGE"), QStringLiteral("Oznaka napake: ") + notFound() + "|Izdelek: 0201200000008"},
+    };
+    EXPECT_EQ(shownTexts(), told);
 }
 
 TEST_F(SupplierStockTest, ProductCodesNameTheirSupplierByThreeDigits)
