@@ -194,6 +194,7 @@ std::vector<FormField> headerFields()
                                    .unitNamePicture = "@s30",
                                    .kindPicture = "@n2",
                                    .numberPrompt = "Številka in datum naročilnice:",
+                                   .numberEntered = true,
                                    .numberPicture = "@n_8B",
                                    .datePicture = "@d06.b",
                                    .dateCheck = dateAccepted,

@@ -9,6 +9,10 @@
 // the settings and an expected delivery date of today + 8; "Prekliči" removes it again.
 // The order's date may not be after today nor on or before the month-closing date
 // ("DatumZakljuceneMesecneObdelave"); the expected delivery date may not be empty or past.
+// The order's number is typed, the next one proposed; Ctrl+' brings back the number of
+// the order saved last. A number another order has is refused by the key; a changed
+// number takes the order's lines along (the relation's cascade) in the transaction
+// that writes the header.
 // A changed date reaches the order's lines in the transaction that writes the header: a
 // line that cannot take it leaves header and lines as they were, names the line
 // (" NE GRE VSE VEDNO GLADKO") and keeps the form open. The form never deletes an order:

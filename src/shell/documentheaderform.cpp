@@ -77,11 +77,16 @@ std::vector<FormField> withHeaderStrip(const HeaderStrip& strip, std::vector<For
 {
     std::vector<FormField> fields = headerStripFields(strip);
     if (!strip.numberPrompt.isEmpty()) {
-        fields.push_back(entryField(QStringLiteral("DOK:STEVILKADOKUMENTA"), strip.numberPrompt, strip.numberPicture)
-                             .withTip(QStringLiteral("Številka dokumenta - nabave, račun"))
-                             .withMsg(QStringLiteral("Številka dokumenta"))
-                             .asRequired(QStringLiteral("Številka dokumenta"), QStringLiteral("DOK:StevilkaDokumenta"))
-                             .asReadOnly());
+        FormField number =
+            entryField(QStringLiteral("DOK:STEVILKADOKUMENTA"), strip.numberPrompt, strip.numberPicture)
+                .withTip(QStringLiteral("Številka dokumenta - nabave, račun"))
+                .withMsg(QStringLiteral("Številka dokumenta"))
+                .asRequired(QStringLiteral("Številka dokumenta"), QStringLiteral("DOK:StevilkaDokumenta"));
+        if (strip.numberEntered)
+            number.recall = true;
+        else
+            number.readOnly = true;
+        fields.push_back(std::move(number));
         FormField date =
             entryField(QStringLiteral("DOK:DATUMDOKUMENTA"), {}, strip.datePicture)
                 .withTip(QStringLiteral("Datum izdelave dokumenta - uporabite lahko smerne puščice  - [F6] koledar"))

@@ -65,6 +65,10 @@ struct HeaderStrip {
     // withHeaderStrip: the number (read-only: the layer numbers a new header) and the date
     // after the strip, after `numberPrompt`; none while it is empty.
     QString numberPrompt;
+    // The number is typed (the layer's number proposed) and Ctrl+' puts back the number
+    // of the header saved last; a changed number is carried to the lines by the
+    // relation, in the transaction that writes the header.
+    bool numberEntered = false;
     QString numberPicture;
     QString datePicture;
     platform::ui::FieldCheck dateCheck;

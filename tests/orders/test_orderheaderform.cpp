@@ -1,7 +1,8 @@
 // The order header form: a new order's number, delivery date and fiscal marks, the
 // checks of the order date (after today, the month-closing date) and of the expected
-// delivery date, the date carried into the lines in one transaction with the header,
-// the delete request it refuses, and Ctrl+' bringing back the header saved last.
+// delivery date, the date and a changed number carried into the lines in one transaction
+// with the header, the delete request it refuses, and Ctrl+' bringing back the header
+// saved last.
 
 #include "orderfixture.h"
 #include "orders/ordercall.h"
@@ -178,8 +179,8 @@ TEST_F(OrderHeaderFormTest, ADeleteRequestIsRefusedAndViewIsReadOnly)
 }
 
 // Ctrl+' puts back, field by field, what the header saved last held: its date, expected
-// delivery date, remark lines and note code. The warehouse, kind and number are the
-// list's and the layer's, shown only: nothing to put back there.
+// delivery date, remark lines, note code and number. The warehouse and kind are the
+// list's, shown only: nothing to put back there.
 TEST_F(OrderHeaderFormTest, TheHistoryKeyRecallsTheHeaderSavedLast)
 {
     using platform::data::Value;
@@ -194,6 +195,7 @@ TEST_F(OrderHeaderFormTest, TheHistoryKeyRecallsTheHeaderSavedLast)
         {"DOK:OPOMBEDOKUMENTA2", QStringLiteral("druga"), QStringLiteral("y")},
         {"DOK:OPOMBEDOKUMENTA3", QStringLiteral("tretja"), QStringLiteral("z")},
         {"DOK:SIFRABESEDILA", std::int64_t{0}, std::int64_t{0}},
+        {"DOK:STEVILKADOKUMENTA", std::int64_t{2}, std::int64_t{9}},
     };
     open(Request::Insert, 0);
     ASSERT_TRUE(anyFormOpen());
@@ -213,9 +215,92 @@ TEST_F(OrderHeaderFormTest, TheHistoryKeyRecallsTheHeaderSavedLast)
         EXPECT_EQ(platform::data::valueText(form().file().record().value(QString::fromUtf8(f.field).mid(4))),
                   platform::data::valueText(f.saved));
     }
-    for (const char* shownOnly : {"DOK:ENOTA", "DOK:VRSTAPROMETA", "DOK:STEVILKADOKUMENTA"})
+    for (const char* shownOnly : {"DOK:ENOTA", "DOK:VRSTAPROMETA"})
         EXPECT_FALSE(form().recall(at(shownOnly))) << shownOnly;
-    EXPECT_EQ(form().file().record().integer(u"STEVILKADOKUMENTA"), 3);
+    // The number recalled is taken: saving it again is refused by the key.
+    messages_.clear();
+    form().ok();
+    EXPECT_TRUE(anyFormOpen());
+    EXPECT_FALSE(shown().empty());
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM dokument WHERE stevilkadokumenta = 2")),
+              QStringList{QStringLiteral("1")});
+}
+
+// The order's number is typed: a new order proposes the next one, a stored order's
+// number can be changed. Its lines go with it in the transaction that writes the header
+// (with a new date too); a number another order has is refused, and a line that cannot
+// be rewritten leaves header and lines as they were.
+TEST_F(OrderHeaderFormTest, AChangedNumberTakesTheOrdersLinesAlongOrIsRefused)
+{
+    document("L", 41, 1, 7, kToday - 2, 10);
+    docLine("L", 41, 1, 7, 1, "P4", "1", "1");
+    runSql(QStringLiteral("UPDATE dokprome SET datumdokumenta = %1").arg(kToday - 2).toUtf8().constData());
+    const auto lines = [this](int number) {
+        return sql(QStringLiteral("SELECT group_concat(postavkadokumenta || '/' || datumdokumenta, ' ') FROM "
+                                  "(SELECT * FROM dokprome WHERE stevilkadokumenta = %1 ORDER BY postavkadokumenta)")
+                       .arg(number));
+    };
+    const QString before = QString::number(kToday - 2);
+    const QString three = QStringLiteral("1/") + before + QStringLiteral(" 2/") + before + QStringLiteral(" 3/") + before;
+
+    open(Request::Insert, 0);
+    ASSERT_TRUE(anyFormOpen());
+    EXPECT_FALSE(form().field(at("DOK:STEVILKADOKUMENTA")).readOnly);
+    EXPECT_EQ(form().file().record().integer(u"STEVILKADOKUMENTA"), 8);
+    messages_.answer(2);  // not saved
+    form().cancel();
+    ASSERT_FALSE(anyFormOpen());
+
+    // Another order's number.
+    open(Request::Change, 1);
+    ASSERT_TRUE(anyFormOpen());
+    set("DOK:DATUMDOBAVNICE", std::int64_t{kToday});
+    set("DOK:STEVILKADOKUMENTA", std::int64_t{7});
+    messages_.clear();
+    form().ok();
+    EXPECT_TRUE(anyFormOpen());
+    EXPECT_FALSE(shown().empty());
+    messages_.answer(2);  // not saved
+    form().cancel();
+    ASSERT_FALSE(anyFormOpen());
+    EXPECT_EQ(lines(1), QStringList{three});
+    EXPECT_EQ(lines(7), QStringList{QStringLiteral("1/") + before});
+
+    // A line that cannot take the number: nothing changes.
+    runSql("CREATE TRIGGER refuse_line BEFORE UPDATE ON dokprome WHEN NEW.postavkadokumenta = 3 "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    open(Request::Change, 1);
+    ASSERT_TRUE(anyFormOpen());
+    set("DOK:DATUMDOBAVNICE", std::int64_t{kToday});
+    set("DOK:STEVILKADOKUMENTA", std::int64_t{5});
+    messages_.clear();
+    form().ok();
+    EXPECT_TRUE(anyFormOpen());
+    messages_.answer(2);  // not saved
+    form().cancel();
+    ASSERT_FALSE(anyFormOpen());
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(stevilkadokumenta, ' ') FROM "
+                                 "(SELECT stevilkadokumenta FROM dokument ORDER BY 1)")),
+              QStringList{QStringLiteral("1 7")});
+    EXPECT_EQ(lines(1), QStringList{three});
+    runSql("DROP TRIGGER refuse_line");
+
+    // A new number and a new date: the lines carry both.
+    open(Request::Change, 1);
+    ASSERT_TRUE(anyFormOpen());
+    set("DOK:DATUMDOKUMENTA", std::int64_t{kToday});
+    set("DOK:DATUMDOBAVNICE", std::int64_t{kToday});
+    set("DOK:STEVILKADOKUMENTA", std::int64_t{5});
+    messages_.clear();
+    form().ok();
+    EXPECT_FALSE(anyFormOpen()) << (shown().empty() ? std::string() : shown()[0].second.toStdString());
+    EXPECT_EQ(answer_, Response::Completed);
+    const QString now = QString::number(kToday);
+    EXPECT_EQ(lines(5), QStringList{QStringLiteral("1/") + now + QStringLiteral(" 2/") + now + QStringLiteral(" 3/") + now});
+    EXPECT_EQ(lines(1), QStringList{QString()});
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(stevilkadokumenta, ' ') FROM "
+                                 "(SELECT stevilkadokumenta FROM dokument ORDER BY 1)")),
+              QStringList{QStringLiteral("5 7")});
 }
 
 }  // namespace test_orderheaderform
