@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -121,19 +122,29 @@ DayNumber orderDate(const Record& invoice)
     return DayNumber(day);
 }
 
+bool& lastDeleteBox()
+{
+    static bool ticked = false;
+    return ticked;
+}
+
 QString buyerAccountNumber(const QString& storedNumber) { return storedNumber.left(kAccountLength); }
+
+QString formattedBuyerAccount(const QString& account)
+{
+    const QString digits = account.trimmed();
+    if (digits.size() > kAccountLength)
+        return {};
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return {};
+    return QString(kAccountLength - digits.size(), u'0') + digits;
+}
 
 bool isValidBuyerAccount(const QString& account)
 {
-    if (account.size() != kAccountLength)
-        return false;
-    bool nonZero = false;
-    for (QChar c : account) {
-        if (c < u'0' || c > u'9')
-            return false;
-        nonZero = nonZero || c != u'0';
-    }
-    return nonZero;
+    const QString formatted = formattedBuyerAccount(account);
+    return !formatted.isEmpty() && formatted != QString(kAccountLength, u'0');
 }
 
 // --- IzborSFPARRA -------------------------------------------------------------------------
@@ -264,8 +275,7 @@ void EInvoiceParametersWindow::open(std::function<void(bool)> ready)
         run_.ownWorkRegister.isEmpty() ? OwnEInvoiceWork::defaultRegisterFile() : run_.ownWorkRegister;
     const QString workingFile = data.environment().resolvedName(*data.dictionary().find(u"eRACUNI"));
     deleteBoxEnabled_ = OwnEInvoiceWork(register_).identities(workingFile).empty();
-    if (!deleteBoxEnabled_)
-        p.removePrevious = false;
+    p.removePrevious = deleteBoxEnabled_ && lastDeleteBox();
 
     // The buyer's account: the default one, or the only one.
     p.buyerAccount.clear();
@@ -364,6 +374,14 @@ void EInvoiceParametersWindow::showPastDue()
         dueDateEnabled_ = true;
 }
 
+void EInvoiceParametersWindow::setDeleteBox(bool on)
+{
+    if (!deleteBoxEnabled_)
+        return;
+    run_.parameters.removePrevious = on;
+    lastDeleteBox() = on;
+}
+
 void EInvoiceParametersWindow::setDueDate(DayNumber day)
 {
     run_.parameters.dueDate = day;
@@ -445,12 +463,8 @@ bool EInvoiceParametersWindow::checks(bool& dueDateFailed)
     const QString name = platform::clipped(buyerName_);
     bool ok = true;
     if (!isValidBuyerAccount(p.buyerAccount)) {
-        bool digits = !p.buyerAccount.isEmpty();
-        for (QChar c : p.buyerAccount)
-            digits = digits && c.isDigit();
-        const QString shown = digits || p.buyerAccount.isEmpty()
-                                  ? platform::Picture::parse(u"@N015").format(QStringView(p.buyerAccount))
-                                  : p.buyerAccount;
+        const QString formatted = formattedBuyerAccount(p.buyerAccount);
+        const QString shown = formatted.isEmpty() ? p.buyerAccount : formatted;
         warnParameters(parent(), QStringLiteral(" OPOZORILO"),
                        QStringLiteral(" Številka TRR plačnika ") + name + QStringLiteral(" ni pravilno ažurirana!") +
                            QStringLiteral("||TRR: ") + shown +
@@ -758,7 +772,7 @@ EInvoiceParametersDialog::EInvoiceParametersDialog(EInvoiceParametersWindow& sta
     connect(reference_, &QButtonGroup::idClicked, this,
             [this] { state_.parameters().referenceModel = chosenOption(reference_); });
     connect(paid_, &QCheckBox::toggled, this, [this](bool on) { state_.parameters().paid = on; });
-    connect(delete_, &QCheckBox::toggled, this, [this](bool on) { state_.parameters().removePrevious = on; });
+    connect(delete_, &QCheckBox::toggled, this, [this](bool on) { state_.setDeleteBox(on); });
     connect(due_, &QLineEdit::editingFinished, this, [this] {
         if (!due_->isModified())
             return;
@@ -803,8 +817,16 @@ EInvoiceParametersDialog::EInvoiceParametersDialog(EInvoiceParametersWindow& sta
 
 bool EInvoiceParametersDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == confirm_ && event->type() == QEvent::FocusIn)
+    // The hint comes once each time the focus reaches POTRDI, not again when the window
+    // gets the focus back from a message (the hint's own among them) or another window.
+    if (watched == confirm_ && event->type() == QEvent::FocusIn && !hinted_) {
+        hinted_ = true;
         state_.confirmFocused();
+    } else if (watched == confirm_ && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            hinted_ = false;
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -16,10 +16,11 @@
 // refused write keeps the window open. The reference model is kept in the settings
 // ("SklicSistem" of "Eracuni").
 //
-// The delete box ("Brisanje prejšnjih eRačunov") starts from its last-used value, which
-// comes in the run; while this workstation has e-invoices of a series in the working
-// data it is cleared and disabled, so that only a series' first e-invoice removes the
-// e-invoices before it.
+// The delete box ("Brisanje prejšnjih eRačunov") stays as the user last left it, in any
+// window, confirmed or not, until the program ends. While this workstation has
+// e-invoices of a series in the working data it is shown cleared and disabled and does
+// not act, so that a box left ticked never removes the earlier e-invoices of the series
+// being made; the choice itself stays for the next series.
 
 #include <functional>
 #include <memory>
@@ -53,9 +54,17 @@ inline const QString kBuyerAccountPicker = QStringLiteral("IzborSFPARRA");
 QString orderNumber(const platform::data::Record& invoice);
 platform::DayNumber orderDate(const platform::data::Record& invoice);
 
+// The delete box as the user last left it, for the rest of the program's run (unticked
+// when the program starts).
+bool& lastDeleteBox();
+
 // A buyer's account number as e-invoices carry it: the first 15 characters of
-// SFPARRA:STEVILKARACUNA. Valid when these are 15 digits, not all zeros.
+// SFPARRA:STEVILKARACUNA.
 QString buyerAccountNumber(const QString& storedNumber);
+// The account as a number of 15 digits with leading zeros ("N015"); a shorter number
+// is padded. Empty when it is no number (blanks around it aside).
+QString formattedBuyerAccount(const QString& account);
+// Valid when it is a number and not zero.
 bool isValidBuyerAccount(const QString& account);
 
 // " PREGLED TRR": the accounts of partner `partner` (SFPARRA), with UpdateSFPARRA behind
@@ -113,6 +122,8 @@ public:
     // A changed due date (typed or from the calendar) shows or hides the warning.
     void setDueDate(platform::DayNumber day);
     void setPrepayment(const platform::Decimal& amount) { run_.parameters.prepayment = amount; }
+    // The delete box ticked or cleared: kept for the following openings.
+    void setDeleteBox(bool on);
     // "...": the calendar on today's month; its day (Esc: today) is the due date.
     void pickDueDate(std::function<void()> done = {});
     // The purpose code left: a code not in the list opens it; `done` gets false when the
@@ -191,11 +202,12 @@ private:
     QPushButton* calendar_ = nullptr;
     QPushButton* confirm_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    bool hinted_ = false;  // the credit-note hint was shown since the focus reached POTRDI
 };
 
 // Parametri_eRacuna; `done` gets the run with parameters and confirmed filled
-// (confirmed false: cancelled, refused or not opened). Last-used values (delete box,
-// reference model) come in run.
+// (confirmed false: cancelled, refused or not opened). The last-used reference model
+// comes in run.
 void Parametri_eRacuna(platform::ui::WindowContext& context, EInvoiceRun run, std::function<void(EInvoiceRun)> done);
 
 }  // namespace invoices

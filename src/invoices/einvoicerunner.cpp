@@ -318,8 +318,6 @@ void EInvoiceRunner::afterParameters(EInvoiceRun run)
         account_ = {};
         return stop();
     }
-    // The delete box acts on the first e-invoice of a series only.
-    run.parameters.removePrevious = seriesOpen_ ? false : removePrevious_;
     run.parameters.referenceModel = referenceModel_;
     run.ownWorkRegister = steps_.ownRegister;
     const std::weak_ptr<int> life = life_;
@@ -330,10 +328,10 @@ void EInvoiceRunner::afterParameters(EInvoiceRun run)
             account_ = {};
             return stop();
         }
-        removePrevious_ = confirmed.parameters.removePrevious;
         referenceModel_ = confirmed.parameters.referenceModel;
+        // The delete box acts on the first e-invoice of a series only.
         if (seriesOpen_)
-            confirmed.parameters.removePrevious = removePrevious_ = false;
+            confirmed.parameters.removePrevious = false;
         const std::weak_ptr<int> writing = life_;
         steps_.write(ctx_, std::move(confirmed), [this, writing](EInvoiceRun written) {
             if (writing.expired())
@@ -347,7 +345,6 @@ void EInvoiceRunner::afterWrite(EInvoiceRun run)
 {
     if (run.identity == 0)  // the writer said why
         return stop();
-    removePrevious_ = false;  // used
     seriesOpen_ = true;
     if (!yes(ctx_, QStringLiteral(" DODAJANJE PRILOG e-RAČUNU"),
              QStringLiteral(" Ali želite dodati še kakšno prilogo k izdelanemu eRAČUNU ?"), MessageIcon::Question,

@@ -107,7 +107,6 @@ public:
     // The last-used values.
     const EInvoiceIssuerAccount& seriesAccount() const { return account_; }
     bool seriesOpen() const { return seriesOpen_; }
-    bool removePrevious() const { return removePrevious_; }
     const QString& referenceModel() const { return referenceModel_; }
 
 private:
@@ -129,7 +128,6 @@ private:
     // last used
     EInvoiceIssuerAccount account_;
     bool seriesOpen_ = false;
-    bool removePrevious_ = false;
     QString referenceModel_;
 };
 

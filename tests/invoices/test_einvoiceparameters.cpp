@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,6 +38,7 @@ protected:
         shell::Globals& g = shell::globals();
         g.PRIVZETAKODANAMENA = "COST";
         g.SKLICSISTEM = "RK";
+        invoices::lastDeleteBox() = false;  // as the program starts
         add(u"APPINS", {{u"SIFRAPODJETJA", std::int64_t{1}}, {u"NAZIVPODJETJA", QStringLiteral("Veletrgovina d.o.o.")},
                         {u"POSTAKRAJ", QStringLiteral("1000 Ljubljana")}});
         add(u"eRACNAM", {{u"SIFRA", std::int64_t{1}}, {u"KODA", QStringLiteral("COST")},
@@ -191,7 +193,7 @@ TEST_F(EInvoiceParametersTest, TakesTheDefaultOrOnlyAccountOrAPickedOneAndChecks
         {"inner blanks", {{1, "0510 0801 2345 678", "LJBASI2X", 0, 0}}, 0, false, "0510 0801 2345 ",
          {{" OPOZORILO", kTrrText}}},
         {"zeros", {{1, "000000000000000", "LJBASI2X", 0, 0}}, 0, false, "000000000000000", {{" OPOZORILO", kTrrText}}},
-        {"short", {{1, "5100801234", "LJBASI2X", 0, 0}}, 0, false, "5100801234", {{" OPOZORILO", kTrrText}}},
+        {"short: padded with leading zeros", {{1, "5100801234", "LJBASI2X", 0, 0}}, 0, false, "5100801234", {}},
         {"no BIC", {{1, "051008012345678", "", 0, 0}}, 0, false, "051008012345678", {{" OPOZORILO", kBicText}}},
         {"budget user with another bank's BIC", {{1, "011008012345678", "LJBASI2X", 0, 7}}, 0, false,
          "011008012345678",
@@ -222,6 +224,34 @@ TEST_F(EInvoiceParametersTest, TakesTheDefaultOrOnlyAccountOrAPickedOneAndChecks
             EXPECT_TRUE(boxes[i].text.startsWith(QString::fromUtf8(c.refusals[i].second))) << boxes[i].text.toStdString();
         }
     }
+}
+
+// The account as a number of 15 digits: a shorter one is padded with zeros; only zero
+// or no number at all is refused, and the refusal shows the account so formatted.
+TEST_F(EInvoiceParametersTest, TheAccountIsTakenAsAFifteenDigitNumber)
+{
+    const struct Case {
+        const char* account;
+        const char* formatted;  // empty: no number
+        bool valid;
+    } cases[] = {
+        {"051008012345678", "051008012345678", true}, {"5100801234", "000005100801234", true},
+        {" 5100801234    ", "000005100801234", true}, {"", "000000000000000", false},
+        {"0000", "000000000000000", false},          {"0510-0801-2345-", "", false},
+        {"51008 1234", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        EXPECT_EQ(invoices::formattedBuyerAccount(QString::fromUtf8(c.account)), QString::fromUtf8(c.formatted));
+        EXPECT_EQ(invoices::isValidBuyerAccount(QString::fromUtf8(c.account)), c.valid);
+    }
+    partner(160, "Kupec");
+    account(160, 1, "0000");
+    auto window = open(run(160));
+    EXPECT_EQ(window->confirm(), Outcome::Refused);
+    ASSERT_FALSE(messages_.shown().empty());
+    EXPECT_TRUE(messages_.shown().front().text.contains(QStringLiteral("||TRR: 000000000000000||")))
+        << messages_.shown().front().text.toStdString();
 }
 
 TEST_F(EInvoiceParametersTest, BuyerAccountListShowsThePartnersAccountsWithTheDefaultMarked)
@@ -415,7 +445,7 @@ TEST_F(EInvoiceParametersTest, OpeningFillsIssuerBuyerAndProposalsAndHintsAtACre
     EInvoiceRun r = run(800);
     r.total = Decimal(-12);
     r.parameters.invoiceKind = QStringLiteral("381");
-    r.parameters.removePrevious = true;
+    invoices::lastDeleteBox() = true;
     auto window = open(r);
     const auto& p = window->parameters();
     EXPECT_EQ(p.invoiceKind, QStringLiteral("380"));
@@ -444,6 +474,41 @@ TEST_F(EInvoiceParametersTest, OpeningFillsIssuerBuyerAndProposalsAndHintsAtACre
                                QStringLiteral(" Ali gre morda za dobropis ? || Označite ustrezno vrsto računa.")})));
 }
 
+// The hint about a credit note comes when the focus reaches POTRDI, and not again when
+// the window gets the focus back after the hint or from another window.
+TEST_F(EInvoiceParametersTest, TheCreditNoteHintComesOnceEachTimeTheFocusReachesPotrdi)
+{
+    partner(820, "Kupec");
+    account(820, 1, "051008012345678");
+    EInvoiceRun r = run(820);
+    r.total = Decimal(-12);
+    auto window = open(r);
+    invoices::EInvoiceParametersDialog dialog(*window);
+    const auto focus = [&dialog](QEvent::Type type, Qt::FocusReason reason) {
+        QFocusEvent event(type, reason);
+        QApplication::sendEvent(dialog.confirmButton(), &event);
+    };
+    const auto hints = [this] {
+        int n = 0;
+        for (const auto& box : messages_.shown())
+            n += box.title == QStringLiteral(" OBVESTILO") ? 1 : 0;
+        return n;
+    };
+    focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);  // the window opens on POTRDI
+    EXPECT_EQ(hints(), 1);
+    focus(QEvent::FocusOut, Qt::ActiveWindowFocusReason);  // the hint's box
+    focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);   // closed: the window is active again
+    focus(QEvent::FocusOut, Qt::PopupFocusReason);
+    focus(QEvent::FocusIn, Qt::PopupFocusReason);
+    EXPECT_EQ(hints(), 1);
+    focus(QEvent::FocusOut, Qt::TabFocusReason);  // Tab away and back
+    focus(QEvent::FocusIn, Qt::BacktabFocusReason);
+    EXPECT_EQ(hints(), 2);
+    focus(QEvent::FocusOut, Qt::MouseFocusReason);
+    focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    EXPECT_EQ(hints(), 3);
+}
+
 TEST_F(EInvoiceParametersTest, BudgetUserWithoutRegistrationNumberIsWarnedAtOpening)
 {
     partner(810, "Občina", 0, "12345678", "", "SI");
@@ -460,7 +525,7 @@ TEST_F(EInvoiceParametersTest, DeleteBoxIsDisabledWhileThisWorkstationsSeriesIsO
     partner(900, "Kupec");
     account(900, 1, "051008012345678");
     EInvoiceRun r = run(900);
-    r.parameters.removePrevious = true;
+    invoices::lastDeleteBox() = true;
     {
         auto window = open(r);
         EXPECT_TRUE(window->deleteBoxEnabled());
@@ -470,6 +535,51 @@ TEST_F(EInvoiceParametersTest, DeleteBoxIsDisabledWhileThisWorkstationsSeriesIsO
     ASSERT_TRUE(invoices::OwnEInvoiceWork(r.ownWorkRegister).noteWritten(workingFile, 4));
     auto window = open(r);
     EXPECT_FALSE(window->deleteBoxEnabled());
+    EXPECT_FALSE(window->parameters().removePrevious);
+}
+
+// The box ticked once stays ticked for the following e-invoices, whether its window was
+// confirmed or cancelled, until the program ends; inside this workstation's series it
+// does not act, and the choice outlives the series.
+TEST_F(EInvoiceParametersTest, TheDeleteBoxStaysAsLeftForTheFollowingEInvoices)
+{
+    partner(910, "Kupec");
+    account(910, 1, "051008012345678");
+    const EInvoiceRun r = run(910);
+    {
+        auto window = open(r);
+        invoices::EInvoiceParametersDialog dialog(*window);
+        EXPECT_FALSE(dialog.deleteBox()->isChecked());  // unticked as the program starts
+        dialog.deleteBox()->click();
+        dialog.confirmButton()->click();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted) << boxes();
+        EXPECT_TRUE(window->parameters().removePrevious);
+    }
+    {
+        auto window = open(r);  // the next e-invoice
+        invoices::EInvoiceParametersDialog dialog(*window);
+        EXPECT_TRUE(dialog.deleteBox()->isChecked());
+        EXPECT_TRUE(window->parameters().removePrevious);
+    }
+    const QString workingFile = env_.resolvedName(*dictionary_.find(u"eRACUNI"));
+    ASSERT_TRUE(invoices::OwnEInvoiceWork(r.ownWorkRegister).noteWritten(workingFile, 4));
+    {
+        auto window = open(r);  // inside the series
+        invoices::EInvoiceParametersDialog dialog(*window);
+        EXPECT_FALSE(dialog.deleteBox()->isEnabled());
+        EXPECT_FALSE(window->parameters().removePrevious);
+    }
+    EInvoiceRun nextSeries = r;
+    nextSeries.ownWorkRegister = folder_.file(QStringLiteral("postaja/druga-serija.ini"));
+    {
+        auto window = open(nextSeries);
+        invoices::EInvoiceParametersDialog dialog(*window);
+        EXPECT_TRUE(dialog.deleteBox()->isChecked());
+        dialog.deleteBox()->click();  // cleared, then PREKLIČI
+        dialog.cancelButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    auto window = open(nextSeries);
     EXPECT_FALSE(window->parameters().removePrevious);
 }
 

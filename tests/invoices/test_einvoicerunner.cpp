@@ -464,7 +464,6 @@ TEST_F(EInvoiceRunTest, TheDeleteBoxActsOnTheFirstEInvoiceOfASeriesOnly)
     ASSERT_EQ(make(l), Outcome::Added) << messagesShown();
     EXPECT_FALSE(seen_.parameters[0].parameters.removePrevious);  // nothing was ticked before
     EXPECT_TRUE(seen_.written[0].parameters.removePrevious);
-    EXPECT_FALSE(l->eInvoiceRunner().removePrevious());  // cleared after use
     EXPECT_EQ(identities("eRACUNI"), (QStringList{"2", "3"}));
 
     highlight(*l, 124);
