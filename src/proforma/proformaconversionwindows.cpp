@@ -652,14 +652,18 @@ private:
     QLineEdit* remarks_ = nullptr;
 };
 
-// The order's identity as the window opens: the sales type of "VrstaProdajeVP", the main
-// warehouse as found (0 and its message when not) and its place as the delivery place.
+// The order's identity as the window opens: the sales type of "VrstaProdajeVP" of
+// section "PRODAJAVP", read from the settings file at each opening, the main warehouse
+// as found (0 and its message when not) and its place as the delivery place.
 OrderChoices orderChoicesNow(WindowContext& context)
 {
     const shell::Globals& g = shell::globals();
     OrderChoices c;
-    const QString type = g.VRSTAPRODAJEVP.clipped();
-    c.vrstaProdaje = type.isEmpty() ? QStringLiteral("V") : type;
+    const QString type = context.settings ? context.settings->readText(QStringLiteral("PRODAJAVP"),
+                                                                       QStringLiteral("VrstaProdajeVP"),
+                                                                       QStringLiteral("V"), 1)
+                                          : g.VRSTAPRODAJEVP.clipped();
+    c.vrstaProdaje = type.trimmed().isEmpty() ? QStringLiteral("V") : type;
     c.stevilcenje = g.Stevilcenje.clipped();
     c.prostor = g.Prostor.clipped();
     c.naprava = g.Naprava.clipped();

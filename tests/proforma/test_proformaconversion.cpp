@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "delivery/noteselection.h"
+#include "platform/config/inifile.h"
 #include "platform/config/paths.h"
 #include "shell/documentbuttons.h"
 #include "platform/data/context.h"
@@ -559,6 +560,30 @@ TEST_F(OrderConversionTest, TheWindowsSupplierAndRepresentativeStepAndPick)
     picker->trigger(platform::ui::ListAction::Close);
     QApplication::processEvents();
     supplier->window()->close();
+}
+
+// The order's sales type is read from the settings file each time the window opens,
+// not taken from what the program read at its start.
+TEST_F(OrderConversionTest, TheOrdersSalesTypeIsReadFromTheSettingsFileAsTheWindowOpens)
+{
+    shell::globals().VRSTAPRODAJEVP = "V";  // as read at the start
+    platform::ui::WindowContext context(env_, QStringLiteral("list"));
+    context.settings = platform::Settings(std::make_shared<platform::IniFile>(dir_.filePath(QStringLiteral("kal.ini"))));
+    ASSERT_TRUE(context.settings->write(QStringLiteral("PRODAJAVP"), QStringLiteral("VrstaProdajeVP"),
+                                        QStringLiteral("M")));  // changed since: no order kind under "M"
+    QWidget host;  // goes with its windows before the context
+    host.show();
+    context.window = &host;
+    proforma::handDocument(context.values, proformaId(1));
+    proforma::OknoNarociloIzPredracuna(context, platform::ui::Request::None, {});
+    QApplication::processEvents();
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_TRUE(messages_.shown()[0].text.startsWith(QStringLiteral(" Težave z branjem SFVRPROM :( ... ||")))
+        << messages_.shown()[0].text.toStdString();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->findChild<QLineEdit*>(QStringLiteral("dobavitelj")))
+            w->close();
+    QApplication::processEvents();
 }
 
 TEST_F(OrderConversionTest, RemarksAndTheFileLineAsLaidOut)
