@@ -255,8 +255,8 @@ void EInvoiceParametersWindow::open(std::function<void(bool)> ready)
     p.invoiceKind = QStringLiteral("380");
     p.documentFunction = QStringLiteral("9");
     p.currency = QStringLiteral("EUR");
-    if (p.referenceModel.isEmpty())
-        p.referenceModel = g.SKLICSISTEM.clipped().isEmpty() ? QStringLiteral("RK") : g.SKLICSISTEM.clipped();
+    // The reference model starts from the setting last stored, whichever window stored it.
+    p.referenceModel = g.SKLICSISTEM.clipped().isEmpty() ? QStringLiteral("RK") : g.SKLICSISTEM.clipped();
     p.prepayment = run_.prepayment;
     p.dueDate = run_.dueDate;
 

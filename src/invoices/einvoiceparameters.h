@@ -206,8 +206,7 @@ private:
 };
 
 // Parametri_eRacuna; `done` gets the run with parameters and confirmed filled
-// (confirmed false: cancelled, refused or not opened). The last-used reference model
-// comes in run.
+// (confirmed false: cancelled, refused or not opened).
 void Parametri_eRacuna(platform::ui::WindowContext& context, EInvoiceRun run, std::function<void(EInvoiceRun)> done);
 
 }  // namespace invoices

@@ -115,10 +115,8 @@ std::vector<ForeignEInvoice> foreignEInvoices(DataContext& context, const std::v
 // --- the runner ------------------------------------------------------------------------------------
 
 EInvoiceRunner::EInvoiceRunner(WindowContext& context, EInvoiceSteps steps)
-    : ctx_(context), steps_(std::move(steps)), referenceModel_(shell::globals().SKLICSISTEM.clipped())
+    : ctx_(context), steps_(std::move(steps))
 {
-    if (referenceModel_.isEmpty())
-        referenceModel_ = QStringLiteral("RK");
 }
 
 EInvoiceRunner::~EInvoiceRunner() = default;
@@ -318,7 +316,6 @@ void EInvoiceRunner::afterParameters(EInvoiceRun run)
         account_ = {};
         return stop();
     }
-    run.parameters.referenceModel = referenceModel_;
     run.ownWorkRegister = steps_.ownRegister;
     const std::weak_ptr<int> life = life_;
     steps_.parameters(ctx_, std::move(run), [this, life](EInvoiceRun confirmed) {
@@ -328,7 +325,6 @@ void EInvoiceRunner::afterParameters(EInvoiceRun run)
             account_ = {};
             return stop();
         }
-        referenceModel_ = confirmed.parameters.referenceModel;
         // The delete box acts on the first e-invoice of a series only.
         if (seriesOpen_)
             confirmed.parameters.removePrevious = false;

@@ -107,7 +107,6 @@ public:
     // The last-used values.
     const EInvoiceIssuerAccount& seriesAccount() const { return account_; }
     bool seriesOpen() const { return seriesOpen_; }
-    const QString& referenceModel() const { return referenceModel_; }
 
 private:
     void stop(Outcome outcome = Outcome::Stopped);
@@ -128,7 +127,6 @@ private:
     // last used
     EInvoiceIssuerAccount account_;
     bool seriesOpen_ = false;
-    QString referenceModel_;
 };
 
 }  // namespace invoices

@@ -538,6 +538,31 @@ TEST_F(EInvoiceParametersTest, DeleteBoxIsDisabledWhileThisWorkstationsSeriesIsO
     EXPECT_FALSE(window->parameters().removePrevious);
 }
 
+// Every opening starts the reference model from the setting last stored: what another
+// window stored meanwhile counts, a model changed in a cancelled window does not.
+TEST_F(EInvoiceParametersTest, TheReferenceModelStartsFromTheSettingLastStored)
+{
+    partner(920, "Kupec");
+    account(920, 1, "051008012345678");
+    EInvoiceRun r = run(920);
+    r.parameters.referenceModel = QStringLiteral("RL");  // what the calling list last had
+    {
+        auto window = open(r);
+        EXPECT_EQ(window->parameters().referenceModel, QStringLiteral("RK"));
+        window->parameters().referenceModel = QStringLiteral("LK");
+        ASSERT_EQ(window->confirm(), Outcome::Confirmed) << boxes();
+        EXPECT_EQ(context_.settings->value(QStringLiteral("Eracuni"), QStringLiteral("SklicSistem")),
+                  QStringLiteral("LK"));
+    }
+    {
+        auto window = open(r);
+        EXPECT_EQ(window->parameters().referenceModel, QStringLiteral("LK"));
+        window->parameters().referenceModel = QStringLiteral("RL");  // then PREKLIČI
+    }
+    auto window = open(r);
+    EXPECT_EQ(window->parameters().referenceModel, QStringLiteral("LK"));
+}
+
 // The box ticked once stays ticked for the following e-invoices, whether its window was
 // confirmed or cancelled, until the program ends; inside this workstation's series it
 // does not act, and the choice outlives the series.
