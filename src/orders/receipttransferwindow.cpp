@@ -392,6 +392,29 @@ void ReceiptTransferSettings::pickAuthor(Continuation done)
     });
 }
 
+std::optional<ReceiptTransferSettings::Focus> ReceiptTransferSettings::missingForNewReceipt() const
+{
+    // What the window asks for a new receipt: the last one missing takes the focus.
+    std::optional<Focus> missing;
+    if (choices_.referent == 0)
+        missing = Focus::Author;
+    if (choices_.deliveryDate <= 0)
+        missing = Focus::DeliveryDate;
+    if (choices_.deliveryNumber.trimmed().isEmpty())
+        missing = Focus::DeliveryNumber;
+    return missing;
+}
+
+bool ReceiptTransferSettings::proceedFocused()
+{
+    if (!isOpen() || choices_.mode != TransferMode::NewReceipt)
+        return false;
+    const std::optional<Focus> missing = missingForNewReceipt();
+    if (missing)
+        moveFocus(*missing);
+    return missing.has_value();
+}
+
 void ReceiptTransferSettings::proceed()
 {
     if (!isOpen())
@@ -410,15 +433,7 @@ void ReceiptTransferSettings::proceed()
         return;
     }
     if (choices_.mode == TransferMode::NewReceipt) {
-        // What the window asks for a new receipt: the last one missing takes the focus.
-        std::optional<Focus> missing;
-        if (choices_.referent == 0)
-            missing = Focus::Author;
-        if (choices_.deliveryDate <= 0)
-            missing = Focus::DeliveryDate;
-        if (choices_.deliveryNumber.trimmed().isEmpty())
-            missing = Focus::DeliveryNumber;
-        if (missing) {
+        if (const std::optional<Focus> missing = missingForNewReceipt()) {
             QApplication::beep();
             moveFocus(*missing);
             return;
@@ -554,6 +569,7 @@ ReceiptTransferView::ReceiptTransferView(std::shared_ptr<ReceiptTransferSettings
     grid_->addWidget(newRows_, row_++, 0, 1, 4);
 
     addButtons();
+    proceed_->installEventFilter(this);
     number_->setFocusPolicy(Qt::NoFocus);
     settings_.focus = [this](ReceiptTransferSettings::Focus f) {
         using F = ReceiptTransferSettings::Focus;
@@ -596,6 +612,9 @@ bool ReceiptTransferView::eventFilter(QObject* watched, QEvent* event)
         else if (watched == deliveryNumber_ && !dateJustRefused_) {
             takeEntries();
             (void)settings_.deliveryDateChecked();
+        } else if (watched == proceed_) {
+            takeEntries();
+            (void)settings_.proceedFocused();
         }
     }
     return TransferViewOf::eventFilter(watched, event);

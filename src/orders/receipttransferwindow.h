@@ -12,7 +12,8 @@
 //    prevzemu", and for a new receipt its date (today again whenever it takes the
 //    focus), author, the supplier's delivery note (a date after today beeps and takes
 //    the focus back when accepted or when the number takes the focus) and who received
-//    the goods;
+//    the goods; " Prenesi" taking the focus for a new receipt sends it to the last of
+//    the author, the delivery note's date and number that is missing;
 // 2. " Prenesi": a missing kind, or one a receipt list would not open on, is refused
 //    with its message and the window stays open; for a new receipt the author, the
 //    delivery note's date and number are required (the focus goes to the last one
@@ -119,6 +120,9 @@ public:
     // A typed author's name looked up by SFPRODAJ:IMEKLJUC; false when there is none.
     bool setAuthorName(const QString& name);
     bool newRowsShown() const { return choices_.mode == TransferMode::NewReceipt; }
+    // " Prenesi" taking the focus for a new receipt: the author, the delivery note's date
+    // and number are checked, and the focus goes to the last one missing (true).
+    bool proceedFocused();
 
     // pickKind (shell::TransferWindow): IzborVRPROMEFilter over the kinds of mark "N".
     // The button beside the author: BrowseSFPRODAJ.
@@ -133,6 +137,9 @@ public:
 
 private:
     void takeKind(std::uint16_t kind) override { choices_.kind = kind; }
+    // What a new receipt still lacks: the last of the author, the delivery note's date
+    // and its number that is missing.
+    std::optional<Focus> missingForNewReceipt() const;
     void kindChanged() override;
     void closing() override;
     void propose();

@@ -1,5 +1,7 @@
 #include "proforma/proformaheaderform.h"
 
+#include <optional>
+
 #include <QApplication>
 
 #include "codelists/salesreps.h"
@@ -223,26 +225,59 @@ void headerFieldSelected(FormController& form, int index)
     }
 }
 
+// The prepayment that is not whole: an advance without its date; a pro-forma with an
+// amount and no date, or a date and no amount. Its message and the field it names.
+struct MissingPrepayment {
+    const QString& text;
+    const char16_t* field;
+};
+
+std::optional<MissingPrepayment> missingPrepayment(FormController& form)
+{
+    const Record& h = shell::formHeader(form);
+    const bool date = h.day(u"STEVILKADN") != 0;
+    if (isAdvance(form)) {
+        if (date)
+            return std::nullopt;
+        return MissingPrepayment{kPrepaymentDateMissing, u"DOK:STEVILKADN"};
+    }
+    const bool amount = !h.decimal(u"TECAJVALUTE").isZero();
+    if (amount && !date)
+        return MissingPrepayment{kPrepaymentDateMissing, u"DOK:STEVILKADN"};
+    if (date && !amount)
+        return MissingPrepayment{kPrepaymentAmountMissing, u"DOK:TECAJVALUTE"};
+    return std::nullopt;
+}
+
+// Set while the message told as "V redu" took the focus stands for the press that may
+// follow it (a click gives the button the focus first): that press is refused without
+// telling it twice. Kept under a name that is no field's.
+const QString kPrepaymentToldOnFocus = QStringLiteral("proformaheader.prepaymentTold");
+
+// "V redu" received the focus: a prepayment that is not whole is told and the focus goes
+// to the field it lacks ...
+void prepaymentOnOk(FormController& form)
+{
+    if (!form.isEditing())
+        return;
+    const auto missing = missingPrepayment(form);
+    if (!missing)
+        return;
+    say(form, kWarningTitle, missing->text, QStringLiteral("Zapri"));
+    form.context().values[kPrepaymentToldOnFocus] = true;
+    (void)refuse(form, missing->field);
+}
+
+// ... and checked again on the write, however OK was reached.
 bool beforeWrite(FormController& form)
 {
-    Record& h = shell::formHeader(form);
-    if (isAdvance(form)) {
-        if (h.day(u"STEVILKADN") == 0) {
-            say(form, kWarningTitle, kPrepaymentDateMissing, QStringLiteral("Zapri"));
-            return refuse(form, u"DOK:STEVILKADN");
-        }
-    } else {
-        const bool amount = !h.decimal(u"TECAJVALUTE").isZero();
-        const bool date = h.day(u"STEVILKADN") != 0;
-        if (amount && !date) {
-            say(form, kWarningTitle, kPrepaymentDateMissing, QStringLiteral("Zapri"));
-            return refuse(form, u"DOK:STEVILKADN");
-        }
-        if (date && !amount) {
-            say(form, kWarningTitle, kPrepaymentAmountMissing, QStringLiteral("Zapri"));
-            return refuse(form, u"DOK:TECAJVALUTE");
-        }
+    const bool told = form.context().values.take(kPrepaymentToldOnFocus).toBool();
+    if (const auto missing = missingPrepayment(form)) {
+        if (!told)
+            say(form, kWarningTitle, missing->text, QStringLiteral("Zapri"));
+        return refuse(form, missing->field);
     }
+    Record& h = shell::formHeader(form);
     h.setText(u"NACINPLACILA", form.state().value(kNacinPlacila).toString());
     return true;
 }
@@ -337,6 +372,7 @@ FormDeclaration headerDeclaration(bool advance)
         .beforeWrite = beforeWrite,
         .afterWrite = afterWrite,
         .fieldSelected = headerFieldSelected,
+        .okSelected = prepaymentOnOk,
         .writing = shell::headerDateWriting(kDateWrite),
     });
 }

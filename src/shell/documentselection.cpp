@@ -313,6 +313,8 @@ QVariantMap DocumentSelection::choice() const
 
 void DocumentSelection::refuse(Focus where)
 {
+    if (quiet_)
+        return;
     if (beep)
         beep();
     if (focus)
@@ -329,6 +331,20 @@ std::optional<DocumentSelection::Focus> DocumentSelection::refuseUnknown()
     if (where)
         refuse(*where);
     return where;
+}
+
+bool DocumentSelection::proceedFocused()
+{
+    toldOnFocus_ = false;
+    toldOnFocus_ = refuseUnknown().has_value();
+    return !toldOnFocus_;
+}
+
+void DocumentSelection::pressAfterFocus(const std::function<void()>& press)
+{
+    quiet_ = std::exchange(toldOnFocus_, false);
+    press();
+    quiet_ = false;
 }
 
 // --- the stock documents' selection ---------------------------------------------------------
@@ -368,6 +384,8 @@ bool StockKindSelection::kindChecked(bool atWarehouse)
 {
     if (kindAccepted(atWarehouse))
         return true;
+    if (quiet())
+        return false;
     platform::showMessage(declaration_.wrongKindTitle, declaration_.wrongKindText, declaration_.wrongKindIcon, {}, 1,
                           context_.window);
     if (focus)
@@ -378,6 +396,20 @@ bool StockKindSelection::kindChecked(bool atWarehouse)
 void StockKindSelection::completeChoice(DocumentContext& context) const
 {
     context.prometNaZalogo = context_.data().file(u"SFVRPROM")->record().text(u"PROMETNAZALOGO").trimmed();
+}
+
+bool StockKindSelection::proceedFocused()
+{
+    toldOnFocus_ = false;
+    bool passed = true;
+    if (declaration_.blankKindFirst && !kindKnown()) {
+        refuse(Focus::Kind);
+        passed = false;
+    } else {
+        passed = kindChecked(false) && !refuseUnknown();
+    }
+    toldOnFocus_ = !passed;
+    return passed;
 }
 
 StockKindSelection::Outcome StockKindSelection::proceed()

@@ -87,6 +87,15 @@ public:
     bool isOpen() const { return open_; }
     // "PREKLIČI": closes and starts nothing.
     void cancel() { close(); }
+    // "NAPREJ" received the focus from the user (Tab, Enter, a click, its key): the checks
+    // of its press are made now, a refusal told (a beep, the kind check's message) and
+    // the focus moved to its field. False when one refused; the press that may follow (a
+    // click or a key gives the button the focus first) is then refused without telling it
+    // again (pressAfterFocus).
+    virtual bool proceedFocused();
+    // Runs a press of "NAPREJ" (the window's proceed()): when the focus's checks refused
+    // just before, its refusal is neither told nor moves the focus again.
+    void pressAfterFocus(const std::function<void()>& press);
 
     // The choice as the list receives it in its values.
     QVariantMap choice() const;
@@ -130,6 +139,8 @@ protected:
     // are known.
     std::optional<Focus> refuseUnknown();
     void refuse(Focus where);
+    // A refusal of the press is not told (see pressAfterFocus).
+    bool quiet() const { return quiet_; }
     void lookUpKind();
     void lookUpWarehouse();
     void notify();
@@ -141,6 +152,7 @@ protected:
     std::uint16_t warehouse_ = 0;
     QString warehouseType_;
     bool open_ = false;
+    bool toldOnFocus_ = false;  // the last focus of "NAPREJ" refused, told
 
 private:
     void kindLookedUp(std::uint16_t code);
@@ -152,6 +164,7 @@ private:
     std::unique_ptr<platform::ui::LookupField> kindLookup_;
     std::unique_ptr<platform::ui::LookupField> warehouseLookup_;
     std::shared_ptr<int> life_ = std::make_shared<int>();
+    bool quiet_ = false;
 };
 
 // What a stock document family's selection window declares.
@@ -193,6 +206,9 @@ public:
     // The warehouse code received the focus: the kind check (false: its message was
     // shown and the focus goes back to the kind).
     bool warehouseFocused();
+    // "NAPREJ" received the focus: the checks of its press (a blank kind first where the
+    // declaration says so, the kind check, then a blank kind or warehouse).
+    bool proceedFocused() override;
     // "NAPREJ": the checks, then the list started with the choice and the window closed.
     Outcome proceed();
 

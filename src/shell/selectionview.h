@@ -20,7 +20,9 @@
 //
 // The kind's field opens the kind picker whenever the user arrives on it (Tab, a click, a
 // shortcut, the window's opening); Alt+Down opens the field's picker; Enter moves on as
-// Tab does.
+// Tab does. The user arriving on "NAPREJ" makes the checks of its press at once (a
+// selection with proceedFocused()): a refusal beeps or tells the kind check's message
+// and moves the focus, and the press that follows it is not told twice.
 
 #include <cstdint>
 #include <memory>
@@ -188,7 +190,11 @@ public:
         connect(proceed_, &QPushButton::clicked, this, [this] {
             takeTypedKind();
             takeTypedWarehouse();
-            selection_->proceed();
+            pressedSinceFocus_ = true;  // a press that came before the focus's checks ran
+            if constexpr (requires(Selection& s) { s.pressAfterFocus([] {}); })
+                selection_->pressAfterFocus([this] { selection_->proceed(); });
+            else
+                selection_->proceed();
         });
         connect(cancel, &QPushButton::clicked, this, [this] { selection_->cancel(); });
         opened_ = s.open();
@@ -254,6 +260,17 @@ protected:
                 QTimer::singleShot(0, this, [this] { selection_->kindFocused(); });
             else if (arrived && (watched == warehouse || watched == proceed_))
                 takeTypedKind();
+            // The checks of "NAPREJ" as the user arrives on it, once the focus has settled.
+            if constexpr (requires(Selection& s) { s.proceedFocused(); }) {
+                if (arrived && watched == proceed_) {
+                    takeTypedWarehouse();
+                    pressedSinceFocus_ = false;
+                    QTimer::singleShot(0, this, [this] {
+                        if (!pressedSinceFocus_ && proceed_->hasFocus())
+                            selection_->proceedFocused();
+                    });
+                }
+            }
             if constexpr (requires(Selection& s) { s.warehouseFocused(); }) {
                 if (arrived && watched == warehouse)
                     QTimer::singleShot(0, this, [this] { selection_->warehouseFocused(); });
@@ -328,6 +345,7 @@ private:
     bool opened_ = false;
     bool shown_ = false;
     bool opening_ = false;  // shown, the kind code not focused yet
+    bool pressedSinceFocus_ = false;  // "NAPREJ" pressed since the user arrived on it
     QLineEdit* kind_ = nullptr;
     QWidget* kindDescription_ = nullptr;  // the kind's name entry, or its display by code
     QLabel* kindTitle_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "orders/receipttransferwindow.h"
@@ -335,6 +336,56 @@ TEST_F(ReceiptTransferWindowTest, TheReceiptDateIsTodayOnFocusAndADeliveryDateAf
     focusIn(deliveryNumber);
     EXPECT_EQ(focused.size(), 2u);
     EXPECT_TRUE(messages_.shown().empty());
+    w->cancel();
+}
+
+// " Prenesi" taking the focus for a new receipt sends it to the last of the author, the
+// delivery note's date and number that is missing, before anything is pressed; with all
+// three given it keeps the focus; for an existing receipt nothing is asked.
+TEST_F(ReceiptTransferWindowTest, PrenesiTakingTheFocusSendsItToTheLastMissingEntry)
+{
+    using Focus = ReceiptTransferSettings::Focus;
+    ReceiptTransferSettings* w = openWindow(1);
+    ASSERT_TRUE(w);
+    auto kept = std::static_pointer_cast<ReceiptTransferSettings>(w->shared_from_this());
+    ReceiptTransferView view(kept);
+    std::vector<Focus> focused;
+    w->focus = [&focused](Focus f) { focused.push_back(f); };
+    QPushButton* prenesi = nullptr;
+    for (QPushButton* b : view.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral(" Prenesi"))
+            prenesi = b;
+    QLineEdit* deliveryNumber = nullptr;
+    std::vector<QLineEdit*> dates;
+    for (QLineEdit* e : view.findChildren<QLineEdit*>()) {
+        if (e->maxLength() == 10)
+            dates.push_back(e);
+        if (e->toolTip() == QStringLiteral("Številka (oznaka) prejete dobavnice"))
+            deliveryNumber = e;
+    }
+    ASSERT_TRUE(prenesi && deliveryNumber);
+    ASSERT_EQ(dates.size(), 2u);
+    const auto focusIn = [prenesi] {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(prenesi, &in);
+    };
+    focusIn();
+    EXPECT_EQ(focused, std::vector{Focus::DeliveryNumber});
+    deliveryNumber->setText(QStringLiteral("DOB-7"));  // what is typed counts as it stands
+    focusIn();
+    EXPECT_EQ(focused, (std::vector{Focus::DeliveryNumber, Focus::DeliveryDate}));
+    dates[1]->setText(shell::transferDatePicture().format(static_cast<long long>(today_ - 1)).trimmed());
+    focusIn();
+    EXPECT_EQ(focused, (std::vector{Focus::DeliveryNumber, Focus::DeliveryDate, Focus::Author}));
+    ASSERT_TRUE(w->setAuthorName(QStringLiteral("Ana Referent")));
+    focusIn();
+    EXPECT_EQ(focused.size(), 3u);
+    deliveryNumber->clear();
+    w->setMode(TransferMode::ExistingReceipt);
+    focusIn();
+    EXPECT_EQ(focused.size(), 3u);
+    EXPECT_TRUE(messages_.shown().empty());
+    EXPECT_TRUE(w->isOpen());
     w->cancel();
 }
 

@@ -188,6 +188,51 @@ TEST_F(HeaderFormTest, ThePrepaymentAmountAndDateGoTogether)
     form().cancel();
 }
 
+// The prepayment that is not whole is told as soon as "V redu" receives the focus, and
+// the focus goes to the field it lacks; the press that follows (a click gives the button
+// the focus first) saves nothing and tells nothing more; a later press tells again.
+TEST_F(HeaderFormTest, ThePrepaymentIsToldWhenVReduReceivesTheFocusAndNotAgainOnThePress)
+{
+    namespace t = proforma::headerform;
+    struct Case {
+        int kind;
+        const char* amount;
+        platform::DayNumber date;
+        QString message;  // empty: whole
+        const char* focus;
+    };
+    const Case cases[] = {
+        {71, "100", 0, t::kPrepaymentDateMissing, "DOK:STEVILKADN"},
+        {71, "0", kDate, t::kPrepaymentAmountMissing, "DOK:TECAJVALUTE"},
+        {71, "100", kDate, {}, nullptr},
+        {72, "0", 0, t::kPrepaymentDateMissing, "DOK:STEVILKADN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.amount << " " << c.date);
+        open(Request::Change, c.kind, 1);
+        if (c.kind == 71)  // the advance invoice has no prepayment amount
+            form().setValue(at(form(), "DOK:TECAJVALUTE"), d(c.amount));
+        form().setValue(at(form(), "DOK:STEVILKADN"), std::int64_t{c.date});
+        messages_.clear();
+        form().focusOk();
+        if (!c.focus) {
+            EXPECT_TRUE(texts().empty());
+            form().cancel();
+            continue;
+        }
+        EXPECT_EQ(texts(), std::vector<QString>{c.message});
+        EXPECT_EQ(form().focus(), at(form(), c.focus));
+        form().ok();
+        ASSERT_TRUE(anyFormOpen());
+        EXPECT_TRUE(texts().empty());
+        EXPECT_EQ(form().focus(), at(form(), c.focus));
+        form().ok();
+        EXPECT_EQ(texts(), std::vector<QString>{c.message});
+        messages_.answer(2);
+        form().cancel();
+    }
+}
+
 TEST_F(HeaderFormTest, ANewDateReachesEveryLineOrNoneAndTheFormStaysOpen)
 {
     runSql(

@@ -1,7 +1,8 @@
 // The receipt selection window: what each kind leads to at each moment (the kind
 // check's message, or the list started with the choice in its values), the main
 // warehouse with the last receipt kind at opening, the kind picker at the kind's focus,
-// Up and Down on the codes and on the names, and the entries of the menu, the toolbar and its "..."
+// the checks of "NAPREJ" as it receives the focus, Up and Down on the codes and on the
+// names, and the entries of the menu, the toolbar and its "..."
 // starting their windows.
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "purchasing/receiptlist.h"
 #include "purchasing/receiptselection.h"
@@ -94,6 +96,78 @@ TEST_F(ReceiptSelectionTest, EachKindAtEachMomentGivesTheMessageOrTheListWithThe
                   (shell::DocumentContext{QStringLiteral("V"), QStringLiteral("N"), std::uint16_t(c.kind),
                                           QStringLiteral("+"), std::uint16_t(c.unit)}));
     }
+}
+
+// "NAPREJ" makes the checks of its press as it receives the focus; the press that follows
+// a refusal told there (a click or a key gives the button the focus first) is refused
+// without a second beep or message and leaves the focus where the refusal put it; the
+// next press tells again.
+TEST_F(ReceiptSelectionTest, NaprejChecksWhenItReceivesTheFocusAndThePressThatFollowsIsNotToldTwice)
+{
+    const struct {
+        int kind;
+        int unit;
+        bool passes;
+        int beeps;
+        int told;  // the wrong kind's messages
+        std::vector<ReceiptSelection::Focus> focus;
+    } cases[] = {
+        {12, 1, true, 0, 0, {}},
+        {13, 1, false, 0, 1, {ReceiptSelection::Focus::Kind}},
+        {11, 9, false, 1, 0, {ReceiptSelection::Focus::Warehouse}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " in " << c.unit);
+        messages_.clear();
+        started_.clear();
+        focus_.clear();
+        beeps_ = 0;
+        WindowContext context(env_, QStringLiteral("selection"));
+        context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+        auto s = openSelection(context);
+        s->typeKind(std::uint16_t(c.kind));
+        s->typeWarehouse(std::uint16_t(c.unit));
+        EXPECT_EQ(s->proceedFocused(), c.passes);
+        EXPECT_EQ(beeps_, c.beeps);
+        EXPECT_EQ(messageTexts().size(), std::size_t(c.told));
+        EXPECT_EQ(focus_, c.focus);
+        s->pressAfterFocus([&s] { (void)s->proceed(); });
+        EXPECT_EQ(started_.size(), c.passes ? 1u : 0u);
+        EXPECT_EQ(beeps_, c.beeps);
+        EXPECT_EQ(messageTexts().size(), std::size_t(c.told));
+        EXPECT_EQ(focus_, c.focus);
+        if (c.passes)
+            continue;
+        s->pressAfterFocus([&s] { (void)s->proceed(); });
+        EXPECT_EQ(beeps_, 2 * c.beeps);
+        EXPECT_EQ(messageTexts().size(), std::size_t(2 * c.told));
+    }
+}
+
+// In the window: Tab onto "NAPREJ" with a kind that lowers the stock tells the kind
+// check's message before anything is pressed; the press that follows tells nothing more
+// and starts nothing.
+TEST_F(ReceiptSelectionTest, ArrivingOnNaprejInTheWindowTellsTheWrongKindOnce)
+{
+    WindowContext context(env_, QStringLiteral("view"));
+    context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+    purchasing::ReceiptSelectionView view(context);
+    view.selection().kindPicker = [](WindowContext&, Request, Continuation done) { done(Response::Cancelled); };
+    view.show();
+    QApplication::setActiveWindow(&view);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    messages_.clear();
+    view.selection().typeKind(13);
+    view.selection().typeWarehouse(1);
+    view.proceedButton()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(messageTexts(), std::vector<QString>{ReceiptSelection::kWrongKindText});
+    view.proceedButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(messageTexts().size(), 1u);
+    EXPECT_TRUE(started_.empty());
 }
 
 TEST_F(ReceiptSelectionTest, OpensOnTheMainWarehouseWithTheLastReceiptKindAndPicksKindsOfMarkN)
