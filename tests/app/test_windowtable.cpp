@@ -48,6 +48,7 @@
 #include "codelists/vatrates.h"
 #include "codelists/warehouses.h"
 #include "invoices/einvoiceparameters.h"
+#include "invoices/invoicepassword.h"
 #include "partners/addressprint.h"
 #include "partners/bankbic.h"
 #include "partners/banks.h"
@@ -60,6 +61,9 @@
 #include "partners/partnerreport.h"
 #include "partners/postoffices.h"
 #include "products/buyback.h"
+#include "products/pricepasswords.h"
+#include "products/retailcalc.h"
+#include "purchasing/purchasecalc.h"
 #include "products/groups.h"
 #include "products/groupsreport.h"
 #include "products/subgroups.h"
@@ -70,6 +74,8 @@
 #include "platform/ui/formview.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
+#include "shell/accesspassword.h"
+#include "shell/discountchoice.h"
 #include "shell/firstrun.h"
 #include "shell/globals.h"
 #include "shell/perioddialog.h"
@@ -133,6 +139,19 @@ struct Row {
     const char* exception = nullptr;      // where it departs from the common conventions
     Opening opening = {};
 };
+
+// The right password typed into the password window just opened for `context`: Enter in
+// its entry moves on only past a right one (a wrong one keeps the entry, as it should).
+void typePassword(platform::ui::WindowContext& context)
+{
+    if (products::GesloArtDialog* dialog = products::GesloArtDialog::openFor(context))
+        dialog->entry()->setText(QStringLiteral("GESLO"));
+}
+void typeDocumentPassword(platform::ui::WindowContext& context, QStringView password)
+{
+    if (invoices::VnosGeslaUpdateRacunaDialog* dialog = invoices::VnosGeslaUpdateRacunaDialog::openFor(context))
+        dialog->entry()->setText(password.toString());
+}
 
 // clang-format off
 const std::vector<Row>& table()
@@ -217,8 +236,10 @@ const std::vector<Row>& table()
         {"BrowseZalogaPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
         {"BuyBackPregled", List, KeptSized},
         {"EvidencaKopijFURSRacunov", List, KeptSized},
-        {"GesloCenaArt", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"GesloSifraArt", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"GesloCenaArt", Dialog, Kept, {}, " V redu", nullptr,
+         calledBy([](platform::ui::WindowContext& c) { products::openGesloCenaArt(c, [](bool) {}); typePassword(c); })},
+        {"GesloSifraArt", Dialog, Kept, {}, " V redu", nullptr,
+         calledBy([](platform::ui::WindowContext& c) { products::openGesloSifraArt(c, [](bool) {}); typePassword(c); })},
         {"IzbiraSFgrupeDobav", Dialog, Kept},
         {"IzborDatuma", Dialog, Kept, {"Od datuma dokumenta:", "Do datuma dokumenta:"}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { shell::openIzborDatuma(c, [](const shell::Period&) {}); })},
@@ -232,7 +253,8 @@ const std::vector<Row>& table()
         {"IzborEnoteFIFO", Dialog, Kept, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"IzborEnotePreglZalog", Dialog, Kept},
         {"IzborKarticaArtikla", Dialog, Kept},
-        {"IzborNacinPopust", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"IzborNacinPopust", Dialog, Kept, {}, "V redu", nullptr,
+         calledBy([](platform::ui::WindowContext& c) { shell::openIzborNacinPopust(c, [](shell::DiscountCombination) {}); })},
         {"IzborPrenosDobavnicvRacune", Dialog, Kept, {"Prenos dobavnic do datuma:"}},
         {"IzborSFPARRA", List, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { invoices::IzborSFPARRA(c, Request::Select, {}); })},
@@ -309,10 +331,13 @@ const std::vector<Row>& table()
         {"IzpisZalogeMerkotinjaDobavitelja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
         {"IzpisZbirPoSkupinah", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
         {"IzvozPodatkovDobavniceExcel", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"KalkulacijaMP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"KalkulacijaMPpriNabavi", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"KalkulacijaMP", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { products::openKalkulacijaMP(c, {}, [](const products::RetailCalcResult&) {}); })},
+        {"KalkulacijaMPpriNabavi", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { purchasing::openKalkulacijaMPpriNabavi(c, {}, [](const purchasing::PurchaseCalcAnswer&) {}); })},
         {"KalkulacijaSplosna", Dialog, Kept},
-        {"KalkulacijaVPpriNabavi", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"KalkulacijaVPpriNabavi", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { purchasing::openKalkulacijaVPpriNabavi(c, {}, [](const purchasing::PurchaseCalcAnswer&) {}); })},
         {"KontrolaCen", Dialog, Kept},
         {"KontrolaKolicinPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"KontrolaPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
@@ -375,7 +400,8 @@ const std::vector<Row>& table()
         {"OknoZbirArtiklovPoSkupinah", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"Parametri_eRacuna", Dialog, Kept, {"Rok plačila :"}, nullptr, nullptr,
          elsewhere("the e-invoice run, for each invoice it writes")},
-        {"PomocSifraPartnerja", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"PomocSifraPartnerja", Dialog, Kept, {}, "ZAPRI", nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::PomocSifraPartnerja(c); })},
         {"PregledKodNamenov", List, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::PregledKodNamenov(c, Request::Select, {}); })},
         {"PregledPlacilRacunov", List, KeptSized},
@@ -510,8 +536,16 @@ const std::vector<Row>& table()
         {"UvozPodatkovTerminalaIzdaja", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"UvozPodatkovTerminalaNarocilo", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"VerzijaPrograma", Dialog, NotKept},
-        {"VnosGeslaOdkleniDobavnico", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"VnosGeslaUpdateRacuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"VnosGeslaOdkleniDobavnico", Dialog, Kept, {}, "Potrdi", nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::openDocumentPassword(c, invoices::DocumentPassword::noteUnlock(), 1, [](bool) {});
+             typeDocumentPassword(c, u"D1");
+         })},
+        {"VnosGeslaUpdateRacuna", Dialog, Kept, {}, "Potrdi", nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::openVnosGeslaUpdateRacuna(c, 1, [](bool) {});
+             typeDocumentPassword(c, u"R1");
+         })},
     };
     return rows;
 }
@@ -844,6 +878,10 @@ const std::map<QString, QString>& knownGaps()
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         {"UpdateARTIKLI",
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
+        // Enter in the password entry presses "Potrdi" (and so closes the window) rather
+        // than taking the focus to "Potrdi", where the password is checked.
+        {"VnosGeslaOdkleniDobavnico", "Enter in Geslo: closed the window; did not store its place (stored #,#)"},
+        {"VnosGeslaUpdateRacuna", "Enter in Geslo: closed the window; did not store its place (stored #,#)"},
     };
     return gaps;
 }
@@ -861,8 +899,12 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
     {
         platform::data::DataContext setup(env_);
         ASSERT_TRUE(shell::createDataFiles(setup));
+        // The demo firm: partners, products, a warehouse and the kinds of its documents,
+        // that the windows called over a record read.
+        ASSERT_TRUE(shell::setUpDemoData(setup, globals, platform::PathMap(folder_.path())));
     }
     globals.OSNOVNAENOTA = 1;
+    globals.GesloDostopa = shell::AccessPassword::fromPassword(u"GESLO", 1);
     shell::MainFrame frame(testsupport::frameSetup(env_, globals, folder_.path()));
     frame.showNormal();
     frame.resize(1200, 900);
