@@ -38,6 +38,7 @@
 
 #include "app/parts.h"
 #include "dictionary/dictionary.h"
+#include "delivery/notecancel.h"
 #include "codelists/codelistwindows.h"
 #include "codelists/notes.h"
 #include "codelists/purposecodes.h"
@@ -48,6 +49,8 @@
 #include "codelists/vatrates.h"
 #include "codelists/warehouses.h"
 #include "invoices/einvoiceparameters.h"
+#include "invoices/einvoicerun.h"
+#include "invoices/fiscalconfirmation.h"
 #include "invoices/invoicepassword.h"
 #include "partners/addressprint.h"
 #include "partners/bankbic.h"
@@ -347,7 +350,21 @@ const std::vector<Row>& table()
         {"NastavZaPrenosvPrevzem", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"NastavZaPrenosvRacune", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"NastavZaStornoDobavnice", Dialog, Kept, {"Štev. in datum nove /storno dobavnice:"}, nullptr, nullptr,
-         elsewhere("the delivery-note list's cancelling button, on a highlighted issued note")},
+         calledBy([](platform::ui::WindowContext& c) {
+             // What the delivery-note list hands over for its highlighted note.
+             delivery::CancelStart start;
+             start.note = {QStringLiteral("V"), 1, QStringLiteral("I"), 31, 1};
+             start.context.vrstaProdaje = QStringLiteral("V");
+             start.context.oznakaDokumenta = QStringLiteral("I");
+             start.context.vrstaPrometa = 31;
+             start.context.enota = 1;
+             start.context.prometNaZalogo = QStringLiteral("-");
+             start.partner = 1;
+             start.today = platform::today();
+             start.date = start.today;
+             delivery::openMakingWindow<delivery::CancelNoteView>(
+                 std::make_shared<delivery::CancelNoteWindow>(c, start), [](std::optional<delivery::NoteId>) {});
+         })},
         {"NastavitveFTP", Dialog, Kept},
         {"NastavitvePrograma", Dialog, NotKept},
         {"NastavitveRacuna", Dialog, Kept},
@@ -399,7 +416,12 @@ const std::vector<Row>& table()
         {"OknoZalogaIzbraniDobavitelj", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoZbirArtiklovPoSkupinah", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"Parametri_eRacuna", Dialog, Kept, {"Rok plačila :"}, nullptr, nullptr,
-         elsewhere("the e-invoice run, for each invoice it writes")},
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::EInvoiceRun run;  // an invoice of the demo's first customer
+             run.customer = 1;
+             run.enota = 1;
+             invoices::Parametri_eRacuna(c, run, [](const invoices::EInvoiceRun&) {});
+         })},
         {"PomocSifraPartnerja", Dialog, Kept, {}, "ZAPRI", nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::PomocSifraPartnerja(c); })},
         {"PregledKodNamenov", List, KeptSized, {}, nullptr, nullptr,
@@ -447,7 +469,12 @@ const std::vector<Row>& table()
         {"ProcesVsiKomercialistiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
         {"ProcesVsiPartnerjiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
         {"ProcesZbirArtiklovPoSkupinah", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"RegistracijaRacunaFURS", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"RegistracijaRacunaFURS", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::FiscalCall call;
+             call.enota = 1;
+             invoices::openRegistracijaRacunaFURS(c, call, [] {});
+         })},
         {"RekonstrukcijaZalogIzPrometa", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"SelectARTIKLI", List, KeptSized},
         {"UpdateAPPINRA", Form, KeptSized, {}, nullptr, nullptr,
