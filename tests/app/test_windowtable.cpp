@@ -156,6 +156,22 @@ void typeDocumentPassword(platform::ui::WindowContext& context, QStringView pass
         dialog->entry()->setText(password.toString());
 }
 
+// A window that other windows call by name, called as a document list of the demo's
+// warehouse calls it: with the list's document context in its values.
+std::function<void(platform::ui::WindowContext&)> calledInDocuments(const char16_t* procedure, Request request,
+                                                                     shell::DocumentContext documents)
+{
+    return [procedure, request, documents](platform::ui::WindowContext& c) {
+        documents.copyInto(c.values);
+        if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure))
+            (*call)(c, request, {});
+    };
+}
+shell::DocumentContext documentsOf(const char* mark, std::uint16_t kind, const char* stockSign)
+{
+    return {QStringLiteral("V"), QString::fromLatin1(mark), kind, QString::fromLatin1(stockSign), 1};
+}
+
 // clang-format off
 const std::vector<Row>& table()
 {
@@ -349,7 +365,7 @@ const std::vector<Row>& table()
         {"NastavZaPrenosNabavevIzdajo", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"NastavZaPrenosvPrevzem", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"NastavZaPrenosvRacune", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"NastavZaStornoDobavnice", Dialog, Kept, {"Štev. in datum nove /storno dobavnice:"}, nullptr, nullptr,
+        {"NastavZaStornoDobavnice", Dialog, Kept, {"GLO:DATUMSTORITVE"}, "IZDELAJ", nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              // What the delivery-note list hands over for its highlighted note.
              delivery::CancelStart start;
@@ -490,17 +506,17 @@ const std::vector<Row>& table()
         {"UpdateDOKPROMEavansni", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
         {"UpdateDOKPROMEpredracun", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
         {"UpdateDOKUMENTDobavnica", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the delivery-note lists, in the document context of their warehouse and kind")},
+         calledBy(calledInDocuments(u"UpdateDOKUMENTDobavnica", Request::Insert, documentsOf("I", 31, "-")))},
         {"UpdateDOKUMENTNabave1", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the goods-receipt lists, in the document context of their warehouse and kind")},
+         calledBy(calledInDocuments(u"UpdateDOKUMENTNabave1", Request::Insert, documentsOf("N", 11, "+")))},
         {"UpdateDOKUMENTNarocilo", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the supplier-order lists, in the document context of their warehouse and kind")},
+         calledBy(calledInDocuments(u"UpdateDOKUMENTNarocilo", Request::Insert, documentsOf("L", 41, "0")))},
         {"UpdateDOKUMENTVracila", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the supplier-return lists, in the document context of their warehouse and kind")},
+         calledBy(calledInDocuments(u"UpdateDOKUMENTVracila", Request::Insert, documentsOf("N", 13, "+")))},
         {"UpdateDOKUMENTpredracun", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the pro-forma lists, in the document context of their warehouse and kind")},
+         calledBy(calledInDocuments(u"UpdateDOKUMENTpredracun", Request::Insert, documentsOf("P", 71, "0")))},
         {"UpdateDOKavansniRacun", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the advance-invoice list, in the document context of their warehouse and kind")},
+         calledBy(calledInDocuments(u"UpdateDOKavansniRacun", Request::Insert, documentsOf("P", 72, "0")))},
         {"UpdateERACNAM", Form, NotKept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdateERACNAM(c, Request::Insert, {}); })},
         {"UpdateERACPRIL", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
@@ -898,7 +914,7 @@ const std::map<QString, QString>& knownGaps()
         {"OknoPrometIzbraniSTRM",
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         {"OknoZalogaIzbraniDobavitelj",
-         "did not take its stored place (opened at #,#); Enter in GLO:EnotaVnos/naziv kept the focus; did not store its place (stored #,#)"},
+         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         {"OknoZbirArtiklovPoSkupinah",
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         {"PregledPlacilRacunov",
@@ -909,6 +925,11 @@ const std::map<QString, QString>& knownGaps()
         // than taking the focus to "Potrdi", where the password is checked.
         {"VnosGeslaOdkleniDobavnico", "Enter in Geslo: closed the window; did not store its place (stored #,#)"},
         {"VnosGeslaUpdateRacuna", "Enter in Geslo: closed the window; did not store its place (stored #,#)"},
+        // The cancelling-note window opens where the window system puts it and keeps no place.
+        {"NastavZaStornoDobavnice",
+         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
+        // Enter in the received note's number or date keeps the focus, without a message.
+        {"UpdateDOKUMENTNabave1", "Enter in Oznaka in datum prejete dobavnice: kept the focus"},
     };
     return gaps;
 }
@@ -932,6 +953,8 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
     }
     globals.OSNOVNAENOTA = 1;
     globals.GesloDostopa = shell::AccessPassword::fromPassword(u"GESLO", 1);
+    globals.Imenik = folder_.path() + u'/';  // the fiscal exchange's folder
+    globals.RacunZaFurs = folder_.path() + QStringLiteral("/RacunZaFurs.TXT");
     shell::MainFrame frame(testsupport::frameSetup(env_, globals, folder_.path()));
     frame.showNormal();
     frame.resize(1200, 900);
@@ -1006,12 +1029,23 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             if (!before.contains(w))
                 opened << w;
         const auto closeAll = [&] {
+            // A form whose record the keys changed asks whether to save it: not.
+            if (row.kind == Form)
+                for (int i = 0; i < 2; ++i)
+                    messages_.answer(2);
             for (qsizetype i = opened.size() - 1; i >= 0; --i)
                 if (QPointer<QWidget> w = opened[i]; w && w->isVisible())
                     w->close();
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (!topsBefore.contains(top) && top != &frame && top->isVisible())
                     top->close();
+            if (qEnvironmentVariableIsSet("ZV_WINDOWTABLE_TRACE")) {
+                for (const auto& m : messages_.shown())
+                    qInfo("  closing: [%s: %s]", qPrintable(m.title), qPrintable(m.text));
+                for (const QPointer<QWidget>& w : opened)
+                    if (w && w->isVisible())
+                        qInfo("  still open: %s", qPrintable(procedureOf(w)));
+            }
             // What the called windows leave for deletion goes before the context they used.
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1019,6 +1053,9 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
+        if (qEnvironmentVariableIsSet("ZV_WINDOWTABLE_TRACE"))
+            for (const QPointer<QWidget>& w : opened)
+                qInfo("  opened %s (%s)", w ? qPrintable(procedureOf(w)) : "-", w ? w->metaObject()->className() : "-");
         QPointer<QWidget> window;
         for (const QPointer<QWidget>& w : opened)
             if (!window && w && procedureOf(w) == name)
@@ -1133,6 +1170,9 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             pressed = 0;
         }
 
+        if (qEnvironmentVariableIsSet("ZV_WINDOWTABLE_TRACE"))
+            for (const auto& m : messages_.shown())
+                qInfo("  before closing: [%s: %s]", qPrintable(m.title), qPrintable(m.text));
         // Closing stores its place where the row keeps it.
         if (window) {  // its client area's place, as the settings file keeps it
             window->setGeometry(QRect(QPoint(53, 59), window->size()));
