@@ -52,6 +52,7 @@
 #include "invoices/einvoicerun.h"
 #include "invoices/fiscalconfirmation.h"
 #include "invoices/invoicepassword.h"
+#include "orders/ordercall.h"
 #include "partners/addressprint.h"
 #include "partners/bankbic.h"
 #include "partners/banks.h"
@@ -67,9 +68,11 @@
 #include "products/pricepasswords.h"
 #include "products/retailcalc.h"
 #include "purchasing/purchasecalc.h"
+#include "purchasing/receiptlineform.h"
 #include "products/groups.h"
 #include "products/groupsreport.h"
 #include "products/subgroups.h"
+#include "proforma/proformalist.h"
 #include "platform/config/settings.h"
 #include "platform/report/optionwindow.h"
 #include "platform/ui/calendarpopup.h"
@@ -88,6 +91,7 @@
 #include "support/datafolder.h"
 #include "support/frametest.h"
 #include "support/testsupport.h"
+#include "support/waiting.h"
 
 namespace test_windowtable {
 
@@ -163,6 +167,18 @@ std::function<void(platform::ui::WindowContext&)> calledInDocuments(const char16
 {
     return [procedure, request, documents](platform::ui::WindowContext& c) {
         documents.copyInto(c.values);
+        if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure))
+            (*call)(c, request, {});
+    };
+}
+// A line form called by name as its document's line list calls it: the document (number 1
+// of the demo's warehouse, stored by the test) in the values beside its context.
+std::function<void(platform::ui::WindowContext&)> calledForLines(const char16_t* procedure, Request request,
+                                                                  shell::DocumentContext documents)
+{
+    return [procedure, request, documents](platform::ui::WindowContext& c) {
+        documents.copyInto(c.values);
+        c.values.insert(QStringLiteral("DOK:STEVILKADOKUMENTA"), 1);
         if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure))
             (*call)(c, request, {});
     };
@@ -499,12 +515,48 @@ const std::vector<Row>& table()
         {"UpdateARTIKLISkupine", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
         {"UpdateBB", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { products::UpdateBB(c, Request::Insert, {}); })},
-        {"UpdateDOKPROMEDobavnica", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdateDOKPROMENabave1", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdateDOKPROMENarocPostavka", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdateDOKPROMEVracilo", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdateDOKPROMEavansni", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdateDOKPROMEpredracun", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateDOKPROMEDobavnica", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy(calledForLines(u"UpdateDOKPROMEDobavnica", Request::Insert, documentsOf("I", 31, "-")))},
+        {"UpdateDOKPROMENabave1", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // What the receipt list hands over for its receipt.
+             documentsOf("N", 11, "+").copyInto(c.values);
+             purchasing::ReceiptLineCall{{QStringLiteral("V"), 1, QStringLiteral("N"), 11, 1}, QStringLiteral("+"), 0}
+                 .copyInto(c.values);
+             (*shell::windowProcedure(u"UpdateDOKPROMENabave1"))(c, Request::Insert, {});
+         })},
+        {"UpdateDOKPROMENarocPostavka", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // What the order list hands over for its order.
+             orders::OrderCall call;
+             call.order = {QStringLiteral("V"), 1, QStringLiteral("L"), 41, 1};
+             call.context = documentsOf("L", 41, "0");
+             call.datum = platform::today();
+             call.copyInto(c.values);
+             (*shell::windowProcedure(u"UpdateDOKPROMENarocPostavka"))(c, Request::Insert, {});
+         })},
+        {"UpdateDOKPROMEVracilo", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // What the receipt list hands over for its receipt.
+             documentsOf("N", 13, "+").copyInto(c.values);
+             purchasing::ReceiptLineCall{{QStringLiteral("V"), 1, QStringLiteral("N"), 13, 1}, QStringLiteral("+"), 0}
+                 .copyInto(c.values);
+             (*shell::windowProcedure(u"UpdateDOKPROMEVracilo"))(c, Request::Insert, {});
+         })},
+        {"UpdateDOKPROMEavansni", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // What the pro-forma list hands over for its document.
+             documentsOf("P", 72, "0").copyInto(c.values);
+             proforma::handDocument(c.values, {QStringLiteral("V"), 1, QStringLiteral("P"), 72, 1});
+             (*shell::windowProcedure(u"UpdateDOKPROMEavansni"))(c, Request::Insert, {});
+         })},
+        {"UpdateDOKPROMEpredracun", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // What the pro-forma list hands over for its document.
+             documentsOf("P", 71, "0").copyInto(c.values);
+             proforma::handDocument(c.values, {QStringLiteral("V"), 1, QStringLiteral("P"), 71, 1});
+             (*shell::windowProcedure(u"UpdateDOKPROMEpredracun"))(c, Request::Insert, {});
+         })},
         {"UpdateDOKUMENTDobavnica", Form, KeptSized, {}, nullptr, nullptr,
          calledBy(calledInDocuments(u"UpdateDOKUMENTDobavnica", Request::Insert, documentsOf("I", 31, "-")))},
         {"UpdateDOKUMENTNabave1", Form, KeptSized, {}, nullptr, nullptr,
@@ -882,7 +934,7 @@ const std::map<QString, QString>& knownGaps()
         {"KalkulacijaSplosna",
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         {"KontrolaCen",
-         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
+         "did not take its stored place (opened at #,#); did not store its place (stored #,#); stored a size, though its size is fixed"},
         {"NastavitveFTP",
          "did not take its stored place (opened at #,#); Enter in Geslo: kept the focus; did not store its place (stored #,#)"},
         {"OknoFaktureIzbraniPartner",
@@ -930,6 +982,12 @@ const std::map<QString, QString>& knownGaps()
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         // Enter in the received note's number or date keeps the focus, without a message.
         {"UpdateDOKUMENTNabave1", "Enter in Oznaka in datum prejete dobavnice: kept the focus"},
+        // Enter in the empty product code of a new line keeps the focus, without a message
+        // (the delivery-note and order line forms move on).
+        {"UpdateDOKPROMENabave1", "Enter in Koda izdelka (EAN): kept the focus"},
+        {"UpdateDOKPROMEVracilo", "Enter in Koda izdelka (EAN): kept the focus"},
+        {"UpdateDOKPROMEavansni", "Enter in Koda izdelka (EAN): kept the focus"},
+        {"UpdateDOKPROMEpredracun", "Enter in Koda izdelka (EAN): kept the focus"},
     };
     return gaps;
 }
@@ -950,6 +1008,27 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         // The demo firm: partners, products, a warehouse and the kinds of its documents,
         // that the windows called over a record read.
         ASSERT_TRUE(shell::setUpDemoData(setup, globals, platform::PathMap(folder_.path())));
+        // Document number 1 of each kind the line forms are called for, of the demo's first
+        // customer, dated today.
+        platform::data::FileAccess& dokument = *setup.file(u"DOKUMENT");
+        ASSERT_EQ(dokument.open(), platform::data::Status::Ok);
+        const std::vector<std::pair<const char*, int>> kinds = {{"I", 31}, {"N", 11}, {"N", 13},
+                                                                {"L", 41}, {"P", 71}, {"P", 72}};
+        for (const auto& [mark, kind] : kinds) {
+            ASSERT_EQ(dokument.prime(), platform::data::Status::Ok);  // its record number
+            platform::data::Record& r = dokument.record();
+            r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+            r.setInteger(u"ENOTA", 1);
+            r.setText(u"OZNAKADOKUMENTA", QString::fromLatin1(mark));
+            r.setInteger(u"VRSTAPROMETA", kind);
+            r.setInteger(u"STEVILKADOKUMENTA", 1);
+            r.setInteger(u"PARTNER", 1);
+            r.setDay(u"DATUMDOKUMENTA", platform::today());
+            r.setText(u"NACINDODELJEVANJASTEVILK", QStringLiteral("C"));
+            r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+            ASSERT_EQ(dokument.insert(), platform::data::Status::Ok) << mark << kind;
+        }
+        ASSERT_EQ(dokument.close(), platform::data::Status::Ok);
     }
     globals.OSNOVNAENOTA = 1;
     globals.GesloDostopa = shell::AccessPassword::fromPassword(u"GESLO", 1);
@@ -1024,6 +1103,14 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         }
         QApplication::processEvents();
         QApplication::processEvents();
+        // A pass the window runs first (over the demo's records) ends before the window is
+        // looked at, so that what its progress window keeps does not depend on the time.
+        testsupport::waitFor([] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->inherits("platform::report::ProgressDialog"))
+                    return false;
+            return true;
+        }, 10000);
         QList<QPointer<QWidget>> opened;
         for (QWidget* w : shownWindows(frame))
             if (!before.contains(w))
