@@ -84,6 +84,7 @@
 #include "shell/discountchoice.h"
 #include "shell/firstrun.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 #include "shell/perioddialog.h"
 #include "shell/mainframe.h"
 #include "shell/procedures.h"
@@ -179,6 +180,47 @@ std::function<void(platform::ui::WindowContext&)> calledForLines(const char16_t*
     return [procedure, request, documents](platform::ui::WindowContext& c) {
         documents.copyInto(c.values);
         c.values.insert(QStringLiteral("DOK:STEVILKADOKUMENTA"), 1);
+        if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure))
+            (*call)(c, request, {});
+    };
+}
+// A window called by name over document number 1 of a kind, with everything the lists
+// hand over for their highlighted document: its context, its number, its identity as
+// each family hands it, and its record in the DOKUMENT buffer.
+void handDocumentOfKind(platform::ui::WindowContext& c, const shell::DocumentContext& documents)
+{
+    documents.copyInto(c.values);
+    c.values.insert(QStringLiteral("DOK:STEVILKADOKUMENTA"), 1);
+    c.values.insert(shell::handover::StevilkaDokumenta, 1);
+    const delivery::NoteId id{documents.vrstaProdaje, documents.enota, documents.oznakaDokumenta,
+                              documents.vrstaPrometa, 1};
+    proforma::handDocument(c.values, id);
+    orders::OrderCall order;
+    order.order = id;
+    order.context = documents;
+    order.datum = platform::today();
+    order.copyInto(c.values);
+    purchasing::ReceiptLineCall{{id.vrstaProdaje, id.enota, id.oznakaDokumenta, id.vrstaPrometa, 1},
+                                documents.prometNaZalogo, 0}
+        .copyInto(c.values);
+    platform::data::FileAccess& dokument = *c.data().file(u"DOKUMENT");
+    if (!dokument.isOpen())
+        (void)dokument.open();
+    dokument.record().clear();
+    id.setInto(dokument.record());
+    (void)dokument.fetch(u"DOK:ENOTASTEVILKAKLJUC", platform::data::Report::Quiet);
+}
+// The next question the window asks is answered with its first button (Yes, go on).
+void goOn()
+{
+    if (auto* messages = dynamic_cast<platform::ScriptedMessageService*>(&platform::MessageService::current()))
+        messages->answer(1);
+}
+std::function<void(platform::ui::WindowContext&)> calledOver(const char16_t* procedure, Request request,
+                                                             shell::DocumentContext documents)
+{
+    return [procedure, request, documents](platform::ui::WindowContext& c) {
+        handDocumentOfKind(c, documents);
         if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure))
             (*call)(c, request, {});
     };
@@ -365,7 +407,8 @@ const std::vector<Row>& table()
         {"IzpisZalogeDobavitelja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
         {"IzpisZalogeMerkotinjaDobavitelja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
         {"IzpisZbirPoSkupinah", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzvozPodatkovDobavniceExcel", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"IzvozPodatkovDobavniceExcel", Dialog, Kept, {}, nullptr, nullptr,
+         elsewhere("the delivery-note list's export, with the list's call values for its highlighted note and a spreadsheet file to write")},
         {"KalkulacijaMP", Dialog, Kept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { products::openKalkulacijaMP(c, {}, [](const products::RetailCalcResult&) {}); })},
         {"KalkulacijaMPpriNabavi", Dialog, Kept, {}, nullptr, nullptr,
@@ -375,12 +418,20 @@ const std::vector<Row>& table()
          calledBy([](platform::ui::WindowContext& c) { purchasing::openKalkulacijaVPpriNabavi(c, {}, [](const purchasing::PurchaseCalcAnswer&) {}); })},
         {"KontrolaCen", Dialog, Kept},
         {"KontrolaKolicinPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"KontrolaPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"KontrolaPredracuna", Dialog, KeptSized, {}, nullptr, nullptr,
+         calledBy(calledOver(u"KontrolaPredracuna", Request::None, documentsOf("P", 71, "0")))},
         {"MenjavaKupca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"NastavZaPrenosMedSkladisci", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"NastavZaPrenosNabavevIzdajo", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"NastavZaPrenosvPrevzem", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"NastavZaPrenosvRacune", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"NastavZaPrenosMedSkladisci", Dialog, Kept, {"GLO:DATUMSTORITVE"}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             goOn();  // "Želite nadaljevati ?"
+             calledOver(u"NastavZaPrenosMedSkladisci", Request::None, documentsOf("N", 11, "+"))(c);
+         })},
+        {"NastavZaPrenosNabavevIzdajo", Dialog, NotKept, {"GLO:DATUMSTORITVE"}, nullptr, nullptr,
+         calledBy(calledOver(u"NastavZaPrenosNabavevIzdajo", Request::None, documentsOf("N", 11, "+")))},
+        {"NastavZaPrenosvPrevzem", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy(calledOver(u"NastavZaPrenosvPrevzem", Request::None, documentsOf("L", 41, "0")))},
+        {"NastavZaPrenosvRacune", Dialog, Kept, {}, nullptr, nullptr,
+         elsewhere("the delivery-note list's transfer into invoices, over the notes of a customer the list has chosen")},
         {"NastavZaStornoDobavnice", Dialog, Kept, {"GLO:DATUMSTORITVE"}, "IZDELAJ", nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              // What the delivery-note list hands over for its highlighted note.
@@ -403,13 +454,16 @@ const std::vector<Row>& table()
         {"OdklepanjeDobavnice", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"OknoFaktureIzbraniPartner", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoGrupeArtikli", Options, KeptSized},
-        {"OknoIzdelavaAvansiRacuna", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
-        {"OknoIzdelavaDobavnice", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoIzdelavaAvansiRacuna", Options, KeptSized, {"danes", "datum"}, nullptr, nullptr,
+         calledBy(calledOver(u"OknoIzdelavaAvansiRacuna", Request::None, documentsOf("P", 71, "0")))},
+        {"OknoIzdelavaDobavnice", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy(calledOver(u"OknoIzdelavaDobavnice", Request::None, documentsOf("P", 71, "0")))},
         {"OknoIzjava", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
         {"OknoIzpisArtikli", Options, KeptSized},
         {"OknoIzpisAvansnegaRacuna", Options, KeptSized},
         {"OknoIzpisCenik", Options, KeptSized},
-        {"OknoIzpisDobavnice", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoIzpisDobavnice", Options, KeptSized, {}, nullptr, nullptr,
+         elsewhere("the delivery-note list's print, with the list's call values for its highlighted note")},
         {"OknoIzpisNabave", Options, KeptSized},
         {"OknoIzpisNalepk", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
         {"OknoIzpisNalepkIzbranih", Options, NotKept, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
@@ -432,7 +486,8 @@ const std::vector<Row>& table()
         {"OknoMenuIzpNabava", Options, KeptSized},
         {"OknoMenuIzpRacuni", Options, KeptSized},
         {"OknoNabavaObdobje", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
-        {"OknoNarociloIzPredracuna", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoNarociloIzPredracuna", Options, KeptSized, {"datumdobave"}, nullptr, nullptr,
+         calledBy(calledOver(u"OknoNarociloIzPredracuna", Request::None, documentsOf("P", 71, "0")))},
         {"OknoPregledPoDobavitelju", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
         {"OknoPregledPoKupcu", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
         {"OknoPrenosBorvekDkDvv", Options, KeptSized},
@@ -464,8 +519,10 @@ const std::vector<Row>& table()
         {"PrenosKarticNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
         {"PrenosNV", Dialog, Kept},
         {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosNabaveNaKljuc", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"PrenosNabaveVOblak", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"PrenosNabaveNaKljuc", Dialog, Kept, {}, nullptr, nullptr,
+         elsewhere("the receipt list's copy to a USB key: needs the key's drive set and present")},
+        {"PrenosNabaveVOblak", Dialog, Kept, {}, nullptr, nullptr,
+         elsewhere("the receipt list's upload: needs the FTP server's settings and a server")},
         {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
         {"PrenosNabaveWDOKNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
         {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
@@ -628,8 +685,10 @@ const std::vector<Row>& table()
         {"UpdatesfVRPROM", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdatesfVRPROM(c, Request::Insert, {}); })},
         {"UpravljanjeDatotek", Dialog, NotKept},
-        {"UvozPodatkovTerminalaIzdaja", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"UvozPodatkovTerminalaNarocilo", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"UvozPodatkovTerminalaIzdaja", Dialog, Kept, {}, nullptr, nullptr,
+         elsewhere("the note line list's import of a handheld terminal's readings, with the list's call values")},
+        {"UvozPodatkovTerminalaNarocilo", Dialog, Kept, {}, nullptr, nullptr,
+         elsewhere("the order line list's import of a handheld terminal's readings, with the list's call values")},
         {"VerzijaPrograma", Dialog, NotKept},
         {"VnosGeslaOdkleniDobavnico", Dialog, Kept, {}, "Potrdi", nullptr,
          calledBy([](platform::ui::WindowContext& c) {
@@ -988,6 +1047,13 @@ const std::map<QString, QString>& knownGaps()
         {"UpdateDOKPROMEVracilo", "Enter in Koda izdelka (EAN): kept the focus"},
         {"UpdateDOKPROMEavansni", "Enter in Koda izdelka (EAN): kept the focus"},
         {"UpdateDOKPROMEpredracun", "Enter in Koda izdelka (EAN): kept the focus"},
+        // The order-to-receipt transfer window opens where the window system puts it.
+        {"NastavZaPrenosvPrevzem",
+         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
+        // Wider than the room right of its stored place on the test's screen: moved left.
+        {"KontrolaPredracuna", "did not take its stored place (opened at #,#)"},
+        {"NastavZaPrenosMedSkladisci",
+         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
     };
     return gaps;
 }
@@ -1152,6 +1218,9 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             for (const QPointer<QWidget>& w : opened)
                 if (w)
                     what << procedureOf(w);
+            for (const auto& m : messages_.shown())  // what it said instead
+                what << QStringLiteral("\"") + m.title.trimmed() + QStringLiteral(": ") + m.text.trimmed() +
+                            QStringLiteral("\"");
             failures << name + QStringLiteral(": did not open (%1; shown: %2)")
                                    .arg(started ? QStringLiteral("started") : QStringLiteral("no window"),
                                         what.join(u", "));
