@@ -49,6 +49,7 @@
 #include "codelists/vatrates.h"
 #include "codelists/warehouses.h"
 #include "invoices/einvoiceparameters.h"
+#include "invoices/einvoiceattachments.h"
 #include "invoices/einvoicerun.h"
 #include "invoices/fiscalconfirmation.h"
 #include "invoices/invoicepassword.h"
@@ -63,8 +64,10 @@
 #include "partners/partneraccounts.h"
 #include "partners/partnerform.h"
 #include "partners/partnerreport.h"
+#include "partners/partnersearch.h"
 #include "partners/postoffices.h"
 #include "products/buyback.h"
+#include "products/groupproducts.h"
 #include "products/pricepasswords.h"
 #include "products/retailcalc.h"
 #include "purchasing/purchasecalc.h"
@@ -236,7 +239,10 @@ const std::vector<Row>& table()
     static const std::vector<Row> rows = {
         {"BrowseAPPINRA", List, KeptSized},
         {"BrowseARTIKLI", List, KeptSized},
-        {"BrowseARTIKLISkupine", List, NotKept, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseARTIKLISkupine", List, NotKept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             products::BrowseARTIKLISkupine(c, 1, [](std::optional<QString>) {});  // the demo's group
+         })},
         {"BrowseARTIKLIStoritev", List, KeptSized},
         {"BrowseARTIKLIVsebina", List, KeptSized},
         {"BrowseARTIKLI_Izbira", List, KeptSized},
@@ -251,7 +257,14 @@ const std::vector<Row>& table()
         {"BrowseDOKUMENTVracilaBrezHANDY", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
         {"BrowseDOKUMENTpredracun", List, KeptSized},
         {"BrowseDOKUMENTpredracunBrezHANDY", List, NotKept},
-        {"BrowseEracPRIL", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseEracPRIL", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::EInvoiceRun run;  // an e-invoice of the demo's first customer, without attachments
+             run.customer = 1;
+             run.enota = 1;
+             run.identity = 1;
+             invoices::BrowseEracPRIL(c, run, [](const invoices::EInvoiceRun&) {});
+         })},
         {"BrowseFifo", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
         {"BrowseKarticaArtikla", List, NotKept, {"LOC:DATUM"}},
         {"BrowseNabavePartnerja", List, KeptSized},
@@ -280,9 +293,18 @@ const std::vector<Row>& table()
         {"BrowseSFNACPL", List, KeptSized},
         {"BrowseSFOPOMBE", List, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::BrowseSFOPOMBE(c, Request::Select, {}); })},
-        {"BrowseSFPARPOG", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseSFPARPOG", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext&) {
+             // As the partner form starts it on its own, for the demo's first partner.
+             shell::startWindow(QStringLiteral("BrowseSFPARPOG"), {{partners::kContractPartnerKey, 1}},
+                                partners::startBrowseSFPARPOG);
+         })},
         {"BrowseSFPARTN", List, KeptSized},
-        {"BrowseSFPARTNVsebina", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseSFPARTNVsebina", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext&) {
+             // As the partner list starts it on its own.
+             shell::startWindow(QStringLiteral("BrowseSFPARTNVsebina"), {}, partners::startBrowseSFPARTNVsebina);
+         })},
         {"BrowseSFPODGRUPE", List, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { products::BrowseSFPODGRUPE(c, Request::Select, {}); })},
         {"BrowseSFPOREKL", List, KeptSized, {}, nullptr, nullptr,
