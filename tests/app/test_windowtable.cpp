@@ -68,10 +68,16 @@
 #include "partners/postoffices.h"
 #include "products/buyback.h"
 #include "products/groupproducts.h"
+#include "products/labels.h"
+#include "products/markedstockreport.h"
 #include "products/pricepasswords.h"
 #include "products/retailcalc.h"
 #include "purchasing/purchasecalc.h"
+#include "purchasing/purchasereports.h"
 #include "purchasing/receiptlineform.h"
+#include "reports/customeroverview.h"
+#include "reports/declarations.h"
+#include "reports/periodsales.h"
 #include "products/groups.h"
 #include "products/groupsreport.h"
 #include "products/subgroups.h"
@@ -480,15 +486,26 @@ const std::vector<Row>& table()
          calledBy(calledOver(u"OknoIzdelavaAvansiRacuna", Request::None, documentsOf("P", 71, "0")))},
         {"OknoIzdelavaDobavnice", Options, KeptSized, {}, nullptr, nullptr,
          calledBy(calledOver(u"OknoIzdelavaDobavnice", Request::None, documentsOf("P", 71, "0")))},
-        {"OknoIzjava", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoIzjava", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             platform::report::openOptionWindow(c, reports::oknoIzjavaOptions(), {});
+         })},
         {"OknoIzpisArtikli", Options, KeptSized},
         {"OknoIzpisAvansnegaRacuna", Options, KeptSized},
         {"OknoIzpisCenik", Options, KeptSized},
         {"OknoIzpisDobavnice", Options, KeptSized, {}, nullptr, nullptr,
          elsewhere("the delivery-note list's print, with the list's call values for its highlighted note")},
         {"OknoIzpisNabave", Options, KeptSized},
-        {"OknoIzpisNalepk", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
-        {"OknoIzpisNalepkIzbranih", Options, NotKept, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoIzpisNalepk", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As the product list calls it for its highlighted product (the demo's first).
+             products::OknoIzpisNalepk(c, products::LabelCall{QStringLiteral("3830001000011"), {}, 1}, {});
+         })},
+        {"OknoIzpisNalepkIzbranih", Options, NotKept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             products::OknoIzpisNalepkIzbranih(c, products::LabelSheetKind::Normal,
+                                               [](const std::optional<products::LabelWindowValues>&) {});
+         })},
         {"OknoIzpisNarocila", Options, KeptSized},
         {"OknoIzpisNegativnihZalog", Options, KeptSized},
         {"OknoIzpisPlacilRacunov", Options, KeptSized},
@@ -504,24 +521,44 @@ const std::vector<Row>& table()
         {"OknoIzpisaReferentov", Options, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::OknoIzpisaReferentov(c, Request::None, {}); })},
         {"OknoKopijaRacuna", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
-        {"OknoKratkoroIzjava", Options, NotKept, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoKratkoroIzjava", Options, NotKept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             platform::report::openOptionWindow(c, reports::oknoKratkoroIzjavaOptions(), {});
+         })},
         {"OknoMenuIzpNabava", Options, KeptSized},
         {"OknoMenuIzpRacuni", Options, KeptSized},
-        {"OknoNabavaObdobje", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoNabavaObdobje", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             documentsOf("N", 11, "+").copyInto(c.values);  // as the purchase report menu opens it
+             platform::report::openOptionWindow(c, purchasing::oknoNabavaObdobjeOptions(), {});
+         })},
         {"OknoNarociloIzPredracuna", Options, KeptSized, {"datumdobave"}, nullptr, nullptr,
          calledBy(calledOver(u"OknoNarociloIzPredracuna", Request::None, documentsOf("P", 71, "0")))},
-        {"OknoPregledPoDobavitelju", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
-        {"OknoPregledPoKupcu", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoPregledPoDobavitelju", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             documentsOf("N", 11, "+").copyInto(c.values);  // as the purchase report menu opens it
+             platform::report::openOptionWindow(c, purchasing::oknoPregledPoDobaviteljuOptions(), {});
+         })},
+        {"OknoPregledPoKupcu", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             platform::report::openOptionWindow(c, reports::oknoPregledPoKupcuOptions(), {});
+         })},
         {"OknoPrenosBorvekDkDvv", Options, KeptSized},
         {"OknoPrenosNarocil", Options, KeptSized, {"GLO:DATUMRACUNA"}},
-        {"OknoProdajaObdobje", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoProdajaObdobje", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             platform::report::openOptionWindow(c, reports::oknoProdajaObdobjeOptions(), {});
+         })},
         {"OknoPrometArtikli", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoPrometIzbraniPartner", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoPrometIzbraniSTRM", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoPrometPoKomercialistih", Options, NotKept, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoPrometVsiPartnerji", Options, NotKept, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoRekonstrukcijaZalogIzdelka", Options, KeptSized},
-        {"OknoZaSkladisce", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoZaSkladisce", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             products::OknoZaSkladisce(c, {});
+         })},
         {"OknoZalogaIzbraniDobavitelj", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoZbirArtiklovPoSkupinah", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"Parametri_eRacuna", Dialog, Kept, {"Rok plačila :"}, nullptr, nullptr,
