@@ -628,7 +628,17 @@ const std::vector<Row>& table()
         {"UpdateAPPINRA", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::UpdateAPPINRA(c, Request::Insert, {}); })},
         {"UpdateARTIKLI", Form, KeptSized},
-        {"UpdateARTIKLISkupine", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateARTIKLISkupine", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As a group's product list calls it (view only) for its highlighted product.
+             platform::data::FileAccess& artikli = *c.data().file(u"ARTIKLI");
+             if (!artikli.isOpen())
+                 (void)artikli.open();
+             artikli.record().clear();
+             artikli.record().setText(u"EAN", QStringLiteral("3830001000011"));
+             (void)artikli.fetch(u"ARTIKLI:SIFRAKLJUC", platform::data::Report::Quiet);
+             (*shell::windowProcedure(u"UpdateARTIKLISkupine"))(c, Request::View, {});
+         })},
         {"UpdateBB", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { products::UpdateBB(c, Request::Insert, {}); })},
         {"UpdateDOKPROMEDobavnica", Form, KeptSized, {}, nullptr, nullptr,
