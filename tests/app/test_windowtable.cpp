@@ -52,6 +52,7 @@
 #include "invoices/einvoiceattachments.h"
 #include "invoices/einvoicerun.h"
 #include "invoices/fiscalconfirmation.h"
+#include "invoices/invoicerecords.h"
 #include "invoices/invoicepassword.h"
 #include "orders/ordercall.h"
 #include "partners/addressprint.h"
@@ -704,7 +705,11 @@ const std::vector<Row>& table()
         {"UpdatePLRACFIN", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
         {"UpdateRACPROME_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
         {"UpdateRACUNI", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the invoice lists, in the document context of their warehouse and kind")},
+         calledBy([](platform::ui::WindowContext& c) {
+             // As the invoice list calls it to view its highlighted invoice.
+             invoices::HeaderFormCall{{QStringLiteral("V"), QStringLiteral("F"), 51, 1}, 1}.copyInto(c.values);
+             (*shell::windowProcedure(invoices::kHeaderForm))(c, Request::View, {});
+         })},
         {"UpdateRACUNI_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr,
          elsewhere("the service-invoice list, in the document context of their warehouse and kind")},
         {"UpdateSFBANBIC", Form, NotKept, {}, nullptr, nullptr,
@@ -1164,6 +1169,22 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             ASSERT_EQ(dokument.insert(), platform::data::Status::Ok) << mark << kind;
         }
         ASSERT_EQ(dokument.close(), platform::data::Status::Ok);
+        // Invoice number 1 of the same customer, dated today.
+        platform::data::FileAccess& racuni = *setup.file(u"RACUNI");
+        ASSERT_EQ(racuni.open(), platform::data::Status::Ok);
+        ASSERT_EQ(racuni.prime(), platform::data::Status::Ok);
+        platform::data::Record& r = racuni.record();
+        invoices::InvoiceId{QStringLiteral("V"), QStringLiteral("F"), 51, 1}.setInto(r);
+        r.setInteger(u"ENOTA", 1);
+        r.setInteger(u"PARTNER", 1);
+        r.setDay(u"DATUMDOKUMENTA", platform::today());
+        r.setDay(u"DATUMSTORITVE", platform::today());
+        r.setDay(u"DATUMVALUTE", platform::today());
+        r.setText(u"NACINDODELJEVANJASTEVILK", QStringLiteral("C"));
+        r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+        r.setText(u"NACINPLACILA", QStringLiteral("B"));
+        ASSERT_EQ(racuni.insert(), platform::data::Status::Ok);
+        ASSERT_EQ(racuni.close(), platform::data::Status::Ok);
     }
     globals.OSNOVNAENOTA = 1;
     globals.GesloDostopa = shell::AccessPassword::fromPassword(u"GESLO", 1);
