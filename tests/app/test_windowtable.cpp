@@ -52,8 +52,10 @@
 #include "invoices/einvoiceattachments.h"
 #include "invoices/einvoicerun.h"
 #include "invoices/fiscalconfirmation.h"
+#include "invoices/invoicecopy.h"
 #include "invoices/invoicerecords.h"
 #include "invoices/invoicepassword.h"
+#include "invoices/paymentform.h"
 #include "orders/ordercall.h"
 #include "partners/addressprint.h"
 #include "partners/bankbic.h"
@@ -521,7 +523,10 @@ const std::vector<Row>& table()
          calledBy([](platform::ui::WindowContext& c) { partners::OknoIzpisaPartnerji(c, Request::None, {}); })},
         {"OknoIzpisaReferentov", Options, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::OknoIzpisaReferentov(c, Request::None, {}); })},
-        {"OknoKopijaRacuna", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoKopijaRacuna", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::OknoKopijaRacuna(c, 1, [](const invoices::CopyAnswer&) {});  // the stored invoice
+         })},
         {"OknoKratkoroIzjava", Options, NotKept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              platform::report::openOptionWindow(c, reports::oknoKratkoroIzjavaOptions(), {});
@@ -702,7 +707,17 @@ const std::vector<Row>& table()
         {"UpdateETRR", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::UpdateETRR(c, Request::Insert, {}); })},
         {"UpdateNAROC", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdatePLRACFIN", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdatePLRACFIN", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As the payments list calls it for a new payment of its highlighted invoice.
+             invoices::PaymentFormCall call;
+             call.invoice = {QStringLiteral("V"), QStringLiteral("F"), 51, 1};
+             call.enota = 1;
+             call.due = platform::today();
+             call.way = QStringLiteral("B");
+             call.copyInto(c.values);
+             (*shell::windowProcedure(invoices::kPaymentForm))(c, Request::Insert, {});
+         })},
         {"UpdateRACPROME_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
         {"UpdateRACUNI", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
