@@ -262,8 +262,8 @@ const std::vector<Row>& table()
         {"BrowseDOKUMENTNabaveBrezHANDY", List, KeptSized},
         {"BrowseDOKUMENTNarocilo", List, KeptSized},
         {"BrowseDOKUMENTNarociloBrezHANDY", List, KeptSized},
-        {"BrowseDOKUMENTVracila", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
-        {"BrowseDOKUMENTVracilaBrezHANDY", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseDOKUMENTVracila", List, KeptSized, {}, nullptr, nullptr, elsewhere("the supplier-return list a document button starts with its return kind and warehouse; without them it refuses to open")},
+        {"BrowseDOKUMENTVracilaBrezHANDY", List, KeptSized, {}, nullptr, nullptr, elsewhere("the supplier-return list a document button starts with its return kind and warehouse; without them it refuses to open")},
         {"BrowseDOKUMENTpredracun", List, KeptSized},
         {"BrowseDOKUMENTpredracunBrezHANDY", List, NotKept},
         {"BrowseEracPRIL", List, KeptSized, {}, nullptr, nullptr,
@@ -274,13 +274,13 @@ const std::vector<Row>& table()
              run.identity = 1;
              invoices::BrowseEracPRIL(c, run, [](const invoices::EInvoiceRun&) {});
          })},
-        {"BrowseFifo", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseFifo", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list IzborEnoteFIFO shows once its preparation pass over the chosen warehouse has ended")},
         {"BrowseKarticaArtikla", List, NotKept, {"LOC:DATUM"}},
         {"BrowseNabavePartnerja", List, KeptSized},
         {"BrowseNarocanje", List, KeptSized},
-        {"BrowsePregledPoDobavitelju", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
-        {"BrowsePregledPoKupcu", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
-        {"BrowsePregledZalog", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowsePregledPoDobavitelju", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPregledPoDobavitelju shows over its work rows once its preparation pass has ended")},
+        {"BrowsePregledPoKupcu", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPregledPoKupcu shows over its work rows once its preparation pass has ended")},
+        {"BrowsePregledZalog", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list IzborEnotePreglZalog shows once its preparation pass over the chosen warehouse has ended")},
         {"BrowseRACUNI", List, KeptSized},
         {"BrowseRACUNIBrezHANDY", List, KeptSized},
         {"BrowseRACUNIKupec", List, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
@@ -335,13 +335,13 @@ const std::vector<Row>& table()
         {"BrowseSNSTEV", List, KeptSized},
         {"BrowseSNSTEVDokument", List, KeptSized},
         {"BrowseSNSTEVenArtikel", List, KeptSized},
-        {"BrowseTMPBLAGArtikli", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
-        {"BrowseTMPBLAGPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
-        {"BrowseTMPBLAGVsiKomerc", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
-        {"BrowseTMPBLAGVsiPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseTMPBLAGArtikli", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometArtikli shows over its work rows once its preparation pass has ended")},
+        {"BrowseTMPBLAGPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometIzbraniPartner shows over its work rows once its preparation pass has ended")},
+        {"BrowseTMPBLAGVsiKomerc", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometPoKomercialistih shows over its work rows once its preparation pass has ended")},
+        {"BrowseTMPBLAGVsiPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometVsiPartnerji shows over its work rows once its preparation pass has ended")},
         {"BrowseTRR_Swift", List, NotKept},
         {"BrowseVmesna", List, KeptSized},
-        {"BrowseZalogaPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseZalogaPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoZalogaIzbraniDobavitelj shows once its preparation pass over the chosen supplier has ended")},
         {"BuyBackPregled", List, KeptSized},
         {"EvidencaKopijFURSRacunov", List, KeptSized},
         {"GesloCenaArt", Dialog, Kept, {}, " V redu", nullptr,
@@ -370,7 +370,7 @@ const std::vector<Row>& table()
          calledBy([](platform::ui::WindowContext& c) { codelists::IzborVRPROMEFilter(c, Request::Select, {}); })},
         {"IzborVrsPromSklCitalec", Dialog, KeptSized, {"date"}},
         {"IzborVrstPrometaPrenos", List, KeptSized},
-        {"IzdelavaDobavniceIzPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"IzdelavaDobavniceIzPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the conversion OknoIzdelavaDobavnice confirms: it exists only while that pass writes")},
         {"IzpisArtikliCenik", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
         {"IzpisArtikliPromet", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
         {"IzpisArtikliPrometSumarno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
@@ -448,10 +448,10 @@ const std::vector<Row>& table()
         {"KalkulacijaVPpriNabavi", Dialog, Kept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { purchasing::openKalkulacijaVPpriNabavi(c, {}, [](const purchasing::PurchaseCalcAnswer&) {}); })},
         {"KontrolaCen", Dialog, Kept},
-        {"KontrolaKolicinPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"KontrolaKolicinPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the pro-forma's stock count: it exists only while that pass runs")},
         {"KontrolaPredracuna", Dialog, KeptSized, {}, nullptr, nullptr,
          calledBy(calledOver(u"KontrolaPredracuna", Request::None, documentsOf("P", 71, "0")))},
-        {"MenjavaKupca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"MenjavaKupca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the delivery-note list's customer change: its entry point takes the open note list itself with a highlighted note")},
         {"NastavZaPrenosMedSkladisci", Dialog, Kept, {"GLO:DATUMSTORITVE"}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              goOn();  // "Želite nadaljevati ?"
@@ -482,7 +482,7 @@ const std::vector<Row>& table()
         {"NastavitveFTP", Dialog, Kept},
         {"NastavitvePrograma", Dialog, NotKept},
         {"NastavitveRacuna", Dialog, Kept},
-        {"OdklepanjeDobavnice", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"OdklepanjeDobavnice", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the unlock pass over one transferred note, after its password: it exists only while the pass runs")},
         {"OknoFaktureIzbraniPartner", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoGrupeArtikli", Options, KeptSized},
         {"OknoIzdelavaAvansiRacuna", Options, KeptSized, {"danes", "datum"}, nullptr, nullptr,
@@ -513,7 +513,7 @@ const std::vector<Row>& table()
         {"OknoIzpisNegativnihZalog", Options, KeptSized},
         {"OknoIzpisPlacilRacunov", Options, KeptSized},
         {"OknoIzpisPredracuna", Options, KeptSized},
-        {"OknoIzpisRacunov", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoIzpisRacunov", Options, KeptSized, {}, nullptr, nullptr, elsewhere("the invoice list's print, with the list's call values for its highlighted invoice")},
         {"OknoIzpisVracila", Options, KeptSized},
         {"OknoIzpisZaloge", Options, KeptSized},
         {"OknoIzpisZalogeVrednosti", Options, KeptSized},
@@ -579,57 +579,57 @@ const std::vector<Row>& table()
         {"PregledKodNamenov", List, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::PregledKodNamenov(c, Request::Select, {}); })},
         {"PregledPlacilRacunov", List, KeptSized},
-        {"PrenosArtiklovNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosKarticNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrenosArtiklovNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosKarticNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"PrenosNV", Dialog, Kept},
-        {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"PrenosNabaveNaKljuc", Dialog, Kept, {}, nullptr, nullptr,
          elsewhere("the receipt list's copy to a USB key: needs the key's drive set and present")},
         {"PrenosNabaveVOblak", Dialog, Kept, {}, nullptr, nullptr,
          elsewhere("the receipt list's upload: needs the FTP server's settings and a server")},
-        {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosNabaveWDOKNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosNarocila", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosPodGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosPodatkovNaFTPInfo", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"PrenosPodatkovNabaveIzFTP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"PrenosPodatkovNabaveNaFTP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"PrenosPredracNarocilo", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrevzemPrenosaIzOblaka", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"PrevzemPrenosaSKljuca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"PripravaBrezZaloge", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PripravaLestviceKomercialistov", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PripravaLestvicePartnerjev", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PripravaZaIzpisNegZalog", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesArtikliPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesDobaviteljMerkotnijaPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesDobaviteljPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesFIFO", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesIzjava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesNabavaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPartnerPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPrenosDdvBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPrenosDkBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPrenosvPrevzem", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPrenosvRacune", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPriodajaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPripravaPregledPoDobavitelju", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPripravaPregledPoKupcu", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPrometTest", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesVsiKomercialistiFakturePriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesVsiKomercialistiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesVsiPartnerjiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesZbirArtiklovPoSkupinah", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosNabaveWDOKNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosNarocila", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosPodGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosPodatkovNaFTPInfo", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the frame's catalogue upload: needs the FTP settings (\"FTPdir\", \"StreznikFTP\") and a server")},
+        {"PrenosPodatkovNabaveIzFTP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the receipt list's download: needs the FTP server's settings (\"StreznikFTP\") and a server")},
+        {"PrenosPodatkovNabaveNaFTP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the receipt list's upload: needs the FTP server's settings (\"StreznikFTP\") and a server")},
+        {"PrenosPredracNarocilo", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrevzemPrenosaIzOblaka", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the receipt list's download: needs the FTP server's settings (\"StreznikFTP\") and a server")},
+        {"PrevzemPrenosaSKljuca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the receipt list's copy from a USB key: needs the key's drive set and present")},
+        {"PripravaBrezZaloge", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PripravaLestviceKomercialistov", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PripravaLestvicePartnerjev", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PripravaZaIzpisNegZalog", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesArtikliPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesDobaviteljMerkotnijaPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesDobaviteljPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesFIFO", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesIzjava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesNabavaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPartnerPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPrenosDdvBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPrenosDkBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPrenosvPrevzem", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPrenosvRacune", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPriodajaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPripravaPregledPoDobavitelju", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPripravaPregledPoKupcu", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPrometTest", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesVsiKomercialistiFakturePriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesVsiKomercialistiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesVsiPartnerjiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesZbirArtiklovPoSkupinah", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"RegistracijaRacunaFURS", Dialog, Kept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              invoices::FiscalCall call;
              call.enota = 1;
              invoices::openRegistracijaRacunaFURS(c, call, [] {});
          })},
-        {"RekonstrukcijaZalogIzPrometa", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"RekonstrukcijaZalogIzPrometa", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the stock reconstruction's pass: it exists only while the pass runs")},
         {"SelectARTIKLI", List, KeptSized},
         {"UpdateAPPINRA", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::UpdateAPPINRA(c, Request::Insert, {}); })},
@@ -703,10 +703,10 @@ const std::vector<Row>& table()
          calledBy(calledInDocuments(u"UpdateDOKavansniRacun", Request::Insert, documentsOf("P", 72, "0")))},
         {"UpdateERACNAM", Form, NotKept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdateERACNAM(c, Request::Insert, {}); })},
-        {"UpdateERACPRIL", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateERACPRIL", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form the e-invoice attachment list opens for one attachment of a written e-invoice")},
         {"UpdateETRR", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::UpdateETRR(c, Request::Insert, {}); })},
-        {"UpdateNAROC", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateNAROC", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form of the order proposal list, over the proposal rows its preparation wrote")},
         {"UpdatePLRACFIN", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              // As the payments list calls it for a new payment of its highlighted invoice.
@@ -718,7 +718,7 @@ const std::vector<Row>& table()
              call.copyInto(c.values);
              (*shell::windowProcedure(invoices::kPaymentForm))(c, Request::Insert, {});
          })},
-        {"UpdateRACPROME_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateRACPROME_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the service-invoice line list's form, with that list's call values for its invoice")},
         {"UpdateRACUNI", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              // As the invoice list calls it to view its highlighted invoice.
@@ -726,7 +726,7 @@ const std::vector<Row>& table()
              (*shell::windowProcedure(invoices::kHeaderForm))(c, Request::View, {});
          })},
         {"UpdateRACUNI_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the service-invoice list, in the document context of their warehouse and kind")},
+         elsewhere("the service-invoice list's header form, with that list's call values for its invoice")},
         {"UpdateSFBANBIC", Form, NotKept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::UpdateSFBANBIC(c, Request::Insert, {}); })},
         {"UpdateSFBANKE", Form, KeptSized, {}, nullptr, nullptr,
@@ -768,8 +768,8 @@ const std::vector<Row>& table()
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFTARIFE(c, Request::Insert, {}); })},
         {"UpdateSFVALUTE", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFVALUTE(c, Request::Insert, {}); })},
-        {"UpdateSNSTEV", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdateSNSTEVSvoja", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateSNSTEV", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form the serial-number list opens for one number of the document line handed to that list")},
+        {"UpdateSNSTEVSvoja", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form the serial-number list opens for one own number of the document line handed to that list")},
         {"UpdateVmesna", Form, KeptSized},
         {"UpdatesfVRPROM", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdatesfVRPROM(c, Request::Insert, {}); })},
@@ -1297,13 +1297,6 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (!topsBefore.contains(top) && top != &frame && top->isVisible())
                     top->close();
-            if (qEnvironmentVariableIsSet("ZV_WINDOWTABLE_TRACE")) {
-                for (const auto& m : messages_.shown())
-                    qInfo("  closing: [%s: %s]", qPrintable(m.title), qPrintable(m.text));
-                for (const QPointer<QWidget>& w : opened)
-                    if (w && w->isVisible())
-                        qInfo("  still open: %s", qPrintable(procedureOf(w)));
-            }
             // What the called windows leave for deletion goes before the context they used.
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1431,9 +1424,6 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             pressed = 0;
         }
 
-        if (qEnvironmentVariableIsSet("ZV_WINDOWTABLE_TRACE"))
-            for (const auto& m : messages_.shown())
-                qInfo("  before closing: [%s: %s]", qPrintable(m.title), qPrintable(m.text));
         // Closing stores its place where the row keeps it.
         if (window) {  // its client area's place, as the settings file keeps it
             window->setGeometry(QRect(QPoint(53, 59), window->size()));
