@@ -1139,7 +1139,7 @@ const std::map<QString, QString>& knownGaps()
         // The order-to-receipt transfer window opens where the window system puts it.
         {"NastavZaPrenosvPrevzem",
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
-        // Wider than the room right of its stored place on the test's screen: moved left.
+        // Opens left of its stored place (its own position, not the stored one).
         {"KontrolaPredracuna", "did not take its stored place (opened at #,#)"},
         {"NastavZaPrenosMedSkladisci",
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
