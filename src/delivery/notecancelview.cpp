@@ -22,6 +22,7 @@ using platform::ui::displayField;
 CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget* parent)
     : MakingView(std::move(window), parent)
 {
+    setObjectName(cancel::kProcedure);
     setWindowTitle(cancel::kTitle);
     auto* grid = new QGridLayout;
     int row = 0;

@@ -74,6 +74,7 @@ KopijaRacunaDialog::KopijaRacunaDialog(platform::ui::WindowContext& context, std
                                        std::uint16_t proposal, QWidget* parent)
     : QDialog(parent), context_(context), proposal_(proposal)
 {
+    setObjectName(kProcedure);
     setWindowTitle(kTitle);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;

@@ -72,6 +72,7 @@ VnosGeslaUpdateRacunaDialog::VnosGeslaUpdateRacunaDialog(platform::ui::WindowCon
       which_(which),
       geslo_(number, GesloRacuna::prefixOf(context.settings, which), which.defaultLetter)
 {
+    setObjectName(which_.procedure);
     setWindowTitle(which_.title);
     auto* layout = new QVBoxLayout(this);
     auto* line = new QHBoxLayout;

@@ -652,6 +652,7 @@ void PomocSifraPartnerja(WindowContext& context)
         context.window,
         [lines, settings](QWidget* parent) -> QDialog* {
             auto* dialog = new QDialog(parent);
+            dialog->setObjectName(QStringLiteral("PomocSifraPartnerja"));
             dialog->setWindowTitle(QStringLiteral("   INFORMACIJA O ŠIFRIRANJU DOBAVITELJEV IN KUPCEV"));
             auto* layout = new QVBoxLayout(dialog);
             for (const QString& line : lines)

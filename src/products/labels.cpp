@@ -322,6 +322,7 @@ LabelWindow::LabelWindow(WindowContext& context, Kind kind, LabelWindowValues va
 {
     const QString& procedure = kind_ == Kind::Product ? kProductWindow : kMarkedWindow;
     platform::ProcedureScope scope(procedure, context_.window);
+    setObjectName(procedure);
     setWindowTitle(kind_ == Kind::Product ? QStringLiteral(" IZPIS NALEPK")
                                           : QStringLiteral(" IZPIS NALEPK za izbrane izdelke"));
     auto* layout = new QVBoxLayout(this);

@@ -79,6 +79,7 @@ GesloArtDialog::GesloArtDialog(platform::ui::WindowContext& context, GesloArt::K
 {
     context_.zahtevaOkna = platform::ui::Request::None;
     context_.odzivOkna = platform::ui::Response::None;
+    setObjectName(geslo_.procedure());
     setWindowTitle(GesloArt::kTitle);
 
     auto* layout = new QVBoxLayout(this);

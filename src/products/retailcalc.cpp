@@ -218,6 +218,7 @@ KalkulacijaMPDialog::KalkulacijaMPDialog(platform::ui::WindowContext& context, R
                                          QWidget* parent)
     : calc::CalculationDialog(parent), context_(context), calc_(context.data(), std::move(product), shell::globals())
 {
+    setObjectName(KalkulacijaMP::kProcedure);
     setWindowTitle(KalkulacijaMP::kTitle);
     using calc::displayField;
     const platform::Picture stockPicture = platform::Picture::parse(u"@n-14`2B");

@@ -395,6 +395,7 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
 {
     TransferWindow* w = window_.get();
     const bool issue = w->way() == TransferWay::Issue;
+    setObjectName(issue ? receipttransfer::kIssueProcedure : receipttransfer::kWarehouseProcedure);
     setWindowTitle(w->title());
     auto* grid = new QGridLayout;
     int row = 0;

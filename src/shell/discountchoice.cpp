@@ -43,6 +43,7 @@ QString overHundred(const platform::Decimal& total, std::int64_t line, const pla
 IzborNacinPopustDialog::IzborNacinPopustDialog(platform::ui::WindowContext& context, QWidget* parent)
     : QDialog(parent), context_(context)
 {
+    setObjectName(kProcedure);
     setWindowTitle(kTitle);
     auto* layout = new QVBoxLayout(this);
     auto* warning = new QGroupBox(QStringLiteral(" OPOZORILO "), this);

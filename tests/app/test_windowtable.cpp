@@ -38,6 +38,7 @@
 
 #include "app/parts.h"
 #include "dictionary/dictionary.h"
+#include "delivery/notecancel.h"
 #include "codelists/codelistwindows.h"
 #include "codelists/notes.h"
 #include "codelists/purposecodes.h"
@@ -48,6 +49,14 @@
 #include "codelists/vatrates.h"
 #include "codelists/warehouses.h"
 #include "invoices/einvoiceparameters.h"
+#include "invoices/einvoiceattachments.h"
+#include "invoices/einvoicerun.h"
+#include "invoices/fiscalconfirmation.h"
+#include "invoices/invoicecopy.h"
+#include "invoices/invoicerecords.h"
+#include "invoices/invoicepassword.h"
+#include "invoices/paymentform.h"
+#include "orders/ordercall.h"
 #include "partners/addressprint.h"
 #include "partners/bankbic.h"
 #include "partners/banks.h"
@@ -58,11 +67,24 @@
 #include "partners/partneraccounts.h"
 #include "partners/partnerform.h"
 #include "partners/partnerreport.h"
+#include "partners/partnersearch.h"
 #include "partners/postoffices.h"
 #include "products/buyback.h"
+#include "products/groupproducts.h"
+#include "products/labels.h"
+#include "products/markedstockreport.h"
+#include "products/pricepasswords.h"
+#include "products/retailcalc.h"
+#include "purchasing/purchasecalc.h"
+#include "purchasing/purchasereports.h"
+#include "purchasing/receiptlineform.h"
+#include "reports/customeroverview.h"
+#include "reports/declarations.h"
+#include "reports/periodsales.h"
 #include "products/groups.h"
 #include "products/groupsreport.h"
 #include "products/subgroups.h"
+#include "proforma/proformalist.h"
 #include "platform/config/settings.h"
 #include "platform/report/optionwindow.h"
 #include "platform/ui/calendarpopup.h"
@@ -70,8 +92,11 @@
 #include "platform/ui/formview.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
+#include "shell/accesspassword.h"
+#include "shell/discountchoice.h"
 #include "shell/firstrun.h"
 #include "shell/globals.h"
+#include "shell/handover.h"
 #include "shell/perioddialog.h"
 #include "shell/mainframe.h"
 #include "shell/procedures.h"
@@ -79,6 +104,7 @@
 #include "support/datafolder.h"
 #include "support/frametest.h"
 #include "support/testsupport.h"
+#include "support/waiting.h"
 
 namespace test_windowtable {
 
@@ -134,13 +160,98 @@ struct Row {
     Opening opening = {};
 };
 
+// The right password typed into the password window just opened for `context`: Enter in
+// its entry moves on only past a right one (a wrong one keeps the entry, as it should).
+void typePassword(platform::ui::WindowContext& context)
+{
+    if (products::GesloArtDialog* dialog = products::GesloArtDialog::openFor(context))
+        dialog->entry()->setText(QStringLiteral("GESLO"));
+}
+void typeDocumentPassword(platform::ui::WindowContext& context, QStringView password)
+{
+    if (invoices::VnosGeslaUpdateRacunaDialog* dialog = invoices::VnosGeslaUpdateRacunaDialog::openFor(context))
+        dialog->entry()->setText(password.toString());
+}
+
+// A window that other windows call by name, called as a document list of the demo's
+// warehouse calls it: with the list's document context in its values.
+std::function<void(platform::ui::WindowContext&)> calledInDocuments(const char16_t* procedure, Request request,
+                                                                     shell::DocumentContext documents)
+{
+    return [procedure, request, documents](platform::ui::WindowContext& c) {
+        documents.copyInto(c.values);
+        if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure))
+            (*call)(c, request, {});
+    };
+}
+// A line form called by name as its document's line list calls it: the document (number 1
+// of the demo's warehouse, stored by the test) in the values beside its context.
+std::function<void(platform::ui::WindowContext&)> calledForLines(const char16_t* procedure, Request request,
+                                                                  shell::DocumentContext documents)
+{
+    return [procedure, request, documents](platform::ui::WindowContext& c) {
+        documents.copyInto(c.values);
+        c.values.insert(QStringLiteral("DOK:STEVILKADOKUMENTA"), 1);
+        if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure))
+            (*call)(c, request, {});
+    };
+}
+// A window called by name over document number 1 of a kind, with everything the lists
+// hand over for their highlighted document: its context, its number, its identity as
+// each family hands it, and its record in the DOKUMENT buffer.
+void handDocumentOfKind(platform::ui::WindowContext& c, const shell::DocumentContext& documents)
+{
+    documents.copyInto(c.values);
+    c.values.insert(QStringLiteral("DOK:STEVILKADOKUMENTA"), 1);
+    c.values.insert(shell::handover::StevilkaDokumenta, 1);
+    const delivery::NoteId id{documents.vrstaProdaje, documents.enota, documents.oznakaDokumenta,
+                              documents.vrstaPrometa, 1};
+    proforma::handDocument(c.values, id);
+    orders::OrderCall order;
+    order.order = id;
+    order.context = documents;
+    order.datum = platform::today();
+    order.copyInto(c.values);
+    purchasing::ReceiptLineCall{{id.vrstaProdaje, id.enota, id.oznakaDokumenta, id.vrstaPrometa, 1},
+                                documents.prometNaZalogo, 0}
+        .copyInto(c.values);
+    platform::data::FileAccess& dokument = *c.data().file(u"DOKUMENT");
+    if (!dokument.isOpen())
+        (void)dokument.open();
+    dokument.record().clear();
+    id.setInto(dokument.record());
+    (void)dokument.fetch(u"DOK:ENOTASTEVILKAKLJUC", platform::data::Report::Quiet);
+}
+// The next question the window asks is answered with its first button (Yes, go on).
+void goOn()
+{
+    if (auto* messages = dynamic_cast<platform::ScriptedMessageService*>(&platform::MessageService::current()))
+        messages->answer(1);
+}
+std::function<void(platform::ui::WindowContext&)> calledOver(const char16_t* procedure, Request request,
+                                                             shell::DocumentContext documents)
+{
+    return [procedure, request, documents](platform::ui::WindowContext& c) {
+        handDocumentOfKind(c, documents);
+        if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure))
+            (*call)(c, request, {});
+    };
+}
+shell::DocumentContext documentsOf(const char* mark, std::uint16_t kind, const char* stockSign)
+{
+    return {QStringLiteral("V"), QString::fromLatin1(mark), kind, QString::fromLatin1(stockSign), 1};
+}
+
 // clang-format off
 const std::vector<Row>& table()
 {
     static const std::vector<Row> rows = {
         {"BrowseAPPINRA", List, KeptSized},
         {"BrowseARTIKLI", List, KeptSized},
-        {"BrowseARTIKLISkupine", List, NotKept, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseARTIKLISkupine", List, NotKept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             products::BrowseARTIKLISkupine(c, 1, [](std::optional<QString>) {});  // the demo's group
+         })},
         {"BrowseARTIKLIStoritev", List, KeptSized},
         {"BrowseARTIKLIVsebina", List, KeptSized},
         {"BrowseARTIKLI_Izbira", List, KeptSized},
@@ -151,18 +262,25 @@ const std::vector<Row>& table()
         {"BrowseDOKUMENTNabaveBrezHANDY", List, KeptSized},
         {"BrowseDOKUMENTNarocilo", List, KeptSized},
         {"BrowseDOKUMENTNarociloBrezHANDY", List, KeptSized},
-        {"BrowseDOKUMENTVracila", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
-        {"BrowseDOKUMENTVracilaBrezHANDY", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseDOKUMENTVracila", List, KeptSized, {}, nullptr, nullptr, elsewhere("the supplier-return list a document button starts with its return kind and warehouse; without them it refuses to open")},
+        {"BrowseDOKUMENTVracilaBrezHANDY", List, KeptSized, {}, nullptr, nullptr, elsewhere("the supplier-return list a document button starts with its return kind and warehouse; without them it refuses to open")},
         {"BrowseDOKUMENTpredracun", List, KeptSized},
         {"BrowseDOKUMENTpredracunBrezHANDY", List, NotKept},
-        {"BrowseEracPRIL", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
-        {"BrowseFifo", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseEracPRIL", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::EInvoiceRun run;  // an e-invoice of the demo's first customer, without attachments
+             run.customer = 1;
+             run.enota = 1;
+             run.identity = 1;
+             invoices::BrowseEracPRIL(c, run, [](const invoices::EInvoiceRun&) {});
+         })},
+        {"BrowseFifo", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list IzborEnoteFIFO shows once its preparation pass over the chosen warehouse has ended")},
         {"BrowseKarticaArtikla", List, NotKept, {"LOC:DATUM"}},
         {"BrowseNabavePartnerja", List, KeptSized},
         {"BrowseNarocanje", List, KeptSized},
-        {"BrowsePregledPoDobavitelju", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
-        {"BrowsePregledPoKupcu", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
-        {"BrowsePregledZalog", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowsePregledPoDobavitelju", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPregledPoDobavitelju shows over its work rows once its preparation pass has ended")},
+        {"BrowsePregledPoKupcu", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPregledPoKupcu shows over its work rows once its preparation pass has ended")},
+        {"BrowsePregledZalog", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list IzborEnotePreglZalog shows once its preparation pass over the chosen warehouse has ended")},
         {"BrowseRACUNI", List, KeptSized},
         {"BrowseRACUNIBrezHANDY", List, KeptSized},
         {"BrowseRACUNIKupec", List, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
@@ -184,9 +302,18 @@ const std::vector<Row>& table()
         {"BrowseSFNACPL", List, KeptSized},
         {"BrowseSFOPOMBE", List, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::BrowseSFOPOMBE(c, Request::Select, {}); })},
-        {"BrowseSFPARPOG", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseSFPARPOG", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext&) {
+             // As the partner form starts it on its own, for the demo's first partner.
+             shell::startWindow(QStringLiteral("BrowseSFPARPOG"), {{partners::kContractPartnerKey, 1}},
+                                partners::startBrowseSFPARPOG);
+         })},
         {"BrowseSFPARTN", List, KeptSized},
-        {"BrowseSFPARTNVsebina", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseSFPARTNVsebina", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext&) {
+             // As the partner list starts it on its own.
+             shell::startWindow(QStringLiteral("BrowseSFPARTNVsebina"), {}, partners::startBrowseSFPARTNVsebina);
+         })},
         {"BrowseSFPODGRUPE", List, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { products::BrowseSFPODGRUPE(c, Request::Select, {}); })},
         {"BrowseSFPOREKL", List, KeptSized, {}, nullptr, nullptr,
@@ -208,17 +335,19 @@ const std::vector<Row>& table()
         {"BrowseSNSTEV", List, KeptSized},
         {"BrowseSNSTEVDokument", List, KeptSized},
         {"BrowseSNSTEVenArtikel", List, KeptSized},
-        {"BrowseTMPBLAGArtikli", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
-        {"BrowseTMPBLAGPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
-        {"BrowseTMPBLAGVsiKomerc", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
-        {"BrowseTMPBLAGVsiPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseTMPBLAGArtikli", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometArtikli shows over its work rows once its preparation pass has ended")},
+        {"BrowseTMPBLAGPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometIzbraniPartner shows over its work rows once its preparation pass has ended")},
+        {"BrowseTMPBLAGVsiKomerc", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometPoKomercialistih shows over its work rows once its preparation pass has ended")},
+        {"BrowseTMPBLAGVsiPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometVsiPartnerji shows over its work rows once its preparation pass has ended")},
         {"BrowseTRR_Swift", List, NotKept},
         {"BrowseVmesna", List, KeptSized},
-        {"BrowseZalogaPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("a list its window opens over the record or run it stands on")},
+        {"BrowseZalogaPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoZalogaIzbraniDobavitelj shows once its preparation pass over the chosen supplier has ended")},
         {"BuyBackPregled", List, KeptSized},
         {"EvidencaKopijFURSRacunov", List, KeptSized},
-        {"GesloCenaArt", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"GesloSifraArt", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"GesloCenaArt", Dialog, Kept, {}, " V redu", nullptr,
+         calledBy([](platform::ui::WindowContext& c) { products::openGesloCenaArt(c, [](bool) {}); typePassword(c); })},
+        {"GesloSifraArt", Dialog, Kept, {}, " V redu", nullptr,
+         calledBy([](platform::ui::WindowContext& c) { products::openGesloSifraArt(c, [](bool) {}); typePassword(c); })},
         {"IzbiraSFgrupeDobav", Dialog, Kept},
         {"IzborDatuma", Dialog, Kept, {"Od datuma dokumenta:", "Do datuma dokumenta:"}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { shell::openIzborDatuma(c, [](const shell::Period&) {}); })},
@@ -232,7 +361,8 @@ const std::vector<Row>& table()
         {"IzborEnoteFIFO", Dialog, Kept, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"IzborEnotePreglZalog", Dialog, Kept},
         {"IzborKarticaArtikla", Dialog, Kept},
-        {"IzborNacinPopust", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"IzborNacinPopust", Dialog, Kept, {}, "V redu", nullptr,
+         calledBy([](platform::ui::WindowContext& c) { shell::openIzborNacinPopust(c, [](shell::DiscountCombination) {}); })},
         {"IzborPrenosDobavnicvRacune", Dialog, Kept, {"Prenos dobavnic do datuma:"}},
         {"IzborSFPARRA", List, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { invoices::IzborSFPARRA(c, Request::Select, {}); })},
@@ -240,7 +370,7 @@ const std::vector<Row>& table()
          calledBy([](platform::ui::WindowContext& c) { codelists::IzborVRPROMEFilter(c, Request::Select, {}); })},
         {"IzborVrsPromSklCitalec", Dialog, KeptSized, {"date"}},
         {"IzborVrstPrometaPrenos", List, KeptSized},
-        {"IzdelavaDobavniceIzPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"IzdelavaDobavniceIzPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the conversion OknoIzdelavaDobavnice confirms: it exists only while that pass writes")},
         {"IzpisArtikliCenik", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
         {"IzpisArtikliPromet", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
         {"IzpisArtikliPrometSumarno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
@@ -308,42 +438,82 @@ const std::vector<Row>& table()
         {"IzpisZalogeDobavitelja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
         {"IzpisZalogeMerkotinjaDobavitelja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
         {"IzpisZbirPoSkupinah", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzvozPodatkovDobavniceExcel", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"KalkulacijaMP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"KalkulacijaMPpriNabavi", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"IzvozPodatkovDobavniceExcel", Dialog, Kept, {}, nullptr, nullptr,
+         elsewhere("the delivery-note list's export, with the list's call values for its highlighted note and a spreadsheet file to write")},
+        {"KalkulacijaMP", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { products::openKalkulacijaMP(c, {}, [](const products::RetailCalcResult&) {}); })},
+        {"KalkulacijaMPpriNabavi", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { purchasing::openKalkulacijaMPpriNabavi(c, {}, [](const purchasing::PurchaseCalcAnswer&) {}); })},
         {"KalkulacijaSplosna", Dialog, Kept},
-        {"KalkulacijaVPpriNabavi", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"KalkulacijaVPpriNabavi", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { purchasing::openKalkulacijaVPpriNabavi(c, {}, [](const purchasing::PurchaseCalcAnswer&) {}); })},
         {"KontrolaCen", Dialog, Kept},
-        {"KontrolaKolicinPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"KontrolaPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"MenjavaKupca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"NastavZaPrenosMedSkladisci", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"NastavZaPrenosNabavevIzdajo", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"NastavZaPrenosvPrevzem", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"NastavZaPrenosvRacune", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"NastavZaStornoDobavnice", Dialog, Kept, {"Štev. in datum nove /storno dobavnice:"}, nullptr, nullptr,
-         elsewhere("the delivery-note list's cancelling button, on a highlighted issued note")},
+        {"KontrolaKolicinPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the pro-forma's stock count: it exists only while that pass runs")},
+        {"KontrolaPredracuna", Dialog, KeptSized, {}, nullptr, nullptr,
+         calledBy(calledOver(u"KontrolaPredracuna", Request::None, documentsOf("P", 71, "0")))},
+        {"MenjavaKupca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the delivery-note list's customer change: its entry point takes the open note list itself with a highlighted note")},
+        {"NastavZaPrenosMedSkladisci", Dialog, Kept, {"GLO:DATUMSTORITVE"}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             goOn();  // "Želite nadaljevati ?"
+             calledOver(u"NastavZaPrenosMedSkladisci", Request::None, documentsOf("N", 11, "+"))(c);
+         })},
+        {"NastavZaPrenosNabavevIzdajo", Dialog, NotKept, {"GLO:DATUMSTORITVE"}, nullptr, nullptr,
+         calledBy(calledOver(u"NastavZaPrenosNabavevIzdajo", Request::None, documentsOf("N", 11, "+")))},
+        {"NastavZaPrenosvPrevzem", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy(calledOver(u"NastavZaPrenosvPrevzem", Request::None, documentsOf("L", 41, "0")))},
+        {"NastavZaPrenosvRacune", Dialog, Kept, {}, nullptr, nullptr,
+         elsewhere("the delivery-note list's transfer into invoices, over the notes of a customer the list has chosen")},
+        {"NastavZaStornoDobavnice", Dialog, Kept, {"GLO:DATUMSTORITVE"}, "IZDELAJ", nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // What the delivery-note list hands over for its highlighted note.
+             delivery::CancelStart start;
+             start.note = {QStringLiteral("V"), 1, QStringLiteral("I"), 31, 1};
+             start.context.vrstaProdaje = QStringLiteral("V");
+             start.context.oznakaDokumenta = QStringLiteral("I");
+             start.context.vrstaPrometa = 31;
+             start.context.enota = 1;
+             start.context.prometNaZalogo = QStringLiteral("-");
+             start.partner = 1;
+             start.today = platform::today();
+             start.date = start.today;
+             delivery::openMakingWindow<delivery::CancelNoteView>(
+                 std::make_shared<delivery::CancelNoteWindow>(c, start), [](std::optional<delivery::NoteId>) {});
+         })},
         {"NastavitveFTP", Dialog, Kept},
         {"NastavitvePrograma", Dialog, NotKept},
         {"NastavitveRacuna", Dialog, Kept},
-        {"OdklepanjeDobavnice", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"OdklepanjeDobavnice", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the unlock pass over one transferred note, after its password: it exists only while the pass runs")},
         {"OknoFaktureIzbraniPartner", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoGrupeArtikli", Options, KeptSized},
-        {"OknoIzdelavaAvansiRacuna", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
-        {"OknoIzdelavaDobavnice", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
-        {"OknoIzjava", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoIzdelavaAvansiRacuna", Options, KeptSized, {"danes", "datum"}, nullptr, nullptr,
+         calledBy(calledOver(u"OknoIzdelavaAvansiRacuna", Request::None, documentsOf("P", 71, "0")))},
+        {"OknoIzdelavaDobavnice", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy(calledOver(u"OknoIzdelavaDobavnice", Request::None, documentsOf("P", 71, "0")))},
+        {"OknoIzjava", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             platform::report::openOptionWindow(c, reports::oknoIzjavaOptions(), {});
+         })},
         {"OknoIzpisArtikli", Options, KeptSized},
         {"OknoIzpisAvansnegaRacuna", Options, KeptSized},
         {"OknoIzpisCenik", Options, KeptSized},
-        {"OknoIzpisDobavnice", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoIzpisDobavnice", Options, KeptSized, {}, nullptr, nullptr,
+         elsewhere("the delivery-note list's print, with the list's call values for its highlighted note")},
         {"OknoIzpisNabave", Options, KeptSized},
-        {"OknoIzpisNalepk", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
-        {"OknoIzpisNalepkIzbranih", Options, NotKept, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoIzpisNalepk", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As the product list calls it for its highlighted product (the demo's first).
+             products::OknoIzpisNalepk(c, products::LabelCall{QStringLiteral("3830001000011"), {}, 1}, {});
+         })},
+        {"OknoIzpisNalepkIzbranih", Options, NotKept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             products::OknoIzpisNalepkIzbranih(c, products::LabelSheetKind::Normal,
+                                               [](const std::optional<products::LabelWindowValues>&) {});
+         })},
         {"OknoIzpisNarocila", Options, KeptSized},
         {"OknoIzpisNegativnihZalog", Options, KeptSized},
         {"OknoIzpisPlacilRacunov", Options, KeptSized},
         {"OknoIzpisPredracuna", Options, KeptSized},
-        {"OknoIzpisRacunov", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoIzpisRacunov", Options, KeptSized, {}, nullptr, nullptr, elsewhere("the invoice list's print, with the list's call values for its highlighted invoice")},
         {"OknoIzpisVracila", Options, KeptSized},
         {"OknoIzpisZaloge", Options, KeptSized},
         {"OknoIzpisZalogeVrednosti", Options, KeptSized},
@@ -353,113 +523,210 @@ const std::vector<Row>& table()
          calledBy([](platform::ui::WindowContext& c) { partners::OknoIzpisaPartnerji(c, Request::None, {}); })},
         {"OknoIzpisaReferentov", Options, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::OknoIzpisaReferentov(c, Request::None, {}); })},
-        {"OknoKopijaRacuna", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
-        {"OknoKratkoroIzjava", Options, NotKept, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoKopijaRacuna", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::OknoKopijaRacuna(c, 1, [](const invoices::CopyAnswer&) {});  // the stored invoice
+         })},
+        {"OknoKratkoroIzjava", Options, NotKept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             platform::report::openOptionWindow(c, reports::oknoKratkoroIzjavaOptions(), {});
+         })},
         {"OknoMenuIzpNabava", Options, KeptSized},
         {"OknoMenuIzpRacuni", Options, KeptSized},
-        {"OknoNabavaObdobje", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
-        {"OknoNarociloIzPredracuna", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
-        {"OknoPregledPoDobavitelju", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
-        {"OknoPregledPoKupcu", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoNabavaObdobje", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             documentsOf("N", 11, "+").copyInto(c.values);  // as the purchase report menu opens it
+             platform::report::openOptionWindow(c, purchasing::oknoNabavaObdobjeOptions(), {});
+         })},
+        {"OknoNarociloIzPredracuna", Options, KeptSized, {"datumdobave"}, nullptr, nullptr,
+         calledBy(calledOver(u"OknoNarociloIzPredracuna", Request::None, documentsOf("P", 71, "0")))},
+        {"OknoPregledPoDobavitelju", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             documentsOf("N", 11, "+").copyInto(c.values);  // as the purchase report menu opens it
+             platform::report::openOptionWindow(c, purchasing::oknoPregledPoDobaviteljuOptions(), {});
+         })},
+        {"OknoPregledPoKupcu", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             platform::report::openOptionWindow(c, reports::oknoPregledPoKupcuOptions(), {});
+         })},
         {"OknoPrenosBorvekDkDvv", Options, KeptSized},
         {"OknoPrenosNarocil", Options, KeptSized, {"GLO:DATUMRACUNA"}},
-        {"OknoProdajaObdobje", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoProdajaObdobje", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             platform::report::openOptionWindow(c, reports::oknoProdajaObdobjeOptions(), {});
+         })},
         {"OknoPrometArtikli", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoPrometIzbraniPartner", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoPrometIzbraniSTRM", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoPrometPoKomercialistih", Options, NotKept, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoPrometVsiPartnerji", Options, NotKept, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoRekonstrukcijaZalogIzdelka", Options, KeptSized},
-        {"OknoZaSkladisce", Options, KeptSized, {}, nullptr, nullptr, elsewhere("an option window its list opens for the highlighted record")},
+        {"OknoZaSkladisce", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             products::OknoZaSkladisce(c, {});
+         })},
         {"OknoZalogaIzbraniDobavitelj", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoZbirArtiklovPoSkupinah", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"Parametri_eRacuna", Dialog, Kept, {"Rok plačila :"}, nullptr, nullptr,
-         elsewhere("the e-invoice run, for each invoice it writes")},
-        {"PomocSifraPartnerja", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::EInvoiceRun run;  // an invoice of the demo's first customer
+             run.customer = 1;
+             run.enota = 1;
+             invoices::Parametri_eRacuna(c, run, [](const invoices::EInvoiceRun&) {});
+         })},
+        {"PomocSifraPartnerja", Dialog, Kept, {}, "ZAPRI", nullptr,
+         calledBy([](platform::ui::WindowContext& c) { partners::PomocSifraPartnerja(c); })},
         {"PregledKodNamenov", List, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::PregledKodNamenov(c, Request::Select, {}); })},
         {"PregledPlacilRacunov", List, KeptSized},
-        {"PrenosArtiklovNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosKarticNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
+        {"PrenosArtiklovNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosKarticNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"PrenosNV", Dialog, Kept},
-        {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosNabaveNaKljuc", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"PrenosNabaveVOblak", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosNabaveWDOKNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosNarocila", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosPodGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosPodatkovNaFTPInfo", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"PrenosPodatkovNabaveIzFTP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"PrenosPodatkovNabaveNaFTP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"PrenosPredracNarocilo", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PrevzemPrenosaIzOblaka", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"PrevzemPrenosaSKljuca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"PripravaBrezZaloge", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PripravaLestviceKomercialistov", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PripravaLestvicePartnerjev", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"PripravaZaIzpisNegZalog", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesArtikliPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesDobaviteljMerkotnijaPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesDobaviteljPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesFIFO", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesIzjava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesNabavaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPartnerPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPrenosDdvBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPrenosDkBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPrenosvPrevzem", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPrenosvRacune", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPriodajaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPripravaPregledPoDobavitelju", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPripravaPregledPoKupcu", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesPrometTest", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesVsiKomercialistiFakturePriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesVsiKomercialistiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesVsiPartnerjiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"ProcesZbirArtiklovPoSkupinah", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass that its window starts over its data")},
-        {"RegistracijaRacunaFURS", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"RekonstrukcijaZalogIzPrometa", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosNabaveNaKljuc", Dialog, Kept, {}, nullptr, nullptr,
+         elsewhere("the receipt list's copy to a USB key: needs the key's drive set and present")},
+        {"PrenosNabaveVOblak", Dialog, Kept, {}, nullptr, nullptr,
+         elsewhere("the receipt list's upload: needs the FTP server's settings and a server")},
+        {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosNabaveWDOKNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosNarocila", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosPodGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosPodatkovNaFTPInfo", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the frame's catalogue upload: needs the FTP settings (\"FTPdir\", \"StreznikFTP\") and a server")},
+        {"PrenosPodatkovNabaveIzFTP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the receipt list's download: needs the FTP server's settings (\"StreznikFTP\") and a server")},
+        {"PrenosPodatkovNabaveNaFTP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the receipt list's upload: needs the FTP server's settings (\"StreznikFTP\") and a server")},
+        {"PrenosPredracNarocilo", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrevzemPrenosaIzOblaka", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the receipt list's download: needs the FTP server's settings (\"StreznikFTP\") and a server")},
+        {"PrevzemPrenosaSKljuca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the receipt list's copy from a USB key: needs the key's drive set and present")},
+        {"PripravaBrezZaloge", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PripravaLestviceKomercialistov", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PripravaLestvicePartnerjev", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PripravaZaIzpisNegZalog", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesArtikliPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesDobaviteljMerkotnijaPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesDobaviteljPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesFIFO", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesIzjava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesNabavaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPartnerPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPrenosDdvBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPrenosDkBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPrenosvPrevzem", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPrenosvRacune", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPriodajaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPripravaPregledPoDobavitelju", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPripravaPregledPoKupcu", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPrometTest", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesVsiKomercialistiFakturePriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesVsiKomercialistiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesVsiPartnerjiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesZbirArtiklovPoSkupinah", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"RegistracijaRacunaFURS", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::FiscalCall call;
+             call.enota = 1;
+             invoices::openRegistracijaRacunaFURS(c, call, [] {});
+         })},
+        {"RekonstrukcijaZalogIzPrometa", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the stock reconstruction's pass: it exists only while the pass runs")},
         {"SelectARTIKLI", List, KeptSized},
         {"UpdateAPPINRA", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::UpdateAPPINRA(c, Request::Insert, {}); })},
         {"UpdateARTIKLI", Form, KeptSized},
-        {"UpdateARTIKLISkupine", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateARTIKLISkupine", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As a group's product list calls it (view only) for its highlighted product.
+             platform::data::FileAccess& artikli = *c.data().file(u"ARTIKLI");
+             if (!artikli.isOpen())
+                 (void)artikli.open();
+             artikli.record().clear();
+             artikli.record().setText(u"EAN", QStringLiteral("3830001000011"));
+             (void)artikli.fetch(u"ARTIKLI:SIFRAKLJUC", platform::data::Report::Quiet);
+             (*shell::windowProcedure(u"UpdateARTIKLISkupine"))(c, Request::View, {});
+         })},
         {"UpdateBB", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { products::UpdateBB(c, Request::Insert, {}); })},
-        {"UpdateDOKPROMEDobavnica", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdateDOKPROMENabave1", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdateDOKPROMENarocPostavka", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdateDOKPROMEVracilo", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdateDOKPROMEavansni", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdateDOKPROMEpredracun", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateDOKPROMEDobavnica", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy(calledForLines(u"UpdateDOKPROMEDobavnica", Request::Insert, documentsOf("I", 31, "-")))},
+        {"UpdateDOKPROMENabave1", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // What the receipt list hands over for its receipt.
+             documentsOf("N", 11, "+").copyInto(c.values);
+             purchasing::ReceiptLineCall{{QStringLiteral("V"), 1, QStringLiteral("N"), 11, 1}, QStringLiteral("+"), 0}
+                 .copyInto(c.values);
+             (*shell::windowProcedure(u"UpdateDOKPROMENabave1"))(c, Request::Insert, {});
+         })},
+        {"UpdateDOKPROMENarocPostavka", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // What the order list hands over for its order.
+             orders::OrderCall call;
+             call.order = {QStringLiteral("V"), 1, QStringLiteral("L"), 41, 1};
+             call.context = documentsOf("L", 41, "0");
+             call.datum = platform::today();
+             call.copyInto(c.values);
+             (*shell::windowProcedure(u"UpdateDOKPROMENarocPostavka"))(c, Request::Insert, {});
+         })},
+        {"UpdateDOKPROMEVracilo", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // What the receipt list hands over for its receipt.
+             documentsOf("N", 13, "+").copyInto(c.values);
+             purchasing::ReceiptLineCall{{QStringLiteral("V"), 1, QStringLiteral("N"), 13, 1}, QStringLiteral("+"), 0}
+                 .copyInto(c.values);
+             (*shell::windowProcedure(u"UpdateDOKPROMEVracilo"))(c, Request::Insert, {});
+         })},
+        {"UpdateDOKPROMEavansni", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // What the pro-forma list hands over for its document.
+             documentsOf("P", 72, "0").copyInto(c.values);
+             proforma::handDocument(c.values, {QStringLiteral("V"), 1, QStringLiteral("P"), 72, 1});
+             (*shell::windowProcedure(u"UpdateDOKPROMEavansni"))(c, Request::Insert, {});
+         })},
+        {"UpdateDOKPROMEpredracun", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // What the pro-forma list hands over for its document.
+             documentsOf("P", 71, "0").copyInto(c.values);
+             proforma::handDocument(c.values, {QStringLiteral("V"), 1, QStringLiteral("P"), 71, 1});
+             (*shell::windowProcedure(u"UpdateDOKPROMEpredracun"))(c, Request::Insert, {});
+         })},
         {"UpdateDOKUMENTDobavnica", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the delivery-note lists, in the document context of their warehouse and kind")},
+         calledBy(calledInDocuments(u"UpdateDOKUMENTDobavnica", Request::Insert, documentsOf("I", 31, "-")))},
         {"UpdateDOKUMENTNabave1", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the goods-receipt lists, in the document context of their warehouse and kind")},
+         calledBy(calledInDocuments(u"UpdateDOKUMENTNabave1", Request::Insert, documentsOf("N", 11, "+")))},
         {"UpdateDOKUMENTNarocilo", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the supplier-order lists, in the document context of their warehouse and kind")},
+         calledBy(calledInDocuments(u"UpdateDOKUMENTNarocilo", Request::Insert, documentsOf("L", 41, "0")))},
         {"UpdateDOKUMENTVracila", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the supplier-return lists, in the document context of their warehouse and kind")},
+         calledBy(calledInDocuments(u"UpdateDOKUMENTVracila", Request::Insert, documentsOf("N", 13, "+")))},
         {"UpdateDOKUMENTpredracun", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the pro-forma lists, in the document context of their warehouse and kind")},
+         calledBy(calledInDocuments(u"UpdateDOKUMENTpredracun", Request::Insert, documentsOf("P", 71, "0")))},
         {"UpdateDOKavansniRacun", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the advance-invoice list, in the document context of their warehouse and kind")},
+         calledBy(calledInDocuments(u"UpdateDOKavansniRacun", Request::Insert, documentsOf("P", 72, "0")))},
         {"UpdateERACNAM", Form, NotKept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdateERACNAM(c, Request::Insert, {}); })},
-        {"UpdateERACPRIL", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateERACPRIL", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form the e-invoice attachment list opens for one attachment of a written e-invoice")},
         {"UpdateETRR", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::UpdateETRR(c, Request::Insert, {}); })},
-        {"UpdateNAROC", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdatePLRACFIN", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdateRACPROME_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateNAROC", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form of the order proposal list, over the proposal rows its preparation wrote")},
+        {"UpdatePLRACFIN", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As the payments list calls it for a new payment of its highlighted invoice.
+             invoices::PaymentFormCall call;
+             call.invoice = {QStringLiteral("V"), QStringLiteral("F"), 51, 1};
+             call.enota = 1;
+             call.due = platform::today();
+             call.way = QStringLiteral("B");
+             call.copyInto(c.values);
+             (*shell::windowProcedure(invoices::kPaymentForm))(c, Request::Insert, {});
+         })},
+        {"UpdateRACPROME_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the service-invoice line list's form, with that list's call values for its invoice")},
         {"UpdateRACUNI", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the invoice lists, in the document context of their warehouse and kind")},
+         calledBy([](platform::ui::WindowContext& c) {
+             // As the invoice list calls it to view its highlighted invoice.
+             invoices::HeaderFormCall{{QStringLiteral("V"), QStringLiteral("F"), 51, 1}, 1}.copyInto(c.values);
+             (*shell::windowProcedure(invoices::kHeaderForm))(c, Request::View, {});
+         })},
         {"UpdateRACUNI_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the service-invoice list, in the document context of their warehouse and kind")},
+         elsewhere("the service-invoice list's header form, with that list's call values for its invoice")},
         {"UpdateSFBANBIC", Form, NotKept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::UpdateSFBANBIC(c, Request::Insert, {}); })},
         {"UpdateSFBANKE", Form, KeptSized, {}, nullptr, nullptr,
@@ -501,17 +768,27 @@ const std::vector<Row>& table()
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFTARIFE(c, Request::Insert, {}); })},
         {"UpdateSFVALUTE", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFVALUTE(c, Request::Insert, {}); })},
-        {"UpdateSNSTEV", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
-        {"UpdateSNSTEVSvoja", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form its list or window opens for a record")},
+        {"UpdateSNSTEV", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form the serial-number list opens for one number of the document line handed to that list")},
+        {"UpdateSNSTEVSvoja", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form the serial-number list opens for one own number of the document line handed to that list")},
         {"UpdateVmesna", Form, KeptSized},
         {"UpdatesfVRPROM", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdatesfVRPROM(c, Request::Insert, {}); })},
         {"UpravljanjeDatotek", Dialog, NotKept},
-        {"UvozPodatkovTerminalaIzdaja", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"UvozPodatkovTerminalaNarocilo", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"UvozPodatkovTerminalaIzdaja", Dialog, Kept, {}, nullptr, nullptr,
+         elsewhere("the note line list's import of a handheld terminal's readings, with the list's call values")},
+        {"UvozPodatkovTerminalaNarocilo", Dialog, Kept, {}, nullptr, nullptr,
+         elsewhere("the order line list's import of a handheld terminal's readings, with the list's call values")},
         {"VerzijaPrograma", Dialog, NotKept},
-        {"VnosGeslaOdkleniDobavnico", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"VnosGeslaUpdateRacuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
+        {"VnosGeslaOdkleniDobavnico", Dialog, Kept, {}, "Potrdi", nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::openDocumentPassword(c, invoices::DocumentPassword::noteUnlock(), 1, [](bool) {});
+             typeDocumentPassword(c, u"D1");
+         })},
+        {"VnosGeslaUpdateRacuna", Dialog, Kept, {}, "Potrdi", nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::openVnosGeslaUpdateRacuna(c, 1, [](bool) {});
+             typeDocumentPassword(c, u"R1");
+         })},
     };
     return rows;
 }
@@ -805,7 +1082,7 @@ const std::map<QString, QString>& knownGaps()
         {"KalkulacijaSplosna",
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         {"KontrolaCen",
-         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
+         "did not take its stored place (opened at #,#); did not store its place (stored #,#); stored a size, though its size is fixed"},
         {"NastavitveFTP",
          "did not take its stored place (opened at #,#); Enter in Geslo: kept the focus; did not store its place (stored #,#)"},
         {"OknoFaktureIzbraniPartner",
@@ -837,12 +1114,34 @@ const std::map<QString, QString>& knownGaps()
         {"OknoPrometIzbraniSTRM",
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         {"OknoZalogaIzbraniDobavitelj",
-         "did not take its stored place (opened at #,#); Enter in GLO:EnotaVnos/naziv kept the focus; did not store its place (stored #,#)"},
+         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         {"OknoZbirArtiklovPoSkupinah",
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         {"PregledPlacilRacunov",
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         {"UpdateARTIKLI",
+         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
+        // Enter in the password entry presses "Potrdi" (and so closes the window) rather
+        // than taking the focus to "Potrdi", where the password is checked.
+        {"VnosGeslaOdkleniDobavnico", "Enter in Geslo: closed the window; did not store its place (stored #,#)"},
+        {"VnosGeslaUpdateRacuna", "Enter in Geslo: closed the window; did not store its place (stored #,#)"},
+        // The cancelling-note window opens where the window system puts it and keeps no place.
+        {"NastavZaStornoDobavnice",
+         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
+        // Enter in the received note's number or date keeps the focus, without a message.
+        {"UpdateDOKUMENTNabave1", "Enter in Oznaka in datum prejete dobavnice: kept the focus"},
+        // Enter in the empty product code of a new line keeps the focus, without a message
+        // (the delivery-note and order line forms move on).
+        {"UpdateDOKPROMENabave1", "Enter in Koda izdelka (EAN): kept the focus"},
+        {"UpdateDOKPROMEVracilo", "Enter in Koda izdelka (EAN): kept the focus"},
+        {"UpdateDOKPROMEavansni", "Enter in Koda izdelka (EAN): kept the focus"},
+        {"UpdateDOKPROMEpredracun", "Enter in Koda izdelka (EAN): kept the focus"},
+        // The order-to-receipt transfer window opens where the window system puts it.
+        {"NastavZaPrenosvPrevzem",
+         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
+        // Opens left of its stored place (its own position, not the stored one).
+        {"KontrolaPredracuna", "did not take its stored place (opened at #,#)"},
+        {"NastavZaPrenosMedSkladisci",
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
     };
     return gaps;
@@ -861,8 +1160,51 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
     {
         platform::data::DataContext setup(env_);
         ASSERT_TRUE(shell::createDataFiles(setup));
+        // The demo firm: partners, products, a warehouse and the kinds of its documents,
+        // that the windows called over a record read.
+        ASSERT_TRUE(shell::setUpDemoData(setup, globals, platform::PathMap(folder_.path())));
+        // Document number 1 of each kind the line forms are called for, of the demo's first
+        // customer, dated today.
+        platform::data::FileAccess& dokument = *setup.file(u"DOKUMENT");
+        ASSERT_EQ(dokument.open(), platform::data::Status::Ok);
+        const std::vector<std::pair<const char*, int>> kinds = {{"I", 31}, {"N", 11}, {"N", 13},
+                                                                {"L", 41}, {"P", 71}, {"P", 72}};
+        for (const auto& [mark, kind] : kinds) {
+            ASSERT_EQ(dokument.prime(), platform::data::Status::Ok);  // its record number
+            platform::data::Record& r = dokument.record();
+            r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+            r.setInteger(u"ENOTA", 1);
+            r.setText(u"OZNAKADOKUMENTA", QString::fromLatin1(mark));
+            r.setInteger(u"VRSTAPROMETA", kind);
+            r.setInteger(u"STEVILKADOKUMENTA", 1);
+            r.setInteger(u"PARTNER", 1);
+            r.setDay(u"DATUMDOKUMENTA", platform::today());
+            r.setText(u"NACINDODELJEVANJASTEVILK", QStringLiteral("C"));
+            r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+            ASSERT_EQ(dokument.insert(), platform::data::Status::Ok) << mark << kind;
+        }
+        ASSERT_EQ(dokument.close(), platform::data::Status::Ok);
+        // Invoice number 1 of the same customer, dated today.
+        platform::data::FileAccess& racuni = *setup.file(u"RACUNI");
+        ASSERT_EQ(racuni.open(), platform::data::Status::Ok);
+        ASSERT_EQ(racuni.prime(), platform::data::Status::Ok);
+        platform::data::Record& r = racuni.record();
+        invoices::InvoiceId{QStringLiteral("V"), QStringLiteral("F"), 51, 1}.setInto(r);
+        r.setInteger(u"ENOTA", 1);
+        r.setInteger(u"PARTNER", 1);
+        r.setDay(u"DATUMDOKUMENTA", platform::today());
+        r.setDay(u"DATUMSTORITVE", platform::today());
+        r.setDay(u"DATUMVALUTE", platform::today());
+        r.setText(u"NACINDODELJEVANJASTEVILK", QStringLiteral("C"));
+        r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+        r.setText(u"NACINPLACILA", QStringLiteral("B"));
+        ASSERT_EQ(racuni.insert(), platform::data::Status::Ok);
+        ASSERT_EQ(racuni.close(), platform::data::Status::Ok);
     }
     globals.OSNOVNAENOTA = 1;
+    globals.GesloDostopa = shell::AccessPassword::fromPassword(u"GESLO", 1);
+    globals.Imenik = folder_.path() + u'/';  // the fiscal exchange's folder
+    globals.RacunZaFurs = folder_.path() + QStringLiteral("/RacunZaFurs.TXT");
     shell::MainFrame frame(testsupport::frameSetup(env_, globals, folder_.path()));
     frame.showNormal();
     frame.resize(1200, 900);
@@ -932,11 +1274,23 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         }
         QApplication::processEvents();
         QApplication::processEvents();
+        // A pass the window runs first (over the demo's records) ends before the window is
+        // looked at, so that what its progress window keeps does not depend on the time.
+        testsupport::waitFor([] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->inherits("platform::report::ProgressDialog"))
+                    return false;
+            return true;
+        }, 10000);
         QList<QPointer<QWidget>> opened;
         for (QWidget* w : shownWindows(frame))
             if (!before.contains(w))
                 opened << w;
         const auto closeAll = [&] {
+            // A form whose record the keys changed asks whether to save it: not.
+            if (row.kind == Form)
+                for (int i = 0; i < 2; ++i)
+                    messages_.answer(2);
             for (qsizetype i = opened.size() - 1; i >= 0; --i)
                 if (QPointer<QWidget> w = opened[i]; w && w->isVisible())
                     w->close();
@@ -950,6 +1304,9 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
+        if (qEnvironmentVariableIsSet("ZV_WINDOWTABLE_TRACE"))
+            for (const QPointer<QWidget>& w : opened)
+                qInfo("  opened %s (%s)", w ? qPrintable(procedureOf(w)) : "-", w ? w->metaObject()->className() : "-");
         QPointer<QWidget> window;
         for (const QPointer<QWidget>& w : opened)
             if (!window && w && procedureOf(w) == name)
@@ -959,6 +1316,9 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             for (const QPointer<QWidget>& w : opened)
                 if (w)
                     what << procedureOf(w);
+            for (const auto& m : messages_.shown())  // what it said instead
+                what << QStringLiteral("\"") + m.title.trimmed() + QStringLiteral(": ") + m.text.trimmed() +
+                            QStringLiteral("\"");
             failures << name + QStringLiteral(": did not open (%1; shown: %2)")
                                    .arg(started ? QStringLiteral("started") : QStringLiteral("no window"),
                                         what.join(u", "));
