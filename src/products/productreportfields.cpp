@@ -1,17 +1,14 @@
 #include "products/productreportfields.h"
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 #include "codelists/warehouses.h"
@@ -166,37 +163,6 @@ private:
     std::function<void()> act_;
 };
 
-// A name typed where the code goes (the code field takes letters): when the code is left,
-// the text goes to the name beside it and is looked up there, as if typed there; the code
-// is cleared meanwhile, so nothing of the typed text is lost without a word.
-class NameTypedInCode : public QObject {
-public:
-    NameTypedInCode(QLineEdit* code, std::function<void(const QString&)> lookUp)
-        : QObject(code), code_(code), lookUp_(std::move(lookUp))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        bool leaving = event->type() == QEvent::FocusOut;
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            leaving = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
-        }
-        const QString typed = code_->text().trimmed();
-        if (watched == code_ && leaving && std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetter(); })) {
-            code_->clear();
-            QTimer::singleShot(0, this, [this, typed] { lookUp_(typed); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QLineEdit* code_;
-    std::function<void(const QString&)> lookUp_;
-};
-
 // A code of a code list as a window's values hold it: partner codes take 32 bits.
 std::uint32_t listCodeOf(const QVariant& value)
 {
@@ -346,14 +312,15 @@ private:
         setName(*name, code ? nameOf(window.context(), list, code) : QString());
 
         if (kind == CodeEntry::ByName)
-            entry->installEventFilter(new NameTypedInCode(entry, [self, fieldKey, name](const QString& typed) {
-                if (!self || !*name)
-                    return;
-                self->setValue(fieldKey, 0);
-                (*name)->setText(typed);
-                (*name)->setModified(true);
-                emit (*name)->editingFinished();
-            }));
+            entry->installEventFilter(
+                new platform::ui::NameTypedInCode(entry, [self, fieldKey, name](const QString& typed) {
+                    if (!self || !*name)
+                        return;
+                    self->setValue(fieldKey, 0);
+                    (*name)->setText(typed);
+                    (*name)->setModified(true);
+                    emit (*name)->editingFinished();
+                }));
 
         // A code typed: its record's name.
         QObject::connect(entry, &QLineEdit::editingFinished, &window, [self, entry, fieldKey, name, list] {
