@@ -14,6 +14,7 @@
 #include "codelists/warehouses.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
+#include "platform/ui/list.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/lookupentries.h"
 #include "products/catalogreport.h"
@@ -343,14 +344,33 @@ private:
         FileAccess* file = context.data().file(list.file);
         if (!file || window.property("picking").toBool())
             return;
-        file->record().clear();
-        file->record().setInteger(list.codeField, listCodeOf(window.values().value(fieldKey)));
+        const std::uint32_t typedCode = listCodeOf(window.values().value(fieldKey));
+        const auto prime = [&] {
+            file->record().clear();
+            file->record().setInteger(list.codeField, typedCode);
+        };
+        prime();
+        // The picker opens on the record of the code, or on the next code after it; the
+        // file stays open for it until it has closed.
+        const bool opened = typedCode != 0 && file->open(Report::Quiet) == Status::Ok;
+        bool onRecord = opened && file->fetch(list.codeKey, Report::Quiet) == Status::Ok;
+        if (opened && !onRecord) {
+            prime();
+            onRecord = file->setPosition(list.codeKey) == Status::Ok && file->next(Report::Quiet) == Status::Ok;
+            if (!onRecord)
+                prime();
+        }
+        if (onRecord)
+            context.values.insert(platform::ui::kPickerOpensOnCallersRecord, true);
         if (auto* typed = qobject_cast<QLineEdit*>(nameWidget); typed && back == typed)
             file->record().setText(list.nameField, typed->text());
         window.setProperty("picking", true);
         QPointer<OptionWindow> self(&window);
         WindowContext* called = &context;
         list.picker(context, Request::Select, [=](Response r) {
+            called->values.remove(platform::ui::kPickerOpensOnCallersRecord);  // a picker that is no list left it
+            if (opened)
+                (void)file->close(Report::Quiet);
             if (!self)
                 return;
             self->setProperty("picking", false);
