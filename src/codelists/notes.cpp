@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/data/fileaccess.h"
+#include "platform/ui/list.h"
 #include "platform/ui/listview.h"
 #include "shell/procedures.h"
 
@@ -105,13 +107,38 @@ LookupDeclaration noteLookup(QString target)
 
 void BrowseSFOPOMBE(WindowContext& context, Request request, Continuation done)
 {
-    openList(browseSFOPOMBEList(context), context, request, [&context, done = std::move(done)](Response response) {
-        if (response == Response::Completed)
-            context.values.insert(contextkey::SIFRAOPOMBE,
-                                  uint(context.data().file(u"SFOPOMBE")->record().integer(u"SIFRAOPOMBE")));
-        if (done)
-            done(response);
-    });
+    // To select: the list opens on the caller's note code of the kind (left in the buffer),
+    // or on the next note after it; the file stays open for it until it has closed.
+    platform::data::FileAccess* notes = context.data().file(u"SFOPOMBE");
+    const std::int64_t code = notes ? notes->record().integer(u"SIFRAOPOMBE") : 0;
+    const bool opened = request == Request::Select && code != 0 &&
+                        notes->open(platform::data::Report::Quiet) == platform::data::Status::Ok;
+    if (opened) {
+        const std::int64_t kind = notesKind(context);
+        notes->record().clear();
+        notes->record().setInteger(u"VRSTAPROMETA", kind);
+        notes->record().setInteger(u"SIFRAOPOMBE", code);
+        if (notes->setPosition(u"SFOPOMBE:VRSTAPROMETAKLJUC") == platform::data::Status::Ok &&
+            notes->next(platform::data::Report::Quiet) == platform::data::Status::Ok &&
+            notes->record().integer(u"VRSTAPROMETA") == kind) {
+            context.values.insert(kPickerOpensOnCallersRecord, true);
+        } else {
+            notes->record().clear();
+            notes->record().setInteger(u"VRSTAPROMETA", kind);
+            notes->record().setInteger(u"SIFRAOPOMBE", code);
+        }
+    }
+    openList(browseSFOPOMBEList(context), context, request,
+             [&context, notes, opened, done = std::move(done)](Response response) {
+                 context.values.remove(kPickerOpensOnCallersRecord);
+                 if (opened)
+                     (void)notes->close(platform::data::Report::Quiet);
+                 if (response == Response::Completed)
+                     context.values.insert(contextkey::SIFRAOPOMBE,
+                                           uint(context.data().file(u"SFOPOMBE")->record().integer(u"SIFRAOPOMBE")));
+                 if (done)
+                     done(response);
+             });
 }
 
 void UpdateSFOPOMBE(WindowContext& context, Request request, Continuation done)

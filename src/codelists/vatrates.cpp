@@ -1,7 +1,9 @@
 #include "codelists/vatrates.h"
 
 #include "codelists/codeuse.h"
+#include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "platform/ui/list.h"
 #include "platform/ui/listview.h"
 
 namespace codelists {
@@ -159,7 +161,30 @@ LookupDeclaration vatRateLookup(QString target)
 
 void BrowseSFDDV(WindowContext& context, Request request, Continuation done)
 {
-    openList(browseSFDDVList(), context, request, std::move(done));
+    // To select: the list opens on the caller's code (left in the buffer), or on the next
+    // code after it; the file stays open for it until it has closed.
+    platform::data::FileAccess* rates = context.data().file(u"SFDDV");
+    const std::int64_t code = rates ? rates->record().integer(u"SIFRADDV") : 0;
+    const bool opened = request == Request::Select && code != 0 &&
+                        rates->open(platform::data::Report::Quiet) == platform::data::Status::Ok;
+    if (opened) {
+        rates->record().clear();
+        rates->record().setInteger(u"SIFRADDV", code);
+        if (rates->setPosition(u"SFDDV:SIFRADDVKLJUC") == platform::data::Status::Ok &&
+            rates->next(platform::data::Report::Quiet) == platform::data::Status::Ok) {
+            context.values.insert(kPickerOpensOnCallersRecord, true);
+        } else {
+            rates->record().clear();
+            rates->record().setInteger(u"SIFRADDV", code);
+        }
+    }
+    openList(browseSFDDVList(), context, request, [&context, rates, opened, done = std::move(done)](Response r) {
+        context.values.remove(kPickerOpensOnCallersRecord);
+        if (opened)
+            (void)rates->close(platform::data::Report::Quiet);
+        if (done)
+            done(r);
+    });
 }
 
 void UpdateSFDDV(WindowContext& context, Request request, Continuation done)

@@ -13,6 +13,7 @@
 #include "platform/data/context.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
+#include "platform/ui/list.h"
 #include "shell/handover.h"
 #include "shell/lineformrecords.h"
 #include "shell/globals.h"
@@ -423,10 +424,30 @@ void productChosen(FormController& form)
 const WindowProcedure* procedure(const QString& name) { return shell::windowProcedure(name); }
 
 // BrowseARTIKLI; true when it has answered with a product already (a picker that
-// answers later takes the product then).
+// answers later takes the product then). A name typed into the code opens it on that
+// name; a cancel keeps the code and the focus on it, and changes nothing.
 bool pickProduct(FormController& form)
 {
-    return shell::pickFormProduct(form, lineform::kProductPicker, productChosen);
+    const auto before = shell::locateProductAtTypedName(form);
+    if (!before)
+        return shell::pickFormProduct(form, lineform::kProductPicker, productChosen);
+    const int code = form.fieldIndex(u"DOKPROME:EAN");
+    // A picker that is no list leaves the request to open on the name.
+    const auto answered = [](FormController& f) {
+        f.context().values.remove(platform::ui::kPickerOpensOnCallersRecord);
+    };
+    return shell::pickFormProduct(
+        form, lineform::kProductPicker,
+        [answered](FormController& f) {
+            answered(f);
+            productChosen(f);
+        },
+        [answered, before = *before, code](FormController& f) {
+            answered(f);
+            if (platform::data::FileAccess* products = f.file(u"ARTIKLI"))
+                products->restoreBuffer(before);
+            f.setFocus(code);
+        });
 }
 
 bool eanAccepted(FormController& form)

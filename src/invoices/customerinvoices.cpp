@@ -426,8 +426,11 @@ void CustomerChoice::looked()
 {
     if (!lookups_.isOpen())
         return;
-    readWarehouse();
-    readPartner();
+    // A name that no record's name starts with stays shown (its code blank).
+    if (!warehouseLookup().noMatch())
+        readWarehouse();
+    if (!partnerLookup().noMatch())
+        readPartner();
     shell::globals().OdSifreStranke = choice_.partner;
 }
 
@@ -539,13 +542,17 @@ public:
             e->setMaximumWidth((digits + 3) * e->fontMetrics().averageCharWidth());
             return e;
         };
-        warehouseName_ = lookups_->addName(QStringLiteral("SFENOTE:NAZIV"),
-                                           [this]() -> LookupField& { return choice_.warehouseLookup(); });
+        // A name typed (here or into its code field) that more than one name starts with
+        // takes the first and opens the picker on it.
+        warehouseName_ = lookups_->addName(
+            QStringLiteral("SFENOTE:NAZIV"), [this]() -> LookupField& { return choice_.warehouseLookup(); }, {},
+            platform::ui::SeveralNames::OpenPicker);
         warehouseCode_ =
             codeEntry(shell::handover::EnotaVnos, QStringLiteral("Šifra skladišča, v katerem so izdelki"), 3);
         auto* warehouseButton = lookups_->addButton(warehouseName_);
-        partnerName_ = lookups_->addName(QStringLiteral("SFPARTN:NAZIV"),
-                                         [this]() -> LookupField& { return choice_.partnerLookup(); });
+        partnerName_ = lookups_->addName(
+            QStringLiteral("SFPARTN:NAZIV"), [this]() -> LookupField& { return choice_.partnerLookup(); }, {},
+            platform::ui::SeveralNames::OpenPicker);
         partnerCode_ = codeEntry(shell::handover::OdSifreStranke, QStringLiteral("Šifra poslovnega partnerja"), 8);
         auto* partnerButton = lookups_->addButton(partnerName_);
         from_ = codeEntry(shell::handover::OdDatuma, QStringLiteral("Začetni datum"), 10);
@@ -568,6 +575,8 @@ public:
         const auto [ok, cancel] = addConfirmButtons(*this, *layout, QStringLiteral(" Potrdi"), QStringLiteral("Prekliči"));
         layout->addStretch(1);
 
+        lookups_->takeNamesTypedIn(warehouseCode_, warehouseName_);
+        lookups_->takeNamesTypedIn(partnerCode_, partnerName_);
         connect(warehouseCode_, &QLineEdit::editingFinished, this, [this] {
             choice_.typeWarehouse(static_cast<std::uint16_t>(warehouseCode_->text().trimmed().toUInt()));
             showValues();

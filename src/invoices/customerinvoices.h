@@ -4,9 +4,12 @@
 // OknoFaktureIzbraniPartner "PREGLED RAČUNOV ZA IZBRANEGA PARTNERJA" asks for a
 // warehouse, a customer and a period: the warehouse and the customer by code, by a typed
 // name or through their pickers (BrowseSFENOTE, BrowseSFPARTN), the dates typed or from
-// the calendar buttons. It opens on the customer chosen last in the run (a partner that
-// no longer exists shows no name), the period last used (the first of the month and
-// today when none was) and the main warehouse. Entering the partner's name while the
+// the calendar buttons. A name typed into a code field is looked up as that name when
+// the code is left; a name that several names start with takes the first and opens the
+// picker on it, one that none starts with stays shown with no code. It opens on the
+// customer chosen last in the run (a partner that no longer exists shows no name), the
+// period last used (the first of the month and today when none was) and the main
+// warehouse. Entering the partner's name while the
 // warehouse shows none beeps and goes back to the warehouse. " Potrdi" starts a list
 // with the choice of that moment as a window of its own and leaves the window open, so
 // several lists can be started from it; "Prekliči" closes it.

@@ -67,8 +67,8 @@ void OknoGrupeArtikli::looked()
 {
     if (!opened_)
         return;
-    if (!lookup_->noMatch())
-        name_ = platform::clipped(lookup_->name());
+    // A name that no group's name starts with stays shown (the code blank).
+    name_ = platform::clipped(lookup_->name());
     if (group_ != 0)
         lookup_->targetAccepted();
 }
@@ -199,8 +199,11 @@ public:
             showValues();
         });
         entries->setEnter([this] { focusNextChild(); });
-        name_ = entries->addName(QStringLiteral("LOC:ODSKUPINENAZIV"),
-                                 [this]() -> LookupField& { return window_.lookup(); });
+        // A name typed (here or into the code) that several names start with takes the
+        // first and opens the picker on it.
+        name_ = entries->addName(
+            QStringLiteral("LOC:ODSKUPINENAZIV"), [this]() -> LookupField& { return window_.lookup(); }, {},
+            platform::ui::SeveralNames::OpenPicker);
         name_->setMaxLength(30);
         name_->setToolTip(QStringLiteral("Use Up, Down, AltDown Arrows"));
         name_->setMinimumWidth(30 * name_->fontMetrics().averageCharWidth());
@@ -223,6 +226,7 @@ public:
         const ConfirmButtons buttons =
             addConfirmButtons(*this, *layout, QStringLiteral("&Pregled"), QStringLiteral("Prekliči"));
 
+        entries->takeNamesTypedIn(code_, name_);
         connect(code_, &QLineEdit::editingFinished, this, [this] {
             if (code_->isModified()) {
                 code_->setModified(false);

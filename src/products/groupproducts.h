@@ -17,7 +17,9 @@
 // The group listed last is proposed on the next call (the one proposal shared
 // between windows, shell::Globals::OdSkupine), its name read again. A code typed into
 // the code field is listed as it is (group 0: the products without a group), while
-// the name field keeps its text.
+// the name field keeps its text. A name typed into the code field is looked up as the
+// name; a name that several groups' names start with takes the first and opens the
+// picker on it, one that none starts with stays shown with no group.
 //
 // The list shows one row per stock record of a product (one row without stock for a
 // product without any), coloured by that stock; its add, change and delete buttons
@@ -58,7 +60,7 @@ public:
     const QString& nameText() const { return name_; }
     platform::ui::LookupField& lookup() { return *lookup_; }
     // A name typed, a step or a pick of the lookup ended: the name field shows the
-    // group found (a code without a group: empty).
+    // group found (a code without a group: empty; a name that matched none: as typed).
     void looked();
     // A code typed into the code field: used as it is; the name field keeps its text.
     void setGroup(std::uint16_t group);

@@ -1,22 +1,20 @@
 #include "products/productreportfields.h"
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 #include "codelists/warehouses.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
+#include "platform/ui/list.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/lookupentries.h"
 #include "products/catalogreport.h"
@@ -164,37 +162,6 @@ protected:
 
 private:
     std::function<void()> act_;
-};
-
-// A name typed where the code goes (the code field takes letters): when the code is left,
-// the text goes to the name beside it and is looked up there, as if typed there; the code
-// is cleared meanwhile, so nothing of the typed text is lost without a word.
-class NameTypedInCode : public QObject {
-public:
-    NameTypedInCode(QLineEdit* code, std::function<void(const QString&)> lookUp)
-        : QObject(code), code_(code), lookUp_(std::move(lookUp))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        bool leaving = event->type() == QEvent::FocusOut;
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            leaving = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
-        }
-        const QString typed = code_->text().trimmed();
-        if (watched == code_ && leaving && std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetter(); })) {
-            code_->clear();
-            QTimer::singleShot(0, this, [this, typed] { lookUp_(typed); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QLineEdit* code_;
-    std::function<void(const QString&)> lookUp_;
 };
 
 // A code of a code list as a window's values hold it: partner codes take 32 bits.
@@ -346,14 +313,15 @@ private:
         setName(*name, code ? nameOf(window.context(), list, code) : QString());
 
         if (kind == CodeEntry::ByName)
-            entry->installEventFilter(new NameTypedInCode(entry, [self, fieldKey, name](const QString& typed) {
-                if (!self || !*name)
-                    return;
-                self->setValue(fieldKey, 0);
-                (*name)->setText(typed);
-                (*name)->setModified(true);
-                emit (*name)->editingFinished();
-            }));
+            entry->installEventFilter(
+                new platform::ui::NameTypedInCode(entry, [self, fieldKey, name](const QString& typed) {
+                    if (!self || !*name)
+                        return;
+                    self->setValue(fieldKey, 0);
+                    (*name)->setText(typed);
+                    (*name)->setModified(true);
+                    emit (*name)->editingFinished();
+                }));
 
         // A code typed: its record's name.
         QObject::connect(entry, &QLineEdit::editingFinished, &window, [self, entry, fieldKey, name, list] {
@@ -376,14 +344,33 @@ private:
         FileAccess* file = context.data().file(list.file);
         if (!file || window.property("picking").toBool())
             return;
-        file->record().clear();
-        file->record().setInteger(list.codeField, listCodeOf(window.values().value(fieldKey)));
+        const std::uint32_t typedCode = listCodeOf(window.values().value(fieldKey));
+        const auto prime = [&] {
+            file->record().clear();
+            file->record().setInteger(list.codeField, typedCode);
+        };
+        prime();
+        // The picker opens on the record of the code, or on the next code after it; the
+        // file stays open for it until it has closed.
+        const bool opened = typedCode != 0 && file->open(Report::Quiet) == Status::Ok;
+        bool onRecord = opened && file->fetch(list.codeKey, Report::Quiet) == Status::Ok;
+        if (opened && !onRecord) {
+            prime();
+            onRecord = file->setPosition(list.codeKey) == Status::Ok && file->next(Report::Quiet) == Status::Ok;
+            if (!onRecord)
+                prime();
+        }
+        if (onRecord)
+            context.values.insert(platform::ui::kPickerOpensOnCallersRecord, true);
         if (auto* typed = qobject_cast<QLineEdit*>(nameWidget); typed && back == typed)
             file->record().setText(list.nameField, typed->text());
         window.setProperty("picking", true);
         QPointer<OptionWindow> self(&window);
         WindowContext* called = &context;
         list.picker(context, Request::Select, [=](Response r) {
+            called->values.remove(platform::ui::kPickerOpensOnCallersRecord);  // a picker that is no list left it
+            if (opened)
+                (void)file->close(Report::Quiet);
             if (!self)
                 return;
             self->setProperty("picking", false);

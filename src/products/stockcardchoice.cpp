@@ -1,5 +1,6 @@
 #include "products/stockcardchoice.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QGridLayout>
@@ -122,6 +123,13 @@ bool IzborKarticaArtikla::typeProductCode(const QString& code)
     products.record().set(u"ARTIKLI:EAN", Value{typed});
     if (products.fetch(u"ARTIKLI:SIFRAKLJUC", platform::data::Report::Quiet) != platform::data::Status::Ok) {
         products.restoreBuffer(before);
+        if (std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetter(); })) {
+            // No product's code but a name typed where the code goes: looked up as the
+            // name (one that no name starts with stays shown, for "V redu" to refuse).
+            (void)productLookup().typeName(typed);
+            looked();
+            return true;
+        }
         refuse(kUnknownCode, typed);
         return false;
     }

@@ -13,7 +13,8 @@
 //
 // The product's code ("EAN Koda") can be typed too: the product of that code is looked
 // up by ARTIKLI:SIFRAKLJUC and its name shown; an unknown code is refused with a
-// message and the choice stays as it was. A product name typed that matched no product
+// message and the choice stays as it was. A name typed there (letters, no product's
+// code) is looked up as the product's name, never refused as a code. A product name typed that matched no product
 // is refused by "V redu" with a message (never a card of no product without a word).
 //
 // A warehouse code without a warehouse shows no name: entering "V redu" then beeps and
@@ -59,8 +60,9 @@ public:
     QString productName() const;
     platform::ui::LookupField& productLookup() { return lookups_[1]; }
     bool productPickable() const;
-    // A code typed into "EAN Koda": its product becomes the choice (empty: none). An
-    // unknown code is refused with a message, the choice unchanged: false.
+    // A code typed into "EAN Koda": its product becomes the choice (empty: none). A text
+    // with letters that is no product's code is a name: looked up as typed into the name.
+    // An unknown code is refused with a message, the choice unchanged: false.
     bool typeProductCode(const QString& code);
 
     // After a lookup of either field changed its code: both read again by their codes

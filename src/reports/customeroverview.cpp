@@ -126,7 +126,8 @@ InvoiceSelection customerSelection(const QVariantMap& v)
 // The customer by name or by code. The name typed looks the partner up by name (one that
 // starts with it; several open BrowseSFPARTN on the first), Up and Down step to the
 // neighbouring partner by name, "..." and Alt+Down pick one in BrowseSFPARTN; the code
-// typed shows its partner's name. A code no partner has blanks the name.
+// typed shows its partner's name. A code no partner has blanks the name. A name typed
+// into the code goes to the name when the code is left and is looked up there.
 class CustomerLookup : public QObject {
 public:
     static void attach(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row)
@@ -140,6 +141,7 @@ public:
         name->setToolTip(QStringLiteral("Use Up, Down, AltDown Arrows"));
         entries->setEnterMovesOn();  // as in the window's own fields
         QPushButton* pick = entries->addButton(name);
+        entries->takeNamesTypedIn(entry, name);  // a name typed into the code is looked up as the name
         row->insertWidget(0, name, 1);
         row->addWidget(pick);
         entry->setToolTip(QStringLiteral("Šifra poslovnega partnerja"));

@@ -286,23 +286,38 @@ void attachProductCode(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row,
             return;
         WindowContext& context = self->context();
         FileAccess& artikli = *context.data().file(u"ARTIKLI");
+        // The list opens on the product of the code, or on the next code after it, left
+        // in the product buffer; the file stays open for it until it has closed.
+        const QString code = self->values().value(key).toString().trimmed();
+        const bool opened = artikli.open(Report::Quiet) == Status::Ok;
         artikli.record().clear();
-        artikli.record().setText(u"EAN", self->values().value(key).toString().trimmed());
-        self->setProperty("picking", true);
-        products::BrowseARTIKLI(context, Request::Select, [self, entry, name, key, clearOnCancel](Response r) {
-            if (!self)
-                return;
-            self->setProperty("picking", false);
-            if (r == Response::Completed) {
-                const Record& p = self->context().data().file(u"ARTIKLI")->record();
-                self->setValue(key, platform::clipped(p.text(u"EAN")).trimmed());
-                name->setText(platform::clipped(p.text(u"KRATEKNAZIV")));
-            } else if (clearOnCancel) {
-                name->clear();
+        artikli.record().setText(u"EAN", code);
+        if (opened && !code.isEmpty() && artikli.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) != Status::Ok) {
+            artikli.record().clear();
+            artikli.record().setText(u"EAN", code);
+            if (artikli.setPosition(u"ARTIKLI:SIFRAKLJUC") != Status::Ok || artikli.next(Report::Quiet) != Status::Ok) {
+                artikli.record().clear();
+                artikli.record().setText(u"EAN", code);
             }
-            entry->setModified(false);
-            entry->setFocus();
-        });
+        }
+        self->setProperty("picking", true);
+        products::BrowseARTIKLI(context, Request::Select,
+                                [self, entry, name, key, clearOnCancel, opened, &artikli](Response r) {
+                                    if (opened)
+                                        (void)artikli.close(Report::Quiet);
+                                    if (!self)
+                                        return;
+                                    self->setProperty("picking", false);
+                                    if (r == Response::Completed) {
+                                        const Record& p = self->context().data().file(u"ARTIKLI")->record();
+                                        self->setValue(key, platform::clipped(p.text(u"EAN")).trimmed());
+                                        name->setText(platform::clipped(p.text(u"KRATEKNAZIV")));
+                                    } else if (clearOnCancel) {
+                                        name->clear();
+                                    }
+                                    entry->setModified(false);
+                                    entry->setFocus();
+                                });
     };
     QObject::connect(button, &QToolButton::clicked, &window, [pick] { pick(false); });
     QObject::connect(entry, &QLineEdit::editingFinished, &window, [self, entry, name, pick] {

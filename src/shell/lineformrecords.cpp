@@ -1,11 +1,13 @@
 #include "shell/lineformrecords.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/core/dates.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
 #include "platform/ui/formcalls.h"
+#include "platform/ui/list.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -188,6 +190,24 @@ bool pickFormProduct(FormController& form, const QString& picker, const ProductT
                      chosen(f);
                  }));
     return *answered;
+}
+
+std::optional<platform::data::FileAccess::SavedBuffer> locateProductAtTypedName(FormController& form)
+{
+    const QString typed = form.file().record().text(u"EAN").trimmed();
+    platform::data::FileAccess* products = form.file(u"ARTIKLI");
+    if (!products || std::none_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetter(); }))
+        return std::nullopt;
+    const platform::data::FileAccess::SavedBuffer before = products->saveBuffer();
+    products->record().clear();
+    products->record().setText(u"KRATEKNAZIV", typed);
+    if (products->setPosition(u"ARTIKLI:NAZIVKLJUC") == platform::data::Status::Ok &&
+        products->next(Report::Quiet) == platform::data::Status::Ok) {
+        form.context().values.insert(platform::ui::kPickerOpensOnCallersRecord, true);
+        return before;
+    }
+    products->restoreBuffer(before);
+    return std::nullopt;
 }
 
 void pickFromGroup(FormController& form, const GroupPick& pick, bool allowed, const ProductTaken& chosen)

@@ -137,6 +137,13 @@ bool newLineCodeAccepted(platform::ui::FormController& form, const ProductTaken&
 bool pickFormProduct(platform::ui::FormController& form, const QString& picker, const ProductTaken& chosen,
                      const ProductTaken& cancelled = {});
 
+// A name typed where the line's code goes (DOKPROME:EAN with a letter, no product's
+// code): the product picker called next opens on the first product whose name is at or
+// after it in name order (ARTIKLI:NAZIVKLJUC), not at its start. The ARTIKLI buffer holds
+// that product meanwhile; the result restores it as it was (for a cancelled pick). Empty
+// (nothing changed) when the code holds no letter or no name follows it.
+std::optional<platform::data::FileAccess::SavedBuffer> locateProductAtTypedName(platform::ui::FormController& form);
+
 // A family's way with the products of a group (OknoGrupeArtikli).
 struct GroupPick {
     QString picker;                // the window called to select

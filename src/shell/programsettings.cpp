@@ -3,6 +3,7 @@
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "platform/ui/list.h"
 #include "platform/ui/lookup.h"
 #include "shell/documentmarks.h"
 #include "shell/handover.h"
@@ -505,11 +506,11 @@ void ProgramSettingsEdit::codeAccepted(platform::ui::WindowContext& context, con
         done(true);
         return;
     }
-    pickCode(context, name, std::move(done));
+    pickCode(context, name, std::move(done), name == QStringLiteral("VRSTAPROMETALP"));
 }
 
 void ProgramSettingsEdit::pickCode(platform::ui::WindowContext& context, const QString& name,
-                                   std::function<void(bool)> done)
+                                   std::function<void(bool)> done, bool nearCode)
 {
     const auto lookup = codeLookup(name);
     const platform::ui::WindowProcedure* picker =
@@ -518,11 +519,25 @@ void ProgramSettingsEdit::pickCode(platform::ui::WindowContext& context, const Q
         done(false);
         return;
     }
-    primed(context, *lookup, text(name).trimmed(), copy_);
+    platform::data::FileAccess* primedFile = primed(context, *lookup, text(name).trimmed(), copy_);
+    // Near the code: the picker opens on the first record at or after it, the file open
+    // for it until it has closed.
+    const bool opened =
+        nearCode && primedFile && primedFile->open(platform::data::Report::Quiet) == platform::data::Status::Ok;
+    if (opened) {
+        if (primedFile->setPosition(lookup->key) == platform::data::Status::Ok &&
+            primedFile->next(platform::data::Report::Quiet) == platform::data::Status::Ok)
+            context.values.insert(platform::ui::kPickerOpensOnCallersRecord, true);
+        else
+            primed(context, *lookup, text(name).trimmed(), copy_);
+    }
     const CodeLookup l = *lookup;
     (*picker)(context, platform::ui::Request::Select,
-              [this, &context, name, l, done = std::move(done)](platform::ui::Response r) {
+              [this, &context, name, l, opened, done = std::move(done)](platform::ui::Response r) {
+                  context.values.remove(platform::ui::kPickerOpensOnCallersRecord);  // a picker that is no list left it
                   platform::data::FileAccess* file = context.data().file(l.file);
+                  if (opened && file)
+                      (void)file->close(platform::data::Report::Quiet);
                   const bool picked = r == platform::ui::Response::Completed && file;
                   if (picked)
                       setText(name, file->record().text(l.field).trimmed());

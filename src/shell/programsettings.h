@@ -135,8 +135,10 @@ public:
     // `done` gets true when the code stands (found or picked). The kinds are looked up
     // among the wholesale issue kinds ("V", "I"), the note among the invoice kind's.
     void codeAccepted(platform::ui::WindowContext& context, const QString& name, std::function<void(bool)> done);
-    // The "..." button: the picker primed with the current code.
-    void pickCode(platform::ui::WindowContext& context, const QString& name, std::function<void(bool)> done);
+    // The "..." button: the picker primed with the current code. `nearCode`: it opens on
+    // the first record at or after the code (the own-production kind typed and not found).
+    void pickCode(platform::ui::WindowContext& context, const QString& name, std::function<void(bool)> done,
+                  bool nearCode = false);
     // The name shown beside a code (the looked-up record's), empty when none.
     QString codeName(platform::ui::WindowContext& context, const QString& name);
     // The main warehouse chosen by its name: the first warehouse whose name starts with

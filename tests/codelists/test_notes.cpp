@@ -6,6 +6,8 @@
 
 #include "codelists/notes.h"
 #include "codelisttest.h"
+#include "platform/data/fileaccess.h"
+#include "platform/ui/list.h"
 #include "platform/ui/listview.h"
 #include "shell/procedures.h"
 
@@ -103,6 +105,38 @@ TEST_F(NotesTest, TwoWindowsListTheNotesOfTheirOwnKindsAndAPickStaysInItsWindow)
     EXPECT_EQ(deliveriesContext.data().file(u"SFOPOMBE")->record().text(u"VRSTICA1").trimmed(),
               QStringLiteral("Hvala za nakup."));
     EXPECT_EQ(invoicesContext.values.value(contextkey::SIFRAOPOMBE).toUInt(), 7u);  // closed without a choice
+}
+
+// To select, the list opens on the note code the caller left in the buffer, or on the
+// kind's next note after it; past the kind's last note it opens at its start.
+TEST_F(NotesTest, ThePickerOpensOnTheCallersCodeOrTheNextNote)
+{
+    add(u"SFOPOMBE", {{u"VRSTAPROMETA", std::int64_t{31}},
+                      {u"SIFRAOPOMBE", std::int64_t{5}},
+                      {u"VRSTICA1", QStringLiteral("Peta")}});
+    QWidget caller;
+    WindowContext context(env_, QStringLiteral("caller"));
+    context.window = &caller;
+    caller.show();
+    setKind(context, 31);
+    const struct {
+        int code;
+        const char* on;
+    } cases[] = {{2, "31/2"}, {4, "31/5"}, {9, "31/1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        platform::data::FileAccess& file = *context.data().file(u"SFOPOMBE");
+        file.record().clear();
+        file.record().setInteger(u"SIFRAOPOMBE", c.code);
+        BrowseSFOPOMBE(context, Request::Select, {});
+        ListController* picker = openedPicker(caller);
+        ASSERT_NE(picker, nullptr);
+        ASSERT_GE(picker->highlighted(), 0);
+        EXPECT_EQ(notes(*picker).at(std::size_t(picker->highlighted())), QString::fromUtf8(c.on));
+        picker->trigger(ListAction::Close);
+        QApplication::processEvents();
+        EXPECT_FALSE(context.values.contains(kPickerOpensOnCallersRecord));
+    }
 }
 
 TEST_F(NotesTest, KindWithoutNotesShowsNoneAndItsFirstNoteIsNote1)

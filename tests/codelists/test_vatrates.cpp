@@ -15,6 +15,7 @@
 #include "codelisttest.h"
 #include "platform/config/paths.h"
 #include "platform/ui/formview.h"
+#include "platform/ui/list.h"
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
@@ -276,6 +277,36 @@ TEST_F(VatRatesTest, RateThatAProductNamesIsNotDeleted)
     ASSERT_TRUE(list_->select());
     EXPECT_EQ(file(u"SFDDV").record().integer(u"SIFRADDV"), 2);
     EXPECT_EQ(file(u"SFDDV").record().decimal(u"STOPNJADDV"), dec("9.5"));
+}
+
+// To select, the list opens on the code the caller left in the buffer, or on the next
+// code after it; past the last code it opens at its start.
+TEST_F(VatRatesTest, ThePickerOpensOnTheCallersCodeOrTheNextOne)
+{
+    QWidget caller;
+    WindowContext context(env_, QStringLiteral("caller"));
+    context.window = &caller;
+    caller.show();
+    const struct {
+        int code;
+        int on;
+    } cases[] = {{2, 2}, {3, 5}, {9, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        context.data().file(u"SFDDV")->record().clear();
+        context.data().file(u"SFDDV")->record().setInteger(u"SIFRADDV", c.code);
+        BrowseSFDDV(context, Request::Select, {});
+        ListController* picker = nullptr;
+        for (ListView* view : caller.findChildren<ListView*>())
+            if (!view->controller().isClosed())
+                picker = &view->controller();
+        ASSERT_NE(picker, nullptr);
+        ASSERT_GE(picker->highlighted(), 0);
+        EXPECT_EQ(picker->rowRecord(picker->highlighted()).integer(u"SIFRADDV"), c.on);
+        picker->trigger(ListAction::Close);
+        QApplication::processEvents();
+        EXPECT_FALSE(context.values.contains(kPickerOpensOnCallersRecord));
+    }
 }
 
 TEST_F(VatRatesTest, MenuItemDavcneStopnjeStartsTheList)

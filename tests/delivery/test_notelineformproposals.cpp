@@ -4,6 +4,7 @@
 // forms of two warehouses open at once; the serial-number list's hand-over (F7).
 
 #include "lineformfixture.h"
+#include "platform/ui/list.h"
 #include "stock/serialhandover.h"
 
 namespace test_notelineformproposals {
@@ -182,6 +183,41 @@ TEST_F(LineFormTest, UnknownCodeOpensTheProductPickerAndACancelKeepsTheCode)
     EXPECT_EQ(line(*f).text(u"EAN").trimmed(), QStringLiteral("A"));
     EXPECT_EQ(line(*f).text(u"NAZIV").trimmed(), QStringLiteral("Izdelek A"));
     EXPECT_EQ(f->focus(), at(*f, "DOKPROME:KOLICINA"));
+}
+
+// A name typed into the code opens the product list on the first product whose name is
+// at or after it (a code or a name that nothing follows: at its start); a cancel keeps
+// the code and its focus, and the product buffer as it was.
+TEST_F(LineFormTest, ANameTypedIntoTheCodeOpensTheProductPickerAtThatName)
+{
+    bool located = false;
+    QString openedOn;
+    Installed picker(lineform::kProductPicker, [&](WindowContext& ctx, Request, Continuation done) {
+        located = ctx.values.value(platform::ui::kPickerOpensOnCallersRecord).toBool();
+        openedOn = ctx.data().file(u"ARTIKLI")->record().text(u"EAN").trimmed();
+        done(Response::Cancelled);
+    });
+    FormController* f = open(Request::Insert);
+    ASSERT_TRUE(f);
+    const int ean = at(*f, "DOKPROME:EAN");
+    const struct {
+        const char* typed;
+        const char* on;  // the product the list opens on; empty: its start
+    } cases[] = {{"Izdelek C", "C"}, {"Izdelek D", "N"}, {"Zzz", ""}, {"12345", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        located = false;
+        f->setValue(ean, txt(c.typed));
+        EXPECT_FALSE(f->accept(ean));
+        EXPECT_EQ(located, *c.on != 0);
+        if (*c.on) {
+            EXPECT_EQ(openedOn, QString::fromUtf8(c.on));
+        }
+        EXPECT_EQ(f->focus(), ean);
+        EXPECT_EQ(line(*f).text(u"EAN").trimmed(), QString::fromUtf8(c.typed));
+        EXPECT_FALSE(f->context().values.contains(platform::ui::kPickerOpensOnCallersRecord));
+        EXPECT_EQ(f->record(u"ARTIKLI").text(u"KRATEKNAZIV").trimmed(), QString());
+    }
 }
 
 TEST_F(LineFormTest, SpecialDiscountAndMarginAreShown)

@@ -6,6 +6,7 @@
 // of a confirmed invoice as a numbered copy.
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/listview.h"
 #include "shell/calledprocedures.h"
+#include "shell/procedures.h"
 
 namespace test_customerinvoices {
 
@@ -197,6 +199,58 @@ TEST_F(CustomerInvoicesTest, OptionWindowProposesTheLastChoiceAndPotrdiStartsALi
               (CustomerInvoicesChoice{300, kMar1, kMar31, 1, std::nullopt}));
     EXPECT_EQ(CustomerInvoicesChoice::of(started_[1].context->values),
               (CustomerInvoicesChoice{100, kMar1, kMar31, 1, std::nullopt}));
+}
+
+// A name typed into a code field is looked up as that name when the code is left: one
+// takes its code, several take the first and open the picker on it (cancelled: the first
+// stays), none stays shown with no code.
+TEST_F(CustomerInvoicesTest, ANameTypedIntoACodeFieldIsLookedUpAsThatName)
+{
+    shell::globals().OdSifreStranke = 100;
+    const QString procedure = invoices::customerinvoices::kChoiceProcedure;
+    const shell::ProcedureFactory* start = shell::installedProcedure(procedure);
+    ASSERT_TRUE(start && *start);
+    WindowContext context(env_, procedure);
+    std::unique_ptr<QWidget> window((*start)(context));
+    ASSERT_TRUE(window);
+    auto openPicker = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                return dialog;
+        return static_cast<QDialog*>(nullptr);
+    };
+    const struct {
+        const QString& codeField;
+        const char* nameField;
+        const char* typed;
+        const char* code;
+        const char* name;
+        bool picker;
+    } cases[] = {
+        {shell::handover::OdSifreStranke, "SFPARTN:NAZIV", "Kupec N", "300", "Kupec Neplačnik", false},
+        {shell::handover::OdSifreStranke, "SFPARTN:NAZIV", "Nikogar", "", "Nikogar", false},
+        {shell::handover::OdSifreStranke, "SFPARTN:NAZIV", "Kupec e", "200", "Kupec e-račun", true},
+        {shell::handover::EnotaVnos, "SFENOTE:NAZIV", "Trg", "2", "Trgovina", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* code = window->findChild<QLineEdit*>(c.codeField);
+        QLineEdit* name = window->findChild<QLineEdit*>(QString::fromUtf8(c.nameField));
+        ASSERT_TRUE(code && name);
+        code->setText(QString::fromUtf8(c.typed));
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(code, &tab);
+        emit code->editingFinished();
+        QApplication::processEvents();
+        QDialog* picker = openPicker();
+        EXPECT_EQ(picker != nullptr, c.picker);
+        if (picker) {
+            picker->reject();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(code->text(), QString::fromUtf8(c.code));
+        EXPECT_EQ(name->text(), QString::fromUtf8(c.name));
+    }
 }
 
 TEST_F(CustomerInvoicesTest, EverySalesTypeKindAndWarehouseInKeyOrderWithinThePeriodTheStoreTests)

@@ -10,10 +10,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "platform/ui/listview.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
 
 namespace test_groupproducts {
@@ -190,6 +192,54 @@ TEST_F(GroupProductsTest, LabelsGetTheHighlightedRowsCountAndText)
 // The line forms call the picker by name: "&Pregled", then "  &IZBERI" on a row of the
 // second warehouse answers Completed with the code in the caller's value "GLO:ODEAN";
 // "Prekliči" and "ZAPRI" answer Cancelled and leave the caller's value alone.
+// A group's name typed into the group code is looked up as the name when the code is
+// left: one takes its code, several take the first and open the picker on it (cancelled:
+// the first stays), none stays shown with no group.
+TEST_F(GroupProductsTest, ANameTypedIntoTheGroupCodeIsLookedUpAsTheName)
+{
+    add(u"SFGRUPE", {{u"SIFRA", num(7)}, {u"NAZIV", txt("Vijaki M8")}});
+    installProductWindows();
+    const WindowProcedure* picker = shell::windowProcedure(u"OknoGrupeArtikli");
+    ASSERT_NE(picker, nullptr);
+    shell::globals().OdSkupine = 5;
+    (*picker)(context_, Request::Select, [](Response) {});
+    QDialog* group = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == OknoGrupeArtikli::kTitle)
+            group = d;
+    ASSERT_NE(group, nullptr);
+    auto* code = group->findChild<QLineEdit*>(shell::handover::OdSkupine);
+    auto* name = group->findChild<QLineEdit*>(QStringLiteral("LOC:ODSKUPINENAZIV"));
+    ASSERT_TRUE(code && name);
+    const struct {
+        const char* typed;
+        const char* code;
+        const char* name;
+        bool picker;
+    } cases[] = {{"Oro", "5", "Orodje", false}, {"Nič", "", "Nič", false}, {"Vij", "6", "Vijaki", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        code->setText(QString::fromUtf8(c.typed));
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(code, &tab);
+        emit code->editingFinished();
+        QApplication::processEvents();
+        ListView* list = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != group && w->isVisible() && w->findChild<ListView*>())
+                list = w->findChild<ListView*>();
+        EXPECT_EQ(list != nullptr, c.picker);
+        if (list) {
+            list->window()->close();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(code->text(), QString::fromUtf8(c.code));
+        EXPECT_EQ(name->text(), QString::fromUtf8(c.name));
+    }
+    group->reject();
+    QApplication::processEvents();
+}
+
 TEST_F(GroupProductsTest, TheLineFormsPickerAnswersWithTheChosenCodeAndACancelKeepsTheCallers)
 {
     installProductWindows();

@@ -4,7 +4,13 @@
 // built once, a failed add, a cancelled preparation, two runs of one window at once, and
 // the option window that stays open.
 
+#include <QApplication>
+#include <QLineEdit>
+
 #include "catalogreporttest.h"
+#include "platform/ui/list.h"
+#include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
 #include "products/negativestockreport.h"
 #include "products/productreportfields.h"
 
@@ -188,6 +194,33 @@ TEST_F(NegativeStockTest, OptionWindowStaysOpenAndProposesTheWholeGroupRange)
     ASSERT_TRUE(reporttest::waitFor([this] { return messages_.shown().size() == 2; }));
     for (const platform::Message& m : messages_.shown())
         EXPECT_EQ(m.text, kEmptyNotice);
+    window.reject();
+}
+
+// A warehouse code that no warehouse has opens the warehouse list on the next code after
+// it, not at its start; a cancel leaves no name.
+TEST_F(NegativeStockTest, AnUnknownWarehouseCodeOpensThePickerAtTheNextCode)
+{
+    add(u"SFENOTE", {{u"ENOTA", num(9)}, {u"NAZIV", txt("Skladišče devet")}});
+    context_.values = {{key::Enota, 1}};
+    OknoIzpisNegativnihZalogWindow window(context_);
+    window.show();
+    QLineEdit* code = window.entry(key::Enota);
+    code->setText(QStringLiteral("5"));
+    emit code->editingFinished();
+    QApplication::processEvents();
+    platform::ui::ListView* view = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != &window && w->findChild<platform::ui::ListView*>())
+            view = w->findChild<platform::ui::ListView*>();
+    ASSERT_NE(view, nullptr);
+    const platform::ui::ListController& list = view->controller();
+    ASSERT_GE(list.highlighted(), 0);
+    EXPECT_EQ(list.rowRecord(list.highlighted()).integer(u"ENOTA"), 9);
+    view->window()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(codeListNameShown(window, key::Enota), QString());
+    EXPECT_FALSE(window.context().values.contains(platform::ui::kPickerOpensOnCallersRecord));
     window.reject();
 }
 

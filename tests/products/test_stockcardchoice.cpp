@@ -177,6 +177,35 @@ TEST_F(StockCardChoiceTest, ATypedCodeChoosesItsProductAndAnUnknownOneIsRefused)
     EXPECT_EQ(started[0].second.value(QStringLiteral("GLO:ODEAN")).toString(), QStringLiteral("3830000000011"));
 }
 
+// A name typed into "EAN Koda" is no code: it is looked up as the product's name, not
+// refused as an unknown code; one that no name starts with stays shown and "V redu"
+// refuses it as a name.
+TEST_F(StockCardChoiceTest, ANameTypedIntoTheCodeIsLookedUpAsTheName)
+{
+    installCard();
+    IzborKarticaArtikla choice(context_);
+    ASSERT_TRUE(choice.open());
+    const struct {
+        const char* typed;
+        const char* code;
+        const char* name;
+    } cases[] = {{"kla", "3830000000011", "Kladivo"}, {"Nič takega", "", "Nič takega"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages_.clear();
+        EXPECT_TRUE(choice.typeProductCode(QString::fromUtf8(c.typed)));
+        EXPECT_EQ(choice.productCode(), QString::fromUtf8(c.code));
+        EXPECT_EQ(choice.productName().trimmed(), QString::fromUtf8(c.name));
+        EXPECT_TRUE(shown().empty());
+    }
+    EXPECT_FALSE(choice.confirm());
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
+                           {IzborKarticaArtikla::kUnknownTitle, IzborKarticaArtikla::kUnknownName +
+                                                                    QStringLiteral("Nič takega") +
+                                                                    IzborKarticaArtikla::kUnknownEnd}}));
+}
+
 TEST_F(StockCardChoiceTest, ANameThatMatchedNoProductStartsNoCard)
 {
     installCard();

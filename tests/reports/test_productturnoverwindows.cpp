@@ -283,6 +283,29 @@ TEST_F(ProductWindowTest, AGroupNamedAfterCodesDisablesAndDropsTheCodesAndTheLis
     view->window()->close();
 }
 
+// A product code that no product has opens the product list on the next code after it,
+// not at its start; a known code typed into the first entry keeps the list shut.
+TEST_F(ProductWindowTest, AnUnknownCodeOpensTheProductListAtTheNextCode)
+{
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    reports::OknoPrometArtikliWindow window(context_, host.get());
+    window.show();
+    type(window.entry(reports::productkey::OdEan), QStringLiteral("150"));
+    QApplication::processEvents();
+    platform::ui::ListView* view = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
+            view = v;
+    ASSERT_NE(view, nullptr);
+    const ListController& list = view->controller();
+    ASSERT_GE(list.highlighted(), 0);
+    EXPECT_EQ(list.rowRecord(list.highlighted()).text(u"EAN").trimmed(), QStringLiteral("200"));
+    view->window()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("GLO:ODEAN/naziv"))->text(), QString());
+}
+
 TEST_F(ProductWindowTest, ATypedKindIsAWholesaleKindWithItsMarkWhateverListCameBefore)
 {
     const std::shared_ptr<void> restore(

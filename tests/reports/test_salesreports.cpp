@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -637,6 +638,21 @@ TEST_F(SalesMenuTest, OverviewProposesTheMenusCustomerWhateverTheSharedCodesHold
     code->setText(QString::number(kCasa));
     emit code->editingFinished();
     EXPECT_EQ(name->text(), QString::fromUtf8("Čaša in Žlica d.o.o."));
+    // A name typed into the code is looked up as the name when the code is left.
+    const struct {
+        const char* typed;
+        long long code;
+        const char* name;
+    } typedInCode[] = {{"Šol", kSola, "Šola Žabnica"}, {"Zzz", 0, "Zzz"}};
+    for (const auto& c : typedInCode) {
+        code->setText(QString::fromUtf8(c.typed));
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(code, &tab);
+        emit code->editingFinished();
+        QApplication::processEvents();
+        EXPECT_EQ(o->values().value(key::OdSifreStranke).toLongLong(), c.code) << c.typed;
+        EXPECT_EQ(name->text(), QString::fromUtf8(c.name)) << c.typed;
+    }
     o->reject();
     QApplication::processEvents();
     shell::globals().SifraStranke = 0;

@@ -26,6 +26,7 @@
 
 #include "platform/config/inifile.h"
 #include "platform/services/messages.h"
+#include "platform/ui/list.h"
 #include "shell/handover.h"
 #include "shell/programsettings.h"
 #include "support/windowtest.h"
@@ -241,6 +242,9 @@ TEST_F(ProgramSettingsTest, KindOnlyUnderAnotherMarkOpensThePicker)
                              platform::ui::Continuation done) {
         ++calls;
         EXPECT_EQ(request, platform::ui::Request::Select);
+        // A kind typed that is no issue kind: the list opens near it, on the next kind.
+        EXPECT_TRUE(context.values.value(platform::ui::kPickerOpensOnCallersRecord).toBool());
+        EXPECT_EQ(context.data().file(u"SFVRPROM")->record().integer(u"VRSTAPROMETA"), 46);
         context.data().file(u"SFVRPROM")->record().setInteger(u"VRSTAPROMETA", 46);
         done(platform::ui::Response::Completed);
     };
@@ -258,6 +262,7 @@ TEST_F(ProgramSettingsTest, KindOnlyUnderAnotherMarkOpensThePicker)
         EXPECT_TRUE(stands) << c.typed;
         EXPECT_EQ(calls, c.pickerCalls) << c.typed;
         EXPECT_EQ(edit.text(QStringLiteral("VRSTAPROMETALP")), QString::fromUtf8(c.standing));
+        EXPECT_FALSE(context_.values.contains(platform::ui::kPickerOpensOnCallersRecord));
     }
     EXPECT_EQ(edit.codeName(context_, QStringLiteral("VRSTAPROMETALP")), QStringLiteral("Lastna proizvodnja"));
     windows = saved;
@@ -529,6 +534,19 @@ TEST_F(ProgramSettingsWindowTest, TheMainWarehousesNameTakesTheKeysOfItsTip)
         QMetaObject::invokeMethod(name, "editingFinished");
         QApplication::processEvents();
         EXPECT_EQ(stored(QStringLiteral("SPLOŠNO"), QStringLiteral("OsnovnoSkladisce")), QStringLiteral("4")) << typed;
+    }
+    // A name typed into the code is looked up as the name; a name of none leaves the
+    // warehouse and its name as they were (never 0).
+    auto* code = window->findChild<QLineEdit*>(QStringLiteral("OSNOVNAENOTA"));
+    ASSERT_TRUE(code);
+    for (const char* typed : {"Cen", "Zaloga"}) {
+        code->setFocus();
+        code->setText(QString::fromUtf8(typed));
+        QMetaObject::invokeMethod(code, "editingFinished");
+        QApplication::processEvents();
+        EXPECT_EQ(stored(QStringLiteral("SPLOŠNO"), QStringLiteral("OsnovnoSkladisce")), QStringLiteral("1")) << typed;
+        EXPECT_EQ(code->text(), QStringLiteral("1")) << typed;
+        EXPECT_EQ(name->text(), QStringLiteral("Centrala")) << typed;
     }
     window->parentWidget()->close();
     windows = savedWindows;

@@ -1,10 +1,13 @@
 #include "platform/ui/lookupentries.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/core/text.h"
 #include "platform/ui/windowconventions.h"
@@ -109,6 +112,17 @@ void LookupEntries::setEnterMovesOn()
     });
 }
 
+void LookupEntries::takeNamesTypedIn(QLineEdit* code, QLineEdit* name)
+{
+    code->installEventFilter(new NameTypedInCode(code, [name = QPointer<QLineEdit>(name)](const QString& typed) {
+        if (!name)
+            return;
+        name->setText(typed);
+        name->setModified(true);
+        emit name->editingFinished();
+    }));
+}
+
 const LookupEntries::Entry* LookupEntries::entryOf(const QObject* name) const
 {
     for (const Entry& entry : entries_)
@@ -150,6 +164,30 @@ bool LookupEntries::eventFilter(QObject* watched, QEvent* event)
     if (enter_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         enter_();
         return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- NameTypedInCode ------------------------------------------------------------------------
+
+NameTypedInCode::NameTypedInCode(QLineEdit* code, std::function<void(const QString&)> lookUp)
+    : QObject(code), code_(code), lookUp_(std::move(lookUp))
+{
+}
+
+bool NameTypedInCode::eventFilter(QObject* watched, QEvent* event)
+{
+    bool leaving = event->type() == QEvent::FocusOut;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        leaving = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    }
+    if (watched == code_ && leaving) {
+        const QString typed = code_->text().trimmed();
+        if (std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetter(); })) {
+            code_->clear();
+            QTimer::singleShot(0, this, [this, typed] { lookUp_(typed); });
+        }
     }
     return QObject::eventFilter(watched, event);
 }

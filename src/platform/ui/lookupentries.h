@@ -76,6 +76,10 @@ public:
     void setEnter(std::function<void()> enter) { enter_ = std::move(enter); }
     // Enter in a name field moves the focus to the next control that Tab reaches.
     void setEnterMovesOn();
+    // The code field `code` beside the name field `name` takes letters: a name typed
+    // there goes to `name` when the code is left and is looked up there as if typed
+    // there (NameTypedInCode).
+    void takeNamesTypedIn(QLineEdit* code, QLineEdit* name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,6 +99,21 @@ private:
     std::function<void()> looked_;
     std::function<void()> enter_;
     std::vector<Entry> entries_;
+};
+
+// A name typed where the code goes (the code field takes letters): when the code is left
+// (Tab, Enter, the focus going), the code is cleared and the text handed to `lookUp`,
+// which looks it up as a name, so nothing of the typed text is lost without a word.
+class NameTypedInCode : public QObject {
+public:
+    NameTypedInCode(QLineEdit* code, std::function<void(const QString&)> lookUp);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* code_;
+    std::function<void(const QString&)> lookUp_;
 };
 
 }  // namespace platform::ui
