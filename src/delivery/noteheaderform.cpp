@@ -387,6 +387,7 @@ bool beforeWrite(FormController& form)
     }
     if (shell::globals().UPORABASTRM != 0 && n.integer(u"STROSKOVNOMESTOSIFRA") == 0) {
         warn(form, QStringLiteral(" Vnos - izbor STRM je obvezen !"), kWarningTitle, {QStringLiteral("Zapri")});
+        form.focusCancel();  // nothing saved: the focus on "Prekliči"
         return false;
     }
     const bool eInvoices = form.record(u"SFPARTN").integer(u"SIFRAKIS") != 0;
@@ -399,6 +400,7 @@ bool beforeWrite(FormController& form)
         warn(form,
              QStringLiteral(" Oznaka naročilnice-pogodbe in datum sta za prejemnike e-Računov obvezna podatka !"),
              kWarningTitle, {QStringLiteral("Zapri")});
+        form.focusCancel();
         return false;
     }
     return true;

@@ -23,6 +23,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "platform/ui/displayrow.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "shell/documentstrip.h"
 #include "shell/globals.h"
@@ -50,7 +51,8 @@ ListExtraButton stockCardOfLine()
 {
     return shell::handOverButton({.caption = QStringLiteral("KARTICA    [F9]"),
                                   .procedure = QStringLiteral("BrowseKarticaArtikla"),
-                                  .key = Qt::Key_F9},
+                                  .key = Qt::Key_F9,
+                                  .focusesRows = true},
                                  [](ListController& list) {
                                      shell::handLineProduct(list);
                                      return true;
@@ -140,12 +142,15 @@ ListExtraButton NoteList::transferButton()
         handed->copyInto(list.context().values);
         std::weak_ptr<int> alive = list.lifetime();
         (*call)(list.context(), Request::None, [this, &list, alive](Response r) {
-            if (alive.expired() || list.isClosed() || r != Response::Completed)
+            if (alive.expired() || list.isClosed())
                 return;
-            related_->forget();
-            totals_.forget();
-            if (shell::globals().OSVEZITEVDOK != 0)
-                list.refresh();
+            if (r == Response::Completed) {
+                related_->forget();
+                totals_.forget();
+                if (shell::globals().OSVEZITEVDOK != 0)
+                    list.refresh();
+            }
+            platform::ui::focusRows(list);  // transferred or not: back on the note list
         });
     };
     return b;
@@ -155,14 +160,15 @@ ListExtraButton NoteList::transferButton()
 // for one call) to the window of that name.
 ListExtraButton NoteList::noteHandOver(QString caption, QString procedure, int key)
 {
-    return shell::handOverButton({.caption = std::move(caption), .procedure = std::move(procedure), .key = key},
-                                 [this](ListController& list) {
-                                     const std::optional<LineFormCall> handed = lineFormCall();
-                                     if (!handed)
-                                         return false;
-                                     handed->copyInto(list.context().values);
-                                     return true;
-                                 });
+    return shell::handOverButton(
+        {.caption = std::move(caption), .procedure = std::move(procedure), .key = key, .focusesRows = true},
+        [this](ListController& list) {
+            const std::optional<LineFormCall> handed = lineFormCall();
+            if (!handed)
+                return false;
+            handed->copyInto(list.context().values);
+            return true;
+        });
 }
 
 void NoteList::declare()
@@ -261,6 +267,7 @@ void NoteList::declare()
              (void)toggleHold(ctx_.data(), NoteId::of(list.rowRecord(list.highlighted())), ctx_.window);
              related_->forget();
              list.refresh();
+             platform::ui::focusRows(list);
          }},
         noteHandOver(QStringLiteral(" IZ&PIS     [F5]"), QStringLiteral("OknoIzpisDobavnice"), Qt::Key_F5),
         {.caption = customerchange::kButton,
@@ -268,8 +275,12 @@ void NoteList::declare()
          .action = [this](ListController& list) {
              std::weak_ptr<int> alive = list.lifetime();
              changeCustomerOfHighlightedNote(*this, [this, &list, alive](bool changed) {
-                 if (!changed || alive.expired() || list.isClosed())
+                 if (alive.expired() || list.isClosed())
                      return;
+                 if (!changed) {
+                     platform::ui::focusRows(list);  // refused, "No" or not confirmed: back to the notes
+                     return;
+                 }
                  related_->forget();
                  list.refresh();
              });
@@ -284,8 +295,12 @@ void NoteList::declare()
              std::weak_ptr<int> alive = list.lifetime();
              unlockTransferredNote(ctx_, NoteId::of(list.rowRecord(list.highlighted())),
                                    [this, &list, alive](bool unlocked) {
-                                       if (!unlocked || alive.expired() || list.isClosed())
+                                       if (alive.expired() || list.isClosed())
                                            return;
+                                       if (!unlocked) {
+                                           platform::ui::focusRows(list);  // refused: back on the notes
+                                           return;
+                                       }
                                        related_->forget();
                                        totals_.forget();
                                        list.refresh();
@@ -298,9 +313,12 @@ void NoteList::declare()
          .enabled = [](const ListController&) { return true; },
          .action = [this](ListController& list) {
              std::weak_ptr<int> alive = list.lifetime();
-             cancelHighlightedNote(*this, [this, &list, alive](std::optional<NoteId> made) {
+             const bool none = list.highlighted() < 0;  // " Ni dokumentov !", then back on the list
+             cancelHighlightedNote(*this, [this, &list, alive, none](std::optional<NoteId> made) {
                  if (alive.expired() || list.isClosed())
                      return;
+                 if (none)
+                     platform::ui::focusRows(list);
                  if (made)
                      showKind(made->vrstaProdaje, made->vrstaPrometa);
                  related_->forget();

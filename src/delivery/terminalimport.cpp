@@ -20,6 +20,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listfocus.h"
 #include "shell/documentmarks.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -603,6 +604,7 @@ ListExtraButton terminalButton(NoteList& notes)
             // when the lines are read again.
             self->linesChanged();
             lines.refresh();
+            platform::ui::focusRows(self->notes());  // the focus on the note list
         });
     };
     return b;

@@ -17,6 +17,7 @@
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/displayrow.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "shell/documentmarks.h"
 #include "shell/documentstrip.h"
@@ -477,11 +478,15 @@ void InvoiceList::print(bool range, Continuation done)
             if (done)
                 done(r);
         },
-        prepare);
+        prepare,
+        [this, life] {
+            if (!life.expired())
+                platform::ui::focusRows(*invoices_);  // the copy stopped: back on the invoice list
+        });
 }
 
 void printInvoice(WindowContext& context, const InvoiceId& id, std::weak_ptr<int> life, Continuation done,
-                  const std::function<void(PrintCall&)>& prepare)
+                  const std::function<void(PrintCall&)>& prepare, std::function<void()> stopped)
 {
     const auto stop = [&done] {
         if (done)
@@ -516,19 +521,22 @@ void printInvoice(WindowContext& context, const InvoiceId& id, std::weak_ptr<int
     };
     if (stored->text(u"EOR").trimmed().isEmpty())
         return callPrint(call, std::move(done));
-    OknoKopijaRacuna(context, id.stevilkaDokumenta,
-                     [life, call, callPrint, done = std::move(done)](CopyAnswer copy) mutable {
-                         if (life.expired())
-                             return;
-                         if (copy.number == 0) {  // "PREKLIČI": nothing printed, nothing logged
-                             if (done)
-                                 done(Response::Cancelled);
-                             return;
-                         }
-                         call.copyNumber = copy.number;
-                         call.copyRemark = copy.remark;
-                         callPrint(call, std::move(done));
-                     });
+    OknoKopijaRacuna(
+        context, id.stevilkaDokumenta,
+        [life, call, callPrint, stopped = std::move(stopped), done = std::move(done)](CopyAnswer copy) mutable {
+            if (life.expired())
+                return;
+            if (copy.number == 0) {  // "PREKLIČI": nothing printed, nothing logged
+                if (stopped)
+                    stopped();
+                if (done)
+                    done(Response::Cancelled);
+                return;
+            }
+            call.copyNumber = copy.number;
+            call.copyRemark = copy.remark;
+            callPrint(call, std::move(done));
+        });
 }
 
 // --- the reports menu and the printed mark -------------------------------------------------------
@@ -555,6 +563,7 @@ bool InvoiceList::clearPrintedMark()
     const InvoiceId id = InvoiceId::of(invoices_->rowRecord(invoices_->highlighted()));
     const bool cleared = Ne_izpisRacuna(ctx_.data(), id, ctx_.window);
     readAllAgain();
+    platform::ui::focusRows(*invoices_);
     return cleared;
 }
 
@@ -574,6 +583,8 @@ void InvoiceList::registerAtFurs(std::function<void()> done)
 {
     const std::optional<HeaderFormCall> invoice = headerFormCall();
     if (!invoice || !askFiscalConfirmation(ctx_, invoice->invoice)) {
+        if (invoice)
+            platform::ui::focusRows(*invoices_);  // told it was confirmed, or "Ne": back on the list
         if (done)
             done();
         return;

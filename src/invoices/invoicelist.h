@@ -110,9 +110,11 @@ std::int32_t lastInvoiceNumber(platform::data::DataContext& data, const shell::D
 // (PrintCall); a fiscally confirmed one (EOR) first through the copy window
 // (OknoKopijaRacuna), whose number and remark the print gets and whose "PREKLIČI" stops:
 // nothing is printed or logged. `prepare` may add to the call (a range). `done` gets the
-// print's answer (Cancelled when nothing was printed), not after the caller went.
+// print's answer (Cancelled when nothing was printed), not after the caller went;
+// `stopped` runs before it when the copy window stopped the print.
 void printInvoice(platform::ui::WindowContext& context, const InvoiceId& id, std::weak_ptr<int> life,
-                  platform::ui::Continuation done, const std::function<void(PrintCall&)>& prepare = {});
+                  platform::ui::Continuation done, const std::function<void(PrintCall&)>& prepare = {},
+                  std::function<void()> stopped = {});
 
 class InvoiceList {
 public:

@@ -392,7 +392,10 @@ void pickVat(FormController& form, bool fromButton)
                    if (!fromButton)
                        lineRecord(f).setDecimal(u"STOPNJADDV", Decimal());
                    (void)readVat(f, lineRecord(f).integer(u"SIFRADDV"));
-                   f.setFocus(code);
+                   if (fromButton)
+                       f.focusFieldButton(code);  // back on the button that opened the list
+                   else
+                       f.setFocus(code);
                    return;
                }
                vatTaken(f);

@@ -9,6 +9,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "platform/ui/displayrow.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "shell/documentstrip.h"
 #include "stock/stockcard.h"
@@ -324,7 +325,7 @@ void OrderList::handOver(const QString& procedure, bool withLine, Continuation d
     }
     handed->copyInto(ctx_.values);
     std::weak_ptr<int> alive = life_;
-    (*window)(ctx_, Request::None, [this, alive, done = std::move(done)](Response r) {
+    (*window)(ctx_, Request::None, [this, alive, procedure, done = std::move(done)](Response r) {
         if (!alive.expired()) {
             OrderCall::forget(ctx_.values);
             ctx_.values.remove(callkey::kODEAN);
@@ -333,6 +334,12 @@ void OrderList::handOver(const QString& procedure, bool withLine, Continuation d
                 orders_->refresh();
                 readAgain();
             }
+            // The focus back: the stock card's to the line list, the terminal import's and
+            // the transfer's to the document list; the print leaves it.
+            if (procedure == stock::kBrowseKarticaArtikla)
+                platform::ui::focusRows(lines());
+            else if (procedure != orderlist::kPrint)
+                platform::ui::focusRows(*orders_);
         }
         if (done)
             done(r);
@@ -369,7 +376,9 @@ bool OrderList::markTransferredByHand()
     } else if (transferred(file.record())) {
         (void)platform::showMessage(orderlist::kInfoTitle, orderlist::kAlreadyTransferred,
                                     platform::MessageIcon::Information, {}, 1, ctx_.window);
-    } else if (platform::askYesNo(orderlist::kInfoTitle, orderlist::kMarkQuestion, {}, 1, ctx_.window)) {
+    } else if (!platform::askYesNo(orderlist::kInfoTitle, orderlist::kMarkQuestion, {}, 1, ctx_.window)) {
+        platform::ui::focusRows(*orders_);  // "No": back to the document list
+    } else {
         file.record().setText(u"STATUS", QStringLiteral("Z"));
         // Written back with the version read: a change by another station meanwhile is
         // refused with the data layer's message.
@@ -405,6 +414,7 @@ void OrderList::transfer(Continuation done)
         if (isTransferred) {
             (void)platform::showMessage(orderlist::kTransferredTitle, orderlist::kTransferredText,
                                         platform::MessageIcon::Exclamation, {}, 1, ctx_.window);
+            platform::ui::focusRows(*orders_);
             if (done)
                 done(Response::Cancelled);
             return;

@@ -53,7 +53,7 @@ bool accountAccepted(FormController& form)
     set(form, kBank, bank.name);
     noteAccepted(form, kSwift);
     if (!form.acceptingAll())
-        form.okSelected();
+        form.focusOk();  // the focus moves on to POTRDI
     return true;
 }
 

@@ -59,7 +59,7 @@ bool accountNumberAccepted(FormController& form)
     setAccountField(form, kAccountBank, bank.name);
     noteAccepted(form, kBic);
     if (!form.acceptingAll())
-        form.okSelected();  // the focus moves on to OK
+        form.focusOk();  // the focus moves on to OK (its warning runs as it gets there)
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/text.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formpieces.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "products/buybackreport.h"
 #include "shell/procedures.h"
@@ -163,6 +164,7 @@ void BuyBackRegister::chooseSupplier(ListController& list, Continuation done)
                    context.odzivOkna = Response::Cancelled;
                }
                list.refresh();
+               platform::ui::focusRows(list);
                if (done)
                    done(response);
            });

@@ -45,7 +45,7 @@ const ListDeclaration& browseARTIKLI_IzbiraList()
         d.buttons.close = QStringLiteral(" ZAPRI");
         d.extraButtons = {
             markedPrintButton(QStringLiteral("  NALEPKE     [F7]"), procedure::IzpisNalepkIzbranihIzdelkov, Qt::Key_F7,
-                              QStringLiteral("Izpis nalepk s črtno kodo\nin ceno za izbrane izdelke")),
+                              QStringLiteral("Izpis nalepk s črtno kodo\nin ceno za izbrane izdelke"), true),
             markedPrintButton(QStringLiteral("  NALEPKE     [F8]"), procedure::IzpisNalepkIzbranihIzdelkovManjse,
                               Qt::Key_F8, QStringLiteral("Izpis nalepk brez črtne kode\nz ločenimi številkami v kodi")),
             stockCardButton(QStringLiteral("KARTICA     [F9]"),

@@ -246,7 +246,7 @@ void vatButton(FormController& form, int index)
     const bool recompute = form.isEditing();
     pickRate(
         form, [recompute](FormController& f) { takePickedRate(f, recompute); },
-        [index](FormController& f) { f.setFocus(index); });
+        [index](FormController& f) { f.focusFieldButton(index); });  // left without a pick: back on the button
 }
 
 // --- the code ----------------------------------------------------------------------------

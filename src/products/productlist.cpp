@@ -23,6 +23,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -398,6 +399,8 @@ void ProductList::openStockCard()
             closeAfterCard_ = false;
             list_.context().values.remove(call::ZapriPoKartici);
             list_.close();
+        } else {
+            platform::ui::focusRows(list_);
         }
     });
 }

@@ -1,5 +1,6 @@
 #include "products/productsearch.h"
 
+#include <memory>
 #include <set>
 
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/core/text.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "products/markedhold.h"
 #include "products/productcalls.h"
@@ -67,11 +69,12 @@ ListDeclaration contentSearch(bool smallLabels)
          .action = [](ListController& list) { callByName(list.context(), procedure::OknoIzpisArtikli, {}); },
          .key = Qt::Key_F5,
          .tip = QStringLiteral("Izpis vseh izdelkov (kasnejša izbira pogojev izpisa)")},
-        smallLabels ? markedPrintButton(QStringLiteral(" NALEPKE [F8]"), procedure::IzpisNalepkIzbranihIzdelkovManjse,
-                                        Qt::Key_F8,
-                                        QStringLiteral("Izpis nalepk brez črtne kode\nz ločenimi številkami v kodi"))
-                    : markedPrintButton(QStringLiteral(" NALEPKE [F7]"), procedure::IzpisNalepkIzbranihIzdelkov,
-                                        Qt::Key_F7, QStringLiteral("Izpis nalepk s črtno kodo\nin ceno za izbrane izdelke")),
+        smallLabels
+            ? markedPrintButton(QStringLiteral(" NALEPKE [F8]"), procedure::IzpisNalepkIzbranihIzdelkovManjse,
+                                Qt::Key_F8,
+                                QStringLiteral("Izpis nalepk brez črtne kode\nz ločenimi številkami v kodi"))
+            : markedPrintButton(QStringLiteral(" NALEPKE [F7]"), procedure::IzpisNalepkIzbranihIzdelkov, Qt::Key_F7,
+                                QStringLiteral("Izpis nalepk s črtno kodo\nin ceno za izbrane izdelke"), true),
         stockCardButton(QStringLiteral("KARTICA   [F9]"),
                         QStringLiteral("Vpogled in izpis kartice prometa\nza označeni izdelek")),
     };
@@ -80,13 +83,25 @@ ListDeclaration contentSearch(bool smallLabels)
 
 }  // namespace
 
-ListExtraButton markedPrintButton(QString caption, QString print, int key, QString tip)
+ListExtraButton markedPrintButton(QString caption, QString print, int key, QString tip, bool focusesRows)
 {
     return {.caption = std::move(caption),
             .enabled = [print](const ListController&) { return isCallable(print); },
             .action =
-                [print](ListController& list) {
-                    runMarkedPrint(list.context(), print, [&list] { return markedProductCodes(list); });
+                [print, focusesRows](ListController& list) {
+                    // The marked rows are taken only when the print is called (not after the
+                    // message that another list holds them).
+                    auto called = std::make_shared<bool>(false);
+                    runMarkedPrint(
+                        list.context(), print,
+                        [&list, called] {
+                            *called = true;
+                            return markedProductCodes(list);
+                        },
+                        [&list, alive = list.lifetime(), called, focusesRows](Response) {
+                            if (focusesRows && *called && !alive.expired() && !list.isClosed())
+                                platform::ui::focusRows(list);
+                        });
                 },
             .key = key,
             .tip = std::move(tip)};
@@ -107,8 +122,10 @@ ListExtraButton stockCardButton(QString caption, QString tip)
                     // The card may delete the product: the list is read again afterwards.
                     callStockCard(list.context(), warehouse, platform::clipped(row.record.text(u"EAN")),
                                   [&list, alive = list.lifetime()](Response) {
-                                      if (!alive.expired() && !list.isClosed())
-                                          list.refresh();
+                                      if (alive.expired() || list.isClosed())
+                                          return;
+                                      list.refresh();
+                                      platform::ui::focusRows(list);
                                   });
                 },
             .key = Qt::Key_F9,

@@ -46,7 +46,9 @@ QWidget* openMarkerWindow(const platform::ui::ListDeclaration& declaration, plat
 
 // The buttons the marker lists share: a print of the marked products by name, the
 // stock card of the highlighted row.
-platform::ui::ListExtraButton markedPrintButton(QString caption, QString print, int key, QString tip);
+// focusesRows: the list's rows get the focus back when the print has returned.
+platform::ui::ListExtraButton markedPrintButton(QString caption, QString print, int key, QString tip,
+                                                bool focusesRows = false);
 platform::ui::ListExtraButton stockCardButton(QString caption, QString tip);
 
 }  // namespace products

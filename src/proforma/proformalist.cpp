@@ -159,10 +159,14 @@ std::optional<AdvanceProposal> ProformaList::advanceProposalOfHighlighted()
 // A button that hands the highlighted header (by value) to a window called by name,
 // disabled until the window is installed; the list is read again afterwards.
 ListExtraButton ProformaList::handOver(QString caption, QString procedure, int key, QString tip,
-                                       std::function<void(QVariantMap&)> more)
+                                       std::function<void(QVariantMap&)> more, bool focusesRows)
 {
     return shell::handOverButton(
-        {std::move(caption), std::move(procedure), std::move(tip), key},
+        {.caption = std::move(caption),
+         .procedure = std::move(procedure),
+         .tip = std::move(tip),
+         .key = key,
+         .focusesRows = focusesRows},
         [this, more = std::move(more)](ListController& list) {
             const std::optional<DocumentId> id = highlightedDocument();
             if (!id)
@@ -345,7 +349,7 @@ void ProformaList::declare()
             handOver(QStringLiteral(" IZPIS v PDF (in e-mail)"), names::kPdfMail, 0,
                      QStringLiteral("Izvoz podatkov predračuna v PDF datoteko")),
             handOver(selection ? QStringLiteral("KONTROLA ZALOG   [F7]") : QStringLiteral("KONTROLA ZALOG  [F7]"),
-                     names::kStockCheck, Qt::Key_F7, {}, stockCheckZero),
+                     names::kStockCheck, Qt::Key_F7, {}, stockCheckZero, selection),  // the twin's keeps the focus
             handOver(
                 selection ? QStringLiteral("  V DOBAVNICO          [F8]") : QStringLiteral("  V DOBAVNICO     [F8]"),
                 names::kIntoNote, Qt::Key_F8, {}),
@@ -440,7 +444,8 @@ ListDeclaration ProformaList::declareLines()
         {.caption = selection ? QStringLiteral("KARTICA IZDELKA   [F9]") : QStringLiteral("KARTICA IZDELKA  [F9]"),
          .procedure = names::kStockCard,
          .tip = QStringLiteral("Vpogled kartice označenega izdelka"),
-         .key = Qt::Key_F9},
+         .key = Qt::Key_F9,
+         .focusesRows = true},
         [](ListController& list) {
             shell::handLineProduct(list);
             return true;

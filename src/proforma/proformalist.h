@@ -151,8 +151,9 @@ public:
 private:
     void declare();
     platform::ui::ListDeclaration declareLines();
+    // focusesRows: the header list gets the focus back once the called window has closed.
     platform::ui::ListExtraButton handOver(QString caption, QString procedure, int key, QString tip,
-                                           std::function<void(QVariantMap&)> more = {});
+                                           std::function<void(QVariantMap&)> more = {}, bool focusesRows = true);
     void runHeaderForm(platform::ui::WindowContext& context, platform::ui::Request request,
                        platform::ui::Continuation done);
     std::optional<platform::data::Record> partnerOf(const platform::data::Record& header) const;

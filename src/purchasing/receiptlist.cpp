@@ -8,6 +8,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "platform/ui/displayrow.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "purchasing/receiptrecords.h"
 #include "purchasing/receiptselection.h"
@@ -72,10 +73,14 @@ ReceiptList::ReceiptList(WindowContext& context, ReceiptListKind kind)
 // --- the declarations ---------------------------------------------------------------------------
 
 ListExtraButton ReceiptList::handOver(QString caption, QString procedure, QString tip, int key,
-                                      std::function<bool(ListController&)> prepare)
+                                      std::function<bool(ListController&)> prepare, bool focusesRows)
 {
-    return shell::handOverButton({std::move(caption), std::move(procedure), std::move(tip), key}, std::move(prepare),
-                                 [this](ListController& list) {
+    return shell::handOverButton({.caption = std::move(caption),
+                                  .procedure = std::move(procedure),
+                                  .tip = std::move(tip),
+                                  .key = key,
+                                  .focusesRows = focusesRows},
+                                 std::move(prepare), [this](ListController& list) {
                                      related_.forget();
                                      amounts_.forget();
                                      list.refresh();
@@ -150,7 +155,7 @@ void ReceiptList::declare()
     };
     ListExtraButton reports =
         handOver(selection ? QStringLiteral("  &OSTALI  IZPISI       [F7]") : QStringLiteral(" &Ostali izpisi   [F7]"),
-                 receiptlist::kReports, {}, Qt::Key_F7, contextHandOver);
+                 receiptlist::kReports, {}, Qt::Key_F7, contextHandOver, false);
     reports.enabled = [installed](const ListController&) { return installed(receiptlist::kReports); };
     x.push_back(std::move(reports));
     if (selection) {
@@ -176,14 +181,14 @@ void ReceiptList::declare()
                          QStringLiteral("Prenos podatkov dokumenta prenosa med skladišči iz OBLAKA v prevzem "
                                         "(dokument nabave) .")}}) {
             // A transfer is received into an empty list too: a button of the whole list.
-            x.push_back(
-                shell::handOverButton({.caption = caption, .procedure = procedure, .tip = tip, .needsRow = false},
-                                      contextHandOver, [this](ListController& list) {
-                                          related_.forget();
-                                          amounts_.forget();
-                                          list.refresh();
-                                          list.end();
-                                      }));
+            x.push_back(shell::handOverButton(
+                {.caption = caption, .procedure = procedure, .tip = tip, .needsRow = false, .focusesRows = true},
+                contextHandOver, [this](ListController& list) {
+                    related_.forget();
+                    amounts_.forget();
+                    list.refresh();
+                    list.end();
+                }));
         }
     }
 
@@ -312,8 +317,10 @@ void ReceiptList::removeHighlightedHeader()
         QStringLiteral(" z dne ") + listDayText(date) + QStringLiteral(" bo pobrisana.") +
         QStringLiteral("|| Želite nadaljevati ?");
     if (platform::showMessage(receiptlist::kWarningTitle, question, platform::MessageIcon::Question,
-                              {QStringLiteral("DA"), QStringLiteral("NE")}, selection ? 1 : 2, ctx_.window) != 1)
+                              {QStringLiteral("DA"), QStringLiteral("NE")}, selection ? 1 : 2, ctx_.window) != 1) {
+        platform::ui::focusRows(*headers_);  // NE: back on the document list
         return;
+    }
     const HeaderRemovalResult result = removeLinelessHeader(ctx_.data(), *id);
     switch (result.outcome) {
     case HeaderRemoval::HasLines:
@@ -333,6 +340,7 @@ void ReceiptList::removeHighlightedHeader()
     related_.forget();
     amounts_.forget();
     headers_->end();
+    platform::ui::focusRows(*headers_);
 }
 
 void ReceiptList::transferToIssue()

@@ -108,8 +108,10 @@ public:
 private:
     void declare();
     platform::ui::ListDeclaration declareLines();
+    // focusesRows: the list's rows get the focus back once the called window has closed.
     platform::ui::ListExtraButton handOver(QString caption, QString procedure, QString tip, int key,
-                                           std::function<bool(platform::ui::ListController&)> prepare);
+                                           std::function<bool(platform::ui::ListController&)> prepare,
+                                           bool focusesRows = true);
 
     QString warehouseType_;
     std::optional<std::int32_t> oneReceipt_;

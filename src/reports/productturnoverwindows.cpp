@@ -22,6 +22,7 @@
 #include "platform/report/optionhost.h"
 #include "platform/report/progressdialog.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/lookupentries.h"
 #include "products/productlist.h"
@@ -391,10 +392,19 @@ ProductTurnoverOptions listOptions(ListController& l)
     return productTurnoverOptionsOf(l.context().values.value(kProductChoices).toMap());
 }
 
+// The focus back on the list when what a button ran has ended.
+platform::ui::Continuation productListFocusBack(ListController& l)
+{
+    return [&l, alive = l.lifetime()](Response) {
+        if (!alive.expired() && !l.isClosed())
+            platform::ui::focusRows(l);
+    };
+}
+
 void runProductReport(ListController& l, bool summary)
 {
     const ProductTurnoverOptions o = listOptions(l);
-    runReport(l.context(), {}, summary ? izpisArtikliPrometSumarno(o) : izpisArtikliPromet(o), {},
+    runReport(l.context(), {}, summary ? izpisArtikliPrometSumarno(o) : izpisArtikliPromet(o), productListFocusBack(l),
               l.context().settings);
 }
 
@@ -428,7 +438,7 @@ ListDeclaration productList()
          .action = [](ListController& l) { runProductReport(l, false); },
          .key = Qt::Key_F5},
         {.caption = QStringLiteral("EXCEL"),
-         .action = [](ListController& l) { IzvozPrometaExcel(l.context(), l.marks(), {}); },
+         .action = [](ListController& l) { IzvozPrometaExcel(l.context(), l.marks(), productListFocusBack(l)); },
          .tip = QStringLiteral("Izvoz podatkov prometa po izdelkih v Excel")},
         {.caption = QStringLiteral("   &SUMARNO po EAN    [F7]"),
          .action = [](ListController& l) { runProductReport(l, true); },

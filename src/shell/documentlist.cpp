@@ -6,6 +6,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/ui/listfocus.h"
 
 namespace shell {
 
@@ -249,19 +250,21 @@ ListExtraButton handOverButton(const HandOver& to, std::function<bool(ListContro
     b.enabled = [procedure = to.procedure, needsRow = to.needsRow](const ListController& list) {
         return (!needsRow || list.highlighted() >= 0) && windowProcedure(procedure);
     };
-    b.action = [procedure = to.procedure, needsRow = to.needsRow, prepare = std::move(prepare),
-                after = std::move(after)](ListController& list) {
+    b.action = [procedure = to.procedure, needsRow = to.needsRow, focusesRows = to.focusesRows,
+                prepare = std::move(prepare), after = std::move(after)](ListController& list) {
         const WindowProcedure* call = windowProcedure(procedure);
         if (!call || (needsRow && list.highlighted() < 0) || (prepare && !prepare(list)))
             return;
         std::weak_ptr<int> alive = list.lifetime();
-        (*call)(list.context(), Request::None, [&list, alive, after](Response) {
+        (*call)(list.context(), Request::None, [&list, alive, after, focusesRows](Response) {
             if (alive.expired() || list.isClosed())
                 return;
             if (after)
                 after(list);
             else
                 list.refresh();
+            if (focusesRows && !list.isClosed())
+                platform::ui::focusRows(list);
         });
     };
     return b;

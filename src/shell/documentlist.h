@@ -217,6 +217,8 @@ struct HandOver {
     QString tip;
     int key = 0;
     bool needsRow = true;
+    // The list's rows get the focus back once the called window has closed.
+    bool focusesRows = false;
 };
 platform::ui::ListExtraButton handOverButton(const HandOver& to,
                                              std::function<bool(platform::ui::ListController&)> prepare = {},

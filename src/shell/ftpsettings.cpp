@@ -281,6 +281,8 @@ private:
         for (const auto& f : fields) {
             const QString key = QString::fromUtf8(f.key);
             auto* entry = new QLineEdit(edit_.text(key));
+            if (!firstControl_)
+                firstControl_ = entry;
             if (key == QStringLiteral("GesloFTP"))
                 entry->setEchoMode(QLineEdit::Password);
             connect(entry, &QLineEdit::editingFinished, this, [this, entry, key] {
@@ -302,6 +304,10 @@ private:
                 QDir::setCurrent(current);
                 if (chosen && edit_.setText(key, QDir::toNativeSeparators(*chosen)))
                     entry->setText(edit_.text(key));
+                // A choice sends the focus to the window's first control; a cancelled
+                // dialog leaves it on the button.
+                if (chosen && firstControl_)
+                    firstControl_->setFocus(Qt::OtherFocusReason);
             });
             row->addWidget(more);
             local->addRow(QString::fromUtf8(f.prompt), row);
@@ -364,6 +370,7 @@ private:
     platform::Settings file_;
     QLineEdit* entry_ = nullptr;
     QPushButton* ok_ = nullptr;
+    QLineEdit* firstControl_ = nullptr;  // the server's address, first of the settings page
     GesloFTP code_;
     FtpSettingsEdit edit_;
 };

@@ -282,7 +282,7 @@ bool ProgramSettingsEdit::close()
     return closed_;
 }
 
-void ProgramSettingsEdit::choosePdfPrinter(QWidget* parent)
+bool ProgramSettingsEdit::choosePdfPrinter(QWidget* parent)
 {
     const QString proposed = copy_.PDFTISKALNIK.clipped();
     const auto chosen = platform::MessageService::current().choosePrinter(
@@ -294,7 +294,7 @@ void ProgramSettingsEdit::choosePdfPrinter(QWidget* parent)
     if (!chosen) {
         platform::showMessage(QStringLiteral(" OPOZORILO"), QStringLiteral("Niste izbrali tiskalnika PDF ... "),
                               platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, parent);
-        return;
+        return false;
     }
     // The dialog's PDF file entry has no printer name: it stands for the program's own
     // PDF writer, which the prints use when they go to PDF.
@@ -304,6 +304,7 @@ void ProgramSettingsEdit::choosePdfPrinter(QWidget* parent)
         platform::showMessage(QStringLiteral(" SAMO OPOZORILO"),
                               QStringLiteral("Verjetno niste izbrali tiskalnika PDF ampak nekega drugega ... "),
                               platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, parent);
+    return true;
 }
 
 bool ProgramSettingsEdit::choosePath(const QString& name, const QString& title, const QString& filter, PathKind kind,

@@ -123,7 +123,8 @@ public:
     // The PDF printer: a printer whose name lacks "PDF" (any case) is taken with a
     // warning; the dialog's PDF file entry gives kOwnPdfWriter; a cancelled dialog
     // leaves the printer with a warning.
-    void choosePdfPrinter(QWidget* parent);
+    // True when a printer was chosen (the dialog was not cancelled).
+    bool choosePdfPrinter(QWidget* parent);
     // A file or folder into a setting; a cancelled dialog leaves it.
     enum class PathKind : std::uint8_t { File, Folder };
     bool choosePath(const QString& name, const QString& title, const QString& filter, PathKind kind, QWidget* parent);

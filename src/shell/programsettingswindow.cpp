@@ -337,7 +337,13 @@ private:
                     return;
                 }
                 if (c.button == Button::Code)
-                    edit_.codeAccepted(context_, name, [this, name](bool) { accepted(name); });
+                    // A code with no record whose picker was left without a pick: the
+                    // code stays as typed and the focus goes back to it.
+                    edit_.codeAccepted(context_, name, [this, name, back = QPointer<QLineEdit>(entry)](bool found) {
+                        accepted(name);
+                        if (!found && back)
+                            back->setFocus(Qt::OtherFocusReason);
+                    });
                 else
                     accepted(name);
             });
@@ -358,6 +364,12 @@ private:
                 return edit_.warehouseLookup(context_);
             });
             w.nameEntry->setToolTip(QStringLiteral("Use Up, Down, AltDown Arrows"));
+            // The code only shows what the name or the lookup chose: it takes no focus,
+            // which goes on from the name to the lookup button.
+            if (auto* code = qobject_cast<QLineEdit*>(w.field)) {
+                code->setReadOnly(true);
+                code->setFocusPolicy(Qt::NoFocus);
+            }
             w.nameEntry->setMinimumWidth(30 * w.nameEntry->fontMetrics().averageCharWidth());
             line->addWidget(w.nameEntry, 1);
         }
@@ -372,7 +384,7 @@ private:
         if (c.button != Button::None) {
             auto* more = new QPushButton(QStringLiteral("..."));
             more->setAutoDefault(false);
-            connect(more, &QPushButton::clicked, this, [this, &c, name] { press(c, name); });
+            connect(more, &QPushButton::clicked, this, [this, &c, name, more] { press(c, name, more); });
             line->addWidget(more);
         }
         if (c.button == Button::Code && !w.nameEntry) {
@@ -412,26 +424,54 @@ private:
         refresh();
     }
 
-    void press(const Control& c, const QString& name)
+    void press(const Control& c, const QString& name, QPushButton* button)
     {
+        bool chosen = false;
         switch (c.button) {
         case Button::Code:
-            edit_.pickCode(context_, name, [this, name](bool) { accepted(name); });
+            edit_.pickCode(context_, name, [this, name, back = QPointer<QPushButton>(button)](bool picked) {
+                accepted(name);
+                // The own-production kind left without a pick: the focus back on its button.
+                if (!picked && back && name == QStringLiteral("VRSTAPROMETALP"))
+                    back->setFocus(Qt::OtherFocusReason);
+            });
             return;
         case Button::File:
         case Button::Folder:
-            edit_.choosePath(name, QString::fromUtf8(c.dialogTitle), c.filter ? QString::fromUtf8(c.filter) : QString(),
-                             c.button == Button::Folder ? ProgramSettingsEdit::PathKind::Folder
-                                                        : ProgramSettingsEdit::PathKind::File,
-                             this);
+            chosen = edit_.choosePath(name, QString::fromUtf8(c.dialogTitle),
+                                      c.filter ? QString::fromUtf8(c.filter) : QString(),
+                                      c.button == Button::Folder ? ProgramSettingsEdit::PathKind::Folder
+                                                                 : ProgramSettingsEdit::PathKind::File,
+                                      this);
             break;
-        case Button::Printer:
-            edit_.choosePdfPrinter(this);
-            break;
+        case Button::Printer: chosen = edit_.choosePdfPrinter(this); break;
         case Button::None:
             break;
         }
         refresh();
+        focusAfterDialog(c, chosen, *button);
+    }
+
+    // Where the focus goes when a file, folder or printer dialog closes: the PDF folder's
+    // to " POTRDI "; the e-invoice paths' to the control after the button; the signature
+    // image's and the PDF printer's there too when something was chosen, else it stays
+    // on the button.
+    void focusAfterDialog(const Control& c, bool chosen, QPushButton& button)
+    {
+        const QString name = QString::fromUtf8(c.name);
+        if (name == QStringLiteral("IMENIKPDFIZPISOV")) {
+            ok_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (!chosen && !c.eInvoice) {
+            button.setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        for (QWidget* w = button.nextInFocusChain(); w && w != &button; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
     }
 
     void refresh()

@@ -20,6 +20,7 @@
 #include "platform/ui/datefield.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "shell/documentmarks.h"
 #include "shell/handover.h"
@@ -448,6 +449,7 @@ bool StockCard::deleteProduct()
     if (!totals_.nabava.isZero() || !totals_.izdaja.isZero() || !totals_.saldo.isZero() ||
         !stock_->decimal(u"ZALOGA").isZero()) {
         warn(kRefused, parent);
+        platform::ui::focusRows(*list_);  // nothing deleted: the focus back on the list
         return false;
     }
     // The files that name the product, open for as long as the delete takes.
@@ -495,6 +497,7 @@ bool StockCard::deleteProduct()
         const std::optional<bool> named = namesProduct(*context_.data().file(QStringView(label)), key, code);
         if (named.value_or(true)) {
             warn(kRefused, parent);
+            platform::ui::focusRows(*list_);
             return false;
         }
     }

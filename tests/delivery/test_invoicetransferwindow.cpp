@@ -12,6 +12,7 @@
 #include "delivery/notecancel.h"
 #include "invoices/invoicelist.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listfocus.h"
 #include "transferfixture.h"
 
 namespace test_invoicetransferwindow {
@@ -158,6 +159,7 @@ TEST_F(TransferWindowTest, ANewInvoiceIsReportedPrintedAndTheListReadAgain)
     EXPECT_EQ(printed_[0]->enota, 1);
     EXPECT_FALSE(invoices::PrintCall::from(list_.context->values));  // held for the one call
     EXPECT_TRUE(refreshed);
+    EXPECT_EQ(platform::ui::rowFocusMoves(list_->notes()), 1);  // back on the note list
     EXPECT_EQ(sql("SELECT nacinplacila, datumdokumenta FROM racuni"),
               QStringList{QStringLiteral("D|%1").arg(platform::today())});
     EXPECT_EQ(sql("SELECT prenosnaracun FROM dokument WHERE stevilkadokumenta = 1"), QStringList{QStringLiteral("1")});
@@ -307,6 +309,7 @@ TEST_F(TransferWindowTest, CancelWritesAndPrintsNothing)
     EXPECT_TRUE(printed_.empty());
     EXPECT_TRUE(shown().empty());
     expectNothingWritten();
+    EXPECT_EQ(platform::ui::rowFocusMoves(list_->notes()), 1);  // not confirmed: back on the note list too
 }
 
 TEST_F(TransferWindowTest, AFailedTransferShowsItsMessageAndPrintsNothing)

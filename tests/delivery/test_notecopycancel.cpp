@@ -18,6 +18,7 @@
 #include "delivery/noteheaderform.h"
 #include "delivery/notelist.h"
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/listfocus.h"
 #include "support/forwardingstore.h"
 
 namespace test_notecopycancel {
@@ -372,6 +373,7 @@ TEST_F(CancelTest, TheListAsksFirstAndRefusesWithoutANote)
     EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
                            {QStringLiteral(" OPOZORILO - STORNO DOBAVNICE"), QStringLiteral(" Ni dokumentov !")}}));
     EXPECT_FALSE(window());
+    EXPECT_EQ(platform::ui::rowFocusMoves(list_->notes()), 1);  // back on the note list
     EXPECT_EQ(recordCount(u"DOKUMENT"), 3);
 }
 

@@ -523,6 +523,7 @@ TEST_F(NoteHeaderFormTest, EInvoiceAndBudgetUserCustomersNeedOrderNumberAndDate)
             } else {
                 EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{{QStringLiteral(" OPOZORILO"), needed}}))
                     << where;
+                EXPECT_EQ(form().focus(), FormController::kCancelFocus) << where;
                 messages_.answer(2);
                 form().cancel();
             }
@@ -551,6 +552,7 @@ TEST_F(NoteHeaderFormTest, ACostCentreIsRequiredOnlyWhileCostCentresAreInUse)
     ASSERT_TRUE(anyFormOpen());
     EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
                            {QStringLiteral(" OPOZORILO"), QStringLiteral(" Vnos - izbor STRM je obvezen !")}}));
+    EXPECT_EQ(form().focus(), FormController::kCancelFocus);  // nothing saved: on "Prekliči"
     set("DOK:STROSKOVNOMESTOSIFRA", std::int64_t{7});
     ASSERT_TRUE(accept("DOK:STROSKOVNOMESTOSIFRA"));
     EXPECT_EQ(form().text(at("SFSTRM:BILANCNAENOTA")), u"1");

@@ -10,6 +10,7 @@
 #include "delivery/noteholds.h"
 #include "delivery/notelist.h"
 #include "invoices/invoicepassword.h"
+#include "platform/ui/listfocus.h"
 
 namespace test_noteholdscustomer {
 
@@ -72,8 +73,10 @@ TEST_F(MarksTest, TheHoldMarkTogglesOnAFreeNoteOnly)
     for (const Case c : {Case{1, "P", false}, Case{1, "", false}, Case{2, "", true}, Case{3, "Z", true}}) {
         SCOPED_TRACE(c.note);
         messages_.clear();
+        const int focusMoves = platform::ui::rowFocusMoves(list_->notes());
         press(c.note, delivery::holds::kHoldButton);
         EXPECT_EQ(header(noteId(c.note))->text(u"STATUS").trimmed(), QString::fromUtf8(c.status));
+        EXPECT_EQ(platform::ui::rowFocusMoves(list_->notes()), focusMoves + 1);  // the note list has the focus back
         if (c.refused)
             EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
                                    {QStringLiteral(" OPOZORILO"),
@@ -160,6 +163,7 @@ TEST_F(UnlockTest, NothingIsAskedOrChangedForANoteNeverTransferredOrWhoseInvoice
     press(9, delivery::holds::kUnlockButton);
     EXPECT_FALSE(dialog());
     EXPECT_EQ(messageTexts(), texts({" Dobavnica sploh še ni bila prenesena na račun !||"}));
+    EXPECT_EQ(platform::ui::rowFocusMoves(list_->notes()), 1);  // back on the note list
 
     messages_.clear();
     press(8, delivery::holds::kUnlockButton);
@@ -168,6 +172,7 @@ TEST_F(UnlockTest, NothingIsAskedOrChangedForANoteNeverTransferredOrWhoseInvoice
                                      "bo dobavnica avtomatično označena kot neprenesena!"}));
     EXPECT_EQ(header(noteId(8))->integer(u"PRENOSNARACUN"), 1);
     EXPECT_EQ(links(8), 1);
+    EXPECT_EQ(platform::ui::rowFocusMoves(list_->notes()), 2);
 }
 
 TEST_F(UnlockTest, EveryLinkGoesWithTheMarkOrNoneWhenADeleteFails)
@@ -252,11 +257,12 @@ TEST_F(CustomerTest, ANonPayerCannotTakeANoteWithReverseChargeLines)
 TEST_F(CustomerTest, ACombinedBulkInvoiceChangesWithAllItsNotesInOneTransaction)
 {
     list(31, 2);
-    // "No" to the link's question: nothing, no window.
+    // "No" to the link's question: nothing, no window; the focus back on the notes.
     messages_.answer(2);
     press(6, delivery::customerchange::kButton);
     EXPECT_FALSE(window());
     EXPECT_EQ(shown().at(0).second, delivery::customerchange::linkedQuestion(50));
+    EXPECT_EQ(platform::ui::rowFocusMoves(list_->notes()), 1);
 
     // Yes, the other note named, Yes; then cancel.
     messages_.clear();
@@ -268,6 +274,7 @@ TEST_F(CustomerTest, ACombinedBulkInvoiceChangesWithAllItsNotesInOneTransaction)
     window()->cancel();
     EXPECT_EQ(messageTexts().back(), delivery::customerchange::kStopped);
     EXPECT_EQ(invoicePartner(50), 100);
+    EXPECT_EQ(platform::ui::rowFocusMoves(list_->notes()), 2);  // not confirmed: back on the notes
 
     // A failure on the second note leaves the invoice and the first note as they were.
     runSql("CREATE TRIGGER refuse BEFORE UPDATE ON dokument WHEN NEW.stevilkadokumenta = 7 "

@@ -10,6 +10,7 @@
 #include "delivery/noteheaderform.h"
 #include "notefixture.h"
 #include "platform/report/reportfixture.h"
+#include "platform/ui/listfocus.h"
 #include "stock/serialnumbers.h"
 #include "stock/stockcard.h"
 
@@ -113,8 +114,12 @@ TEST_F(NoteListCardTest, AfterSerialNumbersOfAReceiptRowOnTheCardTheListStillAdd
     ASSERT_TRUE(buttonOf(*list, "Zapri"));
     buttonOf(*list, "Zapri")->click();
     ASSERT_TRUE(reporttest::waitFor([&] { return !list || !list->isVisible(); }));
+    EXPECT_EQ(rowFocusMoves(l->lines()), 0);
     buttonOf(*card, "&ZAPRI")->click();
     ASSERT_TRUE(reporttest::waitFor([&] { return !card || !card->isVisible(); }));
+    // The card closed: the focus back on the line list.
+    EXPECT_EQ(rowFocusMoves(l->lines()), 1);
+    EXPECT_EQ(rowFocusMoves(l->notes()), 0);
 
     // "&DODAJ" in the list, its header form headless: the new note is the list's kind.
     l.context->window = nullptr;

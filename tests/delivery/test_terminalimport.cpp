@@ -17,6 +17,7 @@
 #include "delivery/terminalimport.h"
 #include "notefixture.h"
 #include "platform/data/terminalfile.h"
+#include "platform/ui/listfocus.h"
 #include "support/testsupport.h"
 
 namespace test_terminalimport {
@@ -548,6 +549,9 @@ TEST_F(TerminalImportTest, TheListsButtonHandsTheNoteToTheWindowAndRefreshesTheL
     EXPECT_EQ(lines(1), textList({"1:3830000000011:2"}));
     EXPECT_EQ(list->lines().rowCount(), 1);
     EXPECT_FALSE(list.context->values.contains(QStringLiteral("Dobavnica:StevilkaDokumenta")));
+    // The lines refilled, the focus on the note list.
+    EXPECT_EQ(platform::ui::rowFocusMoves(list->notes()), 1);
+    EXPECT_EQ(platform::ui::rowFocusMoves(list->lines()), 0);
 }
 
 // The list's "SKUPAJ" and purchase value follow the lines the import wrote, as a list

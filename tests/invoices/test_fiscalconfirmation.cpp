@@ -14,6 +14,7 @@
 #include "invoices/fiscalconfirmation.h"
 #include "invoices/invoicecopy.h"
 #include "platform/config/paths.h"
+#include "platform/ui/listfocus.h"
 
 namespace test_fiscalconfirmation {
 
@@ -142,6 +143,7 @@ TEST_F(FiscalConfirmationTest, ConfirmedInvoiceOnlySaysWhenAndWithWhichEor)
                   QStringLiteral(" ob 08:03 uri.|| EOR: abc-123"));
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_TRUE(printed_.empty());
+    EXPECT_EQ(platform::ui::rowFocusMoves(list->invoices()), 1);  // the focus back on the invoice list
 }
 
 TEST_F(FiscalConfirmationTest, NoStopsBeforeTheWindow)
@@ -155,6 +157,7 @@ TEST_F(FiscalConfirmationTest, NoStopsBeforeTheWindow)
     EXPECT_EQ(messages_.shown()[0].defaultButton, 2);
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_TRUE(printed_.empty());
+    EXPECT_EQ(platform::ui::rowFocusMoves(list->invoices()), 1);  // "Ne": back on the invoice list
 }
 
 TEST_F(FiscalConfirmationTest, ConfirmationThenThePrint)

@@ -9,6 +9,7 @@
 #include "invoicelistfixture.h"
 #include "invoices/invoicecopy.h"
 #include "invoices/invoicelistactions.h"
+#include "platform/ui/listfocus.h"
 
 namespace test_invoicelistactions {
 
@@ -156,6 +157,7 @@ TEST_F(InvoiceListActionsTest, ConfirmedInvoicePrintsAsTheNumberedCopyAndPreklic
     EXPECT_EQ(answers, std::vector<Response>{Response::Cancelled});
     EXPECT_TRUE(printed_.empty());
     EXPECT_EQ(copiesLogged(), texts({"1", "2", "3"}));
+    EXPECT_EQ(platform::ui::rowFocusMoves(l->invoices()), 1);  // stopped: back on the invoice list
 
     l->printHighlighted([&](Response r) { answers.push_back(r); });
     window = KopijaRacunaDialog::openFor(*l.context);
@@ -166,6 +168,7 @@ TEST_F(InvoiceListActionsTest, ConfirmedInvoicePrintsAsTheNumberedCopyAndPreklic
     EXPECT_EQ(shownCall(printed_[0]), shownCall(call(3, 4, "Kupec izgubil original")));
     EXPECT_EQ(answers.back(), Response::Completed);
     EXPECT_EQ(copiesLogged(), texts({"1", "2", "3", "4"}));
+    EXPECT_EQ(platform::ui::rowFocusMoves(l->invoices()), 1);  // printed: the focus is not moved
     // Handed for that call only; the list shows the new copy number.
     EXPECT_FALSE(PrintCall::from(l.context->values));
     EXPECT_EQ(l->invoices().rowRecord(l->invoices().highlighted()).integer(u"STEVKOPIJA"), 4);
@@ -304,7 +307,9 @@ TEST_F(InvoiceListActionsTest, ClearingThePrintedMarkAsksNothingAndChecksNoSetti
             runSql("CREATE TRIGGER refuse BEFORE UPDATE ON RACUNI BEGIN SELECT RAISE(ABORT, 'disk full'); END");
         messages_.clear();
         highlightInvoice(*l, c.number);
+        const int focusMoves = platform::ui::rowFocusMoves(l->invoices());
         EXPECT_EQ(l->clearPrintedMark(), c.cleared);
+        EXPECT_EQ(platform::ui::rowFocusMoves(l->invoices()), focusMoves + 1);  // refilled, the focus on it
         if (c.failingWrite)
             runSql("DROP TRIGGER refuse");
         ASSERT_EQ(messages_.shown().size(), 1u);

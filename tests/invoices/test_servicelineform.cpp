@@ -175,6 +175,32 @@ TEST_F(ServiceLineFormTest, AReverseChargeCodeNeedsAVatPayerAndItsAmountFollowsT
     EXPECT_EQ(storedLines(3), "1:2:S2:Svetovanje:5:0:2200:352000:80000000");
 }
 
+// The VAT list left without a choice: a typed code keeps the focus on the code, the
+// button beside it gets the focus back itself.
+TEST_F(ServiceLineFormTest, TheVatListLeftWithoutAChoiceGivesTheFocusBackWhereItWasOpened)
+{
+    int calls = 0;
+    shell::installWindowProcedure(QStringLiteral("BrowseSFDDV"), [&calls](WindowContext&, Request, Continuation done) {
+        ++calls;
+        done(Response::Cancelled);
+    });
+    addServiceInvoice(3, 2, kToday, kNonPayer, "N");
+    open(Request::Insert, 3);
+    ASSERT_TRUE(anyFormOpen());
+    const int code = at("RACPROME:SIFRADDV");
+    form().setValue(code, std::int64_t{77});  // no such code
+    EXPECT_FALSE(form().accept(code));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(form().focus(), code);
+    EXPECT_FALSE(form().fieldButtonFocused());
+    form().pressButton(code);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(form().focus(), code);
+    EXPECT_TRUE(form().fieldButtonFocused());
+    shell::installWindowProcedure(QStringLiteral("BrowseSFDDV"), {});
+    discard();
+}
+
 TEST_F(ServiceLineFormTest, AnUnreadableVatCodeLeavesTheLineItsCodeAndRate)
 {
     addServiceInvoice(3, 2, kToday, kNonPayer, "N");

@@ -9,6 +9,7 @@
 #include "orders/orderlist.h"
 #include "orders/orderprint.h"
 #include "orders/orderselection.h"
+#include "platform/ui/listfocus.h"
 #include "stock/stockcard.h"
 #include "support/openwindow.h"
 
@@ -206,11 +207,12 @@ TEST_F(OrderListTest, TransferredOrdersAreOrangeAndSortByAClickInTheSelectionsLi
 TEST_F(OrderListTest, TheManualMarkAsksMarksAndOnlyInformsOnAnOrderTransferredMeanwhile)
 {
     auto l = open(listValues("V", 1, 41));
-    // "No": nothing changes.
+    // "No": nothing changes, the focus back on the document list.
     highlight(*l.list, 1);
     messages_.answer(2);
     EXPECT_FALSE(l->markTransferredByHand());
     EXPECT_EQ(storedStatus(1), u"");
+    EXPECT_EQ(rowFocusMoves(l->orders()), 1);
     // Transferred: told so, nothing asked.
     highlight(*l.list, 3);
     messages_.clear();
@@ -260,7 +262,9 @@ TEST_F(OrderListTest, TwoListsHandTheirOwnOrderAndContextWithEveryCall)
     first.context->values.insert(orderprint::kCatalogue, 1);
     first->handOver(orderlist::kPrint, false);
     second->handOver(orderlist::kPrint, false);
+    EXPECT_EQ(rowFocusMoves(first->orders()), 0);  // the print leaves the focus
     first->handOver(orderlist::kTerminal, false);
+    EXPECT_EQ(rowFocusMoves(first->orders()), 1);  // the terminal import: back to the document list
     ASSERT_EQ(print.calls.size(), 2u);
     const auto a = OrderCall::from(print.calls[0].second);
     const auto b = OrderCall::from(print.calls[1].second);
@@ -299,6 +303,7 @@ TEST_F(OrderListTest, TwoListsHandTheirOwnOrderAndContextWithEveryCall)
     first->lines().highlight(0);
     first->stockCard();
     ASSERT_EQ(card.calls.size(), 1u);
+    EXPECT_EQ(rowFocusMoves(first->lines()), 1);  // back to the line list
     EXPECT_EQ(card.calls[0].second.value(callkey::kODEAN).toString(), u"P1");
     EXPECT_FALSE(first.context->values.contains(callkey::kODEAN));
 
@@ -312,10 +317,12 @@ TEST_F(OrderListTest, TwoListsHandTheirOwnOrderAndContextWithEveryCall)
     EXPECT_TRUE(f8->enabled(first->orders()));
     highlight(*first.list, 3);
     messages_.clear();
+    const int focusMoves = rowFocusMoves(first->orders());
     first->transfer();
     EXPECT_TRUE(transfer.calls.empty());
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown()[0].text, orderlist::kTransferredText);
+    EXPECT_EQ(rowFocusMoves(first->orders()), focusMoves + 1);  // back to the document list
     highlight(*first.list, 2);
     first->transfer();
     EXPECT_EQ(transfer.calls.size(), 1u);

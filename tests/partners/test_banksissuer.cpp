@@ -86,6 +86,8 @@ TEST_F(IssuerAccountsTest, NumberGivesItsBankUnlessTheBicIsTheBudgetUsers)
     EXPECT_TRUE(account.accept(trr));
     EXPECT_EQ(account.text(swift).trimmed(), QStringLiteral("ABANSI2XXXX"));
     EXPECT_EQ(account.text(bank).trimmed(), QStringLiteral("Abanka d.d."));
+    EXPECT_EQ(account.focus(), FormController::kOkFocus);  // on to POTRDI, which saves nothing yet
+    EXPECT_TRUE(account.isOpen());
 
     // A budget user's account keeps the budget users' BIC.
     account.setText(swift, QStringLiteral("UJPLSI2DICL"));

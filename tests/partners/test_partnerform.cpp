@@ -610,6 +610,9 @@ TEST_F(PartnerFormTest, AccountNumberFillsTheBankUnlessTheBicIsTheBudgetUsers)
     EXPECT_EQ(file(u"SFPARRA").record().text(u"BIC").trimmed(), QStringLiteral("ABANSI2X"));
     EXPECT_EQ(file(u"SFPARRA").record().text(u"NAZIVBANKE").trimmed(), QStringLiteral("Abanka"));
     EXPECT_EQ(shown(), (Shown{{" OPOZORILO", " Verjetno niste izbrali prave BIC kode proračunskega uporabnika !"}}));
+    // The bank found, the focus moves on to "V REDU" (whose focus gave the warning).
+    EXPECT_EQ(account.focus(), FormController::kOkFocus);
+    EXPECT_TRUE(account.isOpen());
     set(account, "SFPARRA:BIC", QStringLiteral("UJPLSI2DICL"));
     set(account, "SFPARRA:NAZIVBANKE", QStringLiteral("UJP"));
     accept(account, "SFPARRA:STEVILKARACUNA");

@@ -6,6 +6,7 @@
 #include "platform/core/dates.h"
 #include "platform/report/render.h"
 #include "platform/report/reportfixture.h"
+#include "platform/ui/listfocus.h"
 #include "products/buyback.h"
 #include "products/buybackreport.h"
 #include "shell/globals.h"
@@ -199,6 +200,7 @@ TEST_F(BuyBackTest, F2ChoosesTheSupplierOfTheSupplierTabAndACancelKeepsIt)
         EXPECT_EQ(sortedDocs(*list), c.docs) << c.answer;
     }
     EXPECT_EQ(pickerCalls_, 5);
+    EXPECT_EQ(platform::ui::rowFocusMoves(*list), 5);  // refreshed and given the focus each time
 
     // A record added on the supplier tab starts with its supplier.
     pickerAnswer_ = 7;

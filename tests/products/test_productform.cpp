@@ -184,6 +184,14 @@ TEST_F(ProductFormTest, VatCodeWithoutRateOpensThePickerAndHoldsTheFocus)
     EXPECT_EQ(f->file().record().integer(u"DAVEK"), 7);
     EXPECT_EQ(f->text(at(*f, "LOC:OPISDDV")), QString());
     EXPECT_EQ(f->focus(), at(*f, "ARTIKLI:DAVEK"));
+    EXPECT_FALSE(f->fieldButtonFocused());
+    // The button beside it, left without a pick: the focus back on the button.
+    pickerAnswers_ = {0};
+    f->pressButton(at(*f, "ARTIKLI:DAVEK"));
+    EXPECT_EQ(pickerCalls_, 2);
+    EXPECT_EQ(f->focus(), at(*f, "ARTIKLI:DAVEK"));
+    EXPECT_TRUE(f->fieldButtonFocused());
+    pickerCalls_ = 1;
     // POTRDI runs the check too: the picker again, and the form stays open.
     pickerAnswers_ = {0};
     f->ok();

@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include "platform/core/decimal.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "products/productlist.h"
 #include "shell/globals.h"
@@ -325,6 +326,7 @@ TEST_F(ProductListTest, StockCardGetsTheRowsWarehouseClosesTheListWhenAskedAndAG
         EXPECT_EQ(card.calls[0].values.value(call::ODEAN).toString(), QStringLiteral("1000000000001"));
         EXPECT_EQ(card.calls[1].values.value(call::EnotaVnos).toInt(), 3);
         EXPECT_FALSE(list->isClosed());
+        EXPECT_EQ(platform::ui::rowFocusMoves(*list), 2);  // the list has the focus back after each
 
         // A card that deletes the product: the list reads itself again.
         card.act = [this](WindowContext&) {

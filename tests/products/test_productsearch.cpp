@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/listfocus.h"
 #include "productlisttest.h"
 #include "products/labelselection.h"
 #include "products/markedhold.h"
@@ -211,6 +212,47 @@ TEST_F(ProductSearchTest, StockCardGetsTheRowsWarehouseAndTheListIsReadAgain)
     f9.action(list);
     EXPECT_EQ(card.calls[1].values.value(QStringLiteral("GLO:EnotaVnos")).toUInt(), 3u);
     list.close();
+}
+
+// Where the focus goes when a print or the stock card returns: back to the list after
+// the labels with bar code (F7) and the stock card (F9); it stays after the other prints.
+TEST_F(ProductSearchTest, TheListGetsTheFocusBackAfterTheBarCodeLabelsAndTheStockCardOnly)
+{
+    StandIn card(QStringLiteral("BrowseKarticaArtikla"));
+    StandIn labels(QStringLiteral("IzpisNalepkIzbranihIzdelkov"));
+    StandIn small(QStringLiteral("IzpisNalepkIzbranihIzdelkovManjse"));
+    StandIn chosen(QStringLiteral("IzpisArtiklovIzbranih"));
+    const struct {
+        const char* window;
+        const ListDeclaration* list;
+        int key;
+        const char* caption;  // instead of a key
+        int focusMoves;
+    } cases[] = {
+        {"content search", &browseARTIKLIVsebinaList(false), Qt::Key_F7, nullptr, 1},
+        {"content search", &browseARTIKLIVsebinaList(false), Qt::Key_F9, nullptr, 1},
+        {"content search", &browseARTIKLIVsebinaList(false), 0, "IZPIS IZBRANIH", 0},
+        {"content search, small labels", &browseARTIKLIVsebinaList(true), Qt::Key_F8, nullptr, 0},
+        {"label selection", &browseARTIKLI_IzbiraList(), Qt::Key_F7, nullptr, 1},
+        {"label selection", &browseARTIKLI_IzbiraList(), Qt::Key_F8, nullptr, 0},
+        {"label selection", &browseARTIKLI_IzbiraList(), Qt::Key_F9, nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        ListController list(context_, *c.list);
+        list.setPageSize(20);
+        ASSERT_TRUE(list.open());
+        list.highlight(0);
+        const ListExtraButton* button = nullptr;
+        for (const ListExtraButton& b : c.list->extraButtons)
+            if (c.caption ? b.caption == QString::fromUtf8(c.caption) : b.key == c.key)
+                button = &b;
+        ASSERT_TRUE(button) << c.window << " " << c.key;
+        button->action(list);
+        EXPECT_EQ(rowFocusMoves(list), c.focusMoves) << c.window << " " << button->caption.toStdString();
+        list.close();
+    }
+    EXPECT_EQ(card.calls.size(), 2u);
+    EXPECT_EQ(labels.calls.size(), 2u);
 }
 
 TEST_F(ProductSearchTest, LabelSelectionShowsTheUnitOfEveryRow)

@@ -8,6 +8,7 @@
 
 #include "platform/config/inifile.h"
 #include "platform/data/fileaccess.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listsettings.h"
 #include "proforma/proformalist.h"
 #include "proforma/proformaselection.h"
@@ -352,6 +353,39 @@ TEST_F(ListTest, CalledWindowsGetTheHighlightedHeaderByValueAlsoWithoutLines)
 
     // Not installed: disabled.
     EXPECT_FALSE(h.isEnabled(button(h, QStringLiteral("        IZPIS  [F5]"))));
+}
+
+// Where the focus goes when a called window returns: back to the header list, except
+// after the twin's stock check, where it stays.
+TEST_F(ListTest, TheHeaderListGetsTheFocusBackAfterTheCalledWindowsButTheTwinsStockCheck)
+{
+    for (const QString& name : {proforma::names::kPrint, proforma::names::kStockCheck})
+        uninstall(name);
+    const auto standIn = [](WindowContext&, Request, Continuation done) { done(Response::Cancelled); };
+    shell::installWindowProcedure(proforma::names::kPrint, standIn);
+    shell::installWindowProcedure(proforma::names::kStockCheck, standIn);
+    header({.number = 5});
+    const struct {
+        ListKind kind;
+        const char* caption;
+        int focusMoves;
+    } cases[] = {
+        {ListKind::Selection, "  IZPIS     [F5]", 1},
+        {ListKind::Selection, "KONTROLA ZALOG   [F7]", 1},
+        {ListKind::Toolbar, "        IZPIS  [F5]", 1},
+        {ListKind::Toolbar, "KONTROLA ZALOG  [F7]", 0},
+    };
+    for (const auto& c : cases) {
+        auto l = openList(c.kind);
+        ListController& h = l->headers();
+        h.highlight(0);
+        const ListExtraButton& b = button(h, QString::fromUtf8(c.caption));
+        ASSERT_TRUE(h.isEnabled(b)) << c.caption;
+        b.action(h);
+        EXPECT_EQ(rowFocusMoves(h), c.focusMoves) << c.caption;
+    }
+    for (const QString& name : {proforma::names::kPrint, proforma::names::kStockCheck})
+        uninstall(name);
 }
 
 }  // namespace test_proformalists

@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "purchasing/receiptlineform.h"
 #include "receiptfixture.h"
@@ -185,10 +186,12 @@ TEST_F(ReceiptListTest, TheBinRemovesOnlyALinelessHeaderAfterItsQuestion)
     EXPECT_EQ(messageTexts(),
               std::vector{QStringLiteral("Glava dokumenta 2 z dne 15.04.2026 bo pobrisana.|| Želite nadaljevati ?")});
     EXPECT_EQ(recordCount(u"DOKUMENT"), before);
+    EXPECT_EQ(platform::ui::rowFocusMoves(o->receipts()), 1);  // NE: back on the document list
     messages_.answer(1);  // DA
     o->removeHighlightedHeader();
     EXPECT_EQ(recordCount(u"DOKUMENT"), before - 1);
     EXPECT_EQ(numbers(o->receipts()), (std::vector{1, 3, 9}));
+    EXPECT_EQ(platform::ui::rowFocusMoves(o->receipts()), 2);  // refreshed, the focus on it
 }
 
 TEST_F(ReceiptListTest, TheToolbarListTitlesAFailedHeaderDeleteAndAnEmptyListsIssueTransferItsOwnWay)
@@ -235,6 +238,7 @@ TEST_F(ReceiptListTest, PrintAndTransferGetTheReceiptByValueAndTheListWritesNoMa
     const auto& buttons = o->receiptDeclaration().extraButtons;
     buttons[2].action(o->receipts());
     ASSERT_EQ(print.calls.size(), 1u);
+    EXPECT_EQ(platform::ui::rowFocusMoves(o->receipts()), 1);  // the document list has the focus back
     const QVariantMap& v = print.calls[0].values;
     EXPECT_EQ(v.value(purchasing::receiptlist::kStDokumZaPrenos).toInt(), 3);
     EXPECT_EQ(v.value(purchasing::receiptlist::kPostavkaDokumenta).toInt(), 3);
@@ -257,6 +261,27 @@ TEST_F(ReceiptListTest, PrintAndTransferGetTheReceiptByValueAndTheListWritesNoMa
     EXPECT_EQ(messages_.shown()[0].title, purchasing::receiptlist::kAgainTitle);
     const auto statuses = stored(u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", u"STATUS");
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), QStringLiteral("Z")), 1);  // receipt 9's own
+}
+
+// A transfer received from the key or the cloud: the list, read again at its end, gets
+// the focus, also after a stop.
+TEST_F(ReceiptListTest, AReceivedTransferGivesTheListTheFocusBack)
+{
+    CalledWindow fromKey;
+    CalledWindow fromCloud;
+    install(purchasing::receiptlist::kFromKey, fromKey);
+    install(purchasing::receiptlist::kFromCloud, fromCloud);
+    OpenList o = openReceipts(ReceiptListKind::Toolbar, listValues(11, 1));
+    int pressed = 0;
+    for (const ListExtraButton& b : o->receiptDeclaration().extraButtons)
+        if (b.caption == QStringLiteral(" PREVZEM - KLJUČ") || b.caption == QStringLiteral(" PREVZEM - OBLAK")) {
+            ASSERT_TRUE(o->receipts().isEnabled(b)) << b.caption.toStdString();
+            b.action(o->receipts());
+            EXPECT_EQ(platform::ui::rowFocusMoves(o->receipts()), ++pressed) << b.caption.toStdString();
+        }
+    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(fromKey.calls.size(), 1u);
+    EXPECT_EQ(fromCloud.calls.size(), 1u);
 }
 
 }  // namespace test_receiptlist

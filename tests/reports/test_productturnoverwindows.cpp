@@ -19,6 +19,7 @@
 #include "platform/report/exportwindow.h"
 #include "platform/report/reportfixture.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "productfixture.h"
 #include "reports/turnoverexports.h"
@@ -154,6 +155,7 @@ TEST_F(ProductExportTest, NoneMarkedShowsTheMessageAndWritesNoFile)
     ASSERT_FALSE(shown().empty());
     EXPECT_EQ(shown().back().second, reports::productexport::kNoneMarked);
     EXPECT_FALSE(QFile::exists(target()));
+    EXPECT_EQ(platform::ui::rowFocusMoves(*list), 1);  // the focus goes back to the list
 }
 
 TEST_F(ProductExportTest, TwoListsExportAtOnceEachItsOwnRows)

@@ -148,6 +148,39 @@ TEST_F(FtpSettingsTest, TheEntryIsComparedWhenAcceptedAndPotrdiThenTakesTheFocus
     EXPECT_EQ(pages->currentIndex(), 1);
 }
 
+// A folder chosen sends the focus to the window's first control (the server's
+// address); a cancelled dialog leaves it on the folder's button.
+TEST_F(FtpSettingsTest, AChosenFolderSendsTheFocusToTheFirstControlACancelLeavesItOnTheButton)
+{
+    platform::data::Dictionary dictionary;
+    platform::data::DataEnvironment data(dictionary, [](const platform::data::FileDef&) { return QString(); });
+    platform::ui::WindowContext context(data, QStringLiteral("NastavitveFTP"));
+    context.settings = settings();
+    std::unique_ptr<QWidget> window(shell::startNastavitveFTP(context));
+    ASSERT_TRUE(window);
+    auto* pages = qobject_cast<QStackedWidget*>(window.get());
+    ASSERT_TRUE(pages);
+    pages->setCurrentIndex(1);
+    window->show();
+    QApplication::processEvents();
+    QWidget* page = pages->widget(1);
+    QLineEdit* server = page->findChildren<QLineEdit*>().value(0);
+    ASSERT_TRUE(server);
+    std::vector<QPushButton*> folders;
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("..."))
+            folders.push_back(b);
+    ASSERT_EQ(folders.size(), 3u);
+    for (QPushButton* more : folders)
+        for (const bool chosen : {true, false}) {
+            messages_.answerFile(chosen ? std::optional(dir_.path()) : std::nullopt);
+            more->setFocus();
+            more->click();
+            QApplication::processEvents();
+            EXPECT_EQ(window->focusWidget(), chosen ? static_cast<QWidget*>(server) : more) << chosen;
+        }
+}
+
 TEST_F(FtpSettingsTest, WordInTheClearIsTakenInOnceAsADigest)
 {
     {

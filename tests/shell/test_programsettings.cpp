@@ -503,6 +503,17 @@ TEST_F(ProgramSettingsWindowTest, TheMainWarehousesNameTakesTheKeysOfItsTip)
     QLineEdit* name = nameEntry(*window);
     ASSERT_TRUE(name);
     EXPECT_EQ(name->text(), QStringLiteral("Centrala"));
+    // The code takes no focus: Tab goes on from the name to the lookup button.
+    auto* code = window->findChild<QLineEdit*>(QStringLiteral("OSNOVNAENOTA"));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(code->isReadOnly());
+    QWidget* afterName = name->nextInFocusChain();
+    while (afterName && !(afterName->focusPolicy() & Qt::TabFocus))
+        afterName = afterName->nextInFocusChain();
+    ASSERT_TRUE(afterName);
+    EXPECT_EQ(qobject_cast<QPushButton*>(afterName) ? qobject_cast<QPushButton*>(afterName)->text() : QString(),
+              QStringLiteral("..."));
     // By name: Centrala, Skladišče Maribor, Trgovina Koper.
     const struct {
         int key;
@@ -657,6 +668,140 @@ TEST_F(ProgramSettingsWindowTest, ThePicturesFollowTheirBoxes)
             QApplication::processEvents();
         }
     }
+}
+
+TEST_F(ProgramSettingsWindowTest, TheFocusAfterAFileFolderOrPrinterDialogGoesWhereEachButtonSends)
+{
+    shell::globals().PDFDEFAULTIZPIS = 0;
+    shell::globals().ERACUN = 1;
+    QMdiArea area;
+    QWidget* window = open(area, {1280, 700});
+    ASSERT_TRUE(window);
+    auto* tabs = window->findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral(" POTRDI "))
+            ok = b;
+    ASSERT_TRUE(ok);
+    // The "..." button in a setting's row.
+    const auto buttonOf = [window](const char* name) -> QPushButton* {
+        QWidget* field = window->findChild<QWidget*>(QString::fromUtf8(name));
+        if (!field || !field->parentWidget())
+            return nullptr;
+        for (QPushButton* b : field->parentWidget()->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("..."))
+                return b;
+        return nullptr;
+    };
+    const struct {
+        int tab;
+        const char* setting;
+        bool printer;
+        bool chosen;
+        const char* focus;  // a setting's field, "..." (the button itself) or "POTRDI"
+    } cases[] = {
+        {1, "SLIKAPODPISA", false, true, "IZPISSLIKEPODPISA"},
+        {1, "SLIKAPODPISA", false, false, "..."},
+        {1, "PDFTISKALNIK", true, true, "IMENIKPDFIZPISOV"},
+        {1, "PDFTISKALNIK", true, false, "..."},
+        {1, "IMENIKPDFIZPISOV", false, true, "POTRDI"},
+        {1, "IMENIKPDFIZPISOV", false, false, "POTRDI"},
+        {2, "POTDOERACUNOV", false, true, "IMENIKARHIVERACUNI"},
+        {2, "POTDOERACUNOV", false, false, "IMENIKARHIVERACUNI"},
+        {2, "IMENIKARHIVERACUNI", false, false, "POTDOXMLRACUNOV"},
+        {2, "POTDOXMLRACUNOV", false, true, "IMEXMLEXE"},
+        {2, "IMEXMLEXE", false, false, "GLNKODA"},
+    };
+    for (const auto& c : cases) {
+        tabs->setCurrentIndex(c.tab);
+        QApplication::processEvents();
+        QPushButton* button = buttonOf(c.setting);
+        ASSERT_TRUE(button) << c.setting;
+        messages_.clear();
+        if (c.printer)
+            messages_.answerPrinter(c.chosen
+                                        ? std::optional(platform::PrinterChoice{.printerName = QStringLiteral("PDF24")})
+                                        : std::nullopt);
+        else
+            messages_.answerFile(c.chosen ? std::optional(dir_.path()) : std::nullopt);
+        button->setFocus(Qt::MouseFocusReason);
+        button->click();
+        QApplication::processEvents();
+        QWidget* expected = QByteArray(c.focus) == "..."      ? button
+                            : QByteArray(c.focus) == "POTRDI" ? ok
+                                                              : window->findChild<QWidget*>(QString::fromUtf8(c.focus));
+        ASSERT_TRUE(expected) << c.focus;
+        EXPECT_EQ(window->focusWidget(), expected) << c.setting << (c.chosen ? " chosen" : " cancelled");
+    }
+    window->parentWidget()->close();
+    QApplication::processEvents();
+}
+
+// A picker left without a pick: a typed code with no record stays as typed with the
+// focus back on it; the own-production kind's "..." keeps the focus.
+TEST_F(ProgramSettingsWindowTest, APickerLeftWithoutAPickGivesTheFocusBack)
+{
+    auto& windows = shell::programSettingsWindows();
+    const auto saved = windows;
+    int calls = 0;
+    const auto cancelled = [&calls](platform::ui::WindowContext&, platform::ui::Request,
+                                    platform::ui::Continuation done) {
+        ++calls;
+        done(platform::ui::Response::Cancelled);
+    };
+    windows.kindPicker = cancelled;
+    windows.wholesaleKindPicker = cancelled;
+    QMdiArea area;
+    QWidget* window = open(area, {1280, 700});
+    ASSERT_TRUE(window);
+    area.activateWindow();
+    for (int i = 0; i < 5 && !area.isActiveWindow(); ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(area.isActiveWindow());
+    auto* tabs = window->findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    const struct {
+        int tab;
+        const char* setting;
+        bool button;  // through "..." rather than a typed code
+    } cases[] = {{1, "KALOSIFRA", false}, {0, "VRSTAPROMETALP", false}, {0, "VRSTAPROMETALP", true}};
+    for (const auto& c : cases) {
+        tabs->setCurrentIndex(c.tab);
+        QApplication::processEvents();
+        auto* entry = window->findChild<QLineEdit*>(QString::fromUtf8(c.setting));
+        ASSERT_TRUE(entry && entry->parentWidget());
+        QPushButton* more = nullptr;
+        for (QPushButton* b : entry->parentWidget()->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("..."))
+                more = b;
+        ASSERT_TRUE(more);
+        calls = 0;
+        QWidget* expected = nullptr;
+        if (c.button) {
+            // Clicked from elsewhere: the focus on the button only when the window puts it there.
+            entry->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            more->click();
+            expected = more;
+        } else {
+            entry->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            entry->setText(QStringLiteral("987"));  // no such kind
+            press(*entry, Qt::Key_Tab);
+            expected = entry;
+        }
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(calls, 1) << c.setting;
+        EXPECT_EQ(window->focusWidget(), expected) << c.setting << (c.button ? " button" : " typed");
+        if (!c.button) {
+            EXPECT_EQ(entry->text(), QStringLiteral("987"));
+        }
+    }
+    window->parentWidget()->close();
+    QApplication::processEvents();
+    windows = saved;
 }
 
 TEST_F(ProgramSettingsWindowTest, TheWindowFitsTheWorkspaceWithItsButtonsInView)

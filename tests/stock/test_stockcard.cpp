@@ -19,6 +19,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "shell/procedures.h"
 #include "stock/serialhandover.h"
@@ -549,6 +550,8 @@ TEST_F(CardTest, DeleteIsRefusedWhileTheProductHasMovementsOrStock)
         EXPECT_EQ(s[0].first, QStringLiteral(" OPOZORILO")) << k.what;
         EXPECT_EQ(s[0].second, k.message) << k.what;
         EXPECT_EQ(stored(u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", u"EAN").size(), 3u) << k.what;
+        // Movements or stock here: the focus back on the card's list.
+        EXPECT_EQ(platform::ui::rowFocusMoves(c->list()), k.message == StockCard::kRefused ? 1 : 0) << k.what;
     }
 }
 

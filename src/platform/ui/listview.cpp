@@ -34,6 +34,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/buttonrow.h"
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/longwait.h"
 #include "platform/ui/placement.h"
 
@@ -535,6 +536,7 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     }
 
     list_.changed = [this] { refresh(); };
+    showRowsOf(list_, [this] { table_->setFocus(Qt::OtherFocusReason); });
     list_.ordering = [](bool busy) {
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -559,6 +561,7 @@ ListView::~ListView()
 {
     notices_->unlisten(changeListener_);
     list_.changed = nullptr;
+    stopShowingRowsOf(list_);
     list_.ordering = nullptr;
     list_.runLong = nullptr;
 }

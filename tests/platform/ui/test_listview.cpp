@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/placement.h"
 #include "listfixture.h"
@@ -39,6 +40,35 @@ protected:
         return out;
     }
 };
+
+// An action that gives the focus back to the list's rows: the view's table takes it from
+// the button that had it; the moves are counted per list, with or without a view.
+TEST_F(ListViewTest, TheRowsGetTheFocusBackWhenTheListGivesItToThem)
+{
+    auto list = openList(Request::Select);
+    EXPECT_EQ(rowFocusMoves(*list), 0);
+    focusRows(*list);  // no view yet: counted only
+    EXPECT_EQ(rowFocusMoves(*list), 1);
+    {
+        ListView view(*list);
+        view.resize(500, 300);
+        view.show();
+        view.activateWindow();
+        for (int i = 0; i < 5 && !view.isActiveWindow(); ++i)
+            QApplication::processEvents();
+        QPushButton* button = view.button(ListAction::Insert);
+        ASSERT_TRUE(button);
+        button->setFocus();
+        ASSERT_EQ(view.focusWidget(), button);
+        focusRows(*list);
+        EXPECT_EQ(view.focusWidget(), view.table());
+        EXPECT_EQ(rowFocusMoves(*list), 2);
+    }
+    focusRows(*list);  // the view is gone: nothing is called
+    EXPECT_EQ(rowFocusMoves(*list), 3);
+    auto other = openList(Request::Select);
+    EXPECT_EQ(rowFocusMoves(*other), 0);
+}
 
 TEST_F(ListViewTest, KeysAndPopupMenuActAsTheButtons)
 {
