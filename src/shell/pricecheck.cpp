@@ -8,6 +8,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/windowcontext.h"
+#include "platform/ui/windowconventions.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -64,6 +65,7 @@ public:
           layout_(new QVBoxLayout(this)),
           waiting_(new QLabel(QStringLiteral("Kontrola cen izdelkov ..."), this))
     {
+        platform::ui::declarePlace(*this, platform::ui::Sizing::Fixed);  // the frame keeps its place, not its size
         setWindowTitle(QStringLiteral("KONTROLA CEN"));
         layout_->setContentsMargins(0, 0, 0, 0);
         layout_->addWidget(waiting_);
