@@ -65,7 +65,9 @@ public:
           layout_(new QVBoxLayout(this)),
           waiting_(new QLabel(QStringLiteral("Kontrola cen izdelkov ..."), this))
     {
-        platform::ui::declarePlace(*this, platform::ui::Sizing::Fixed);  // the frame keeps its place, not its size
+        // The check's progress window keeps its place under the procedure; the frame does
+        // not keep this window's in the same section.
+        platform::ui::declareOwnPlace(*this);
         setWindowTitle(QStringLiteral("KONTROLA CEN"));
         layout_->setContentsMargins(0, 0, 0, 0);
         layout_->addWidget(waiting_);

@@ -314,7 +314,7 @@ const std::vector<Row>& table()
         {"KalkulacijaMPpriNabavi", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"KalkulacijaSplosna", Dialog, Kept},
         {"KalkulacijaVPpriNabavi", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
-        {"KontrolaCen", Dialog, Kept},
+        {"KontrolaCen", Dialog, KeptSized},
         {"KontrolaKolicinPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"KontrolaPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
         {"MenjavaKupca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("a window its caller opens within its own work")},
@@ -751,12 +751,13 @@ QList<QLineEdit*> entriesOf(QWidget* content)
 
 // Windows that do not keep their row yet, with what each does instead (figures written
 // as #): a window taller than the test frame's area below its stored place (the frame
-// keeps it within the area), five report option windows whose default button the row
-// does not give, and three windows where Enter moves on into a control whose own rule,
-// while the window's choice is still empty as the test opens it, sends the focus back or
-// opens a picker (the row's exception says which). A row here fails when its window
-// changes, for the better or the worse, so that the list stays true and shrinks as the
-// windows are mended.
+// keeps it within the area), the price check, whose progress window keeps the place
+// under its procedure while the row looks at the frame's window, five report option
+// windows whose default button the row does not give, and three windows where Enter
+// moves on into a control whose own rule, while the window's choice is still empty as
+// the test opens it, sends the focus back or opens a picker (the row's exception says
+// which). A row here fails when its window changes, for the better or the worse, so that
+// the list stays true and shrinks as the windows are mended.
 const std::map<QString, QString>& knownGaps()
 {
     static const std::map<QString, QString> gaps = {
@@ -764,6 +765,8 @@ const std::map<QString, QString>& knownGaps()
          "did not take its stored place (opened at #,#)"},
         {"IzborVrsPromSklCitalec",
          "Enter in discount opened IzborVRPROMEFilter"},
+        {"KontrolaCen",  // its progress window keeps the place under the procedure
+         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         {"NastavitveFTP",
          "Enter in Geslo: kept the focus"},
         {"OknoIzpisAvansnegaRacuna",
