@@ -27,6 +27,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/displayfield.h"
+#include "platform/ui/windowconventions.h"
 #include "shell/documentmarks.h"
 #include "shell/globals.h"
 #include "shell/handover.h"
@@ -468,6 +469,7 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
     if (!context.window)
         context.window = this;
     setWindowTitle(bulk::kTitle);
+    platform::ui::declarePlace(*this, platform::ui::Sizing::Fixed);  // the frame keeps its place, not its size
     auto* grid = new QGridLayout(this);
     int row = 0;
     grid->addWidget(new QLabel(QStringLiteral("Prenos dobavnic do datuma:"), this), row, 0);

@@ -20,6 +20,7 @@
 #include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
 #include "platform/ui/placement.h"
+#include "platform/ui/windowconventions.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 
@@ -71,6 +72,7 @@ public:
     {
         if (!context_.window)
             context_.window = this;
+        platform::ui::declareOwnPlace(*this);
         // Once the frame has put the content into its child.
         QTimer::singleShot(0, this, [this] {
             if (context_.settings)

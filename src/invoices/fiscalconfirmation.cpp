@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,7 +15,7 @@
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
-#include "platform/ui/calendarpopup.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/dialogframe.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -293,10 +292,9 @@ FiscalConfirmationDialog::FiscalConfirmationDialog(FiscalConfirmation& state, QW
     date_ = new QLineEdit(frame);
     date_->setText(confirmationDatePicture().format(static_cast<long long>(state.paymentDate)).trimmed());
     addCaptioned(*grid, 4, QStringLiteral("Datum plačila:"), date_);
-    auto* calendar = new QToolButton(frame);
-    calendar->setText(QStringLiteral("..."));
-    calendar->setToolTip(QStringLiteral("Koledar"));
-    calendar->setFocusPolicy(Qt::NoFocus);
+    // F6 and the button open the calendar; a date chosen is taken as typed.
+    QToolButton* calendar = platform::ui::DateField::makeButton(frame);
+    platform::ui::DateField::attach(*date_, confirmationDatePicture(), calendar);
     grid->addWidget(calendar, 4, 2);
     // The second picker button: the focus to the first, which it presses.
     picker2_ = new QPushButton(QStringLiteral("..."), frame);
@@ -337,17 +335,6 @@ FiscalConfirmationDialog::FiscalConfirmationDialog(FiscalConfirmation& state, QW
         lookup_->setFocus();
         lookup_->click();
     });
-    // The calendar (the button, or F6 in the field): the chosen day into the date field.
-    auto openCalendar = [this] {
-        platform::ui::openCalendarPopup(date_, date_->text(), confirmationDatePicture(),
-                                        [field = QPointer<QLineEdit>(date_)](const QString& chosen) {
-                                            if (field && !chosen.isEmpty())
-                                                field->setText(chosen);
-                                        });
-    };
-    connect(calendar, &QToolButton::clicked, this, openCalendar);
-    connect(new QShortcut(QKeySequence(Qt::Key_F6), date_, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated,
-            this, openCalendar);
     connect(send_, &QCheckBox::toggled, this, [this](bool on) { state_.setSend(on); });
     connect(confirm_, &QPushButton::clicked, this, [this] { pressConfirm(); });
     connect(cancel_, &QPushButton::clicked, this, [this] {

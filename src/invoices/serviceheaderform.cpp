@@ -13,7 +13,6 @@
 #include "platform/core/picture.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
-#include "platform/ui/calendarpopup.h"
 #include "platform/ui/formcalls.h"
 #include "shell/documentmarks.h"
 #include "shell/globals.h"
@@ -355,18 +354,6 @@ QString serviceHeaderCaption(const FormController& form)
     }
 }
 
-void pickDate(FormController& form, int index)
-{
-    auto alive = form.weak_from_this();
-    openCalendarPopup(form.context().window, form.text(index), platform::Picture::parse(form.field(index).picture),
-                      [alive, index](const QString& text) {
-                          if (auto f = alive.lock(); f && f->isOpen() && !text.isEmpty()) {
-                              f->setText(index, text);
-                              f->redisplay();
-                          }
-                      });
-}
-
 std::vector<FormField> serviceHeaderFields()
 {
     return {
@@ -386,7 +373,7 @@ std::vector<FormField> serviceHeaderFields()
             .withTip("Datum računa - [F6] koledar")
             .asRequired("Datum prometa", "RACUNI:DatumDokumenta")
             .checkedBy(serviceDateAccepted)
-            .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), &FormController::isEditing),
+            .withCalendar(QStringLiteral("Koledar"), &FormController::isEditing),
         // A service invoice always has its customer: an invoice under no customer would be
         // transferred with its VAT in no column of the VAT book (the column follows the
         // customer's VAT status), could not be made an e-invoice (the buyer is read from the
@@ -402,7 +389,7 @@ std::vector<FormField> serviceHeaderFields()
         shownField("RACUNI:PARTNER", "", "@n_8B").checkedBy(customerAccepted),
         entryField("RACUNI:DATUMVALUTE", "Rok plačila:", "@d06.B")
             .asRequired("Rok plačila", "RACUNI:DatumValute")
-            .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), &FormController::isEditing),
+            .withCalendar(QStringLiteral("Koledar"), &FormController::isEditing),
         entryField(kDniPlacila, "Dni:", "@n4B").withMsg("od datuma storitve").skippedByTab().checkedBy(daysAccepted),
         checkField(kERacun, " e-Račun").shownOnly(),
         checkField(kZavezanec, "Zavezanec").shownOnly(),
@@ -411,7 +398,7 @@ std::vector<FormField> serviceHeaderFields()
         entryField("RACUNI:KRAJOPRAVLJENESTORITVE", "Kraj opravljene storitve:", "@s60"),
         entryField("RACUNI:DATUMSTORITVE", "Datum storitve:", "@d06.b")
             .asRequired("Datum storitve", "RACUNI:DatumStoritve")
-            .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), &FormController::isEditing),
+            .withCalendar(QStringLiteral("Koledar"), &FormController::isEditing),
         entryField("SFPRODAJ:IME", "Dokument izdelal:", "@s30")
             .asRequired("Ime (priimek)", "SFPRODAJ:Ime")
             .withLookup(codelists::salesRepLookup(QStringLiteral("RACUNI:REFERENT"))),

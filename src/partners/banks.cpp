@@ -3,12 +3,10 @@
 #include "partners/banksissuer.h"
 
 #include <QDir>
-#include <QPointer>
 
 #include "platform/core/text.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
-#include "platform/ui/calendarpopup.h"
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -74,18 +72,6 @@ std::function<void(FormController&, int)> chooseBankFile(const char* title)
         form.setValue(index, name);
         form.accept(index);
     };
-}
-
-// The calendar button beside a date field: a picked date goes into the field.
-void pickDate(FormController& form, int index)
-{
-    QPointer<QWidget> window = form.context().window;
-    auto alive = form.weak_from_this();
-    openCalendarPopup(window, form.text(index), platform::Picture::parse(form.field(index).picture),
-                      [alive, index](const QString& text) {
-                          if (auto f = alive.lock(); f && f->isOpen() && !text.isEmpty())
-                              f->setText(index, text);
-                      });
 }
 
 // The bank of the account's code into the SFBANKE buffer (cleared when there is none),
@@ -265,7 +251,7 @@ const FormDeclaration& updateSFBANKEForm()
             entryField("SFBANKE:STEVILKAPOGODBE", "Številka pogodbe:", "@s20").withRecall().onPage(1),
             entryField("SFBANKE:DATUMPOGODBE", "Datum pogodbe:", "@D06.B")
                 .withRecall()
-                .withButton(QStringLiteral("Koledar"), pickDate)
+                .withCalendar(QStringLiteral("Koledar"))
                 .onPage(1),
             entryField("SFBANKE:TEKSTIZPISEK", "Besedilo na izpisku:", "@s10").withRecall().onPage(1),
             entryField("SFBANKE:VHODNADATOTEKA", "Vhodna datoteka:", "@s64")

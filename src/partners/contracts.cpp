@@ -1,10 +1,8 @@
 #include "partners/contracts.h"
 
-#include <QPointer>
 
 #include "codelists/vatrates.h"
 #include "platform/services/messages.h"
-#include "platform/ui/calendarpopup.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 
@@ -129,24 +127,9 @@ bool writeContract(FormController& form, FormWrite what, const std::function<boo
     return write() && tx.commit();
 }
 
-void openDateCalendar(FormController& form, int index)
-{
-    const platform::Picture picture = platform::Picture::parse(form.field(index).picture);
-    const std::weak_ptr<FormController> alive = form.weak_from_this();
-    openCalendarPopup(form.context().window, form.text(index), picture, [alive, index, picture](const QString& chosen) {
-        const auto f = alive.lock();
-        if (!f || !f->isOpen() || chosen.isEmpty())
-            return;
-        if (const auto day = calendarPicture(picture).deformatDate(chosen); day && f->setDay(index, *day))
-            f->accept(index);
-    });
-}
-
 FormField withCalendar(FormField field)
 {
-    return std::move(field).withButton(QStringLiteral("..."), [](FormController& form, int index) {
-        openDateCalendar(form, index);
-    });
+    return std::move(field).withCalendar(QStringLiteral("..."));
 }
 
 // The declaration outlives the list's window: the window owns it.

@@ -4,6 +4,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/errorreporter.h"
 #include "platform/ui/windowcontext.h"
+#include "platform/ui/windowconventions.h"
 #include "products/calcentries.h"
 #include "shell/calculator.h"
 #include "shell/globals.h"
@@ -127,6 +128,7 @@ public:
     {
         setWindowTitle(KalkulacijaSplosna::kTitle);
         setObjectName(KalkulacijaSplosna::kProcedure);
+        platform::ui::declarePlace(*this, platform::ui::Sizing::Fixed);  // the frame keeps its place, not its size
         const QString pictures[kFieldCount] = {
             QStringLiteral("@n-15`4"),      QStringLiteral("@n9`2~ %~"),  QStringLiteral("@n-11`2~ %~"),
             QStringLiteral("@n-9`2~ %~"), QStringLiteral("@n15`4B"),    QStringLiteral("@n15`4B"),

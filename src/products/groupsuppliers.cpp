@@ -14,6 +14,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/dialogframe.h"
+#include "platform/ui/windowconventions.h"
 #include "products/groups.h"
 #include "products/servicepicker.h"
 #include "shell/globals.h"
@@ -282,6 +283,7 @@ public:
             context_.window = this;
             ownsWindow_ = true;
         }
+        platform::ui::declarePlace(*this, platform::ui::Sizing::Fixed);  // the frame keeps its place, not its size
         opened_ = window_.open();
         setWindowTitle(window_.title());
         auto* layout = new QVBoxLayout(this);

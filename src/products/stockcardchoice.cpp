@@ -14,6 +14,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/choicewindow.h"
 #include "platform/ui/dialogframe.h"
+#include "platform/ui/windowconventions.h"
 #include "products/productcalls.h"
 #include "shell/documentmarks.h"
 #include "shell/globals.h"
@@ -185,6 +186,7 @@ public:
     {
         opened_ = choice_.open();
         setWindowTitle(IzborKarticaArtikla::kTitle);
+        platform::ui::declarePlace(*this, platform::ui::Sizing::Fixed);  // the frame keeps its place, not its size
         auto* layout = new QVBoxLayout(this);
         auto* grid = new QGridLayout;
         const auto display = [this](const QString& tip, int width) {

@@ -12,7 +12,6 @@
 #include "platform/data/context.h"
 #include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
-#include "platform/ui/calendarpopup.h"
 #include "platform/ui/formpieces.h"
 #include "proforma/headerdates.h"
 #include "proforma/proformalist.h"
@@ -82,19 +81,6 @@ bool salesRepAccepted(FormController& form)
     (void)readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", shell::formHeader(form).integer(u"REFERENT"),
                      platform::data::Report::Quiet);  // only shown
     return true;
-}
-
-void pickDate(FormController& form, int index)
-{
-    auto alive = form.weak_from_this();
-    openCalendarPopup(form.context().window, form.text(index), platform::Picture::parse(form.field(index).picture),
-                      [alive, index](const QString& text) {
-                          if (auto f = alive.lock(); f && f->isOpen() && !text.isEmpty()) {
-                              f->setText(index, text);
-                              f->markChanged(index);
-                              f->redisplay();
-                          }
-                      });
 }
 
 // --- the dates -----------------------------------------------------------------------
@@ -310,8 +296,7 @@ std::vector<FormField> fields(bool advance)
     if (!advance) {
         f.push_back(entryField("DOK:DATUMVALUTEPREJETEGARACUNA", "Predračun velja do dne:", "@d06.b")
                         .asRequired("Datum valute računa", "DOK:DatumValutePrejetegaRacuna")
-                        .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"),
-                                    &FormController::isEditing));
+                        .withCalendar(QStringLiteral("Koledar"), &FormController::isEditing));
         f.push_back(entryField("DOK:POPUSTODSTOTEK", "Skupni popust:", "@n-7`2~ % ~B"));
     } else {
         f.push_back(entryField("DOK:STEVILKADOBAVNICE", "Številka in datum naročila:", "@s20"));

@@ -254,7 +254,7 @@ void ProformaList::declare()
     d.procedure = selection ? names::kSelectionList : advance ? names::kAdvanceList : names::kToolbarList;
     d.title = advance ? texts::kAdvanceTitle : texts::kTitle;
     d.file = QStringLiteral("DOKUMENT");
-    d.keepsPosition = selection;
+    d.keepsPosition = selection || advance;  // the toolbar's twin keeps no place
     d.sortOrders = {shell::documentGroupOrder(&context_)};
     if (oneDocument_)
         d.storeFilter = [n = oneDocument_] { return shell::oneDocumentFilter(n); };

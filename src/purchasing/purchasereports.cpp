@@ -27,6 +27,7 @@
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/placement.h"
 #include "shell/globals.h"
 #include "shell/recordlookup.h"
 
@@ -1015,6 +1016,9 @@ public:
         connect(add(column, QStringLiteral("Prekliči")), &QPushButton::clicked, this, &QDialog::reject);
         setMinimumWidth(320);
         ticket_ = context_.windowOpened([this] { QDialog::reject(); });
+        if (context_.settings)
+            platform::ui::restoreWindowPlacement(*this, *context_.settings, kPurchaseReportsProcedure,
+                                                 platform::ui::Sizing::Resizable);
         // What the menu opens (option windows, the supplier list, progress and previews)
         // belongs to it while it is open.
         caller_ = std::exchange(context_.window, this);
@@ -1023,6 +1027,9 @@ public:
 
     void done(int result) override
     {
+        if (ticket_ && context_.settings)
+            platform::ui::storeWindowPlacement(*this, *context_.settings, kPurchaseReportsProcedure,
+                                               platform::ui::Sizing::Resizable);
         release();
         QDialog::done(result);
     }

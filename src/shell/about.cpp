@@ -10,6 +10,7 @@
 
 #include "platform/services/messages.h"
 #include "platform/ui/windowcontext.h"
+#include "platform/ui/windowconventions.h"
 
 namespace shell {
 
@@ -138,7 +139,9 @@ bool AboutWindow::eventFilter(QObject* watched, QEvent* event)
 
 QWidget* openVerzijaPrograma(platform::ui::WindowContext&)
 {
-    return new AboutWindow;
+    auto* window = new AboutWindow;
+    platform::ui::declareOwnPlace(*window);  // it opens where the frame puts it
+    return window;
 }
 
 }  // namespace shell

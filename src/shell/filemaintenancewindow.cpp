@@ -14,6 +14,7 @@
 
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/windowcontext.h"
+#include "platform/ui/windowconventions.h"
 
 namespace shell {
 
@@ -212,7 +213,9 @@ void FileMaintenanceWindow::runAction(MaintenanceAction action)
 
 QWidget* startUpravljanjeDatotek(platform::ui::WindowContext& context)
 {
-    return new FileMaintenanceWindow(context.data());
+    auto* window = new FileMaintenanceWindow(context.data());
+    platform::ui::declareOwnPlace(*window);  // it opens where the frame puts it
+    return window;
 }
 
 }  // namespace shell

@@ -16,6 +16,7 @@
 
 #include "platform/core/text.h"
 #include "platform/services/messages.h"
+#include "platform/ui/windowconventions.h"
 
 namespace shell {
 
@@ -177,6 +178,7 @@ public:
         : file_(file), code_(readFtpAccessWord(file_), platform::today()), edit_(globals(), file)
     {
         setWindowTitle(GesloFTP::kTitle);
+        platform::ui::declarePlace(*this, platform::ui::Sizing::Fixed);  // the frame keeps its place, not its size
         addWidget(codePage());
         addWidget(settingsPage());
     }

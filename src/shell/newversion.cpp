@@ -22,6 +22,7 @@
 #include "platform/config/paths.h"
 #include "platform/services/messages.h"
 #include "platform/ui/placement.h"
+#include "platform/ui/windowconventions.h"
 #include "platform/ui/windowcontext.h"
 
 namespace shell {
@@ -296,6 +297,7 @@ NewVersionWindow::NewVersionWindow(NewVersionSettings settings, QString workingF
       abort_(new QPushButton(utf8("PREKINI"), this))
 {
     download_->setParent(this);
+    platform::ui::declareOwnPlace(*this);  // kept once the download has begun
     fileName_ = settings.url.fileName();
     setWindowTitle(QStringLiteral("    PRENOS ..."));
     bar_->setRange(0, 100);

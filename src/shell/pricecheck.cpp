@@ -8,6 +8,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/windowcontext.h"
+#include "platform/ui/windowconventions.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -64,6 +65,9 @@ public:
           layout_(new QVBoxLayout(this)),
           waiting_(new QLabel(QStringLiteral("Kontrola cen izdelkov ..."), this))
     {
+        // The check's progress window keeps its place under the procedure; the frame does
+        // not keep this window's in the same section.
+        platform::ui::declareOwnPlace(*this);
         setWindowTitle(QStringLiteral("KONTROLA CEN"));
         layout_->setContentsMargins(0, 0, 0, 0);
         layout_->addWidget(waiting_);

@@ -53,7 +53,7 @@ void ProcedureWindow::showEvent(QShowEvent* event)
     if (placed_)
         return;
     placed_ = true;
-    const auto sizing = widget() ? platform::ui::declaredPlace(*widget()) : std::nullopt;
+    const auto sizing = widget() ? platform::ui::keptPlace(*widget()) : std::nullopt;
     if (!sizing || !context_->settings)
         return;
     platform::ui::restoreWindowPlacement(*this, *context_->settings, procedure_, *sizing);
@@ -68,7 +68,7 @@ void ProcedureWindow::closeEvent(QCloseEvent* event)
     closing_ = event->isAccepted();
     if (!closing_)
         return;
-    if (const auto sizing = widget() ? platform::ui::declaredPlace(*widget()) : std::nullopt;
+    if (const auto sizing = widget() ? platform::ui::keptPlace(*widget()) : std::nullopt;
         sizing && context_->settings && placed_)
         platform::ui::storeWindowPlacement(*this, *context_->settings, procedure_, *sizing);
     // The window that opened this one comes to the front again, once the area has

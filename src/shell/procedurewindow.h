@@ -2,9 +2,11 @@
 // A started procedure's MDI child in the main frame. It owns the procedure's
 // WindowContext, which lives exactly as long as the window, and shows the widget the
 // procedure built; when that widget closes itself, the child closes with it. Every
-// window of the frame passes through it: it keeps the place that its content declared
-// (platform::ui::declarePlace) under its procedure in the context's settings, and when
-// it closes the window that opened it is activated again.
+// window of the frame passes through it: it keeps the window's place under its
+// procedure in the context's settings, as its content declared it (platform::ui::
+// keptPlace: by default the position, and the size unless the content's size is fixed;
+// nothing for content that declared its own place), and when it closes the window that
+// opened it is activated again.
 
 #include <memory>
 

@@ -29,6 +29,7 @@
 #include "platform/ui/lookupentries.h"
 #include "platform/ui/pagescroller.h"
 #include "platform/ui/placement.h"
+#include "platform/ui/windowconventions.h"
 
 namespace shell {
 
@@ -569,6 +570,7 @@ QWidget* startNastavitvePrograma(platform::ui::WindowContext& context)
     if (!context.settings)
         return nullptr;
     auto* window = new ProgramSettingsWindow(context, *context.settings);
+    platform::ui::declareOwnPlace(*window);  // it opens where the frame puts it
     openWindow() = window;
     return window;
 }

@@ -44,6 +44,7 @@
 #include "platform/ui/lookup.h"
 #include "platform/ui/lookupentries.h"
 #include "platform/ui/windowcontext.h"
+#include "platform/ui/windowconventions.h"
 
 namespace shell {
 
@@ -111,6 +112,7 @@ public:
         if (parent)
             setParent(parent);
         setWindowTitle(title);
+        platform::ui::declarePlace(*this, platform::ui::Sizing::Fixed);  // the frame keeps its place, not its size
         auto* grid = new QGridLayout;
         const QString kindTip = QStringLiteral("Vrsta prometa - transakcije v trgovini");
         const QString warehouseTip = QStringLiteral("Šifra skladišča, v katerem so izdelki");

@@ -16,8 +16,8 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
-#include "platform/ui/calendarpopup.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/listview.h"
 #include "shell/procedures.h"
@@ -268,7 +268,8 @@ QLineEdit* TransferView::addDate(QWidget* parent, QPushButton*& calendar)
     calendar->setAutoDefault(false);
     calendar->setToolTip(QStringLiteral("Koledar"));
     connect(date, &QLineEdit::editingFinished, this, [this] { takeEntries(); });
-    connect(calendar, &QPushButton::clicked, this, [this, date] { pickDate(date); });
+    // F6 and the button open the calendar; a date chosen is taken as typed.
+    platform::ui::DateField::attach(*date, transferDatePicture(), calendar);
     dates_.push_back(date);
     return date;
 }
@@ -326,26 +327,10 @@ void TransferView::focusLater(QWidget* w)
         Qt::QueuedConnection);
 }
 
-void TransferView::pickDate(QLineEdit* date)
-{
-    QPointer<TransferView> self(this);
-    platform::ui::openCalendarPopup(this, date->text(), transferDatePicture(), [self, date](const QString& chosen) {
-        if (!self || chosen.isEmpty())
-            return;
-        date->setText(chosen);
-        self->takeEntries();
-    });
-}
-
 bool TransferView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        for (QLineEdit* date : dates_)
-            if (watched == date && key->key() == Qt::Key_F6) {
-                pickDate(date);
-                return true;
-            }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             focusNextChild();  // Enter moves on, as Tab does
             return true;

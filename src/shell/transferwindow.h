@@ -264,7 +264,6 @@ protected:
     bool ending_ = false;
 
 private:
-    void pickDate(QLineEdit* date);
 
     std::shared_ptr<TransferWindow> keep_;  // alive while shown
     TransferWindow& window_;

@@ -4,13 +4,18 @@
 // the invoice picker of the customer's invoices of the kind, the success message and
 // the print hand-over, and that "Prekliči" or a failure prints nothing.
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include "delivery/invoicetransferwindow.h"
 #include "delivery/notecancel.h"
 #include "invoices/invoicelist.h"
+#include "platform/ui/calendarpopup.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listfocus.h"
 #include "transferfixture.h"
@@ -296,6 +301,53 @@ TEST_F(TransferWindowTest, TheViewOffersTheModesAndPaymentWaysInTitledRowsAndTak
     EXPECT_EQ(w->nacinPlacila(), u"D");
     boxes[0]->findChildren<QRadioButton*>()[1]->click();
     EXPECT_EQ(w->mode(), delivery::TransferMode::ExistingInvoice);
+    w->cancel();
+}
+
+// The three dates are date fields: F6 and the button beside each open the calendar
+// while the dates of a new invoice are asked for; for an existing invoice they are off,
+// their buttons disabled, and neither opens a calendar.
+TEST_F(TransferWindowTest, TheDatesOpenTheCalendarByF6AndTheirButtonsOnlyForANewInvoice)
+{
+    press(1);
+    TransferSettings* w = window();
+    ASSERT_TRUE(w);
+    auto kept = std::static_pointer_cast<TransferSettings>(w->shared_from_this());
+    delivery::TransferSettingsView view(kept);
+    view.show();
+    QList<DateField*> dates;
+    for (QLineEdit* entry : view.findChildren<QLineEdit*>())
+        if (DateField* date = DateField::of(entry))
+            dates << date;
+    ASSERT_EQ(dates.size(), 3);
+    const auto popUp = [&view]() -> CalendarPopupDialog* {
+        for (auto* d : view.findChildren<CalendarPopupDialog*>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    };
+    const struct {
+        int mode;  // the radio button of the transfer's mode
+        bool takes;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        view.findChildren<QGroupBox*>()[0]->findChildren<QRadioButton*>()[c.mode]->click();
+        for (DateField* date : dates) {
+            ASSERT_TRUE(date->button());
+            EXPECT_EQ(date->button()->isEnabled(), c.takes);
+            QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+            QApplication::sendEvent(date->entry(), &f6);
+            EXPECT_EQ(popUp() != nullptr, c.takes);
+            if (CalendarPopupDialog* d = popUp())
+                d->reject();
+            date->openButtonCalendar();
+            EXPECT_EQ(popUp() != nullptr, c.takes);
+            if (CalendarPopupDialog* d = popUp())
+                d->reject();
+            QApplication::processEvents();
+        }
+    }
     w->cancel();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -14,6 +15,8 @@
 #include "invoices/fiscalconfirmation.h"
 #include "invoices/invoicecopy.h"
 #include "platform/config/paths.h"
+#include "platform/ui/calendarpopup.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/listfocus.h"
 
 namespace test_fiscalconfirmation {
@@ -186,6 +189,63 @@ TEST_F(FiscalConfirmationTest, ConfirmationThenThePrint)
     EXPECT_EQ(list->invoices().rowRecord(list->invoices().highlighted()).text(u"NACINPLACILA"), u"G");
     // "Prikaz" 0: the question only, no success message.
     EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral(" OBVESTILO")});
+}
+
+// The payment date is a date field: F6 and the button beside it open the calendar on
+// it, a day chosen is taken as typed; the button follows the entry, and a disabled or
+// read-only date takes no calendar.
+TEST_F(FiscalConfirmationTest, ThePaymentDateTakesTheCalendarByF6AndItsButtonOnlyWhileItTakesADate)
+{
+    auto list = openInvoices(InvoiceListKind::Selection, listValues("V", 51, 1));
+    messages_.answer(1);  // "Da"
+    bool ended = false;
+    press(list, ended);
+    FiscalConfirmationDialog* d = dialog();
+    ASSERT_NE(d, nullptr);
+    QList<platform::ui::DateField*> dates;
+    for (QLineEdit* entry : d->findChildren<QLineEdit*>())
+        if (platform::ui::DateField* date = platform::ui::DateField::of(entry))
+            dates << date;
+    ASSERT_EQ(dates.size(), 1);
+    platform::ui::DateField& date = *dates.front();
+    ASSERT_TRUE(date.button());
+    const auto popUp = [d]() -> platform::ui::CalendarPopupDialog* {
+        for (auto* p : d->findChildren<platform::ui::CalendarPopupDialog*>())
+            if (p->isVisible())
+                return p;
+        return nullptr;
+    };
+    const struct {
+        bool enabled;
+        bool readOnly;
+    } cases[] = {{true, false}, {false, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.enabled) + std::to_string(c.readOnly));
+        const bool takes = c.enabled && !c.readOnly;
+        date.entry()->setEnabled(c.enabled);
+        date.entry()->setReadOnly(c.readOnly);
+        EXPECT_EQ(date.button()->isEnabled(), takes);
+        const QString before = date.entry()->text();
+        QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+        QApplication::sendEvent(date.entry(), &f6);
+        EXPECT_EQ(popUp() != nullptr, takes);
+        if (auto* p = popUp())
+            p->reject();
+        date.openButtonCalendar();
+        platform::ui::CalendarPopupDialog* p = popUp();
+        EXPECT_EQ(p != nullptr, takes);
+        if (p) {
+            for (auto* day : p->findChildren<QPushButton*>())
+                if (day->text() == QStringLiteral("20"))
+                    day->click();
+            QApplication::processEvents();
+            EXPECT_TRUE(date.entry()->text().startsWith(QStringLiteral("20."))) << date.entry()->text().toStdString();
+        } else {
+            EXPECT_EQ(date.entry()->text(), before);
+        }
+    }
+    d->cancelButton()->click();
+    ASSERT_TRUE(waitFor([&ended] { return ended; }));
 }
 
 TEST_F(FiscalConfirmationTest, EveryOtherOutcomeIsPrintedToo)

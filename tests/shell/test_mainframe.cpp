@@ -979,6 +979,65 @@ TEST_F(MainFrameTest, ThePrintSettingsWindowKeepsItsPlaceAndEnterMovesOn)
     EXPECT_FALSE(frame->procedureWindows().contains(window));
 }
 
+// Every window of the frame keeps its place under its procedure without asking for it:
+// its size too unless its size is fixed or it declared a fixed size; a window that
+// declared its own place (one whose place is not kept, or that keeps it itself) gets
+// nothing stored or restored by the frame.
+TEST_F(MainFrameTest, EveryFrameWindowKeepsItsPlaceUnlessItDeclaredItsOwn)
+{
+    auto frame = makeFrame();
+    frame->showNormal();
+    frame->resize(900, 700);
+    processEvents();
+    enum class Declared { Nothing, FixedSize, Fixed, Own };
+    const struct {
+        const char* procedure;
+        Declared declared;
+        bool placeKept;
+        bool sizeKept;
+    } cases[] = {{"OknoPrvo", Declared::Nothing, true, true},
+                 {"OknoDrugo", Declared::FixedSize, true, false},
+                 {"OknoTretje", Declared::Fixed, true, false},
+                 {"OknoCetrto", Declared::Own, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        const QString section = QString::fromLatin1(c.procedure);
+        const auto make = [&c](platform::ui::WindowContext&) -> QWidget* {
+            auto* content = new QWidget;
+            content->setMinimumSize(200, 150);
+            switch (c.declared) {
+            case Declared::Nothing: break;
+            case Declared::FixedSize: content->setFixedSize(220, 160); break;
+            case Declared::Fixed: platform::ui::declarePlace(*content, platform::ui::Sizing::Fixed); break;
+            case Declared::Own: platform::ui::declareOwnPlace(*content); break;
+            }
+            return content;
+        };
+        ProcedureWindow* window = frame->startBuilt(section, {}, make);
+        ASSERT_TRUE(window);
+        processEvents();
+        const QSize opened = window->size();
+        window->setGeometry(QRect(QPoint(37, 41), opened + QSize(30, 20)));
+        processEvents();
+        const QSize moved = window->size();
+        window->close();
+        processEvents();
+        const platform::Settings settings = platform::Settings::open(*paths_, u"KAL.INI");
+        EXPECT_EQ(settings.value(section, QStringLiteral("XPos")).has_value(), c.placeKept);
+        EXPECT_EQ(settings.value(section, QStringLiteral("Width")).has_value(), c.sizeKept);
+
+        window = frame->startBuilt(section, {}, make);
+        ASSERT_TRUE(window);
+        processEvents();
+        EXPECT_EQ(window->pos() == QPoint(37, 41), c.placeKept);
+        if (c.sizeKept) {
+            EXPECT_EQ(window->size(), moved);
+        }
+        window->close();
+        processEvents();
+    }
+}
+
 // A kept place larger than the screen, or reaching past it, is taken within the screen.
 TEST_F(MainFrameTest, AKeptPlaceIsTakenWithinTheScreen)
 {

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/dialogframe.h"
+#include "platform/ui/windowconventions.h"
 
 namespace platform::report {
 
@@ -17,6 +18,12 @@ OptionHost::OptionHost(ui::WindowContext& context, const std::function<OptionWin
     options_ = make(this);
     setWindowTitle(options_->declaration().title);
     options_->setWindowFlags(Qt::Widget);
+    options_->setWindowState(Qt::WindowNoState);
+    // The frame keeps the child's place as the option window keeps its own.
+    if (options_->declaration().keepsPlace)
+        ui::declarePlace(*this, options_->declaration().sizing);
+    else
+        ui::declareOwnPlace(*this);
     layout->addWidget(options_, 0, Qt::AlignTop | Qt::AlignLeft);
     connect(options_, &QDialog::finished, this, [this, &context, accepted = std::move(accepted)](int result) {
         if (result == QDialog::Accepted && accepted)

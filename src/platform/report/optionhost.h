@@ -1,7 +1,8 @@
 #pragma once
 // An option window as the whole content of an MDI child of its own (a procedure the main
 // menu starts in a window of its own): the child bears the window's title and closes
-// when the window ends, cancelled or closed by a start button. What an accepted window
+// when the window ends, cancelled or closed by a start button. The frame keeps the
+// child's place as the window's declaration says (keepsPlace, sizing). What an accepted window
 // starts may keep the child open until it has ended.
 //
 //     QWidget* startOknoIzpisZaloge(WindowContext& context)

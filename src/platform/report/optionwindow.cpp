@@ -451,7 +451,8 @@ void OptionWindow::reject()
 
 void OptionWindow::done(int result)
 {
-    if (context_.settings && declaration_.keepsPlace)
+    // Held in a frame window, the frame keeps the place.
+    if (context_.settings && declaration_.keepsPlace && isWindow())
         ui::storeWindowPlacement(*this, *context_.settings, declaration_.procedure, declaration_.sizing);
     if (ticket_)
         context_.windowClosed(std::exchange(ticket_, 0));

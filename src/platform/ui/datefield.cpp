@@ -54,7 +54,22 @@ DateField::DateField(QLineEdit& entry, const Picture& picture, QAbstractButton* 
 
 QLineEdit* DateField::entry() const { return entry_; }
 
-bool DateField::takesDates() const { return entry_ && entry_->isEnabled() && !entry_->isReadOnly(); }
+bool DateField::takesDates() const
+{
+    return entry_ && entry_->isEnabled() && !entry_->isReadOnly() && (!condition_ || condition_());
+}
+
+void DateField::setCondition(std::function<bool()> condition)
+{
+    condition_ = std::move(condition);
+    showState();
+}
+
+void DateField::showState()
+{
+    if (button_)
+        button_->setEnabled(takesDates());
+}
 
 QAbstractButton* DateField::button() const { return button_; }
 
@@ -103,8 +118,8 @@ void DateField::take(const QString& text)
 bool DateField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == entry_) {
-        if ((event->type() == QEvent::EnabledChange || event->type() == QEvent::ReadOnlyChange) && button_)
-            button_->setEnabled(takesDates());
+        if (event->type() == QEvent::EnabledChange || event->type() == QEvent::ReadOnlyChange)
+            showState();
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_F6 && key->modifiers() == Qt::NoModifier) {

@@ -55,9 +55,15 @@ public:
     const Picture& picture() const { return picture_; }
     // The button opens `calendar` in place of the pop-up.
     void setButtonCalendar(DayCalendar calendar) { buttonCalendar_ = std::move(calendar); }
+    // What the window adds to the entry's taking dates (a form open for view takes none);
+    // the window calls showState() when that changes.
+    void setCondition(std::function<bool()> condition);
 
-    // Whether the entry takes a date from a calendar: enabled and not read-only.
+    // Whether the entry takes a date from a calendar: enabled, not read-only, and as the
+    // window's condition says.
     bool takesDates() const;
+    // The button enabled as the entry takes dates.
+    void showState();
     // F6: the pop-up on the entry's text.
     void openPopUp();
     // The button: its calendar.
@@ -77,6 +83,7 @@ private:
     Picture picture_;
     QPointer<QAbstractButton> button_;
     DayCalendar buttonCalendar_;
+    std::function<bool()> condition_;
 };
 
 }  // namespace platform::ui

@@ -721,8 +721,8 @@ void FormController::passOn(int index)
 
 void FormController::pressButton(int index)
 {
-    if (index < 0 || index >= fieldCount() || !isFieldButtonEnabled(index))
-        return;
+    if (index < 0 || index >= fieldCount() || !isFieldButtonEnabled(index) || !field(index).button->press)
+        return;  // a calendar button is its date field's (the view's)
     field(index).button->press(*this, index);
     refreshView();
 }

@@ -62,6 +62,9 @@ struct FieldButton {
     QString tip;
     std::function<bool(const FormController&)> enabled;  // empty: while the form is open
     int key = 0;  // a key of the form (Qt::Key_F4) that presses it too, while enabled; 0: none
+    // The calendar of a date field (no `press`): it and F6 open the calendar pop-up, and
+    // only while the field takes a date (see datefield.h).
+    bool calendar = false;
 };
 
 // A field's own check, run when the field is accepted (and for every field on OK).
@@ -128,6 +131,14 @@ struct FormField {
                            std::function<bool(const FormController&)> enabled = {}, int key = 0) &&
     {
         button = FieldButton{std::move(caption), std::move(press), std::move(buttonTip), std::move(enabled), key};
+        return std::move(*this);
+    }
+    // A date field's calendar button: it and F6 open the calendar while the field takes
+    // a date (editable, in a form that saves) and `enabled` allows it; a date chosen is
+    // taken as typed, so the field's checks run.
+    FormField&& withCalendar(QString caption, std::function<bool(const FormController&)> enabled = {}) &&
+    {
+        button = FieldButton{std::move(caption), {}, QStringLiteral("Koledar"), std::move(enabled), 0, true};
         return std::move(*this);
     }
     FormField&& onPage(int index) && { page = index; return std::move(*this); }

@@ -28,6 +28,7 @@
 
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/pagescroller.h"
 #include "platform/ui/placement.h"
@@ -249,6 +250,7 @@ QWidget* FormView::buildField(int index, FieldWidgets& out)
     switch (f.kind) {
     case FieldKind::Entry: {
         auto* edit = new QLineEdit;
+        edit->setObjectName(f.use);  // named by its field, as a window's entries are
         edit->setReadOnly(f.readOnly);
         connect(edit, &QLineEdit::editingFinished, this, [this, index] { commit(index); });
         out.widget = control = edit;
@@ -283,10 +285,16 @@ QWidget* FormView::buildField(int index, FieldWidgets& out)
             out.button = button;
             button->setAutoDefault(false);
             button->setFocusPolicy(Qt::NoFocus);
-            connect(button, &QPushButton::clicked, this, [this, index] {
-                commit(index);
-                form_->pressButton(index);
-            });
+            if (f.button->calendar)  // as every date field's: F6 and the button
+                DateField::attach(*edit, Picture::parse(f.picture), button)->setCondition([this, index] {
+                    return form_->isOpen() && form_->request() != Request::View && !form_->field(index).readOnly &&
+                           !form_->isDisabled(index) && form_->isFieldButtonEnabled(index);
+                });
+            else
+                connect(button, &QPushButton::clicked, this, [this, index] {
+                    commit(index);
+                    form_->pressButton(index);
+                });
             out.parts.push_back(button);
             auto* pair = new QWidget;
             auto* row = new QHBoxLayout(pair);
@@ -417,7 +425,9 @@ void FormView::refresh()
         for (QWidget* part : w.parts)
             if (part != w.button)
                 part->setEnabled(enabled);
-        if (w.button)
+        if (DateField* date = DateField::of(qobject_cast<QLineEdit*>(w.widget)))
+            date->showState();
+        else if (w.button)
             w.button->setEnabled(form_->isFieldButtonEnabled(i));
     }
     for (std::size_t b = 0; b < own_.size(); ++b) {
@@ -655,7 +665,10 @@ bool FormView::eventFilter(QObject* watched, QEvent* event)
     if (index < 0)
         return false;
     if (key->key() == Qt::Key_F6) {
-        openCalendar(index);
+        if (DateField* date = DateField::of(qobject_cast<QLineEdit*>(watched)))
+            date->openPopUp();
+        else
+            openCalendar(index);
         return true;
     }
     if (key->key() == Qt::Key_Apostrophe && key->modifiers().testFlag(Qt::ControlModifier)) {

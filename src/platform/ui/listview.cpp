@@ -37,6 +37,7 @@
 #include "platform/ui/listfocus.h"
 #include "platform/ui/longwait.h"
 #include "platform/ui/placement.h"
+#include "platform/ui/windowconventions.h"
 
 namespace platform::ui {
 
@@ -951,6 +952,8 @@ public:
         };
         layout->addWidget(view_);
         setWindowTitle(list_.declaration().title);
+        // It keeps its child's place itself, in its list's section, where its list keeps one.
+        declareOwnPlace(*this);
     }
     ~ListChild() override
     {

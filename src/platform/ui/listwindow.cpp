@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/listview.h"
+#include "platform/ui/windowconventions.h"
 
 namespace platform::ui {
 
@@ -65,6 +66,8 @@ ListView* ListWindow::build(ListWindowDeclaration declaration)
     layout->addLayout(strip);
     view_ = new ListView(declaration.list(), this);
     layout->addWidget(view_, 1);
+    if (!declaration.list().declaration().keepsPosition)
+        declareOwnPlace(*this);  // the frame keeps no place for it
     if (!declaration.footer.empty()) {
         auto* footer = new QHBoxLayout;
         if (!addDisplayRow(this, *footer, declaration.footer))

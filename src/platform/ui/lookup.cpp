@@ -47,6 +47,7 @@ FieldRef FieldRef::resolve(data::DataContext& context, const QString& fullName)
 LookupField::LookupField(const LookupDeclaration& declaration, WindowContext& context)
     : decl_(declaration),
       context_(context),
+      contextLives_(context.lifetime()),
       code_(FieldRef::resolve(context.data(), declaration.codeField)),
       name_(FieldRef::resolve(context.data(), declaration.nameField)),
       target_(FieldRef::resolve(context.data(), declaration.target)),
@@ -59,7 +60,8 @@ LookupField::LookupField(const LookupDeclaration& declaration, WindowContext& co
 LookupField::~LookupField()
 {
     *alive_ = false;
-    if (opened_)
+    // A lookup outliving its window's context has nothing to close: the files went with it.
+    if (opened_ && !contextLives_.expired())
         (void)code_.file->close();  // shows what the file could not complete
 }
 

@@ -101,7 +101,8 @@ public:
     LookupField& operator=(const LookupField&) = delete;
 
     const LookupDeclaration& declaration() const { return decl_; }
-    data::FileAccess* codeList() const { return code_.file; }
+    // The code list's file in the window's context; none once the context has gone.
+    data::FileAccess* codeList() const { return contextLives_.expired() ? nullptr : code_.file; }
 
     // The target was accepted: the code list's record of the target's code is read by
     // the code key (the key's other components as the buffer holds them); when there is
@@ -156,6 +157,7 @@ private:
 
     const LookupDeclaration& decl_;
     WindowContext& context_;
+    std::weak_ptr<const void> contextLives_;  // expired: the context and its files are gone
     FieldRef code_, name_, target_, within_, withinSource_;
     bool opened_ = false;
     bool noMatch_ = false;

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -81,11 +82,17 @@ public:
     // Ends every window still open, the one opened last first.
     void closeWindows();
 
+    // Expires once the context has gone (its files with it): what a window keeps beyond
+    // its context (the lookups of a form whose window outlives it) leaves its files alone.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
+
 private:
     data::DataContext data_;
     QString procedure_;
     std::vector<std::pair<int, std::function<void()>>> open_;
     int lastTicket_ = 0;
+    // Last, so that it expires first, before the files go.
+    std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace platform::ui

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr const char* kOwnKeysProperty = "zvOwnKeys";
 constexpr const char* kPlaceProperty = "zvPlace";
+// The value of the place property of a window that keeps its place itself (or none).
+constexpr int kOwnPlace = -1;
 
 // Qt's own dialogs, which keep their keys (a message box's buttons, a file dialog's
 // Enter that opens a folder).
@@ -136,12 +139,25 @@ bool ownsKey(const QWidget& widget, OwnKey key)
 
 void declarePlace(QWidget& window, Sizing sizing) { window.setProperty(kPlaceProperty, int(sizing) + 1); }
 
+void declareOwnPlace(QWidget& window) { window.setProperty(kPlaceProperty, kOwnPlace); }
+
 std::optional<Sizing> declaredPlace(const QWidget& window)
 {
     const int declared = window.property(kPlaceProperty).toInt();
-    if (declared == 0)
+    if (declared <= 0)
         return std::nullopt;
     return static_cast<Sizing>(declared - 1);
+}
+
+std::optional<Sizing> keptPlace(const QWidget& window)
+{
+    if (window.property(kPlaceProperty).toInt() == kOwnPlace)
+        return std::nullopt;
+    if (const auto declared = declaredPlace(window))
+        return declared;
+    const bool fixed = window.minimumSize() == window.maximumSize() ||
+                       (window.layout() && window.layout()->sizeConstraint() == QLayout::SetFixedSize);
+    return fixed ? Sizing::Fixed : Sizing::Resizable;
 }
 
 void installWindowConventions()

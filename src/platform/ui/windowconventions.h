@@ -15,9 +15,11 @@
 //
 //     platform::ui::declareOwnKeys(*this, platform::ui::OwnKey::Enter);
 //
-// A window of the frame (an MDI child) whose place is kept declares how
-// (declarePlace): the frame keeps it under the window's procedure, in its context's
-// settings. The other conventions come with the pieces a window is made of: F6 and the
+// The frame keeps the place of each of its windows (MDI children) under the window's
+// procedure, in its context's settings: the position always, the size too unless the
+// window's size is fixed. A window whose size is not kept though it can be resized
+// declares it (declarePlace); a window whose place is not kept, or that keeps its place
+// itself, declares that (declareOwnPlace). The other conventions come with the pieces a window is made of: F6 and the
 // calendar button with a date field (datefield.h), the place of dialogs with the dialog
 // frame (openPlacedDialog) and the engine's forms, lists and option windows, the
 // caller's focus back when a called window closes with openWindowDialog.
@@ -42,8 +44,13 @@ bool ownsKey(const QWidget& widget, OwnKey key);
 // The frame keeps the place of `window`, the content of one of its child windows, under
 // the window's procedure: its position, and its size when `sizing` is Resizable.
 void declarePlace(QWidget& window, Sizing sizing);
+// The frame keeps no place for `window`: its place is not kept, or it keeps it itself.
+void declareOwnPlace(QWidget& window);
 // How the place of `window` is kept; none when it declared no place.
 std::optional<Sizing> declaredPlace(const QWidget& window);
+// How the frame keeps the place of `window`: as declared, and when nothing was declared,
+// with its size unless its size is fixed; none for a window that declared its own place.
+std::optional<Sizing> keptPlace(const QWidget& window);
 
 // Installs the conventions over the running application (once; nothing without a
 // widget application). A window context installs them when it is made.

@@ -16,6 +16,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/formview.h"
 
 namespace formtest {
@@ -561,6 +562,77 @@ TEST_F(FormViewTest, F6OpensNoCalendarOnAReadOnlyFieldOrInAFormOpenedForView)
         press(control, Qt::Key_F6);
         EXPECT_EQ(windows_.back()->findChild<CalendarPopupDialog*>(), nullptr);
         EXPECT_EQ(data::valueText(view->form().value(c.field)).trimmed(), QString::number(march15));
+        view->cancelButton()->click();
+        QApplication::processEvents();
+        ++ctx;
+    }
+}
+
+// A date field's calendar button works as every date field's: it and F6 open the
+// calendar only while the field takes a date (not in a form opened for view, not on a
+// read-only field, not while the button's own condition says no), the button is
+// disabled otherwise, and a date chosen with it is taken as typed and accepted.
+TEST_F(FormViewTest, ADateFieldsCalendarButtonOpensTheCalendarOnlyWhileTheFieldTakesADate)
+{
+    decl_.fields = {entryField("UNIT:NO", "Skladišče:", "@n3B"),
+                    entryField("UNIT:OPENED", "Odprto:", "@d6.").withCalendar(QStringLiteral("K1")),
+                    entryField("UNIT:OPENED", "Odprto:", "@d6.").asReadOnly().withCalendar(QStringLiteral("K2")),
+                    entryField("UNIT:OPENED", "Odprto:", "@d6.")
+                        .withCalendar(QStringLiteral("K3"), [](const FormController&) { return false; })};
+    const auto march15 = std::int64_t{dayFromCivil(2024, 3, 15)};
+    const struct {
+        Request request;
+        int field;
+        bool takes;
+    } cases[] = {{Request::Change, 1, true}, {Request::View, 1, false}, {Request::Change, 2, false},
+                 {Request::Change, 3, false}};
+    int ctx = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ctx);
+        windows_.push_back(std::make_unique<QWidget>());
+        windows_.back()->show();
+        context(ctx).window = windows_.back().get();
+        readUnit(1, ctx);
+        file(u"UNIT", ctx).record().set(u"OPENED", march15);
+        openForm(decl_, context(ctx), c.request, [](Response) {});
+        auto* view = windows_.back()->findChild<FormView*>();
+        ASSERT_TRUE(view);
+        auto* entry = qobject_cast<QLineEdit*>(view->fieldWidget(c.field));
+        QPushButton* button = nullptr;
+        for (QPushButton* b : view->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("K%1").arg(c.field))
+                button = b;
+        ASSERT_TRUE(entry && button);
+        EXPECT_EQ(button->isEnabled(), c.takes);
+        const auto popUp = [&]() -> CalendarPopupDialog* {
+            for (auto* d : windows_.back()->findChildren<CalendarPopupDialog*>())
+                if (d->isVisible())
+                    return d;
+            return nullptr;
+        };
+        // F6, then the button's own press (as a click on it would, enabled or not).
+        entry->setFocus();
+        press(entry, Qt::Key_F6);
+        EXPECT_EQ(popUp() != nullptr, c.takes);
+        if (CalendarPopupDialog* dialog = popUp()) {
+            press(dialog, Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(DateField::of(entry));
+        DateField::of(entry)->openButtonCalendar();
+        CalendarPopupDialog* dialog = popUp();
+        EXPECT_EQ(dialog != nullptr, c.takes);
+        if (dialog) {
+            for (auto* day : dialog->findChildren<QPushButton*>())
+                if (day->text() == QStringLiteral("20"))
+                    day->click();
+            QApplication::processEvents();
+            EXPECT_EQ(data::valueText(view->form().value(c.field)).trimmed(),
+                      QString::number(dayFromCivil(2024, 3, 20)));
+            messages_.answer(2);  // "Save Record": No
+        } else {
+            EXPECT_EQ(data::valueText(view->form().value(c.field)).trimmed(), QString::number(march15));
+        }
         view->cancelButton()->click();
         QApplication::processEvents();
         ++ctx;

@@ -426,5 +426,18 @@ TEST_F(LookupTest, AnOptionWindowsLookupsOpenTogetherAndAFieldWithoutANameBeeps)
     EXPECT_EQ(lookups.name(0), QString());
 }
 
+// A lookup kept beyond its window's context (a form's window deleted after the context
+// it showed) holds the context's code list no more, and leaves it alone when it goes.
+TEST_F(LookupTest, ALookupOutlivingItsContextLeavesTheGoneContextsFilesAlone)
+{
+    auto host = std::make_unique<platform::ui::WindowContext>(env_, QStringLiteral("Host"));
+    auto lookup = std::make_unique<LookupField>(decl_, *host);
+    ASSERT_NE(lookup->codeList(), nullptr);
+    EXPECT_TRUE(lookup->codeList()->isOpen());
+    host.reset();
+    EXPECT_EQ(lookup->codeList(), nullptr);
+    lookup.reset();  // closes nothing of the gone context
+}
+
 }  // namespace test_lookup
 }  // namespace formtest
