@@ -179,11 +179,15 @@ void openDialog(bool hasOwner, QWidget* owner, const DialogFactory& make, Dialog
     QDialog* dialog = make(mdiChild ? owner->window() : owner);
     dialog->setWindowModality(!owner ? Qt::ApplicationModal : mdiChild ? Qt::NonModal : Qt::WindowModal);
 
+    // The answer is kept until the dialog is gone (the connections below hold `pending`
+    // as long as the dialog lives): what the call keeps alive for the dialog, such as a
+    // list's declaration, outlives the dialog's own destructor.
     struct Pending {
         DialogDone done;
         std::vector<std::unique_ptr<CallerBlock>> blocks;
+        bool answered = false;
     };
-    auto pending = std::make_shared<Pending>(Pending{std::move(done), {}});
+    auto pending = std::make_shared<Pending>(Pending{std::move(done), {}, false});
     if (mdiChild) {
         static quint64 calls = 0;
         dialog->setProperty(kCalledForProperty, QVariant::fromValue<QObject*>(mdiChild));
@@ -198,12 +202,12 @@ void openDialog(bool hasOwner, QWidget* owner, const DialogFactory& make, Dialog
             handle->setTransientParent((caller ? static_cast<QWidget*>(caller) : owner->window())->windowHandle());
     }
     auto finish = [pending](QDialog* answered) {
-        if (!pending->done)
+        if (std::exchange(pending->answered, true))
             return;
-        DialogDone done = std::exchange(pending->done, nullptr);
         while (!pending->blocks.empty())
             pending->blocks.pop_back();  // the caller first, then its MDI child
-        done(answered);
+        if (pending->done)
+            pending->done(answered);
     };
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, finish] {
         finish(dialog);

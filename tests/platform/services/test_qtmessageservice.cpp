@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
@@ -46,6 +47,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace test_qtmessageservice {
@@ -266,6 +268,51 @@ TEST(QtMessageService, CalledWindowBelongsToItsCallerWhichGetsTheFocusBack)
     EXPECT_EQ(area->activeSubWindow(), calling);
     EXPECT_EQ(QApplication::activeWindow(), &frame);
     EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
+// What the answer keeps alive for a called window (a list's declaration, which the
+// list's window reads as it goes) lives until the window's own destructor has run, in
+// an MDI child's call and in one without an owner.
+TEST(QtMessageService, WhatTheAnswerKeepsLivesUntilTheCalledWindowIsGone)
+{
+    class Probe : public QDialog {
+    public:
+        Probe(QWidget* parent, std::function<void()> gone) : QDialog(parent), gone_(std::move(gone)) {}
+        ~Probe() override { gone_(); }
+
+    private:
+        std::function<void()> gone_;
+    };
+    QMainWindow frame;
+    auto* area = new QMdiArea;
+    frame.setCentralWidget(area);
+    auto* list = new QLineEdit;
+    area->addSubWindow(list);
+    frame.show();
+    for (QWidget* owner : {static_cast<QWidget*>(list), static_cast<QWidget*>(nullptr)}) {
+        SCOPED_TRACE(owner ? "called by an MDI child" : "without an owner");
+        auto kept = std::make_shared<int>(1);
+        const std::weak_ptr<int> watched = kept;
+        bool answered = false;
+        std::optional<bool> keptInDestructor;
+        QPointer<QDialog> made;
+        openWindowDialog(
+            owner,
+            [&](QWidget* parent) {
+                made = new Probe(parent, [&] { keptInDestructor = !watched.expired(); });
+                return made.data();
+            },
+            [kept = std::move(kept), &answered](QDialog*) { answered = true; });
+        QApplication::processEvents();
+        ASSERT_TRUE(made);
+        made->reject();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(answered);
+        ASSERT_TRUE(keptInDestructor.has_value());
+        EXPECT_TRUE(*keptInDestructor);
+        EXPECT_TRUE(watched.expired());  // and no longer
+    }
 }
 
 // The window system tells the frame that it is active again only after a called window
