@@ -320,19 +320,6 @@ private:
             connect(entry, &QLineEdit::editingFinished, this, [this, entry, name, &c] {
                 if (refreshing_ || entry->text() == edit_.text(name))
                     return;
-                // A name typed into the main warehouse's code: the code stays as it was and
-                // the name is looked up as if typed into the name beside it.
-                const QString typed = entry->text().trimmed();
-                if (name == QStringLiteral("OSNOVNAENOTA") &&
-                    std::any_of(typed.begin(), typed.end(), [](QChar ch) { return ch.isLetter(); })) {
-                    refresh();
-                    if (auto* warehouse = findChild<QLineEdit*>(QStringLiteral("SFENOTE:NAZIV"))) {
-                        warehouse->setText(typed);
-                        warehouse->setModified(true);
-                        emit warehouse->editingFinished();
-                    }
-                    return;
-                }
                 if (!edit_.setText(name, entry->text())) {
                     refresh();
                     return;

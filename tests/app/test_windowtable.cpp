@@ -460,7 +460,7 @@ const std::vector<Row>& table()
          })},
         {"NastavZaPrenosNabavevIzdajo", Dialog, NotKept, {"GLO:DATUMSTORITVE"}, nullptr, nullptr,
          calledBy(calledOver(u"NastavZaPrenosNabavevIzdajo", Request::None, documentsOf("N", 11, "+")))},
-        {"NastavZaPrenosvPrevzem", Dialog, Kept, {}, nullptr, nullptr,
+        {"NastavZaPrenosvPrevzem", Dialog, Kept, {"Datum in štev. novega prevzema:", "Datum in oznaka (štev.)  prejete dobavnice:"}, nullptr, nullptr,
          calledBy(calledOver(u"NastavZaPrenosvPrevzem", Request::None, documentsOf("L", 41, "0")))},
         {"NastavZaPrenosvRacune", Dialog, Kept, {}, nullptr, nullptr,
          elsewhere("the delivery-note list's transfer into invoices, over the notes of a customer the list has chosen")},
@@ -625,7 +625,7 @@ const std::vector<Row>& table()
         {"ProcesVsiKomercialistiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"ProcesVsiPartnerjiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"ProcesZbirArtiklovPoSkupinah", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"RegistracijaRacunaFURS", Dialog, Kept, {}, nullptr, nullptr,
+        {"RegistracijaRacunaFURS", Dialog, Kept, {"Datum plačila:"}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              invoices::FiscalCall call;
              call.enota = 1;
@@ -699,7 +699,7 @@ const std::vector<Row>& table()
          calledBy(calledInDocuments(u"UpdateDOKUMENTNarocilo", Request::Insert, documentsOf("L", 41, "0")))},
         {"UpdateDOKUMENTVracila", Form, KeptSized, {}, nullptr, nullptr,
          calledBy(calledInDocuments(u"UpdateDOKUMENTVracila", Request::Insert, documentsOf("N", 13, "+")))},
-        {"UpdateDOKUMENTpredracun", Form, KeptSized, {}, nullptr, nullptr,
+        {"UpdateDOKUMENTpredracun", Form, KeptSized, {"DOK:DATUMVALUTEPREJETEGARACUNA"}, nullptr, nullptr,
          calledBy(calledInDocuments(u"UpdateDOKUMENTpredracun", Request::Insert, documentsOf("P", 71, "0")))},
         {"UpdateDOKavansniRacun", Form, KeptSized, {}, nullptr, nullptr,
          calledBy(calledInDocuments(u"UpdateDOKavansniRacun", Request::Insert, documentsOf("P", 72, "0")))},
@@ -1030,7 +1030,7 @@ QList<QLineEdit*> entriesOf(QWidget* content)
 // as #): a window taller than the test frame's area below its stored place (the frame
 // keeps it within the area), the price check, whose progress window keeps the place
 // under its procedure while the row looks at the frame's window, five report option
-// windows whose default button the row does not give, and three windows where Enter
+// windows whose default button the row does not give, and two windows where Enter
 // moves on into a control whose own rule, while the window's choice is still empty as
 // the test opens it, sends the focus back or opens a picker (the row's exception says
 // which). A row here fails when its window changes, for the better or the worse, so that
@@ -1063,14 +1063,14 @@ const std::map<QString, QString>& knownGaps()
         // The cancelling-note window opens where the window system puts it and keeps no place.
         {"NastavZaStornoDobavnice",
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
-        // Enter in the received note's number or date keeps the focus, without a message.
-        {"UpdateDOKUMENTNabave1", "Enter in Oznaka in datum prejete dobavnice: kept the focus"},
+        // Enter in the received note's number keeps the focus, without a message.
+        {"UpdateDOKUMENTNabave1", "Enter in DOK:STEVILKADOBAVNICE kept the focus"},
         // Enter in the empty product code of a new line keeps the focus, without a message
         // (the delivery-note and order line forms move on).
-        {"UpdateDOKPROMENabave1", "Enter in Koda izdelka (EAN): kept the focus"},
-        {"UpdateDOKPROMEVracilo", "Enter in Koda izdelka (EAN): kept the focus"},
-        {"UpdateDOKPROMEavansni", "Enter in Koda izdelka (EAN): kept the focus"},
-        {"UpdateDOKPROMEpredracun", "Enter in Koda izdelka (EAN): kept the focus"},
+        {"UpdateDOKPROMENabave1", "Enter in DOKPROME:EAN kept the focus"},
+        {"UpdateDOKPROMEVracilo", "Enter in DOKPROME:EAN kept the focus"},
+        {"UpdateDOKPROMEavansni", "Enter in DOKPROME:EAN kept the focus"},
+        {"UpdateDOKPROMEpredracun", "Enter in DOKPROME:EAN kept the focus"},
         // The order-to-receipt transfer window opens where the window system puts it.
         {"NastavZaPrenosvPrevzem",
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},

@@ -546,19 +546,6 @@ TEST_F(ProgramSettingsWindowTest, TheMainWarehousesNameTakesTheKeysOfItsTip)
         QApplication::processEvents();
         EXPECT_EQ(stored(QStringLiteral("SPLOŠNO"), QStringLiteral("OsnovnoSkladisce")), QStringLiteral("4")) << typed;
     }
-    // A name typed into the code is looked up as the name; a name of none leaves the
-    // warehouse and its name as they were (never 0).
-    auto* code = window->findChild<QLineEdit*>(QStringLiteral("OSNOVNAENOTA"));
-    ASSERT_TRUE(code);
-    for (const char* typed : {"Cen", "Zaloga"}) {
-        code->setFocus();
-        code->setText(QString::fromUtf8(typed));
-        QMetaObject::invokeMethod(code, "editingFinished");
-        QApplication::processEvents();
-        EXPECT_EQ(stored(QStringLiteral("SPLOŠNO"), QStringLiteral("OsnovnoSkladisce")), QStringLiteral("1")) << typed;
-        EXPECT_EQ(code->text(), QStringLiteral("1")) << typed;
-        EXPECT_EQ(name->text(), QStringLiteral("Centrala")) << typed;
-    }
     window->parentWidget()->close();
     windows = savedWindows;
 }
