@@ -20,15 +20,18 @@
 #include <vector>
 
 #include <QDialog>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QString>
 #include <QToolButton>
 #include <QVariant>
 
 #include "delivery/openwindows.h"
 #include "platform/core/dates.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
 
 class QGridLayout;
@@ -277,6 +280,23 @@ protected:
     virtual void refresh() = 0;
     void reject() override { window_->cancel(); }
 
+    // The view keeps its place (not its size) under its procedure, the view's object name,
+    // unless it says it keeps none (keepsPlace_).
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        if (!std::exchange(placed_, true) && keepsPlace_ && !objectName().isEmpty())
+            if (const auto& settings = window_->context().settings)
+                platform::ui::restoreWindowPlacement(*this, *settings, objectName(), platform::ui::Sizing::Fixed);
+    }
+    void hideEvent(QHideEvent* event) override
+    {
+        if (placed_ && keepsPlace_ && !event->spontaneous() && !objectName().isEmpty())
+            if (auto& settings = window_->context().settings)
+                platform::ui::storeWindowPlacement(*this, *settings, objectName(), platform::ui::Sizing::Fixed);
+        QDialog::hideEvent(event);
+    }
+
     // The calendar on `field`; the chosen day goes to the window through `set`.
     void pickDate(QLineEdit* field, void (Window::*set)(platform::DayNumber))
     {
@@ -323,6 +343,8 @@ protected:
     }
 
     std::shared_ptr<Window> window_;
+    bool keepsPlace_ = true;
+    bool placed_ = false;
     QLabel* documentName_ = nullptr;
     NewDocumentRows newDocument_;
     QLineEdit* referentName_ = nullptr;  // looked up by name

@@ -396,6 +396,7 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
     TransferWindow* w = window_.get();
     const bool issue = w->way() == TransferWay::Issue;
     setObjectName(issue ? receipttransfer::kIssueProcedure : receipttransfer::kWarehouseProcedure);
+    keepsPlace_ = !issue;  // the transfer into an issue keeps no place
     setWindowTitle(w->title());
     auto* grid = new QGridLayout;
     int row = 0;

@@ -1060,9 +1060,6 @@ const std::map<QString, QString>& knownGaps()
         // than taking the focus to "Potrdi", where the password is checked.
         {"VnosGeslaOdkleniDobavnico", "Enter in Geslo: closed the window; did not store its place (stored #,#)"},
         {"VnosGeslaUpdateRacuna", "Enter in Geslo: closed the window; did not store its place (stored #,#)"},
-        // The cancelling-note window opens where the window system puts it and keeps no place.
-        {"NastavZaStornoDobavnice",
-         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         // Enter in the received note's number keeps the focus, without a message.
         {"UpdateDOKUMENTNabave1", "Enter in DOK:STEVILKADOBAVNICE kept the focus"},
         // Enter in the empty product code of a new line keeps the focus, without a message
@@ -1076,8 +1073,6 @@ const std::map<QString, QString>& knownGaps()
          "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         // Opens left of its stored place (its own position, not the stored one).
         {"KontrolaPredracuna", "did not take its stored place (opened at #,#)"},
-        {"NastavZaPrenosMedSkladisci",
-         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
     };
     return gaps;
 }
