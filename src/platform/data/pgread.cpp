@@ -42,11 +42,17 @@ std::optional<Row> ServerConnection::read(int table, std::int64_t id)
 
 bool ServerConnection::readRows(int table, const std::vector<std::int64_t>& ids, std::vector<Row>& out)
 {
+    return readRowColumns(table, ids, {}, out);
+}
+
+bool ServerConnection::readRowColumns(int table, const std::vector<std::int64_t>& ids, const std::vector<int>& columns,
+                                      std::vector<Row>& out)
+{
     error_ = {};
     out.clear();
     const Table& t = tables_[table];
     if (t.local >= 0)
-        return onLocal(t, [&](StoreConnection& c, int h) { return c.readRows(h, ids, out); });
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.readRowColumns(h, ids, columns, out); });
     if (ids.empty())
         return true;
     if (!ready() || !readReady())
@@ -61,43 +67,7 @@ bool ServerConnection::readRows(int table, const std::vector<std::int64_t>& ids,
     array += '}';
     Params p;
     p.addText(QString::fromLatin1(array));
-    Result r = run("SELECT " + t.columns + " FROM " + t.qualified + " WHERE \"zv_row\" = ANY($1::bigint[])" +
-                       lockRead(),
-                   p);
-    if (!r)
-        return false;
-    const int n = pq().PQntuples(r.get());
-    out.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        out.push_back(rowFrom(r.get(), i, t));
-    return true;
-}
-
-bool ServerConnection::readRowColumns(int table, const std::vector<std::int64_t>& ids, const std::vector<int>& columns,
-                                      std::vector<Row>& out)
-{
-    if (columns.empty())
-        return readRows(table, ids, out);
-    error_ = {};
-    out.clear();
-    const Table& t = tables_[table];
-    if (t.local >= 0)
-        return onLocal(t, [&](StoreConnection& c, int h) { return c.readRowColumns(h, ids, columns, out); });
-    if (ids.empty())
-        return true;
-    if (!ready() || !readReady())
-        return false;
-    // As readRows: the ids as one array, one round trip.
-    QByteArray array = "{";
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            array += ',';
-        array += QByteArray::number(qlonglong(ids[i]));
-    }
-    array += '}';
-    Params p;
-    p.addText(QString::fromLatin1(array));
-    Result r = run("SELECT " + selectedColumns(t.spec, columns) + " FROM " + t.qualified +
+    Result r = run("SELECT " + (columns.empty() ? t.columns : selectedColumns(t.spec, columns)) + " FROM " + t.qualified +
                        " WHERE \"zv_row\" = ANY($1::bigint[])" + lockRead(),
                    p);
     if (!r)

@@ -45,6 +45,12 @@ std::optional<Row> SqliteConnection::read(int table, std::int64_t id)
 
 bool SqliteConnection::readRows(int table, const std::vector<std::int64_t>& ids, std::vector<Row>& out)
 {
+    return readRowColumns(table, ids, {}, out);
+}
+
+bool SqliteConnection::readRowColumns(int table, const std::vector<std::int64_t>& ids, const std::vector<int>& columns,
+                                      std::vector<Row>& out)
+{
     error_ = {};
     out.clear();
     if (!readReady(table))
@@ -53,44 +59,8 @@ bool SqliteConnection::readRows(int table, const std::vector<std::int64_t>& ids,
     // A few statements of fixed length serve every page: the marks left unbound are null,
     // which no row id equals.
     constexpr std::size_t kMost = 64;
-    for (std::size_t first = 0; first < ids.size(); first += kMost) {
-        const std::size_t n = std::min(kMost, ids.size() - first);
-        std::size_t marks = 8;
-        while (marks < n)
-            marks *= 2;
-        std::string sql = "SELECT " + t.columns + " FROM " + t.qualified + " WHERE \"zv_row\" IN (?";
-        for (std::size_t i = 1; i < marks; ++i)
-            sql += ",?";
-        sql += ")";
-        sqlite3_stmt* stmt = prepare(sql);
-        if (!stmt)
-            return false;
-        Use use{stmt};
-        for (std::size_t i = 0; i < n; ++i)
-            sqlite3_bind_int64(stmt, int(i) + 1, ids[first + i]);
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            out.push_back(rowFrom(stmt, t));
-        if (rc != SQLITE_DONE)
-            return fail(sqlite3_extended_errcode(db_));
-    }
-    return true;
-}
-
-bool SqliteConnection::readRowColumns(int table, const std::vector<std::int64_t>& ids, const std::vector<int>& columns,
-                                      std::vector<Row>& out)
-{
-    if (columns.empty())
-        return readRows(table, ids, out);
-    error_ = {};
-    out.clear();
-    if (!readReady(table))
-        return false;
-    const Table& t = tables_[table];
-    // As readRows: statements of a few fixed lengths, the marks left unbound null.
-    constexpr std::size_t kMost = 64;
-    const std::string select = "SELECT " + storeformat::selectedColumns(t.spec, columns) + " FROM " + t.qualified +
-                               " WHERE \"zv_row\" IN (?";
+    const std::string select = "SELECT " + (columns.empty() ? t.columns : storeformat::selectedColumns(t.spec, columns)) +
+                               " FROM " + t.qualified + " WHERE \"zv_row\" IN (?";
     for (std::size_t first = 0; first < ids.size(); first += kMost) {
         const std::size_t n = std::min(kMost, ids.size() - first);
         std::size_t marks = 8;
