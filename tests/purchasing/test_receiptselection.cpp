@@ -48,6 +48,20 @@ protected:
         return s;
     }
 
+    // A new window with the kind and the warehouse typed; nothing told or started yet.
+    std::unique_ptr<ReceiptSelection> openTyped(WindowContext& context, int kind, int unit)
+    {
+        messages_.clear();
+        started_.clear();
+        focus_.clear();
+        beeps_ = 0;
+        context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+        auto s = openSelection(context);
+        s->typeKind(std::uint16_t(kind));
+        s->typeWarehouse(std::uint16_t(unit));
+        return s;
+    }
+
     std::vector<std::pair<QString, QVariantMap>> started_;
     std::vector<QVariantMap> pickerValues_;
     std::vector<ReceiptSelection::Focus> focus_;
@@ -72,15 +86,8 @@ TEST_F(ReceiptSelectionTest, EachKindAtEachMomentGivesTheMessageOrTheListWithThe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " in " << c.unit);
-        messages_.clear();
-        started_.clear();
-        focus_.clear();
-        beeps_ = 0;
         WindowContext context(env_, QStringLiteral("selection"));
-        context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
-        auto s = openSelection(context);
-        s->typeKind(std::uint16_t(c.kind));
-        s->typeWarehouse(std::uint16_t(c.unit));
+        auto s = openTyped(context, c.kind, c.unit);
         EXPECT_EQ(s->warehouseFocused(), c.atWarehouse);
         const auto outcome = s->proceed();
         EXPECT_EQ(outcome == ReceiptSelection::Outcome::Started, c.started);
@@ -118,15 +125,8 @@ TEST_F(ReceiptSelectionTest, NaprejChecksWhenItReceivesTheFocusAndThePressThatFo
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " in " << c.unit);
-        messages_.clear();
-        started_.clear();
-        focus_.clear();
-        beeps_ = 0;
         WindowContext context(env_, QStringLiteral("selection"));
-        context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
-        auto s = openSelection(context);
-        s->typeKind(std::uint16_t(c.kind));
-        s->typeWarehouse(std::uint16_t(c.unit));
+        auto s = openTyped(context, c.kind, c.unit);
         EXPECT_EQ(s->proceedFocused(), c.passes);
         EXPECT_EQ(beeps_, c.beeps);
         EXPECT_EQ(messageTexts().size(), std::size_t(c.told));
