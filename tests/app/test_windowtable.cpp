@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QBoxLayout>
@@ -39,6 +40,12 @@
 #include "app/parts.h"
 #include "dictionary/dictionary.h"
 #include "delivery/notecancel.h"
+#include "delivery/customerchange.h"
+#include "delivery/invoicetransfer.h"
+#include "delivery/notelineform.h"
+#include "delivery/notelist.h"
+#include "delivery/noteexport.h"
+#include "delivery/terminalimport.h"
 #include "codelists/codelistwindows.h"
 #include "codelists/notes.h"
 #include "codelists/purposecodes.h"
@@ -55,8 +62,12 @@
 #include "invoices/invoicecopy.h"
 #include "invoices/invoicerecords.h"
 #include "invoices/invoicepassword.h"
+#include "invoices/invoicelist.h"
+#include "invoices/serviceheaderform.h"
+#include "invoices/servicelineform.h"
 #include "invoices/paymentform.h"
 #include "orders/ordercall.h"
+#include "orders/proposals.h"
 #include "partners/addressprint.h"
 #include "partners/bankbic.h"
 #include "partners/banks.h"
@@ -78,6 +89,10 @@
 #include "purchasing/purchasecalc.h"
 #include "purchasing/purchasereports.h"
 #include "purchasing/receiptlineform.h"
+#include "purchasing/receiptlist.h"
+#include "purchasing/returnlist.h"
+#include "stock/serialforms.h"
+#include "stock/serialhandover.h"
 #include "reports/customeroverview.h"
 #include "reports/declarations.h"
 #include "reports/periodsales.h"
@@ -242,6 +257,130 @@ shell::DocumentContext documentsOf(const char* mark, std::uint16_t kind, const c
     return {QStringLiteral("V"), QString::fromLatin1(mark), kind, QString::fromLatin1(stockSign), 1};
 }
 
+// --- the windows called with what a list hands over for its highlighted record ------------
+
+// What those windows read besides the test's documents: a receipt of the transfer kind
+// (16), a row of the order proposals, and the FTP settings with the local transfer
+// folders, as the program reads them from section "PrenosFTP".
+void fixtureC103(platform::data::DataContext& setup, shell::Globals& globals, const QString& folder)
+{
+    platform::data::FileAccess& dokument = *setup.file(u"DOKUMENT");
+    ASSERT_EQ(dokument.open(), platform::data::Status::Ok);
+    ASSERT_EQ(dokument.prime(), platform::data::Status::Ok);
+    platform::data::Record& r = dokument.record();
+    r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+    r.setInteger(u"ENOTA", 1);
+    r.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
+    r.setInteger(u"VRSTAPROMETA", 16);
+    r.setInteger(u"STEVILKADOKUMENTA", 1);
+    r.setInteger(u"PARTNER", 1);
+    r.setDay(u"DATUMDOKUMENTA", platform::today());
+    r.setText(u"NACINDODELJEVANJASTEVILK", QStringLiteral("C"));
+    r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+    ASSERT_EQ(dokument.insert(), platform::data::Status::Ok);
+    ASSERT_EQ(dokument.close(), platform::data::Status::Ok);
+    platform::data::FileAccess& proposals = *setup.file(u"NAROC");
+    ASSERT_EQ(proposals.open(), platform::data::Status::Ok);
+    ASSERT_EQ(proposals.prime(), platform::data::Status::Ok);
+    proposals.record().setText(u"EAN", QStringLiteral("3830001000011"));
+    proposals.record().setInteger(u"ENOTA", 1);
+    proposals.record().setDecimal(u"ZANAROCITI", platform::Decimal(5));
+    ASSERT_EQ(proposals.insert(), platform::data::Status::Ok);
+    ASSERT_EQ(proposals.close(), platform::data::Status::Ok);
+
+    const QString local = folder + QStringLiteral("/prenos");
+    ASSERT_TRUE(QDir().mkpath(local) && QDir().mkpath(local + QStringLiteral("1")) && QDir().mkpath(local + QStringLiteral("2")));
+    globals.STREZNIKFTP = QStringLiteral("127.0.0.1");
+    globals.RACUNFTP = QStringLiteral("poslovalnica");
+    globals.GESLOFTP = QStringLiteral("geslo");
+    globals.FTPDIR = QStringLiteral("/");
+    globals.FTPDIRZALOGE1 = QStringLiteral("/zaloge1");
+    globals.FTPDIRZALOGE2 = QStringLiteral("/zaloge2");
+    globals.ARTIKLIFTP = QStringLiteral("artikli.zip");
+    globals.ZALOGEFTP = QStringLiteral("zaloge.zip");
+    globals.KARTICEFTP = QStringLiteral("kartice.zip");
+    globals.LOKALNIDIR = local;
+    globals.LOKALNIIMENIKZALOGE1 = local + QStringLiteral("1");
+    globals.LOKALNIIMENIKZALOGE2 = local + QStringLiteral("2");
+}
+
+// The delivery-note list of the demo's warehouse, open on its last note (number 1, the
+// test's), as its buttons see it while `use` runs.
+void withNoteList(platform::ui::WindowContext& c, const std::function<void(delivery::NoteList&)>& use)
+{
+    documentsOf("I", 31, "-").copyInto(c.values);
+    delivery::NoteList notes(c, delivery::NoteListKind::Toolbar);
+    if (notes.open() && notes.notes().highlighted() >= 0)
+        use(notes);
+}
+// A window the delivery-note list's buttons call by name, handed the highlighted note and
+// the list's context (its print, its transfer into invoices, its terminal import).
+std::function<void(platform::ui::WindowContext&)> calledByNoteList(const QString& procedure)
+{
+    return [procedure](platform::ui::WindowContext& c) {
+        withNoteList(c, [&c, &procedure](delivery::NoteList& notes) {
+            const std::optional<delivery::LineFormCall> handed = notes.lineFormCall();
+            const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure);
+            if (!handed || !call)
+                return;
+            handed->copyInto(c.values);
+            (*call)(c, Request::None, {});
+        });
+    };
+}
+// A service-invoice form called as the service-invoice list calls it for its highlighted
+// invoice (the test's invoice number 1).
+std::function<void(platform::ui::WindowContext&)> calledByServiceList(const QString& procedure, Request request)
+{
+    return [procedure, request](platform::ui::WindowContext& c) {
+        invoices::HeaderFormCall{{QStringLiteral("V"), QStringLiteral("F"), 51, 1}, 1}.copyInto(c.values);
+        if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure))
+            (*call)(c, request, {});
+    };
+}
+// A serial-number form called by its list for a line of one piece of the demo's first
+// product on the test's delivery note.
+std::function<void(platform::ui::WindowContext&)> calledBySerialList(const platform::ui::FormDeclaration& (*form)())
+{
+    return [form](platform::ui::WindowContext& c) {
+        stock::SerialNumberLine line;
+        line.vrstaProdaje = QStringLiteral("V");
+        line.oznakaDokumenta = QStringLiteral("I");
+        line.vrstaPrometa = 31;
+        line.stevilkaDokumenta = 1;
+        line.enota = 1;
+        line.datum = platform::today();
+        line.ean = QStringLiteral("3830001000011");
+        line.kolicina = platform::Decimal(1);
+        stock::callSerialNumberForm(form(), c, Request::Insert, line, {});
+    };
+}
+// The receipt list's transfer buttons: the list's context, and the highlighted receipt's
+// number where the button needs a receipt (the test's transfer receipt, kind 16).
+std::function<void(platform::ui::WindowContext&)> calledByReceiptList(const QString& procedure, bool withReceipt)
+{
+    return [procedure, withReceipt](platform::ui::WindowContext& c) {
+        documentsOf("N", withReceipt ? 16 : 11, "+").copyInto(c.values);
+        if (withReceipt) {
+            c.values.insert(shell::handover::StevilkaDokumenta, 1);
+            goOn();  // " Podatki dokumenta prenosa med skladišči štev. 1 ... bodo preneseni v oblak."
+        }
+        if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure))
+            (*call)(c, Request::None, {});
+    };
+}
+// The frame's button of this caption pressed, as a user presses it.
+void pressFrameButton(const QString& caption)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<shell::MainFrame*>(top))
+            for (QAction* action : frame->findChildren<QAction*>())
+                if (action->text() == caption && action->isEnabled()) {
+                    action->trigger();
+                    return;
+                }
+}
+
 // clang-format off
 const std::vector<Row>& table()
 {
@@ -262,8 +401,15 @@ const std::vector<Row>& table()
         {"BrowseDOKUMENTNabaveBrezHANDY", List, KeptSized},
         {"BrowseDOKUMENTNarocilo", List, KeptSized},
         {"BrowseDOKUMENTNarociloBrezHANDY", List, KeptSized},
-        {"BrowseDOKUMENTVracila", List, KeptSized, {}, nullptr, nullptr, elsewhere("the supplier-return list a document button starts with its return kind and warehouse; without them it refuses to open")},
-        {"BrowseDOKUMENTVracilaBrezHANDY", List, KeptSized, {}, nullptr, nullptr, elsewhere("the supplier-return list a document button starts with its return kind and warehouse; without them it refuses to open")},
+        {"BrowseDOKUMENTVracila", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext&) {
+             // As its selection window starts it with the return kind and warehouse chosen.
+             QVariantMap values;
+             documentsOf("N", 13, "+").copyInto(values);
+             (void)purchasing::startBrowseDOKUMENTVracila(values);
+         })},
+        {"BrowseDOKUMENTVracilaBrezHANDY", List, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext&) { pressFrameButton(QStringLiteral("VRAČILO")); })},
         {"BrowseDOKUMENTpredracun", List, KeptSized},
         {"BrowseDOKUMENTpredracunBrezHANDY", List, NotKept},
         {"BrowseEracPRIL", List, KeptSized, {}, nullptr, nullptr,
@@ -440,7 +586,14 @@ const std::vector<Row>& table()
         {"IzpisZalogeMerkotinjaDobavitelja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
         {"IzpisZbirPoSkupinah", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
         {"IzvozPodatkovDobavniceExcel", Dialog, Kept, {}, nullptr, nullptr,
-         elsewhere("the delivery-note list's export, with the list's call values for its highlighted note and a spreadsheet file to write")},
+         calledBy([](platform::ui::WindowContext& c) {
+             // As the note line list's export calls it with the first line of its note marked.
+             withNoteList(c, [&c](delivery::NoteList& notes) {
+                 const delivery::NoteId note = delivery::NoteId::of(notes.notes().rowRecord(notes.notes().highlighted()));
+                 delivery::MarkedNoteLines{{delivery::NoteLineId{note, 1}}}.copyInto(c.values);
+                 (*shell::windowProcedure(delivery::noteexport::kProcedure))(c, Request::None, {});
+             });
+         })},
         {"KalkulacijaMP", Dialog, Kept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { products::openKalkulacijaMP(c, {}, [](const products::RetailCalcResult&) {}); })},
         {"KalkulacijaMPpriNabavi", Dialog, Kept, {}, nullptr, nullptr,
@@ -452,7 +605,10 @@ const std::vector<Row>& table()
         {"KontrolaKolicinPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the pro-forma's stock count: it exists only while that pass runs")},
         {"KontrolaPredracuna", Dialog, KeptSized, {}, nullptr, nullptr,
          calledBy(calledOver(u"KontrolaPredracuna", Request::None, documentsOf("P", 71, "0")))},
-        {"MenjavaKupca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the delivery-note list's customer change: its entry point takes the open note list itself with a highlighted note")},
+        {"MenjavaKupca", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             withNoteList(c, [](delivery::NoteList& notes) { delivery::changeCustomerOfHighlightedNote(notes, [](bool) {}); });
+         })},
         {"NastavZaPrenosMedSkladisci", Dialog, Kept, {"GLO:DATUMSTORITVE"}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              goOn();  // "Želite nadaljevati ?"
@@ -462,8 +618,7 @@ const std::vector<Row>& table()
          calledBy(calledOver(u"NastavZaPrenosNabavevIzdajo", Request::None, documentsOf("N", 11, "+")))},
         {"NastavZaPrenosvPrevzem", Dialog, Kept, {"Datum in štev. novega prevzema:", "Datum in oznaka (štev.)  prejete dobavnice:"}, nullptr, nullptr,
          calledBy(calledOver(u"NastavZaPrenosvPrevzem", Request::None, documentsOf("L", 41, "0")))},
-        {"NastavZaPrenosvRacune", Dialog, Kept, {}, nullptr, nullptr,
-         elsewhere("the delivery-note list's transfer into invoices, over the notes of a customer the list has chosen")},
+        {"NastavZaPrenosvRacune", Dialog, Kept, {}, nullptr, nullptr, calledBy(calledByNoteList(delivery::transfer::kSettingsWindow))},
         {"NastavZaStornoDobavnice", Dialog, Kept, {"GLO:DATUMSTORITVE"}, "IZDELAJ", nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              // What the delivery-note list hands over for its highlighted note.
@@ -497,8 +652,7 @@ const std::vector<Row>& table()
         {"OknoIzpisArtikli", Options, KeptSized},
         {"OknoIzpisAvansnegaRacuna", Options, KeptSized},
         {"OknoIzpisCenik", Options, KeptSized},
-        {"OknoIzpisDobavnice", Options, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the delivery-note list's print, with the list's call values for its highlighted note")},
+        {"OknoIzpisDobavnice", Options, KeptSized, {}, nullptr, nullptr, calledBy(calledByNoteList(QStringLiteral("OknoIzpisDobavnice")))},
         {"OknoIzpisNabave", Options, KeptSized},
         {"OknoIzpisNalepk", Options, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
@@ -514,7 +668,12 @@ const std::vector<Row>& table()
         {"OknoIzpisNegativnihZalog", Options, KeptSized},
         {"OknoIzpisPlacilRacunov", Options, KeptSized},
         {"OknoIzpisPredracuna", Options, KeptSized},
-        {"OknoIzpisRacunov", Options, KeptSized, {}, nullptr, nullptr, elsewhere("the invoice list's print, with the list's call values for its highlighted invoice")},
+        {"OknoIzpisRacunov", Options, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As the invoice list prints its highlighted invoice (not confirmed: no copy window first).
+             static const auto life = std::make_shared<int>();
+             invoices::printInvoice(c, {QStringLiteral("V"), QStringLiteral("F"), 51, 1}, life, {});
+         })},
         {"OknoIzpisVracila", Options, KeptSized},
         {"OknoIzpisZaloge", Options, KeptSized},
         {"OknoIzpisZalogeVrednosti", Options, KeptSized},
@@ -586,22 +745,25 @@ const std::vector<Row>& table()
         {"PrenosKarticNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"PrenosNV", Dialog, Kept},
         {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosNabaveNaKljuc", Dialog, Kept, {}, nullptr, nullptr,
-         elsewhere("the receipt list's copy to a USB key: needs the key's drive set and present")},
-        {"PrenosNabaveVOblak", Dialog, Kept, {}, nullptr, nullptr,
-         elsewhere("the receipt list's upload: needs the FTP server's settings and a server")},
+        {"PrenosNabaveNaKljuc", Dialog, NotKept, {}, nullptr, nullptr,
+         elsewhere("the receipt list's \"   PRENOS NA KLJUČ\" shows no window of its own: only its question and notices, through the message service, around the copy into the USB key's folder")},
+        {"PrenosNabaveVOblak", Dialog, NotKept, {}, nullptr, nullptr,
+         elsewhere("the receipt list's \"    PRENOS V OBLAK\" shows no window of its own: its question goes through the message service, then it opens PrenosPodatkovNabaveNaFTP, whose row is opened through it")},
         {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"PrenosNabaveWDOKNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"PrenosNarocila", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"PrenosPodGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosPodatkovNaFTPInfo", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the frame's catalogue upload: needs the FTP settings (\"FTPdir\", \"StreznikFTP\") and a server")},
-        {"PrenosPodatkovNabaveIzFTP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the receipt list's download: needs the FTP server's settings (\"StreznikFTP\") and a server")},
-        {"PrenosPodatkovNabaveNaFTP", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the receipt list's upload: needs the FTP server's settings (\"StreznikFTP\") and a server")},
+        {"PrenosPodatkovNaFTPInfo", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext&) { pressFrameButton(QStringLiteral("IZDELKI KARTICE")); })},
+        {"PrenosPodatkovNabaveIzFTP", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy(calledByReceiptList(purchasing::receiptlist::kFromCloud, false))},
+        {"PrenosPodatkovNabaveNaFTP", Dialog, Kept, {}, nullptr, nullptr,
+         calledBy(calledByReceiptList(purchasing::receiptlist::kToCloud, true))},
         {"PrenosPredracNarocilo", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrevzemPrenosaIzOblaka", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the receipt list's download: needs the FTP server's settings (\"StreznikFTP\") and a server")},
-        {"PrevzemPrenosaSKljuca", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the receipt list's copy from a USB key: needs the key's drive set and present")},
+        {"PrevzemPrenosaIzOblaka", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("the receipt list's \" PREVZEM - OBLAK\" shows no window of its own: it opens PrenosPodatkovNabaveIzFTP, whose row is opened through it, and reads what that fetched")},
+        {"PrevzemPrenosaSKljuca", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("the receipt list's \" PREVZEM - KLJUČ\" shows no window of its own: only its question and notices, through the message service, around the receipt made from the USB key's files")},
         {"PripravaBrezZaloge", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"PripravaLestviceKomercialistov", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"PripravaLestvicePartnerjev", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
@@ -705,10 +867,30 @@ const std::vector<Row>& table()
          calledBy(calledInDocuments(u"UpdateDOKavansniRacun", Request::Insert, documentsOf("P", 72, "0")))},
         {"UpdateERACNAM", Form, NotKept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdateERACNAM(c, Request::Insert, {}); })},
-        {"UpdateERACPRIL", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form the e-invoice attachment list opens for one attachment of a written e-invoice")},
+        {"UpdateERACPRIL", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As the attachment list of the e-invoice BrowseEracPRIL's row opens adds one.
+             invoices::EInvoiceRun run;
+             run.customer = 1;
+             run.enota = 1;
+             run.identity = 1;
+             auto list = std::make_shared<invoices::EInvoiceAttachments>(run, std::vector<std::uint32_t>{});
+             list->callForm(c, Request::Insert, [list](platform::ui::Response) {});
+         })},
         {"UpdateETRR", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::UpdateETRR(c, Request::Insert, {}); })},
-        {"UpdateNAROC", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form of the order proposal list, over the proposal rows its preparation wrote")},
+        {"UpdateNAROC", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As the proposal list changes its highlighted row (the test's), read into the buffer.
+             platform::data::FileAccess& proposals = *c.data().file(u"NAROC");
+             if (!proposals.isOpen())
+                 (void)proposals.open();
+             proposals.record().clear();
+             proposals.record().setText(u"EAN", QStringLiteral("3830001000011"));
+             proposals.record().setInteger(u"ENOTA", 1);
+             if (proposals.fetch(u"NAROC:PO_SIFRI", platform::data::Report::Quiet) == platform::data::Status::Ok)
+                 orders::UpdateNAROC(c, Request::Change, {});
+         })},
         {"UpdatePLRACFIN", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              // As the payments list calls it for a new payment of its highlighted invoice.
@@ -720,7 +902,8 @@ const std::vector<Row>& table()
              call.copyInto(c.values);
              (*shell::windowProcedure(invoices::kPaymentForm))(c, Request::Insert, {});
          })},
-        {"UpdateRACPROME_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the service-invoice line list's form, with that list's call values for its invoice")},
+        {"UpdateRACPROME_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr,
+         calledBy(calledByServiceList(invoices::kServiceLineForm, Request::Insert))},
         {"UpdateRACUNI", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              // As the invoice list calls it to view its highlighted invoice.
@@ -728,7 +911,7 @@ const std::vector<Row>& table()
              (*shell::windowProcedure(invoices::kHeaderForm))(c, Request::View, {});
          })},
         {"UpdateRACUNI_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr,
-         elsewhere("the service-invoice list's header form, with that list's call values for its invoice")},
+         calledBy(calledByServiceList(invoices::kServiceHeaderForm, Request::Change))},
         {"UpdateSFBANBIC", Form, NotKept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::UpdateSFBANBIC(c, Request::Insert, {}); })},
         {"UpdateSFBANKE", Form, KeptSized, {"SFBANKE:DATUMPOGODBE"}, nullptr, nullptr,
@@ -772,16 +955,15 @@ const std::vector<Row>& table()
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFTARIFE(c, Request::Insert, {}); })},
         {"UpdateSFVALUTE", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdateSFVALUTE(c, Request::Insert, {}); })},
-        {"UpdateSNSTEV", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form the serial-number list opens for one number of the document line handed to that list")},
-        {"UpdateSNSTEVSvoja", Form, KeptSized, {}, nullptr, nullptr, elsewhere("the form the serial-number list opens for one own number of the document line handed to that list")},
+        {"UpdateSNSTEV", Form, KeptSized, {}, nullptr, nullptr, calledBy(calledBySerialList(&stock::updateSNSTEVForm))},
+        {"UpdateSNSTEVSvoja", Form, KeptSized, {}, nullptr, nullptr, calledBy(calledBySerialList(&stock::updateSNSTEVSvojaForm))},
         {"UpdateVmesna", Form, KeptSized},
         {"UpdatesfVRPROM", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::UpdatesfVRPROM(c, Request::Insert, {}); })},
         {"UpravljanjeDatotek", Dialog, NotKept},
-        {"UvozPodatkovTerminalaIzdaja", Dialog, Kept, {}, nullptr, nullptr,
-         elsewhere("the note line list's import of a handheld terminal's readings, with the list's call values")},
+        {"UvozPodatkovTerminalaIzdaja", Dialog, Kept, {}, nullptr, nullptr, calledBy(calledByNoteList(delivery::terminal::kProcedure))},
         {"UvozPodatkovTerminalaNarocilo", Dialog, Kept, {}, nullptr, nullptr,
-         elsewhere("the order line list's import of a handheld terminal's readings, with the list's call values")},
+         calledBy(calledOver(u"UvozPodatkovTerminalaNarocilo", Request::None, documentsOf("L", 41, "0")))},
         {"VerzijaPrograma", Dialog, NotKept},
         {"VnosGeslaOdkleniDobavnico", Dialog, Kept, {}, "Potrdi", nullptr,
          calledBy([](platform::ui::WindowContext& c) {
@@ -1135,6 +1317,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
     globals.GesloDostopa = shell::AccessPassword::fromPassword(u"GESLO", 1);
     globals.Imenik = folder_.path() + u'/';  // the fiscal exchange's folder
     globals.RacunZaFurs = folder_.path() + QStringLiteral("/RacunZaFurs.TXT");
+    { platform::data::DataContext setup(env_); fixtureC103(setup, globals, folder_.path()); }
     shell::MainFrame frame(testsupport::frameSetup(env_, globals, folder_.path()));
     frame.showNormal();
     frame.resize(1200, 900);
