@@ -20,6 +20,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/dialogframe.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -341,6 +342,7 @@ void MenjavaKupca::finish(std::optional<std::uint32_t> chosen)
 MenjavaKupcaView::MenjavaKupcaView(std::shared_ptr<MenjavaKupca> window, QWidget* parent)
     : QDialog(parent), window_(std::move(window))
 {
+    setObjectName(customerchange::kProcedure);
     setWindowTitle(customerchange::kTitle);
     MenjavaKupca* w = window_.get();
     auto* grid = new QGridLayout;
@@ -362,6 +364,9 @@ MenjavaKupcaView::MenjavaKupcaView(std::shared_ptr<MenjavaKupca> window, QWidget
     grid->addWidget(lookup, 1, 3);
     auto* ok = new QPushButton(QStringLiteral("V redu"), this);
     auto* cancelButton = new QPushButton(QStringLiteral("Prekliči"), this);
+    // No default button: Enter presses the button that has the focus, and no other.
+    for (QPushButton* b : {ok, cancelButton})
+        b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -490,9 +495,9 @@ void changeCustomerOfHighlightedNote(NoteList& list, std::function<void(bool)> d
     });
     if (!context.window)
         return;  // headless: MenjavaKupca::topmost finds it
-    platform::openWindowDialog(
-        context.window, [window](QWidget* parent) -> QDialog* { return new MenjavaKupcaView(window, parent); },
-        [](QDialog*) {});
+    platform::ui::openPlacedDialog(
+        context, customerchange::kProcedure,
+        [window](QWidget* parent) -> QDialog* { return new MenjavaKupcaView(window, parent); }, [](QDialog*) {});
 }
 
 }  // namespace delivery

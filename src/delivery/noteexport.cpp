@@ -174,6 +174,7 @@ NoteExportWindow::NoteExportWindow(WindowContext& context, MarkedNoteLines marke
           },
           std::move(done))
 {
+    procedure = noteexport::kProcedure;
 }
 
 NoteExportWindow* NoteExportWindow::topmost(const WindowContext& context)

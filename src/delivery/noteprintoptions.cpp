@@ -21,6 +21,7 @@
 #include "delivery/notelineform.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/dialogframe.h"
 #include "shell/globals.h"
 #include "shell/printproposals.h"
 #include "shell/procedures.h"
@@ -260,8 +261,10 @@ NotePrintView::NotePrintView(std::shared_ptr<NotePrintWindow> window, QWidget* p
     auto* buttons = new QHBoxLayout;
     print_ = new QPushButton(QStringLiteral(" IZPIS   [F5]"), this);
     print_->setShortcut(QKeySequence(Qt::Key_F5));
-    print_->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral(" PREKLIČI"), this);
+    // No default button: Enter presses the button that has the focus, and no other.
+    for (QPushButton* b : {lookup_, print_, cancel})
+        b->setAutoDefault(false);
     buttons->addWidget(print_);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
@@ -364,9 +367,9 @@ void OknoIzpisDobavnice(WindowContext& context, Request, Continuation done)
     window->open(std::move(done));  // kept by the open windows until it closes
     if (!context.window)
         return;  // headless: NotePrintWindow::topmost finds it
-    platform::openWindowDialog(
-        context.window, [window](QWidget* parent) -> QDialog* { return new NotePrintView(window, parent); },
-        [](QDialog*) {});
+    platform::ui::openPlacedDialog(
+        context, noteprintwindow::kProcedure,
+        [window](QWidget* parent) -> QDialog* { return new NotePrintView(window, parent); }, [](QDialog*) {});
 }
 
 void installNotePrint() { shell::installWindowProcedure(noteprintwindow::kProcedure, OknoIzpisDobavnice); }

@@ -18,6 +18,7 @@
 #include "platform/data/openedfiles.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/dialogframe.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listfocus.h"
@@ -527,7 +528,9 @@ terminal::ImportView::ImportView(const QString& arrow, const QString& target, co
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("V redu"), this);
     auto* cancel = new QPushButton(QStringLiteral("Prekliči"), this);
-    ok->setDefault(true);
+    // No default button: Enter presses the button that has the focus, and no other.
+    for (QPushButton* b : {ok, cancel})
+        b->setAutoDefault(false);
     buttons->addStretch(1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
@@ -553,14 +556,17 @@ void terminal::ImportView::closeAnd(std::function<void()> then, const std::funct
     }
 }
 
-void terminal::openImportView(WindowContext& context, const QString& arrow, const QString& target,
-                              const QStringList& key, bool closesFirst, std::function<void()> accepted,
-                              std::function<void()> cancelled)
+void terminal::openImportView(WindowContext& context, const QString& procedure, const QString& arrow,
+                              const QString& target, const QStringList& key, bool closesFirst,
+                              std::function<void()> accepted, std::function<void()> cancelled)
 {
-    platform::openWindowDialog(
-        context.window,
+    // Named after its procedure, at the place it was left (its size is fixed).
+    platform::ui::openPlacedDialog(
+        context, procedure,
         [=](QWidget* parent) -> QDialog* {
-            return new ImportView(arrow, target, key, closesFirst, accepted, cancelled, parent);
+            auto* view = new ImportView(arrow, target, key, closesFirst, accepted, cancelled, parent);
+            view->setObjectName(procedure);
+            return view;
         },
         [cancelled](QDialog* d) {
             if (!d)

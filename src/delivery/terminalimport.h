@@ -305,8 +305,8 @@ private:
 
 // The procedure: the document handed by value (`call`, nothing: Cancelled at once), its
 // window opened (headless: ImportWindow::topmost finds it).
-void openImportView(platform::ui::WindowContext& context, const QString& arrow, const QString& target,
-                    const QStringList& key, bool closesFirst, std::function<void()> accepted,
+void openImportView(platform::ui::WindowContext& context, const QString& procedure, const QString& arrow,
+                    const QString& target, const QStringList& key, bool closesFirst, std::function<void()> accepted,
                     std::function<void()> cancelled);
 template <typename Call, typename Result>
 void openImportWindow(platform::ui::WindowContext& context, const std::optional<Call>& call,
@@ -323,8 +323,8 @@ void openImportWindow(platform::ui::WindowContext& context, const std::optional<
     if (!context.window)
         return;
     openImportView(
-        context, declaration.arrow, declaration.target, key, declaration.closesFirst, [window] { window->accept(); },
-        [window] { window->cancel(); });
+        context, declaration.procedure, declaration.arrow, declaration.target, key, declaration.closesFirst,
+        [window] { window->accept(); }, [window] { window->cancel(); });
 }
 
 }  // namespace terminal

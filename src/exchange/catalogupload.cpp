@@ -30,6 +30,7 @@
 #include "platform/services/worker.h"
 #include "platform/ui/choicewindow.h"
 #include "platform/ui/dialogframe.h"
+#include "platform/ui/windowconventions.h"
 #include "shell/frameicons.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
@@ -317,6 +318,7 @@ public:
     {
         setObjectName(kPrenosPodatkovNaFTPInfo);
         setWindowTitle(catalogtexts::kTitle);
+        platform::ui::declarePlace(*this, platform::ui::Sizing::Fixed);  // the frame keeps its place, not its size
         auto* column = new QVBoxLayout(this);
         auto* top = new QHBoxLayout;
         auto* picture = new QLabel(this);

@@ -24,6 +24,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/dialogframe.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -389,6 +390,9 @@ PrintOptionsWindow::PrintOptionsWindow(WindowContext& context, invoices::PrintCa
     print_ = new QPushButton(QStringLiteral(" IZPIS   [F5]"));
     cancel_ = new QPushButton(QStringLiteral(" PREKLIČI"));
     print_->setEnabled(controller_.found() && controller_.printAvailable());
+    // No default button: Enter presses the button that has the focus, and no other.
+    for (QPushButton* b : {noteLookup_, print_, cancel_})
+        b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(print_);
@@ -498,8 +502,9 @@ void OknoIzpisRacunov(WindowContext& context, Request, Continuation done)
             done(Response::Cancelled);
         return;
     }
-    platform::openWindowDialog(
-        context.window, [&context, &call](QWidget* parent) { return new PrintOptionsWindow(context, *call, parent); },
+    platform::ui::openPlacedDialog(
+        context, kOptionsWindow,
+        [&context, &call](QWidget* parent) -> QDialog* { return new PrintOptionsWindow(context, *call, parent); },
         [done](QDialog* dialog) {
             const Response r =
                 dialog ? static_cast<PrintOptionsWindow*>(dialog)->response() : Response::Cancelled;

@@ -20,6 +20,7 @@
 #include "platform/ui/datefield.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/placement.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -75,8 +76,23 @@ void openTransferPicker(platform::ui::ListDeclaration declaration, platform::ui:
 
 void showTransferView(platform::ui::WindowContext& context, const std::function<QDialog*(QWidget* parent)>& make)
 {
-    if (context.window)
-        platform::openWindowDialog(context.window, make, [](QDialog*) {});
+    if (!context.window)
+        return;
+    // The view keeps its place (not its size) under its procedure, the view's object name.
+    platform::openWindowDialog(
+        context.window,
+        [make, settings = context.settings](QWidget* parent) -> QDialog* {
+            QDialog* view = make(parent);
+            if (view && settings && !view->objectName().isEmpty())
+                platform::ui::restoreWindowPlacement(*view, *settings, view->objectName(),
+                                                     platform::ui::Sizing::Fixed);
+            return view;
+        },
+        [settings = context.settings](QDialog* finished) mutable {
+            if (finished && settings && !finished->objectName().isEmpty())
+                platform::ui::storeWindowPlacement(*finished, *settings, finished->objectName(),
+                                                   platform::ui::Sizing::Fixed);
+        });
 }
 
 // --- the window without widgets -------------------------------------------------------------------

@@ -295,8 +295,9 @@ protected:
     Window& settings_;
 };
 
-// The view of an opened transfer window over the context's window; headless, nothing
-// (tests find the window through its topmost()).
+// The view of an opened transfer window over the context's window, at the place it was
+// left, kept (not its size) under the view's object name, its procedure; headless,
+// nothing (tests find the window through its topmost()).
 void showTransferView(platform::ui::WindowContext& context, const std::function<QDialog*(QWidget* parent)>& make);
 
 // A transfer procedure's window: `window` opened with its view `View`; its choice goes to

@@ -259,8 +259,8 @@ shell::DocumentContext documentsOf(const char* mark, std::uint16_t kind, const c
 
 // --- the windows called with what a list hands over for its highlighted record ------------
 
-// What those windows read besides the test's documents: a receipt of the transfer kind
-// (16), a row of the order proposals, and the FTP settings with the local transfer
+// What those windows read besides the test's documents: a line of the delivery note, a
+// receipt of the transfer kind (16), a row of the order proposals, and the FTP settings with the local transfer
 // folders, as the program reads them from section "PrenosFTP".
 void fixtureC103(platform::data::DataContext& setup, shell::Globals& globals, const QString& folder)
 {
@@ -279,6 +279,19 @@ void fixtureC103(platform::data::DataContext& setup, shell::Globals& globals, co
     r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
     ASSERT_EQ(dokument.insert(), platform::data::Status::Ok);
     ASSERT_EQ(dokument.close(), platform::data::Status::Ok);
+    // A line of one piece of the demo's first product on the test's delivery note, which
+    // the transfer into invoices needs.
+    platform::data::FileAccess& lines = *setup.file(u"DOKPROME");
+    ASSERT_EQ(lines.open(), platform::data::Status::Ok);
+    ASSERT_EQ(lines.prime(), platform::data::Status::Ok);
+    delivery::NoteLineId{{QStringLiteral("V"), 1, QStringLiteral("I"), 31, 1}, 1}.setInto(lines.record());
+    lines.record().setText(u"EAN", QStringLiteral("3830001000011"));
+    lines.record().setDecimal(u"KOLICINA", platform::Decimal(1));
+    lines.record().setText(u"PROMETNAZALOGO", QStringLiteral("-"));
+    lines.record().setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+    lines.record().setDay(u"DATUMDOKUMENTA", platform::today());
+    ASSERT_EQ(lines.insert(), platform::data::Status::Ok);
+    ASSERT_EQ(lines.close(), platform::data::Status::Ok);
     platform::data::FileAccess& proposals = *setup.file(u"NAROC");
     ASSERT_EQ(proposals.open(), platform::data::Status::Ok);
     ASSERT_EQ(proposals.prime(), platform::data::Status::Ok);
@@ -618,7 +631,8 @@ const std::vector<Row>& table()
          calledBy(calledOver(u"NastavZaPrenosNabavevIzdajo", Request::None, documentsOf("N", 11, "+")))},
         {"NastavZaPrenosvPrevzem", Dialog, Kept, {"Datum in štev. novega prevzema:", "Datum in oznaka (štev.)  prejete dobavnice:"}, nullptr, nullptr,
          calledBy(calledOver(u"NastavZaPrenosvPrevzem", Request::None, documentsOf("L", 41, "0")))},
-        {"NastavZaPrenosvRacune", Dialog, Kept, {}, nullptr, nullptr, calledBy(calledByNoteList(delivery::transfer::kSettingsWindow))},
+        {"NastavZaPrenosvRacune", Dialog, Kept, {"Datum računa:", "Rok plačila računa:", "Datum storitve:"}, nullptr, nullptr,
+         calledBy(calledByNoteList(delivery::transfer::kSettingsWindow))},
         {"NastavZaStornoDobavnice", Dialog, Kept, {"GLO:DATUMSTORITVE"}, "IZDELAJ", nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              // What the delivery-note list hands over for its highlighted note.
@@ -652,7 +666,7 @@ const std::vector<Row>& table()
         {"OknoIzpisArtikli", Options, KeptSized},
         {"OknoIzpisAvansnegaRacuna", Options, KeptSized},
         {"OknoIzpisCenik", Options, KeptSized},
-        {"OknoIzpisDobavnice", Options, KeptSized, {}, nullptr, nullptr, calledBy(calledByNoteList(QStringLiteral("OknoIzpisDobavnice")))},
+        {"OknoIzpisDobavnice", Options, Kept, {}, nullptr, nullptr, calledBy(calledByNoteList(QStringLiteral("OknoIzpisDobavnice")))},
         {"OknoIzpisNabave", Options, KeptSized},
         {"OknoIzpisNalepk", Options, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
@@ -668,7 +682,7 @@ const std::vector<Row>& table()
         {"OknoIzpisNegativnihZalog", Options, KeptSized},
         {"OknoIzpisPlacilRacunov", Options, KeptSized},
         {"OknoIzpisPredracuna", Options, KeptSized},
-        {"OknoIzpisRacunov", Options, KeptSized, {}, nullptr, nullptr,
+        {"OknoIzpisRacunov", Options, Kept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              // As the invoice list prints its highlighted invoice (not confirmed: no copy window first).
              static const auto life = std::make_shared<int>();
@@ -910,7 +924,7 @@ const std::vector<Row>& table()
              invoices::HeaderFormCall{{QStringLiteral("V"), QStringLiteral("F"), 51, 1}, 1}.copyInto(c.values);
              (*shell::windowProcedure(invoices::kHeaderForm))(c, Request::View, {});
          })},
-        {"UpdateRACUNI_SAMOStoritev", Form, KeptSized, {}, nullptr, nullptr,
+        {"UpdateRACUNI_SAMOStoritev", Form, KeptSized, {"RACUNI:DATUMDOKUMENTA", "RACUNI:DATUMSTORITVE", "RACUNI:DATUMVALUTE"}, nullptr, nullptr,
          calledBy(calledByServiceList(invoices::kServiceHeaderForm, Request::Change))},
         {"UpdateSFBANBIC", Form, NotKept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::UpdateSFBANBIC(c, Request::Insert, {}); })},
@@ -1250,9 +1264,6 @@ const std::map<QString, QString>& knownGaps()
         {"UpdateDOKPROMEVracilo", "Enter in DOKPROME:EAN kept the focus"},
         {"UpdateDOKPROMEavansni", "Enter in DOKPROME:EAN kept the focus"},
         {"UpdateDOKPROMEpredracun", "Enter in DOKPROME:EAN kept the focus"},
-        // The order-to-receipt transfer window opens where the window system puts it.
-        {"NastavZaPrenosvPrevzem",
-         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
         // Opens left of its stored place (its own position, not the stored one).
         {"KontrolaPredracuna", "did not take its stored place (opened at #,#)"},
     };
@@ -1318,6 +1329,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
     globals.Imenik = folder_.path() + u'/';  // the fiscal exchange's folder
     globals.RacunZaFurs = folder_.path() + QStringLiteral("/RacunZaFurs.TXT");
     { platform::data::DataContext setup(env_); fixtureC103(setup, globals, folder_.path()); }
+    ASSERT_FALSE(HasFatalFailure());
     shell::MainFrame frame(testsupport::frameSetup(env_, globals, folder_.path()));
     frame.showNormal();
     frame.resize(1200, 900);

@@ -14,6 +14,7 @@
 
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/dialogframe.h"
 
 namespace platform::report {
 
@@ -87,12 +88,19 @@ void ExportWindow::open(const std::shared_ptr<ExportWindow>& window)
     openExportWindows().push_back(window);
     if (!window->context().window)
         return;  // headless: topmost() finds it
-    platform::openWindowDialog(
-        window->context().window, [window](QWidget* parent) -> QDialog* { return new ExportView(window, parent); },
-        [window](QDialog* d) {
-            if (!d)
-                window->close();
-        });
+    const auto make = [window](QWidget* parent) -> QDialog* {
+        auto* view = new ExportView(window, parent);
+        view->setObjectName(window->procedure);
+        return view;
+    };
+    const auto closed = [window](QDialog* d) {
+        if (!d)
+            window->close();
+    };
+    if (window->procedure.isEmpty())
+        platform::openWindowDialog(window->context().window, make, closed);
+    else
+        ui::openPlacedDialog(window->context(), window->procedure, make, closed);
 }
 
 QString ExportWindow::startCaption() const
@@ -212,6 +220,9 @@ ExportView::ExportView(std::shared_ptr<ExportWindow> window, QWidget* parent)
     excel_->setToolTip(QStringLiteral("Vpogled kreiranih podatkov v Excel-u."));
     cancel_ = new QPushButton(this);
     cancel_->setShortcut(Qt::Key_Escape);
+    // No default button: Enter presses the button that has the focus, and no other.
+    for (QPushButton* b : {start_, excel_, cancel_})
+        b->setAutoDefault(false);
     buttons->addWidget(start_);
     buttons->addWidget(excel_);
     buttons->addStretch(1);

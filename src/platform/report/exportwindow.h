@@ -119,6 +119,9 @@ public:
     std::optional<ExportResult> lastResult() const { return last_; }
 
     std::function<void()> changed;
+    // The procedure the window is opened for: it is named after it and opens at the place
+    // it was left, kept in the context's settings (empty: neither).
+    QString procedure;
 
 private:
     enum class PassState : std::uint8_t { Waiting, Running, Paused };
