@@ -260,8 +260,9 @@ shell::DocumentContext documentsOf(const char* mark, std::uint16_t kind, const c
 // --- the windows called with what a list hands over for its highlighted record ------------
 
 // What those windows read besides the test's documents: a line of the delivery note, a
-// receipt of the transfer kind (16), a row of the order proposals, and the FTP settings with the local transfer
-// folders, as the program reads them from section "PrenosFTP".
+// receipt of the transfer kind (16), a row of the order proposals, the default VAT code,
+// and the FTP settings with the local transfer folders, as the program reads them from
+// section "PrenosFTP".
 void fixtureC103(platform::data::DataContext& setup, shell::Globals& globals, const QString& folder)
 {
     platform::data::FileAccess& dokument = *setup.file(u"DOKUMENT");
@@ -301,6 +302,7 @@ void fixtureC103(platform::data::DataContext& setup, shell::Globals& globals, co
     ASSERT_EQ(proposals.insert(), platform::data::Status::Ok);
     ASSERT_EQ(proposals.close(), platform::data::Status::Ok);
 
+    globals.SifraDDV = 1;  // a new product and service line propose VAT code 1, as on the demo workstation
     const QString local = folder + QStringLiteral("/prenos");
     ASSERT_TRUE(QDir().mkpath(local) && QDir().mkpath(local + QStringLiteral("1")) && QDir().mkpath(local + QStringLiteral("2")));
     globals.STREZNIKFTP = QStringLiteral("127.0.0.1");
