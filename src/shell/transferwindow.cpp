@@ -84,8 +84,7 @@ void showTransferView(platform::ui::WindowContext& context, const std::function<
         [make, settings = context.settings](QWidget* parent) -> QDialog* {
             QDialog* view = make(parent);
             if (view && settings && !view->objectName().isEmpty())
-                platform::ui::restoreWindowPlacement(*view, *settings, view->objectName(),
-                                                     platform::ui::Sizing::Fixed);
+                platform::ui::restoreWindowPlacement(*view, *settings, view->objectName(), platform::ui::Sizing::Fixed);
             return view;
         },
         [settings = context.settings](QDialog* finished) mutable {

@@ -263,8 +263,9 @@ shell::DocumentContext documentsOf(const char* mark, std::uint16_t kind, const c
 // receipt of the transfer kind (16), a row of the order proposals, the default VAT code,
 // and the FTP settings with the local transfer folders, as the program reads them from
 // section "PrenosFTP".
-void fixtureC103(platform::data::DataContext& setup, shell::Globals& globals, const QString& folder)
+void fixtureC103(platform::data::DataEnvironment& env, shell::Globals& globals, const QString& folder)
 {
+    platform::data::DataContext setup(env);
     platform::data::FileAccess& dokument = *setup.file(u"DOKUMENT");
     ASSERT_EQ(dokument.open(), platform::data::Status::Ok);
     ASSERT_EQ(dokument.prime(), platform::data::Status::Ok);
@@ -304,7 +305,8 @@ void fixtureC103(platform::data::DataContext& setup, shell::Globals& globals, co
 
     globals.SifraDDV = 1;  // a new product and service line propose VAT code 1, as on the demo workstation
     const QString local = folder + QStringLiteral("/prenos");
-    ASSERT_TRUE(QDir().mkpath(local) && QDir().mkpath(local + QStringLiteral("1")) && QDir().mkpath(local + QStringLiteral("2")));
+    ASSERT_TRUE(QDir().mkpath(local) && QDir().mkpath(local + QStringLiteral("1")) &&
+                QDir().mkpath(local + QStringLiteral("2")));
     globals.STREZNIKFTP = QStringLiteral("127.0.0.1");
     globals.RACUNFTP = QStringLiteral("poslovalnica");
     globals.GESLOFTP = QStringLiteral("geslo");
@@ -1330,7 +1332,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
     globals.GesloDostopa = shell::AccessPassword::fromPassword(u"GESLO", 1);
     globals.Imenik = folder_.path() + u'/';  // the fiscal exchange's folder
     globals.RacunZaFurs = folder_.path() + QStringLiteral("/RacunZaFurs.TXT");
-    { platform::data::DataContext setup(env_); fixtureC103(setup, globals, folder_.path()); }
+    fixtureC103(env_, globals, folder_.path());
     ASSERT_FALSE(HasFatalFailure());
     shell::MainFrame frame(testsupport::frameSetup(env_, globals, folder_.path()));
     frame.showNormal();
