@@ -612,6 +612,7 @@ Presenter proformaPresenter(QString pdfFile, std::function<void(const QString& f
                                          ui::Continuation done) {
         PreviewOptions preview{report.procedure, report.printerTitle, report.copies, report.previewZoom, {}};
         preview.title = report.title;
+        preview.settings = report.previewSettings;
         // "Shrani kot PDF" starts in the PDF folder, proposing the PDF file's own name.
         preview.pdfFolder = pdfFile.isEmpty() ? pdfFolder : QFileInfo(pdfFile).path();
         if (!pdfFile.isEmpty())

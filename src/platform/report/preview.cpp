@@ -21,12 +21,14 @@
 #include "platform/report/render.h"
 #include "platform/services/messages.h"
 #include "platform/services/printermodule.h"
+#include "platform/ui/placement.h"
 
 namespace platform::report {
 
 namespace {
 
 constexpr std::array kZoomSteps{25.0, 50.0, 75.0, 100.0, 125.0, 150.0, 200.0, 300.0, 400.0};
+constexpr qsizetype kPreviewSectionLength = 30;
 
 void showFailure(const QString& reason, QWidget* parent)
 {
@@ -235,6 +237,16 @@ PreviewWindow::PreviewWindow(PageModel pages, PreviewOptions options, QWidget* p
 
     const QRect screen = (parent ? parent->screen() : this->screen())->availableGeometry();
     resize(screen.width() * 3 / 4, screen.height() * 9 / 10);
+    // Named after its report, it stands where and as large as it was left, kept under the
+    // report's name as the preview's settings hold it: its first 30 characters.
+    setObjectName(controller_.options().procedure);
+    const QString section = controller_.options().procedure.left(kPreviewSectionLength);
+    if (std::optional<Settings> settings = controller_.options().settings; settings && !section.isEmpty()) {
+        ui::restoreWindowPlacement(*this, *settings, section, ui::Sizing::Resizable);
+        connect(this, &QDialog::finished, this, [this, settings, section]() mutable {
+            ui::storeWindowPlacement(*this, *settings, section, ui::Sizing::Resizable);
+        });
+    }
     refresh();
 }
 

@@ -9,11 +9,13 @@
 // changed.
 
 #include <functional>
+#include <optional>
 
 #include <QDialog>
 #include <QPointer>
 #include <QSizeF>
 
+#include "platform/config/settings.h"
 #include "platform/report/pagemodel.h"
 #include "platform/ui/windowcontext.h"
 
@@ -43,6 +45,9 @@ struct PreviewOptions {
     QString pdfFolder;     // where "Shrani kot PDF" starts; empty: the folder of PDF prints
     // Told the file "Shrani kot PDF" wrote, once it is complete.
     std::function<void(const QString& file)> saved;
+    // Where the window keeps its place and size, in the section named by the first 30
+    // characters of `procedure`; none: it opens at its default size and keeps nothing.
+    std::optional<Settings> settings;
 
     // The window's title and the proposed PDF file name ("Račun 1-1-2026.pdf", no
     // character a file name cannot hold).

@@ -33,6 +33,7 @@ ReportRun::ReportRun(ui::WindowContext& context, std::vector<ProcessProcedure> p
       report_(std::move(report)),
       presenter_(defaultPresenter())
 {
+    report_.previewSettings = context.settings;
 }
 
 ReportRun::~ReportRun()
@@ -204,6 +205,7 @@ Presenter defaultPresenter()
                 [&](QWidget* parent) {
                     PreviewOptions options{report.procedure, report.printerTitle, report.copies, report.previewZoom};
                     options.title = report.title;
+                    options.settings = report.previewSettings;
                     return new PreviewWindow(pages, options, parent);
                 },
                 [done](QDialog* dialog) {

@@ -95,6 +95,9 @@ struct ReportProcedure {
     RunWorkFiles workFiles = RunWorkFiles::Window;
     PassReads reads = PassReads::Live;
     QStringList opens;  // opened before the first read (PassController::setOpens)
+    // Where the preview keeps its place and size under `procedure`: the settings of the
+    // run's context, which the run puts here.
+    std::optional<Settings> previewSettings;
 
     // How the destination keeps the pages: only the preview holds them all.
     PageStorage pageStorage() const

@@ -20,6 +20,7 @@
 #include "dictionary/builders.h"
 #include "platform/config/inifile.h"
 #include "platform/data/fileaccess.h"
+#include "platform/report/preview.h"
 #include "platform/report/progressdialog.h"
 #include "platform/report/render.h"
 #include "platform/report/reportrun.h"
@@ -639,6 +640,37 @@ TEST_F(ReportRunTest, ProgressWindowKeepsItsSizeAsWellAsItsPlace)
     ASSERT_TRUE(reporttest::waitFor([&response] { return response.has_value(); }));
     EXPECT_EQ(settings.value(section, "Width"), QString("560"));
     EXPECT_EQ(settings.value(section, "Height"), QString("210"));
+}
+
+TEST_F(ReportRunTest, PreviewKeepsItsPlaceAndSizeUnderTheReportsName)
+{
+    addMembers(kMembers);
+    context_.settings = Settings(std::make_shared<IniFile>(folder_.file("kal.ini")));
+    // A name longer than the 30 characters the preview's settings hold is kept cut.
+    for (const QString& procedure : {QString("IzpisClanov"), QString("IzpisClanovPoVrstahInSkupinahSkupaj")}) {
+        const QString section = procedure.left(30);
+        ui::writeWindowPlacement(*context_.settings, section, ui::WindowShown::Normal, QRect(40, 30, 520, 390),
+                                 ui::Sizing::Resizable);
+        ReportProcedure shown = report();
+        shown.procedure = procedure;
+        std::optional<ui::Response> response;
+        runReport(context_, {preparation()}, shown, [&response](ui::Response r) { response = r; });
+        PreviewWindow* preview = nullptr;
+        ASSERT_TRUE(reporttest::waitFor([&preview] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible())
+                    preview = p;
+            return preview != nullptr;
+        }));
+        EXPECT_EQ(preview->objectName(), procedure);
+        EXPECT_EQ(preview->geometry(), QRect(40, 30, 520, 390)) << procedure.toStdString();
+        preview->setGeometry(QRect(60, 50, 560, 410));
+        preview->accept();
+        ASSERT_TRUE(reporttest::waitFor([&response] { return response.has_value(); }));
+        EXPECT_EQ(context_.settings->value(section, "XPos"), QString("60")) << procedure.toStdString();
+        EXPECT_EQ(context_.settings->value(section, "Width"), QString("560")) << procedure.toStdString();
+    }
+    context_.settings.reset();
 }
 
 TEST_F(ReportRunTest, ProgressWindowFollowsThePassAndItsButtonCancels)
