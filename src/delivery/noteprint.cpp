@@ -581,6 +581,7 @@ Presenter notePresenter(QString pdfFile)
         if (report.destination == ReportDestination::Preview) {
             PreviewOptions preview{report.procedure, report.printerTitle, report.copies, report.previewZoom, {}};
             preview.title = report.title;
+            preview.settings = report.previewSettings;
             if (!pdfFile.isEmpty())
                 preview.output = [pdfFile](const PageModel& shown, QWidget* parent) {
                     return outputPdf(shown, pdfFile, parent);

@@ -61,6 +61,7 @@
 #include "invoices/fiscalconfirmation.h"
 #include "invoices/invoicecopy.h"
 #include "invoices/invoicerecords.h"
+#include "invoices/invoicelistactions.h"
 #include "invoices/invoicepassword.h"
 #include "invoices/invoicelist.h"
 #include "invoices/serviceheaderform.h"
@@ -84,6 +85,18 @@
 #include "products/groupproducts.h"
 #include "products/labels.h"
 #include "products/markedstockreport.h"
+#include "products/pricelistreport.h"
+#include "delivery/noteprint.h"
+#include "orders/orderprint.h"
+#include "orders/proposals.h"
+#include "proforma/proformaprint.h"
+#include "purchasing/receiptprint.h"
+#include "reports/productturnover.h"
+#include "reports/turnoverrankingprint.h"
+#include "stock/fiforeport.h"
+#include "stock/stockcardreport.h"
+#include "stock/valuewithoutquantity.h"
+#include "products/buybackreport.h"
 #include "products/pricepasswords.h"
 #include "products/retailcalc.h"
 #include "purchasing/purchasecalc.h"
@@ -252,6 +265,109 @@ std::function<void(platform::ui::WindowContext&)> calledOver(const char16_t* pro
             (*call)(c, request, {});
     };
 }
+// A report run as its option window or list runs it when the user prints, over the
+// values that caller leaves in the context.
+void runPrint(platform::ui::WindowContext& c, platform::report::ReportProcedure report,
+              std::vector<platform::report::ProcessProcedure> preparations = {})
+{
+    platform::report::runReport(c, std::move(preparations), std::move(report), {}, c.settings);
+}
+// The report of an option window with its preparations, as its print button runs it.
+void runOptions(platform::ui::WindowContext& c, const platform::report::OptionWindowDeclaration& window)
+{
+    runPrint(c, window.report(),
+             window.preparations ? window.preparations() : std::vector<platform::report::ProcessProcedure>{});
+}
+// One work row of the calling window's own (a turnover list's row, a FIFO card's
+// layer), written as its preparation writes it before the list prints.
+void addWorkRow(platform::ui::WindowContext& c, const char16_t* file,
+                const std::function<void(platform::data::Record&)>& fill)
+{
+    platform::data::FileAccess& work = *c.data().file(file);
+    if (!work.isOpen())
+        (void)work.open();
+    work.record().clear();
+    fill(work.record());
+    (void)work.insert();
+}
+void addTurnoverWorkRow(platform::ui::WindowContext& c)
+{
+    addWorkRow(c, u"TEMPBLAG", [](platform::data::Record& r) {
+        r.setInteger(u"VRSTAPROMETA", 31);
+        r.setInteger(u"ENOTA", 1);
+        r.setText(u"EAN", QStringLiteral("3830001000011"));
+        r.setDay(u"DATUMDOKUMENTA", platform::today());
+        r.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
+        r.setInteger(u"STEVILKADOKUMENTA", 1);
+        r.setText(u"PARTNER", QStringLiteral("1"));
+        r.setDecimal(u"KOLICINAIZDAJE", 2);
+        r.setDecimal(u"PRODAJNAVREDNOST", 20);
+        r.setDecimal(u"ZALOGAVREDNOST", 4);
+    });
+}
+void addFifoLayer(platform::ui::WindowContext& c)
+{
+    addWorkRow(c, u"FifoTmp", [](platform::data::Record& r) {
+        r.setInteger(u"ENOTA", 1);
+        r.setText(u"EAN", QStringLiteral("3830001000011"));
+        r.setDay(u"DATUM", platform::today());
+        r.setDecimal(u"CENAPREJEM", 8);
+        r.setDecimal(u"KOLICINAPREJEM", 2);
+        r.setDecimal(u"ZALOGA", 2);
+        r.setInteger(u"STATUSRAZKNJIZBE", 0);  // a layer that still holds stock
+    });
+}
+// What the invoice list's report menu hands over for the fixture's invoice.
+void handInvoice(platform::ui::WindowContext& c)
+{
+    invoices::ReportsMenuCall call;
+    call.stevilkaDokumenta = 1;
+    call.datumRacuna = platform::today();
+    call.sifraStranke = 1;
+    call.vrstaProdaje = QStringLiteral("V");
+    call.oznakaDokumenta = QStringLiteral("F");
+    call.vrstaPrometa = 51;
+    c.values.insert(call.values());
+}
+// The choices the print windows hand over for document number 1 of a kind.
+proforma::ProformaPrintOptions proformaPrint(std::uint16_t kind)
+{
+    proforma::ProformaPrintOptions o;
+    o.document = {QStringLiteral("V"), 1, QStringLiteral("P"), kind, 1};
+    return o;
+}
+delivery::NotePrintOptions notePrint()
+{
+    delivery::NotePrintOptions o;
+    o.note = {QStringLiteral("V"), 1, QStringLiteral("I"), 31, 1};
+    o.issuingUnit = 1;
+    return o;
+}
+purchasing::ReceiptPrintCall receiptPrint(purchasing::ReceiptPrintMode mode,
+                                          products::LabelSheetKind sheet = products::LabelSheetKind::Normal)
+{
+    purchasing::ReceiptPrintCall call;
+    call.receipt = {QStringLiteral("V"), 1, QStringLiteral("N"), 11, 1};
+    call.mode = mode;
+    call.sheet = sheet;
+    return call;
+}
+// What the purchase report menu hands its period windows: the receipts' context, the
+// last month and the demo's first partner as the supplier.
+void purchasePeriod(platform::ui::WindowContext& c)
+{
+    shell::DocumentContext{QStringLiteral("V"), QStringLiteral("N"), 11, QStringLiteral("+"), 1}.copyInto(c.values);
+    c.values.insert(purchasing::purchasekey::OdDatuma, qint64{platform::today() - 30});
+    c.values.insert(purchasing::purchasekey::DoDatuma, qint64{platform::today()});
+    c.values.insert(purchasing::purchasekey::OdSifreStranke, 1);
+}
+orders::OrderPrintOptions orderPrint()
+{
+    orders::OrderPrintOptions o;
+    o.order = {QStringLiteral("V"), 1, QStringLiteral("L"), 41, 1};
+    return o;
+}
+
 shell::DocumentContext documentsOf(const char* mark, std::uint16_t kind, const char* stockSign)
 {
     return {QStringLiteral("V"), QString::fromLatin1(mark), kind, QString::fromLatin1(stockSign), 1};
@@ -535,38 +651,83 @@ const std::vector<Row>& table()
          "\"V redu\" taking the focus without a kind sends it to the kind, which opens its picker"},
         {"IzborVrstPrometaPrenos", List, KeptSized},
         {"IzdelavaDobavniceIzPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the conversion OknoIzdelavaDobavnice confirms: it exists only while that pass writes")},
-        {"IzpisArtikliCenik", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisArtikliPromet", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisArtikliPrometSumarno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisArtiklovIzbranih", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisAvansRacunDvojno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisAvansRacunEnojno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisAvansnegaRacunaVPdf", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisBBNabave", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisBBProdaje", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisBrezZaloge", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisDobavnicaKALO", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisDobavnicaVele", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisDobavnicaVeleNePredogled", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisFIFOAnaliticno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisFIFOZbirno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisIzjava", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisKarticaArtikla", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisKratkoroIzjave", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisLestviceKomercialistov", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisLestvicePartnerjev", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisNabavaObdobje", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisNabavaPoDobaviteljuObdobje", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisNabaveOdkupa", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisNabaveVele", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisNalepkIzbranihIzdelkov", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisNalepkIzbranihIzdelkovManjse", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisNalepkIzdelka", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisNalepkIzdelkaManjse", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisNalepkNabave", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisNalepkNabaveManjse", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisNarocanje", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisNarocilaVele", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisArtikliCenik", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, products::izpisArtikliCenik()); })},
+        {"IzpisArtikliPromet", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, reports::izpisArtikliPromet({})); })},
+        {"IzpisArtikliPrometSumarno", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, reports::izpisArtikliPrometSumarno({})); })},
+        {"IzpisArtiklovIzbranih", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, products::izpisArtiklovIzbranih({QStringLiteral("3830001000011")}, 1)); })},
+        {"IzpisAvansRacunDvojno", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { proforma::IzpisAvansRacunDvojno(c, proformaPrint(72)); })},
+        {"IzpisAvansRacunEnojno", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { proforma::IzpisAvansRacunEnojno(c, proformaPrint(72)); })},
+        {"IzpisAvansnegaRacunaVPdf", Report, NotKept, {}, nullptr, nullptr,
+         elsewhere("the advance-invoice list's PDF mail: it runs IzpisAvansRacunDvojno in PDF mode, whose preview (that row's window, kept under that name) is all it shows before the mail; it has no window of its own")},
+        {"IzpisBBNabave", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, products::izpisBBNabave({platform::today() - 30, platform::today()})); })},
+        {"IzpisBBProdaje", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, products::izpisBBProdaje({platform::today() - 30, platform::today()})); })},
+        {"IzpisBrezZaloge", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, stock::izpisBrezZaloge(), {stock::pripravaBrezZaloge()}); })},
+        {"IzpisDobavnicaKALO", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { delivery::IzpisDobavnicaKALO(c, notePrint()); })},
+        {"IzpisDobavnicaVele", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { delivery::IzpisDobavnicaVele(c, notePrint()); })},
+        {"IzpisDobavnicaVeleNePredogled", Report, KeptSized, {}, nullptr, nullptr,
+         elsewhere("prints the note straight to the printer (or into its PDF file), without a preview: the only window it shows is its progress window while its pass runs, which keeps its place and size under this name; a printer that fails is told in a notice")},
+        {"IzpisFIFOAnaliticno", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { addFifoLayer(c); runPrint(c, stock::izpisFIFOAnaliticno({1, QStringLiteral("FIFO"), 0, 0})); })},
+        {"IzpisFIFOZbirno", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { addFifoLayer(c); runPrint(c, stock::izpisFIFOZbirno({1, QStringLiteral("FIFO"), 0, 0})); })},
+        {"IzpisIzjava", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { handInvoice(c); runOptions(c, reports::oknoIzjavaOptions()); })},
+        {"IzpisKarticaArtikla", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // The card's print asks for the printer first.
+             if (auto* messages = dynamic_cast<platform::ScriptedMessageService*>(&platform::MessageService::current()))
+                 messages->answerPrinter(platform::PrinterChoice{});
+             stock::IzpisKarticaArtikla(c, {1, QStringLiteral("3830001000011"), 0});
+         })},
+        {"IzpisKratkoroIzjave", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { handInvoice(c); runOptions(c, reports::oknoKratkoroIzjavaOptions()); })},
+        {"IzpisLestviceKomercialistov", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { addTurnoverWorkRow(c); reports::runTurnoverRanking(c, reports::RankingOf::Representatives, {}); })},
+        {"IzpisLestvicePartnerjev", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { addTurnoverWorkRow(c); reports::runTurnoverRanking(c, reports::RankingOf::Partners, {}); })},
+        {"IzpisNabavaObdobje", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             purchasePeriod(c);
+             runOptions(c, purchasing::oknoNabavaObdobjeOptions());
+         })},
+        {"IzpisNabavaPoDobaviteljuObdobje", Report, NotKept, {}, nullptr,
+         "its preview keeps its place and size under its name cut to the 30 characters the preview's settings hold, \"IzpisNabavaPoDobaviteljuObdobj\"; its progress window keeps its place under the whole name",
+         calledBy([](platform::ui::WindowContext& c) {
+             purchasePeriod(c);
+             runPrint(c, purchasing::izpisNabavaPoDobaviteljuObdobje(), {purchasing::procesPripravaPregledPoDobavitelju()});
+         })},
+        {"IzpisNabaveOdkupa", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, purchasing::izpisNabaveOdkupa(receiptPrint(purchasing::ReceiptPrintMode::Buyout))); })},
+        {"IzpisNabaveVele", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, purchasing::izpisNabaveVele(receiptPrint(purchasing::ReceiptPrintMode::Note))); })},
+        {"IzpisNalepkIzbranihIzdelkov", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, products::izpisNalepkIzbranihIzdelkov({{QStringLiteral("3830001000011")}, false, {}, {}})); })},
+        {"IzpisNalepkIzbranihIzdelkovManjse", Report, NotKept, {}, nullptr,
+         "its preview keeps its place and size under its name cut to the 30 characters the preview's settings hold, \"IzpisNalepkIzbranihIzdelkovMan\"; its progress window keeps its place under the whole name",
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, products::izpisNalepkIzbranihIzdelkov({{QStringLiteral("3830001000011")}, false, {}, {products::LabelSheetKind::Small}})); })},
+        {"IzpisNalepkIzdelka", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, products::izpisNalepkIzdelka({QStringLiteral("3830001000011"), 2, {}, {}})); })},
+        {"IzpisNalepkIzdelkaManjse", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, products::izpisNalepkIzdelka({QStringLiteral("3830001000011"), 2, {}, {products::LabelSheetKind::Small}})); })},
+        {"IzpisNalepkNabave", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, purchasing::izpisNalepkNabave(receiptPrint(purchasing::ReceiptPrintMode::Note))); })},
+        {"IzpisNalepkNabaveManjse", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, purchasing::izpisNalepkNabave(receiptPrint(purchasing::ReceiptPrintMode::Note, products::LabelSheetKind::Small))); })},
+        {"IzpisNarocanje", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { orders::IzpisNarocanje(c, {}); })},
+        {"IzpisNarocilaVele", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { runPrint(c, orders::izpisNarocilaVele(orderPrint())); })},
         {"IzpisNaslovaKupcaA4", Report, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::IzpisNaslovaKupcaA4(c, Request::None, {}); })},
         {"IzpisPartnerPromet", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
@@ -1036,6 +1197,106 @@ const Row* rowOf(const QString& procedure)
     return nullptr;
 }
 
+// What the reports of the table print besides the documents' headers: a line of the
+// demo's first product on each document and on the invoice of the fixture (the second
+// line: the first is left to the windows that need one), a buy-back record of the same
+// product bought from the first partner and sold today, its stock record in a second
+// warehouse (no quantity, a value) and an ordering proposal.
+void addReportRecordsR103a(platform::data::DataEnvironment& env)
+{
+    platform::data::DataContext setup(env);
+    platform::data::FileAccess& lines = *setup.file(u"DOKPROME");
+    ASSERT_EQ(lines.open(), platform::data::Status::Ok);
+    struct DocumentKind {
+        const char* mark;
+        int kind;
+        const char* sign;
+    };
+    for (const auto& [mark, kind, sign] : std::vector<DocumentKind>{
+             {"I", 31, "-"}, {"N", 11, "+"}, {"N", 13, "-"}, {"L", 41, "0"}, {"P", 71, "0"}, {"P", 72, "0"}}) {
+        platform::data::Record& r = lines.record();
+        r.clear();
+        r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+        r.setInteger(u"ENOTA", 1);
+        r.setText(u"OZNAKADOKUMENTA", QString::fromLatin1(mark));
+        r.setInteger(u"VRSTAPROMETA", kind);
+        r.setInteger(u"STEVILKADOKUMENTA", 1);
+        r.setInteger(u"POSTAVKADOKUMENTA", 2);
+        r.setText(u"EAN", QStringLiteral("3830001000011"));
+        r.setText(u"NAZIV", QStringLiteral("Izdelek"));
+        r.setDecimal(u"KOLICINA", 2);
+        r.setDecimal(u"NABAVNACENA", 8);
+        r.setDecimal(u"PRODAJNACENABREZDDV", 10);
+        r.setDecimal(u"PRODAJNACENAZDDV", platform::Decimal::fromScaled(122, 1));
+        r.setInteger(u"SIFRADDV", 1);
+        r.setDecimal(u"STOPNJADDV", 22);
+        r.setDay(u"DATUMDOKUMENTA", platform::today());
+        r.setText(u"PROMETNAZALOGO", QString::fromLatin1(sign));
+        r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+        ASSERT_EQ(lines.insert(), platform::data::Status::Ok) << mark << kind;
+    }
+    ASSERT_EQ(lines.close(), platform::data::Status::Ok);
+    platform::data::FileAccess& buyBack = *setup.file(u"ARTBB");
+    ASSERT_EQ(buyBack.open(), platform::data::Status::Ok);
+    platform::data::Record& b = buyBack.record();
+    b.clear();
+    b.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+    b.setInteger(u"ENOTA", 1);
+    b.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
+    b.setInteger(u"VRSTAPROMETA", 11);
+    b.setInteger(u"STEVILKADOKUMENTA", 1);
+    b.setInteger(u"SIFRADOBAVITELJA", 1);
+    b.setDay(u"DATUMNABAVE", platform::today());
+    b.setDay(u"DATUMVRACILA", platform::today() + 30);
+    b.setText(u"EAN", QStringLiteral("3830001000011"));
+    b.setText(u"NAZIV", QStringLiteral("Izdelek"));
+    b.setDecimal(u"KOLICINA", 1);
+    b.setDecimal(u"NABAVNACENA", 8);
+    b.setDay(u"DATUMPRODAJE", platform::today());
+    b.setDecimal(u"KOLICINAIZDAJE", 1);
+    b.setInteger(u"SIFRAKUPCA", 1);
+    ASSERT_EQ(buyBack.insert(), platform::data::Status::Ok);
+    ASSERT_EQ(buyBack.close(), platform::data::Status::Ok);
+    // A line of the fixture's invoice.
+    platform::data::FileAccess& invoiceLines = *setup.file(u"RACPROME");
+    ASSERT_EQ(invoiceLines.open(), platform::data::Status::Ok);
+    platform::data::Record& l = invoiceLines.record();
+    l.clear();
+    invoices::InvoiceId{QStringLiteral("V"), QStringLiteral("F"), 51, 1}.setInto(l);
+    l.setInteger(u"POSTAVKADOKUMENTA", 2);
+    l.setInteger(u"ENOTA", 1);
+    l.setText(u"EAN", QStringLiteral("3830001000011"));
+    l.setText(u"NAZIV", QStringLiteral("Izdelek"));
+    l.setDecimal(u"KOLICINA", 2);
+    l.setDecimal(u"PRODAJNACENABREZDDV", 10);
+    l.setInteger(u"SIFRADDV", 1);
+    l.setDecimal(u"STOPNJADDV", 22);
+    l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+    ASSERT_EQ(invoiceLines.insert(), platform::data::Status::Ok);
+    ASSERT_EQ(invoiceLines.close(), platform::data::Status::Ok);
+    // The product's stock record in a second warehouse: no quantity left, a value still.
+    platform::data::FileAccess& stockFile = *setup.file(u"ZALOGA");
+    ASSERT_EQ(stockFile.open(), platform::data::Status::Ok);
+    platform::data::Record& z = stockFile.record();
+    z.clear();
+    z.setText(u"EAN", QStringLiteral("3830001000011"));
+    z.setInteger(u"ENOTA", 2);
+    z.setDecimal(u"VREDNOSTZALOGE", 5);
+    ASSERT_EQ(stockFile.insert(), platform::data::Status::Ok);
+    ASSERT_EQ(stockFile.close(), platform::data::Status::Ok);
+    // An ordering proposal of the product in the first warehouse.
+    platform::data::FileAccess& proposals = *setup.file(u"NAROC");
+    ASSERT_EQ(proposals.open(), platform::data::Status::Ok);
+    platform::data::Record& n = proposals.record();
+    n.clear();
+    n.setText(u"EAN", QStringLiteral("3830001000011"));
+    n.setText(u"KATALOG", QStringLiteral("K-1"));
+    n.setInteger(u"ENOTA", 1);
+    n.setDecimal(u"ZANAROCITI", 3);
+    ASSERT_EQ(proposals.insert(), platform::data::Status::Ok);
+    ASSERT_EQ(proposals.close(), platform::data::Status::Ok);
+}
+
 // The sources' text without its // comments.
 QString codeOf(const QString& text)
 {
@@ -1329,6 +1590,8 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         ASSERT_EQ(racuni.close(), platform::data::Status::Ok);
     }
     globals.OSNOVNAENOTA = 1;
+    addReportRecordsR103a(env_);
+    ASSERT_FALSE(HasFatalFailure());
     globals.GesloDostopa = shell::AccessPassword::fromPassword(u"GESLO", 1);
     globals.Imenik = folder_.path() + u'/';  // the fiscal exchange's folder
     globals.RacunZaFurs = folder_.path() + QStringLiteral("/RacunZaFurs.TXT");
