@@ -286,7 +286,7 @@ void addWorkRow(platform::ui::WindowContext& c, const char16_t* file,
     platform::data::FileAccess& work = *c.data().file(file);
     if (!work.isOpen())
         (void)work.open();
-    work.record().clear();
+    (void)work.prime();  // its record number
     fill(work.record());
     (void)work.insert();
 }
@@ -1214,8 +1214,8 @@ void addReportRecordsR103a(platform::data::DataEnvironment& env)
     };
     for (const auto& [mark, kind, sign] : std::vector<DocumentKind>{
              {"I", 31, "-"}, {"N", 11, "+"}, {"N", 13, "-"}, {"L", 41, "0"}, {"P", 71, "0"}, {"P", 72, "0"}}) {
+        ASSERT_EQ(lines.prime(), platform::data::Status::Ok);  // its record number
         platform::data::Record& r = lines.record();
-        r.clear();
         r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
         r.setInteger(u"ENOTA", 1);
         r.setText(u"OZNAKADOKUMENTA", QString::fromLatin1(mark));
@@ -1238,8 +1238,8 @@ void addReportRecordsR103a(platform::data::DataEnvironment& env)
     ASSERT_EQ(lines.close(), platform::data::Status::Ok);
     platform::data::FileAccess& buyBack = *setup.file(u"ARTBB");
     ASSERT_EQ(buyBack.open(), platform::data::Status::Ok);
+    ASSERT_EQ(buyBack.prime(), platform::data::Status::Ok);
     platform::data::Record& b = buyBack.record();
-    b.clear();
     b.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
     b.setInteger(u"ENOTA", 1);
     b.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
@@ -1260,8 +1260,8 @@ void addReportRecordsR103a(platform::data::DataEnvironment& env)
     // A line of the fixture's invoice.
     platform::data::FileAccess& invoiceLines = *setup.file(u"RACPROME");
     ASSERT_EQ(invoiceLines.open(), platform::data::Status::Ok);
+    ASSERT_EQ(invoiceLines.prime(), platform::data::Status::Ok);
     platform::data::Record& l = invoiceLines.record();
-    l.clear();
     invoices::InvoiceId{QStringLiteral("V"), QStringLiteral("F"), 51, 1}.setInto(l);
     l.setInteger(u"POSTAVKADOKUMENTA", 2);
     l.setInteger(u"ENOTA", 1);
@@ -1277,8 +1277,8 @@ void addReportRecordsR103a(platform::data::DataEnvironment& env)
     // The product's stock record in a second warehouse: no quantity left, a value still.
     platform::data::FileAccess& stockFile = *setup.file(u"ZALOGA");
     ASSERT_EQ(stockFile.open(), platform::data::Status::Ok);
+    ASSERT_EQ(stockFile.prime(), platform::data::Status::Ok);
     platform::data::Record& z = stockFile.record();
-    z.clear();
     z.setText(u"EAN", QStringLiteral("3830001000011"));
     z.setInteger(u"ENOTA", 2);
     z.setDecimal(u"VREDNOSTZALOGE", 5);
@@ -1287,8 +1287,8 @@ void addReportRecordsR103a(platform::data::DataEnvironment& env)
     // An ordering proposal of the product in the first warehouse.
     platform::data::FileAccess& proposals = *setup.file(u"NAROC");
     ASSERT_EQ(proposals.open(), platform::data::Status::Ok);
+    ASSERT_EQ(proposals.prime(), platform::data::Status::Ok);
     platform::data::Record& n = proposals.record();
-    n.clear();
     n.setText(u"EAN", QStringLiteral("3830001000011"));
     n.setText(u"KATALOG", QStringLiteral("K-1"));
     n.setInteger(u"ENOTA", 1);
