@@ -550,7 +550,7 @@ bool FormView::pickForNameNotFound(int index)
         return false;
     const QPointer<QWidget> focused = focusWidget();
     setEnabled(false);
-    w.lookup->pickNearName(edit->text(), [view = QPointer<FormView>(this), focused, edit, index](Response r) {
+    w.lookup->pickNearName(edit->text(), [view = QPointer<FormView>(this), focused, index](Response r) {
         if (!view)
             return;
         view->setEnabled(true);
