@@ -1,6 +1,7 @@
 #include "shell/optionglobals.h"
 
 #include <optional>
+#include <utility>
 
 #include <QVariant>
 
