@@ -4,6 +4,7 @@
 #include "platform/data/filerelations.h"
 #include "platform/report/listframe.h"
 #include "shell/firmheader.h"
+#include "shell/optionglobals.h"
 
 namespace codelists {
 
@@ -30,10 +31,10 @@ OptionWindowDeclaration oknoIzpisaReferentovOptions()
     return {
         .procedure = kOptionsProcedure,
         .title = QStringLiteral("  IZPIS ŠIFRANTA REFERENTOV / PRODAJALCEV"),
-        .fields = {choiceField(reportkey::Sort, QStringLiteral(" Razvrščanje"),
-                               {{QStringLiteral(" Po nazivu"), Window::kByName},
-                                {QStringLiteral(" Po šifri"), Window::kByCode}},
-                               Window::kByName),
+        .fields = {shell::shared(choiceField(reportkey::Sort, QStringLiteral(" Razvrščanje"),
+                                             {{QStringLiteral(" Po nazivu"), Window::kByName},
+                                              {QStringLiteral(" Po šifri"), Window::kByCode}},
+                                             Window::kByName)),
                    textField(reportkey::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
                              QStringLiteral("Šifrant referentov / prodajalcev"), OptionOpening::Initial,
                              QStringLiteral("Spodnja vrstica izpisa 1"))},

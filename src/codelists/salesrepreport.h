@@ -27,9 +27,10 @@ inline const QString& NazivIzpisa = shell::handover::NAZIVIZPISA;  // the report
 }  // namespace reportkey
 
 // The option window "  IZPIS ŠIFRANTA REFERENTOV / PRODAJALCEV": the order
-// " Razvrščanje" ("GLO:SORT": 1 " Po nazivu", 2 " Po šifri"; as the values hold it,
-// by name when they hold none, and another report's value other than 1 or 2 shows
-// no choice) and "Naziv izpisa:" ("GLO:NAZIVIZPISA", 100 characters, always the
+// " Razvrščanje" ("GLO:SORT": 1 " Po nazivu", 2 " Po šifri"; the order chosen last in
+// any report option window of the program, shell/optionglobals.h: another report's
+// value other than 1 or 2 shows no choice) and "Naziv izpisa:" ("GLO:NAZIVIZPISA", 100
+// characters, always the
 // report's own title: a title typed for an earlier print is not kept).
 platform::report::OptionWindowDeclaration oknoIzpisaReferentovOptions();
 

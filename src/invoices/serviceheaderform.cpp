@@ -354,6 +354,14 @@ QString serviceHeaderCaption(const FormController& form)
     }
 }
 
+// A name typed for the customer or the seller that no record's name starts with opens
+// the picker near it.
+platform::ui::LookupDeclaration pickedWhenNotFound(platform::ui::LookupDeclaration lookup)
+{
+    lookup.picksWhenNotFound = true;
+    return lookup;
+}
+
 std::vector<FormField> serviceHeaderFields()
 {
     return {
@@ -385,7 +393,8 @@ std::vector<FormField> serviceHeaderFields()
                          .target = QStringLiteral("RACUNI:PARTNER"),
                          .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
                          .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
-                         .picker = partners::BrowseSFPARTN}),
+                         .picker = partners::BrowseSFPARTN,
+                         .picksWhenNotFound = true}),
         shownField("RACUNI:PARTNER", "", "@n_8B").checkedBy(customerAccepted),
         entryField("RACUNI:DATUMVALUTE", "Rok plačila:", "@d06.B")
             .asRequired("Rok plačila", "RACUNI:DatumValute")
@@ -401,7 +410,7 @@ std::vector<FormField> serviceHeaderFields()
             .withCalendar(QStringLiteral("Koledar"), &FormController::isEditing),
         entryField("SFPRODAJ:IME", "Dokument izdelal:", "@s30")
             .asRequired("Ime (priimek)", "SFPRODAJ:Ime")
-            .withLookup(codelists::salesRepLookup(QStringLiteral("RACUNI:REFERENT"))),
+            .withLookup(pickedWhenNotFound(codelists::salesRepLookup(QStringLiteral("RACUNI:REFERENT")))),
         shownField("RACUNI:REFERENT", "", "@n_5B").checkedBy(sellerAccepted),
         radioField("RACUNI:NACINPLACILA", "Način plačila",
                    {{QStringLiteral(" Brezgotovinsko"), QStringLiteral("B")},

@@ -10,6 +10,7 @@
 #include "platform/report/layout.h"
 #include "shell/documentprint.h"
 #include "shell/globals.h"
+#include "shell/optionglobals.h"
 #include "shell/procedures.h"
 
 namespace orders {
@@ -233,17 +234,24 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
     return PassOutcome::Completed;
 }
 
+
+}  // namespace
+
 OptionWindowDeclaration oknoIzpisNarocilaOptions()
 {
     using platform::report::checkField;  // the option window's, not the form's
     OptionField prices = checkField(orderprint::kPrices, QStringLiteral("  Izpis z nabavnimi cenami"), 1);
     prices.opening = OptionOpening::Initial;  // prices on at every opening
-    std::vector<OptionField> fields = docprint::supplierLineFields(codelists::BrowseSFOPOMBE);
-    fields.insert(fields.begin(), prices);
+    std::vector<OptionField> fields;
+    fields.push_back(std::move(prices));
+    // The catalogue number, the origin, the supplier's note and the note code: the values
+    // chosen last in any order print of the program's run.
+    for (OptionField& field : docprint::supplierLineFields(codelists::BrowseSFOPOMBE))
+        fields.push_back(field.kind == OptionFieldKind::Check
+                             ? shell::sharedBox(std::move(field), &shell::Globals::SupplierPrintBoxes)
+                             : shell::shared(std::move(field)));
     return docprint::printOptionWindow(kPrint, std::move(fields));
 }
-
-}  // namespace
 
 ReportProcedure izpisNarocilaVele(const OrderPrintOptions& options)
 {

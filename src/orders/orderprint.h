@@ -2,11 +2,12 @@
 // The order print: the option window OknoIzpisNarocila " IZPIS NAROČILA" and the report
 // IzpisNarocilaVele, the printed order sent to the supplier.
 //
-// The order list hands the window the highlighted order by value (OrderCall); the
-// window's options are that list's own values: "  Izpis z nabavnimi cenami" is ticked at
-// every opening, the catalogue number, the origin, " Izpis opombe dobavitelja" (kept, it
-// prints nothing) and "Šifra opombe :" are proposed as last used. " Tiskaj [F5]" runs the
-// report with the order and the options by value; it shows its pages in the preview.
+// The order list hands the window the highlighted order by value (OrderCall).
+// "  Izpis z nabavnimi cenami" is ticked at every opening; the catalogue number, the
+// origin, " Izpis opombe dobavitelja" (kept, it prints nothing) and "Šifra opombe :" are
+// proposed as chosen last in any order print of the program's run (shell/optionglobals.h).
+// " Tiskaj [F5]" runs the report with the order and the options by value; it shows its
+// pages in the preview.
 //
 // Bands: the page header (firm, logo, VAT number, warehouse, document name, number and
 // date, supplier, the column headings, blanked for the options that are off), a line
@@ -46,6 +47,9 @@ struct OrderPrintOptions : shell::documentprint::SupplierLineOptions {
 
 // The report of one order with its options.
 platform::report::ReportProcedure izpisNarocilaVele(const OrderPrintOptions& options);
+
+// The option window OknoIzpisNarocila (the installed window starts the report).
+platform::report::OptionWindowDeclaration oknoIzpisNarocilaOptions();
 
 // OknoIzpisNarocila by its name.
 void installOrderPrint();

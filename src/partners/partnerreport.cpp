@@ -16,6 +16,7 @@
 #include "platform/data/filerelations.h"
 #include "platform/report/listframe.h"
 #include "shell/firmheader.h"
+#include "shell/optionglobals.h"
 
 namespace partners {
 
@@ -224,26 +225,27 @@ OptionWindowDeclaration oknoIzpisaPartnerjiOptions()
     return {
         .procedure = kOptionsProcedure,
         .title = QStringLiteral("  IZPIS ŠIFRANTA POSLOVNIH PARTNERJEV"),
-        .fields = {numberField(key::OdSifre, QStringLiteral("Od šifre:"), QStringLiteral("@n_12B"),
-                               QStringLiteral("Začetna šifra partnerja")),
-                   numberField(key::DoSifre, QStringLiteral("Do šifre:"), QStringLiteral("@n_12B"),
-                               QStringLiteral("Končna šifra partnerja")),
-                   textField(key::OdNaziva, QStringLiteral("Od naziva:"), kNameRangeLength),
-                   textField(key::DoNaziva, QStringLiteral("Do naziva:"), kNameRangeLength),
-                   postCodeField(key::OdPoste, QStringLiteral("Od poštne številke:"),
-                                 QStringLiteral("Začetna poštna številka")),
-                   postCodeField(key::DoPoste, QStringLiteral("Do poštne številke:"),
-                                 QStringLiteral("Končna poštna številka")),
+        .fields = {shell::shared(numberField(key::OdSifre, QStringLiteral("Od šifre:"), QStringLiteral("@n_12B"),
+                                             QStringLiteral("Začetna šifra partnerja"))),
+                   shell::shared(numberField(key::DoSifre, QStringLiteral("Do šifre:"), QStringLiteral("@n_12B"),
+                                             QStringLiteral("Končna šifra partnerja"))),
+                   shell::shared(textField(key::OdNaziva, QStringLiteral("Od naziva:"), kNameRangeLength)),
+                   shell::shared(textField(key::DoNaziva, QStringLiteral("Do naziva:"), kNameRangeLength)),
+                   shell::shared(postCodeField(key::OdPoste, QStringLiteral("Od poštne številke:"),
+                                               QStringLiteral("Začetna poštna številka"))),
+                   shell::shared(postCodeField(key::DoPoste, QStringLiteral("Do poštne številke:"),
+                                               QStringLiteral("Končna poštna številka"))),
                    std::move(vat),
-                   choiceField(key::Sort, QStringLiteral(" Razvrščanje"),
-                               {{QStringLiteral(" Po nazivu"), O::ByName},
-                                {QStringLiteral(" Po šifri"), O::ByCode},
-                                {QStringLiteral(" Po oznaki"), O::ByMark},
-                                {QStringLiteral(" Po davčni številki"), O::ByTaxNumber}},
-                               O::ByName),
+                   shell::shared(choiceField(key::Sort, QStringLiteral(" Razvrščanje"),
+                                             {{QStringLiteral(" Po nazivu"), O::ByName},
+                                              {QStringLiteral(" Po šifri"), O::ByCode},
+                                              {QStringLiteral(" Po oznaki"), O::ByMark},
+                                              {QStringLiteral(" Po davčni številki"), O::ByTaxNumber}},
+                                             O::ByName)),
                    textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), kLineLength, kTitle,
                              OptionOpening::Initial),
-                   checkField(key::Telefoni, QStringLiteral(" Izpis telefonov in odgovorne osebe"))},
+                   shell::sharedBox(checkField(key::Telefoni, QStringLiteral(" Izpis telefonov in odgovorne osebe")),
+                                    &shell::Globals::PartnerListBoxes)},
         .startCaption = QStringLiteral("  Izpis   F5]"),
         .report = izpisSifrantPartnerji,
     };

@@ -8,8 +8,8 @@
 // under the names of the old globals and starts the report IzpisSifrantPartnerji,
 // which copies those values when it starts: a later change in any window does not
 // reach a run. Each opening proposes the title "Šifrant poslovnih partnerjev" and
-// " Vsi"; the ranges, the order and the telephones are the calling window's last
-// choice.
+// " Vsi"; the ranges and the order are those chosen last in any report option window of
+// the program, the telephones as chosen last in this window (shell/optionglobals.h).
 //
 // The report reads every partner in the chosen order (1 by name, 2 by code, 3 by the
 // tax-number key: country mark, then number, 4 by tax number, then code) and prints
@@ -34,12 +34,12 @@ namespace partners {
 
 // Keys of WindowContext::values for the report's options.
 namespace partnerreportkey {
-inline const QString OdSifre = QStringLiteral("GLO:ODSIFRE");
+inline const QString& OdSifre = shell::handover::ODSIFRE;
 inline const QString& DoSifre = shell::handover::DOSIFRE;
 inline const QString& OdNaziva = shell::handover::ODNAZIVA;
 inline const QString& DoNaziva = shell::handover::DONAZIVA;
-inline const QString OdPoste = QStringLiteral("GLO:ODPOSTE");
-inline const QString DoPoste = QStringLiteral("GLO:DOPOSTE");
+inline const QString& OdPoste = shell::handover::ODPOSTE;
+inline const QString& DoPoste = shell::handover::DOPOSTE;
 inline const QString& Zavezanec = shell::handover::CHECKBOX1;  // 1 all, 2 "D", 3 "N", 4 "P"
 inline const QString& Sort = shell::handover::SORT;
 inline const QString& NazivIzpisa = shell::handover::NAZIVIZPISA;

@@ -1,5 +1,7 @@
 #include "products/buyback.h"
 
+#include <QTabBar>
+
 #include "codelists/codelistwindows.h"
 #include "codelists/unitpartnerlinks.h"
 #include "partners/partnerlist.h"
@@ -352,8 +354,13 @@ QWidget* startBuyBackPregled(WindowContext& context)
     auto registerWindow = std::make_shared<BuyBackRegister>();
     QWidget* widget = openListChild(registerWindow->declaration(), context);
     if (widget) {
-        if (auto* view = widget->findChild<ListView*>())
+        if (auto* view = widget->findChild<ListView*>()) {
             registerWindow->attach(view->controller());
+            // Changing the tab moves the focus to the list.
+            if (auto* tabs = view->findChild<QTabBar*>())
+                QObject::connect(tabs, &QTabBar::currentChanged, view,
+                                 [list = &view->controller()] { platform::ui::focusRows(*list); });
+        }
         // The declaration lives as long as the window that shows it.
         QObject::connect(widget, &QObject::destroyed, [registerWindow] {});
     }

@@ -10,6 +10,7 @@
 #include "platform/services/messages.h"
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
+#include "shell/optionglobals.h"
 
 namespace products {
 
@@ -32,6 +33,13 @@ const QString kCatalogOptionsProcedure = QStringLiteral("OknoIzpisArtikli");
 const QString kCatalogReportProcedure = QStringLiteral("IzpisSifrantArtikli");
 constexpr int kCatalogTitleLength = 100;
 
+// A stock box, kept for the program's run among the catalogue's boxes.
+OptionField catalogBox(const QString& key, const char* caption)
+{
+    return shell::sharedBox(platform::report::checkField(key, QString::fromUtf8(caption)),
+                            &shell::Globals::CatalogBoxes);
+}
+
 }  // namespace
 
 // --- the option window ------------------------------------------------------------------
@@ -53,21 +61,23 @@ OptionWindowDeclaration oknoIzpisArtikliOptions(WindowContext& context)
         .procedure = kCatalogOptionsProcedure,
         .title = QStringLiteral("  IZPIS ŠIFRANTA IZDELKOV"),
         .fields = {std::move(warehouse),
-                   platform::report::textField(key::OdNaziva, QStringLiteral("Od naziva:"), NameRange::kLength),
-                   platform::report::textField(key::DoNaziva, QStringLiteral("Do naziva:"), NameRange::kLength),
-                   codeListField(key::OdSkupine, QStringLiteral("Od skupine izdelkov:"), QStringLiteral("@n4B"), {},
-                                 CodeList::groups(), CodeEntry::ByName),
-                   codeListField(key::DoSkupine, QStringLiteral("Do skupine izdelkov:"), QStringLiteral("@n4B"), {},
-                                 CodeList::groups(), CodeEntry::ByName),
-                   platform::report::checkField(key::Checkbox1, QStringLiteral(" Količina")),
-                   platform::report::checkField(key::Checkbox2, QStringLiteral(" Vrednost")),
-                   platform::report::checkField(key::Checkbox3, QStringLiteral(" Zaloga 0 in manjša")),
+                   shell::shared(platform::report::textField(key::OdNaziva, QStringLiteral("Od naziva:"),
+                                                             NameRange::kLength)),
+                   shell::shared(platform::report::textField(key::DoNaziva, QStringLiteral("Do naziva:"),
+                                                             NameRange::kLength)),
+                   shell::shared(codeListField(key::OdSkupine, QStringLiteral("Od skupine izdelkov:"),
+                                               QStringLiteral("@n4B"), {}, CodeList::groups(), CodeEntry::ByName)),
+                   shell::shared(codeListField(key::DoSkupine, QStringLiteral("Do skupine izdelkov:"),
+                                               QStringLiteral("@n4B"), {}, CodeList::groups(), CodeEntry::ByName)),
+                   catalogBox(key::Checkbox1, " Količina"),
+                   catalogBox(key::Checkbox2, " Vrednost"),
+                   catalogBox(key::Checkbox3, " Zaloga 0 in manjša"),
                    std::move(valuation),
-                   choiceField(key::Sort, QStringLiteral(" Razvrščanje"),
-                               {{QStringLiteral(" Po nazivu"), CatalogOpt::ByName},
-                                {QStringLiteral(" Po skupini"), CatalogOpt::ByGroup},
-                                {QStringLiteral(" Po EAN"), CatalogOpt::ByCode}},
-                               CatalogOpt::ByName),
+                   shell::shared(choiceField(key::Sort, QStringLiteral(" Razvrščanje"),
+                                             {{QStringLiteral(" Po nazivu"), CatalogOpt::ByName},
+                                              {QStringLiteral(" Po skupini"), CatalogOpt::ByGroup},
+                                              {QStringLiteral(" Po EAN"), CatalogOpt::ByCode}},
+                                             CatalogOpt::ByName)),
                    platform::report::textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), kCatalogTitleLength,
                                                QStringLiteral("Šifrant izdelkov"), OptionOpening::Initial)},
         .cancelCaption = QStringLiteral("PREKLIČI"),

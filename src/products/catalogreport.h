@@ -6,11 +6,12 @@
 // The option window OknoIzpisArtikli "  IZPIS ŠIFRANTA IZDELKOV" is called from the
 // product list, the product search by content and the service-product list in their
 // contexts. Each opening proposes the first warehouse from 1 up and the title
-// "Šifrant izdelkov"; the name and group ranges, the stock boxes and the order are the
-// calling window's last choice. " VREDNOST ZALOGE " shows only while " Vrednost" is
+// "Šifrant izdelkov"; the name and group ranges and the order are those chosen last in
+// any report option window of the program, the stock boxes those chosen last in this
+// window (shell/optionglobals.h). " VREDNOST ZALOGE " shows only while " Vrednost" is
 // ticked, and ticking it proposes "Nabavna". Nothing reaches the program's shared
-// warehouse (GLO:Enota of the stock card's print): the choices stay in the caller's
-// values. "&Tiskaj [F5]" starts IzpisSifrantArtikli, which copies them when it starts.
+// warehouse (GLO:Enota of the stock card's print). "&Tiskaj [F5]" puts the choices into
+// the caller's values and starts IzpisSifrantArtikli, which copies them when it starts.
 //
 // The report reads the products by name (order 1 and any order outside the window's
 // choices), by group (2) or by code (3) within the ranges (a blank name or 0 group as

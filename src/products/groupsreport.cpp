@@ -3,6 +3,7 @@
 #include "platform/data/fileaccess.h"
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
+#include "shell/optionglobals.h"
 
 namespace products {
 
@@ -36,10 +37,10 @@ OptionWindowDeclaration oknoIzpisaGrupOptions()
         .procedure = kGroupsOptionsProcedure,
         .title = QStringLiteral("  IZPIS ŠIFRANTA SKUPIN IN PODSKUPIN"),
         .fields = {std::move(mode),
-                   choiceField(key::Sort, QStringLiteral(" Razvrščanje"),
-                               {{QStringLiteral(" Po nazivu"), GroupsOpt::ByName},
-                                {QStringLiteral(" Po šifri"), GroupsOpt::ByCode}},
-                               GroupsOpt::ByName),
+                   shell::shared(choiceField(key::Sort, QStringLiteral(" Razvrščanje"),
+                                             {{QStringLiteral(" Po nazivu"), GroupsOpt::ByName},
+                                              {QStringLiteral(" Po šifri"), GroupsOpt::ByCode}},
+                                             GroupsOpt::ByName)),
                    platform::report::textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
                                                QStringLiteral("Šifrant skupin in podskupin"), OptionOpening::Initial,
                                                QStringLiteral("Spodnja vrstica izpisa 1"))},

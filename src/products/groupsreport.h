@@ -4,8 +4,10 @@
 //
 // The option window OknoIzpisaGrup "  IZPIS ŠIFRANTA SKUPIN IN PODSKUPIN" is called
 // from the group list's "&Tiskaj   [F5]" in the list's context. Each opening proposes
-// " Samo skupine" and the title "Šifrant skupin in podskupin"; the order is the
-// calling window's last choice (by name when it holds none or another report's value).
+// " Samo skupine" and the title "Šifrant skupin in podskupin"; the order is the one
+// chosen last in any report option window of the program (shell/optionglobals.h): none
+// is marked when that is another report's order of neither 1 nor 2, and the report then
+// goes by name.
 // "&Tiskaj [F5]" puts the choices into the context's values and starts the report
 // IzpisSifrantGrup, which copies them when it starts.
 //

@@ -35,6 +35,7 @@
 #include "reports/turnoverwindows.h"
 #include "shell/firmheader.h"
 #include "shell/globals.h"
+#include "shell/optionglobals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "shell/reportnames.h"
@@ -627,8 +628,7 @@ std::vector<OptionField> partnerFields(bool costCentreWindow)
     OptionField partner =
         products::codeListField(partnerkey::Partner, QStringLiteral("Partner:"), QStringLiteral("@N_8B"),
                                 QStringLiteral("Šifra poslovnega partnerja"), partnerCodeList(), CodeEntry::ByName);
-    partner.opening = OptionOpening::Initial;
-    partner.initial = qulonglong{shell::globals().OdSifreStranke};  // the partner chosen last
+    partner = shell::shared(std::move(partner));  // the partner chosen last in the program
     partner.beside = [lookup = partner.beside, costCentreWindow](OptionWindow& window, QLineEdit* entry,
                                                                   QHBoxLayout* row) {
         lookup(window, entry, row);
@@ -661,9 +661,9 @@ std::vector<OptionField> partnerFields(bool costCentreWindow)
     for (std::size_t i = 1; i < range.size(); ++i)
         fields.push_back(std::move(range[i]));
     if (costCentreWindow) {
-        fields.push_back(products::codeListField(partnerkey::CostCentre, QStringLiteral("Stroškovno mesto:"),
-                                                 QStringLiteral("@n_4"), QStringLiteral("Stroškovno mesto šifra"),
-                                                 costCentreCodeList(), CodeEntry::ByName));
+        fields.push_back(shell::shared(products::codeListField(
+            partnerkey::CostCentre, QStringLiteral("Stroškovno mesto:"), QStringLiteral("@n_4"),
+            QStringLiteral("Stroškovno mesto šifra"), costCentreCodeList(), CodeEntry::ByName)));
     } else if (shell::globals().UPORABASTRM != 0) {
         fields.push_back(checkField(partnerkey::Summary, QStringLiteral("  Samo sumarno STRM"), 0));
     }
@@ -691,9 +691,7 @@ OptionWindowDeclaration partnerWindow(bool costCentreWindow)
                 OptionWindow* window = context.window ? context.window->findChild<OptionWindow*>() : nullptr;
                 if (window && !turnoverWarehouseChosen(*window))
                     return;
-                const PartnerTurnoverOptions o = partnerOptionsOf(context.values, costCentreWindow, inUse, salesType);
-                shell::globals().OdSifreStranke = o.partner;  // the next window's proposal
-                preparePartnerAndShow(context, o);
+                preparePartnerAndShow(context, partnerOptionsOf(context.values, costCentreWindow, inUse, salesType));
             },
     };
 }

@@ -3,9 +3,10 @@
 //
 // OknoPrometIzbraniPartner " PREGLEDI IN IZPISI PROMETA - PARTNER" and
 // OknoPrometIzbraniSTRM " PREGLED IN IZPIS IZDAJE - STRM": the warehouse (the main one at
-// each opening), the partner by name (its code kept from the last choice), the product
-// codes, the period; the partner window's "  Samo sumarno STRM" while cost centres are in
-// use, the cost-centre window's cost centre. Each press prepares the window's own work
+// each opening), the partner by name, the product codes, the period; the partner window's
+// "  Samo sumarno STRM" while cost centres are in use, the cost-centre window's cost
+// centre. The partner, the codes and the cost centre are those chosen last in any report
+// window of the program (shell/optionglobals.h). Each press prepares the window's own work
 // rows (ProcesPartnerPriprava) with that press's choices and shows them in
 // BrowseTMPBLAGPartner; the window stays open.
 //
@@ -46,7 +47,7 @@ namespace reports {
 
 namespace partnerkey {
 inline const QString& Partner = shell::handover::OdSifreStranke;
-inline const QString CostCentre = QStringLiteral("GLO:IzbranoSTRM");
+inline const QString& CostCentre = shell::handover::IzbranoSTRM;
 inline const QString Summary = QStringLiteral("GLO:SAMOSUMARNO");
 }  // namespace partnerkey
 

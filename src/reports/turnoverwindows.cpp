@@ -29,6 +29,7 @@
 #include "reports/turnoverreports.h"
 #include "products/productselect.h"
 #include "shell/globals.h"
+#include "shell/optionglobals.h"
 #include "shell/procedures.h"
 #include "shell/reportnames.h"
 
@@ -228,10 +229,11 @@ std::vector<OptionField> turnoverFields(bool byRepresentative)
     shareReportPeriod(from, to, true);
     std::vector<OptionField> fields;
     fields.push_back(std::move(unit));
-    fields.push_back(turnoverCodeField(turnoverkey::OdEan, QStringLiteral("Od kode izdelka (EAN):"),
-                                       QStringLiteral("Od kode izdelka (EAN)"), TurnoverCodeEnd::First));
-    fields.push_back(turnoverCodeField(turnoverkey::DoEan, QStringLiteral("Do kode izdelka (EAN):"),
-                                       QStringLiteral("Do kode izdelka (EAN)"), TurnoverCodeEnd::Last));
+    // The product codes chosen last in any report window of the program.
+    fields.push_back(shell::shared(turnoverCodeField(turnoverkey::OdEan, QStringLiteral("Od kode izdelka (EAN):"),
+                                                     QStringLiteral("Od kode izdelka (EAN)"), TurnoverCodeEnd::First)));
+    fields.push_back(shell::shared(turnoverCodeField(turnoverkey::DoEan, QStringLiteral("Do kode izdelka (EAN):"),
+                                                     QStringLiteral("Do kode izdelka (EAN)"), TurnoverCodeEnd::Last)));
     fields.push_back(std::move(from));
     fields.push_back(std::move(to));
     if (byRepresentative) {

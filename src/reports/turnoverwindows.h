@@ -2,7 +2,8 @@
 // The turnover windows of the main menu:
 //
 // OknoPrometPoKomercialistih " PREGLEDI IN IZPISI PROMETA - PO KOMERCIALISTIH": the
-// warehouse (by its name, the main one at each opening), the product-code range, the
+// warehouse (by its name, the main one at each opening), the product-code range (the one
+// chosen last in any report window of the program, shell/optionglobals.h), the
 // period (the one last used by a report window of the program; the first of the month
 // and today when none was), " IZBOR" (" Blago izdal(a)" or " Dokument izdelal(a)") and
 // " Fakturiran promet", both proposed 1 at each opening. "Priprava na izpis  [F5]" prepares the turnover work rows with the

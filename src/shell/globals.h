@@ -104,8 +104,37 @@ struct Globals {
 
     // --- proposals last used, shared between windows ------------------------------
     // (what a window hands to the window it calls goes with the call instead)
-    Text<13> ODEAN;                 // the product last chosen for the stock card
-    std::uint16_t OdSkupine = 0;    // the product group last listed by its products
+    Text<13> ODEAN;                 // the product last chosen for the stock card, or first of a range
+    std::uint16_t OdSkupine = 0;    // the product group last listed by its products, or first of a range
+
+    // --- the report option windows' choices, kept for the program's run -----------
+    // An option window opens on what the last window that has the value left in it, and
+    // leaves its own choice there when a report is asked for (shell/optionglobals.h).
+    // ODEAN and OdSkupine above, and OdSifreStranke below, are the first ends of two of
+    // these ranges.
+    std::uint8_t SORT = 1;          // the order: 1 and up, each report giving them its meaning
+    Text<13> DOEAN;                 // last product code of a range (first: ODEAN)
+    std::uint16_t DoSkupine = 0;    // last product group of a range (first: OdSkupine)
+    Text<20> ODNAZIVA;              // first name of a range
+    Text<20> DONAZIVA;              // last name of a range
+    std::uint32_t ODSIFRE = 0;      // first partner code of a range
+    std::uint32_t DOSIFRE = 0;      // last partner code of a range
+    std::uint32_t ODPOSTE = 0;      // first post code of a range
+    std::uint32_t DOPOSTE = 0;      // last post code of a range
+    std::int16_t IzbranoSTRM = 0;   // the cost centre chosen for the turnover of one
+    std::uint16_t SIFRAOPOMBE = 0;  // the standard note of the supplier document prints
+    // The general check boxes GLO:CHECKBOX1 .. GLO:CHECKBOX5 mean something of each
+    // report's own, so each meaning is kept apart: a box of one report never ticks a box
+    // of another meaning.
+    struct ReportBoxes {
+        std::uint8_t CHECKBOX1 = 0, CHECKBOX2 = 0, CHECKBOX3 = 0, CHECKBOX4 = 0, CHECKBOX5 = 0;
+    };
+    // The supplier document prints: catalogue number (3), origin (4), supplier's note (5).
+    ReportBoxes SupplierPrintBoxes;
+    // The product catalogue: stock quantity (1), stock value (2), stock 0 and below (3).
+    ReportBoxes CatalogBoxes;
+    // The partner list: telephones (2).
+    ReportBoxes PartnerListBoxes;
 
     // --- the chosen partner, shared between windows -------------------------------
     std::uint32_t SifraIzbranegaPartnerja = 0;  // the partner chosen in a list or handed to a window

@@ -43,7 +43,11 @@ inline const QString TEKST = QStringLiteral("GLO:TEKST");
 inline const QString OdSifreStranke = QStringLiteral("GLO:OdSifreStranke");
 inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
 inline const QString DoDatuma = QStringLiteral("GLO:DoDatuma");
+inline const QString ODSIFRE = QStringLiteral("GLO:ODSIFRE");
 inline const QString DOSIFRE = QStringLiteral("GLO:DOSIFRE");
+inline const QString ODPOSTE = QStringLiteral("GLO:ODPOSTE");
+inline const QString DOPOSTE = QStringLiteral("GLO:DOPOSTE");
+inline const QString IzbranoSTRM = QStringLiteral("GLO:IzbranoSTRM");
 inline const QString ODNAZIVA = QStringLiteral("GLO:ODNAZIVA");
 inline const QString DONAZIVA = QStringLiteral("GLO:DONAZIVA");
 

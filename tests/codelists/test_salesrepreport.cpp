@@ -275,19 +275,23 @@ TEST_F(SalesRepReportTest, PdfReadsBackWithSlovenianLetters)
 
 // --- the option window -------------------------------------------------------------------
 
-TEST_F(SalesRepReportTest, OptionWindowShowsTheOrderItWasGivenAndAlwaysItsOwnTitle)
+TEST_F(SalesRepReportTest, OptionWindowShowsTheOrderChosenLastInAnyReportWindowAndAlwaysItsOwnTitle)
 {
+    const std::shared_ptr<void> restore(nullptr,
+                                        [saved = shell::globals().SORT](void*) { shell::globals().SORT = saved; });
     const struct {
-        QVariantMap values;
+        QVariantMap values;  // the calling list's own: they do not count
+        int programs;        // as the last report window of the program left it
         int sort;
         bool byName, byCode;  // the radios
     } cases[] = {
-        {{}, 1, true, false},
-        {{{reportkey::Sort, 2}, {reportkey::NazivIzpisa, "Seznam partnerjev"}}, 2, false, true},
-        {{{reportkey::Sort, 4}}, 4, false, false},  // left by another report: no choice shown
+        {{}, 1, 1, true, false},
+        {{{reportkey::Sort, 1}, {reportkey::NazivIzpisa, "Seznam partnerjev"}}, 2, 2, false, true},
+        {{{reportkey::Sort, 2}}, 4, 4, false, false},  // left by another report: no choice shown
     };
     for (const auto& c : cases) {
         context_.values = c.values;
+        shell::globals().SORT = static_cast<std::uint8_t>(c.programs);
         OknoIzpisaReferentovWindow window(context_);
         EXPECT_EQ(window.windowTitle(), "  IZPIS ŠIFRANTA REFERENTOV / PRODAJALCEV");
         EXPECT_EQ(window.values().value(reportkey::Sort).toInt(), c.sort);

@@ -4,6 +4,9 @@
 // the remarks only when their first line has text, the footer by the firm's legal form,
 // and "Stran:" "n od m" over several pages.
 
+#include <QCheckBox>
+#include <QLineEdit>
+
 #include "orderfixture.h"
 #include "orders/orderprint.h"
 #include "platform/report/pagemodel.h"
@@ -169,6 +172,44 @@ TEST_F(OrderPrintTest, FooterByLegalFormAndPagesNOfM)
     ASSERT_GT(p.pageCount(), 1);
     EXPECT_TRUE(has(p, QStringLiteral("1 od %1").arg(p.pageCount())));
     EXPECT_TRUE(has(p, QStringLiteral("%1 od %1").arg(p.pageCount())));
+}
+
+// The print options chosen in one order print are proposed by the next order print of the
+// program, whichever order list calls it; the prices are ticked at every opening.
+TEST_F(OrderPrintTest, TheOptionsChosenLastInAnyOrderPrintAreProposedButThePricesAreTickedAnew)
+{
+    const std::shared_ptr<void> restore(nullptr, [saved = shell::globals()](void*) { shell::globals() = saved; });
+    namespace o = orderprint;
+    const auto box = [](OptionWindow& w, const QString& key) { return qobject_cast<QCheckBox*>(w.control(key)); };
+    const auto print = [this](const char* list) {
+        auto c = std::make_unique<platform::ui::WindowContext>(env_, QString::fromUtf8(list));
+        OptionWindowDeclaration d = oknoIzpisNarocilaOptions();
+        d.instead = [](platform::ui::WindowContext&) {};  // the pages are not the point here
+        auto w = std::make_unique<OptionWindow>(*c, std::move(d));
+        return std::make_pair(std::move(c), std::move(w));
+    };
+    {
+        auto [c, first] = print("BrowseNarocanje");
+        for (const QString& k : {o::kPrices, o::kCatalogue, o::kOrigin, o::kSupplierNote})
+            EXPECT_EQ(box(*first, k)->isChecked(), k == o::kPrices) << k.toStdString();
+        box(*first, o::kPrices)->setChecked(false);
+        box(*first, o::kCatalogue)->setChecked(true);
+        box(*first, o::kSupplierNote)->setChecked(true);
+        first->setValue(o::kNoteCode, 3);
+        first->start();
+        EXPECT_EQ(c->values.value(o::kNoteCode).toInt(), 3);
+    }
+    {
+        auto [c, cancelled] = print("BrowseDOKUMENTNarociloBrezHANDY");
+        box(*cancelled, o::kOrigin)->setChecked(true);  // a cancel leaves nothing
+        cancelled->reject();
+    }
+    auto [c, next] = print("BrowseDOKUMENTNarociloBrezHANDY");
+    EXPECT_TRUE(box(*next, o::kPrices)->isChecked());
+    EXPECT_TRUE(box(*next, o::kCatalogue)->isChecked());
+    EXPECT_FALSE(box(*next, o::kOrigin)->isChecked());
+    EXPECT_TRUE(box(*next, o::kSupplierNote)->isChecked());
+    EXPECT_EQ(next->entry(o::kNoteCode)->text(), QStringLiteral("3"));
 }
 
 }  // namespace test_orderprint

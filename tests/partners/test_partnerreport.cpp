@@ -262,8 +262,16 @@ TEST_F(PartnerReportTest, PdfReadsBackWithSlovenianLetters)
 
 TEST_F(PartnerReportTest, OptionWindowProposesItsTitleAndAllButKeepsTheLastRangesAndOrder)
 {
-    context_.values = {{key::OdSifre, 100}, {key::DoSifre, 200}, {key::DoPoste, 2000}, {key::Sort, 3},
-                       {key::Zavezanec, 4}, {key::NazivIzpisa, QStringLiteral("Stari naslov")}};
+    // The ranges and the order as the last report window of the program left them; the
+    // calling list's own values of them do not count.
+    shell::Globals& g = shell::globals();
+    g.ODSIFRE = 100;
+    g.DOSIFRE = 200;
+    g.DOPOSTE = 2000;
+    g.SORT = 3;
+    context_.values = {{key::OdSifre, 7},     {key::DoSifre, 8},
+                       {key::Sort, 1},        {key::Zavezanec, 4},
+                       {key::Telefoni, 1},    {key::NazivIzpisa, QStringLiteral("Stari naslov")}};
     OknoIzpisaPartnerjiWindow window(context_);
     EXPECT_EQ(window.windowTitle(), "  IZPIS ŠIFRANTA POSLOVNIH PARTNERJEV");
     EXPECT_EQ(window.entry(key::NazivIzpisa)->text(), "Šifrant poslovnih partnerjev");
@@ -293,11 +301,14 @@ TEST_F(PartnerReportTest, OptionWindowProposesItsTitleAndAllButKeepsTheLastRange
     emit from->editingFinished();
     EXPECT_EQ(window.postOfficeShown(key::OdPoste), "");
 
-    // Nothing reaches the values until the report is asked for.
+    // Nothing reaches the values, nor the program's, until the report is asked for.
     phones->setChecked(true);
+    window.entry(key::OdNaziva)->setText(QStringLiteral("K"));
     window.reject();
-    EXPECT_EQ(context_.values.value(key::Telefoni), QVariant());
+    EXPECT_EQ(context_.values.value(key::Telefoni).toInt(), 1);
     EXPECT_EQ(context_.values.value(key::NazivIzpisa).toString(), "Stari naslov");
+    EXPECT_EQ(g.ODNAZIVA, "");
+    EXPECT_EQ(g.PartnerListBoxes.CHECKBOX2, 0);
 }
 
 TEST_F(PartnerReportTest, StartPutsTheChoicesIntoTheCallersValues)
@@ -312,6 +323,9 @@ TEST_F(PartnerReportTest, StartPutsTheChoicesIntoTheCallersValues)
     EXPECT_EQ(context_.values.value(key::Telefoni).toInt(), 1);
     EXPECT_EQ(context_.values.value(key::Zavezanec).toInt(), 1);
     EXPECT_EQ(context_.values.value(key::NazivIzpisa).toString(), "Šifrant poslovnih partnerjev");
+    // The range and the telephones stay for the next report window of the program.
+    EXPECT_EQ(shell::globals().DOSIFRE, 150u);
+    EXPECT_EQ(shell::globals().PartnerListBoxes.CHECKBOX2, 1);
 }
 
 }  // namespace test_partnerreport

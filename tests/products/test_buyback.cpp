@@ -3,10 +3,13 @@
 // checks, the quantity warning, the sale record, the duplicate key, the mode titles,
 // Ctrl+'), and the two reports over a period.
 
+#include <QTabBar>
+
 #include "platform/core/dates.h"
 #include "platform/report/render.h"
 #include "platform/report/reportfixture.h"
 #include "platform/ui/listfocus.h"
+#include "platform/ui/listview.h"
 #include "products/buyback.h"
 #include "products/buybackreport.h"
 #include "shell/globals.h"
@@ -214,6 +217,23 @@ TEST_F(BuyBackTest, F2ChoosesTheSupplierOfTheSupplierTabAndACancelKeepsIt)
     list->callForm(Request::Insert);
     EXPECT_EQ(form().file().record().integer(u"SIFRADOBAVITELJA"), 0);
     form().cancel();
+}
+
+TEST_F(BuyBackTest, ChangingTheTabMovesTheFocusToTheList)
+{
+    std::unique_ptr<QWidget> window(startBuyBackPregled(context_));
+    ASSERT_TRUE(window);
+    auto* view = window->findChild<platform::ui::ListView*>();
+    ASSERT_TRUE(view);
+    auto* tabs = view->findChild<QTabBar*>();
+    ASSERT_TRUE(tabs);
+    const platform::ui::ListController& list = view->controller();
+    for (int tab : {BuyBackRegister::kSupplierTab, 4, 0}) {
+        const int before = platform::ui::rowFocusMoves(list);
+        tabs->setCurrentIndex(tab);
+        EXPECT_EQ(list.sortOrder(), tab);
+        EXPECT_EQ(platform::ui::rowFocusMoves(list), before + 1) << tab;
+    }
 }
 
 TEST_F(BuyBackTest, TheTwoDatesAreCheckedAgainstTodayAndThePurchaseDate)

@@ -10,7 +10,9 @@
 
 #include "catalogreporttest.h"
 #include "platform/data/sqlitestore.h"
+#include "partners/partnerreport.h"
 #include "products/catalogreport.h"
+#include "products/groupsreport.h"
 #include "products/productreportfields.h"
 #include "support/failingstockreads.h"
 #include "support/teststore.h"
@@ -251,11 +253,15 @@ TEST_F(CatalogTest, SaleValuationIsThePriceWithoutVatTimesTheStock)
 TEST_F(CatalogTest, OptionWindowProposesTheFirstWarehouseAndKeepsTheRest)
 {
     add(u"SFENOTE", {{u"ENOTA", num(0)}, {u"NAZIV", txt("Ničta enota")}});
-    shell::globals().Enota = 2;
-    context_.values = {{key::Enota, 2},          {key::OdNaziva, QStringLiteral("B")},
-                       {key::OdSkupine, 10},     {key::DoSkupine, 1234},
-                       {key::Checkbox1, 1},      {key::Checkbox2, 0},
-                       {key::Sort, 2},           {key::NazivIzpisa, QStringLiteral("Star naslov")}};
+    shell::Globals& g = shell::globals();
+    g.Enota = 2;
+    // The ranges and the boxes as the last option window left them in the program.
+    g.ODNAZIVA = "B";
+    g.OdSkupine = 10;
+    g.DoSkupine = 1234;
+    g.CatalogBoxes = {.CHECKBOX1 = 1};
+    g.SORT = 2;
+    context_.values = {{key::Enota, 2}, {key::NazivIzpisa, QStringLiteral("Star naslov")}};
     OknoIzpisArtikliWindow window(context_);
     EXPECT_EQ(window.windowTitle(), "  IZPIS ŠIFRANTA IZDELKOV");
     EXPECT_EQ(window.values().value(key::Enota).toInt(), 1);  // from 1 up, at each opening
@@ -292,8 +298,90 @@ TEST_F(CatalogTest, OptionWindowProposesTheFirstWarehouseAndKeepsTheRest)
     window.start();
     EXPECT_EQ(context_.values.value(key::Enota).toInt(), 1);
     EXPECT_EQ(context_.values.value(key::OdSkupine).toInt(), 2);
+    EXPECT_EQ(shell::globals().OdSkupine, 2);
     // The program's shared warehouse (the stock card's print) is not touched.
     EXPECT_EQ(shell::globals().Enota, 2);
+}
+
+// What one report window chooses, the next proposes, in whichever list it is called:
+// the order and the ranges in every window that has them, a check box only in the windows
+// that give it the same meaning; the warehouse, the title and the groups' mode are
+// proposed afresh.
+TEST_F(CatalogTest, TheOrderAndRangesChosenLastInAnyReportWindowAreProposedByTheNext)
+{
+    const auto checked = [](QWidget& window, const char* prefix) {
+        Texts on;
+        for (QRadioButton* r : window.findChildren<QRadioButton*>())
+            if (r->isChecked() && r->text().startsWith(QString::fromUtf8(prefix)))
+                on << r->text();
+        return on;
+    };
+    const auto click = [](QWidget& window, const char* caption) {
+        for (QRadioButton* r : window.findChildren<QRadioButton*>())
+            if (r->text() == QString::fromUtf8(caption))
+                r->click();
+    };
+    const auto box = [](OptionWindow& window, const QString& k) {
+        return qobject_cast<QCheckBox*>(window.control(k));
+    };
+    const auto calledFrom = [this](const char* procedure) {
+        auto c = std::make_unique<WindowContext>(env_, QString::fromUtf8(procedure));
+        c->window = context_.window;
+        return c;
+    };
+    // The catalogue from the product list: by code, names B to K, groups 10 to 1234,
+    // quantity and value.
+    const auto productList = calledFrom("BrowseARTIKLI");
+    {
+        OknoIzpisArtikliWindow catalogue(*productList);
+        EXPECT_EQ(checked(catalogue, " Po "), Texts{" Po nazivu"});  // 1 at the program's start
+        click(catalogue, " Po EAN");
+        catalogue.entry(key::OdNaziva)->setText(QStringLiteral("B"));
+        catalogue.entry(key::DoNaziva)->setText(QStringLiteral("K"));
+        catalogue.setValue(key::OdSkupine, 10);
+        catalogue.setValue(key::DoSkupine, 1234);
+        box(catalogue, key::Checkbox1)->setChecked(true);
+        box(catalogue, key::Checkbox2)->setChecked(true);
+        catalogue.entry(key::NazivIzpisa)->setText(QStringLiteral("Moj katalog"));
+        catalogue.start();
+    }
+    // The groups' print from the group list: the catalogue's order 3 is none of its own.
+    const auto groupList = calledFrom("BrowseSFGRUPE");
+    {
+        OknoIzpisaGrupWindow groups(*groupList);
+        EXPECT_EQ(checked(groups, " Po "), Texts{});
+        EXPECT_EQ(checked(groups, " S"), Texts{" Samo skupine"});
+        click(groups, " Skupine in podskupine");
+        click(groups, " Po šifri");
+        groups.start();
+    }
+    // The partner list's print: the names and the order; the catalogue's value box is no
+    // telephone box.
+    const auto partnerList = calledFrom("BrowseSFPARTN");
+    {
+        partners::OknoIzpisaPartnerjiWindow partnerReport(*partnerList);
+        EXPECT_EQ(partnerReport.entry(key::OdNaziva)->text(), "B");
+        EXPECT_EQ(partnerReport.entry(key::DoNaziva)->text(), "K");
+        EXPECT_EQ(checked(partnerReport, " Po "), Texts{" Po šifri"});
+        EXPECT_FALSE(box(partnerReport, partners::partnerreportkey::Telefoni)->isChecked());
+        partnerReport.entry(key::DoNaziva)->setText(QStringLiteral("M"));
+        partnerReport.cancelButton()->click();  // a cancelled window leaves nothing
+    }
+    // The catalogue again, from the product search: all but the warehouse and the title.
+    const auto search = calledFrom("BrowseARTIKLIVsebina");
+    OknoIzpisArtikliWindow again(*search);
+    EXPECT_EQ(again.values().value(key::Enota).toInt(), 1);
+    EXPECT_EQ(again.entry(key::NazivIzpisa)->text(), "Šifrant izdelkov");
+    EXPECT_EQ(checked(again, " Po "), Texts{" Po skupini"});
+    EXPECT_EQ(again.entry(key::OdNaziva)->text(), "B");
+    EXPECT_EQ(again.entry(key::DoNaziva)->text(), "K");
+    EXPECT_EQ(codeListNameShown(again, key::OdSkupine), "Orodje");
+    EXPECT_EQ(codeListNameShown(again, key::DoSkupine), "Vijačni material");
+    EXPECT_TRUE(box(again, key::Checkbox1)->isChecked());
+    EXPECT_TRUE(box(again, key::Checkbox2)->isChecked());
+    EXPECT_FALSE(box(again, key::Checkbox3)->isChecked());
+    again.cancelButton()->click();
+    EXPECT_EQ(shell::globals().SORT, 2);
 }
 
 }  // namespace test_catalogreport

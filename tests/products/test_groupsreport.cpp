@@ -114,7 +114,8 @@ TEST_F(GroupsReportTest, SupplierModeListsTheSuppliersByPartnerCodeAndStoredName
 
 TEST_F(GroupsReportTest, OptionWindowResetsModeAndTitleAndKeepsTheLastOrder)
 {
-    context_.values = {{key::Checkbox1, 2}, {key::Sort, 2}, {key::NazivIzpisa, QStringLiteral("Star naslov")}};
+    context_.values = {{key::Checkbox1, 2}, {key::NazivIzpisa, QStringLiteral("Star naslov")}};
+    shell::globals().SORT = 2;  // the order chosen last in the program
     OknoIzpisaGrupWindow window(context_);
     EXPECT_EQ(window.windowTitle(), "  IZPIS ŠIFRANTA SKUPIN IN PODSKUPIN");
     EXPECT_EQ(window.entry(key::NazivIzpisa)->text(), "Šifrant skupin in podskupin");
@@ -130,7 +131,7 @@ TEST_F(GroupsReportTest, OptionWindowResetsModeAndTitleAndKeepsTheLastOrder)
     EXPECT_EQ(context_.values.value(key::NazivIzpisa).toString(), "Moj naslov");
 
     // Another report's order shows no choice.
-    context_.values.insert(key::Sort, 3);
+    shell::globals().SORT = 3;
     OknoIzpisaGrupWindow other(context_);
     int sortChecked = 0;
     for (QRadioButton* r : other.findChildren<QRadioButton*>())

@@ -7,6 +7,7 @@
 #include <set>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "platform/config/paths.h"
 #include "platform/data/sqlitestore.h"
@@ -24,6 +26,7 @@
 #include "platform/report/preview.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
+#include "products/productreportfields.h"
 #include "reports/turnoverexports.h"
 #include "reports/partnerturnover.h"
 #include "reports/turnoverreports.h"
@@ -567,19 +570,13 @@ protected:
     PartnerWindowTest()
     {
         shell::Globals& g = shell::globals();
-        saved_ = {g.OSNOVNAENOTA, g.UPORABASTRM, g.OdSifreStranke};
+        saved_ = g;
         g.OSNOVNAENOTA = 1;
         g.UPORABASTRM = 1;
         g.OdSifreStranke = 9;
         add(u"SFENOTE", {{u"ENOTA", std::int64_t{1}}, {u"NAZIV", QStringLiteral("GLAVNO SKLADIŠČE")}});
     }
-    ~PartnerWindowTest() override
-    {
-        shell::Globals& g = shell::globals();
-        g.OSNOVNAENOTA = std::get<0>(saved_);
-        g.UPORABASTRM = std::get<1>(saved_);
-        g.OdSifreStranke = std::get<2>(saved_);
-    }
+    ~PartnerWindowTest() override { shell::globals() = saved_; }
 
     // Presses the start button; the list shown then (none within the time: nullptr).
     platform::ui::ListView* press(platform::report::OptionWindow& window)
@@ -598,7 +595,7 @@ protected:
         return view;
     }
 
-    std::tuple<std::uint16_t, std::uint16_t, std::uint32_t> saved_;
+    shell::Globals saved_;
 };
 
 TEST_F(PartnerWindowTest, ThePartnerWindowTabsToTheCodeAfterItsButtonAndIgnoresAnotherWindowsCostCentre)
@@ -645,8 +642,8 @@ TEST_F(PartnerWindowTest, TheCostCentreWindowPreparesForItsCentreAndItsListHides
 {
     context_.values[reports::turnoverkey::OdDatuma] = qlonglong{may(1)};
     context_.values[reports::turnoverkey::DoDatuma] = qlonglong{may(31)};
-    context_.values[reports::partnerkey::Partner] = 9;
-    context_.values[reports::partnerkey::CostCentre] = 1;
+    shell::globals().OdSifreStranke = 9;
+    shell::globals().IzbranoSTRM = 1;  // the cost centre chosen last
     auto host = std::make_unique<QWidget>();
     context_.window = host.get();
     platform::report::OptionWindow window(context_, reports::oknoPrometIzbraniSTRMOptions(), host.get());
@@ -660,6 +657,76 @@ TEST_F(PartnerWindowTest, TheCostCentreWindowPreparesForItsCentreAndItsListHides
     for (const auto& b : list.declaration().extraButtons)
         EXPECT_NE(b.caption, QStringLiteral("Izpis prometa  [F5]"));
     view->window()->close();
+}
+
+// The product codes, the partner and the cost centre chosen in one turnover window are
+// proposed by the next turnover window of the program, whichever it is; the warehouse, the
+// attribution and the invoiced box are proposed afresh at each opening.
+TEST_F(PartnerWindowTest, CodesPartnerAndCostCentreChosenLastAreProposedByTheNextTurnoverWindow)
+{
+    using platform::report::OptionWindow;
+    namespace tk = reports::turnoverkey;
+    namespace pk = reports::partnerkey;
+    shell::globals().OdSifreStranke = 0;
+    auto host = std::make_unique<QWidget>();
+    const auto opened = [this, &host](const char* procedure, platform::report::OptionWindowDeclaration d) {
+        auto c = std::make_unique<platform::ui::WindowContext>(env_, QString::fromUtf8(procedure));
+        c->window = host.get();
+        auto w = std::make_unique<OptionWindow>(*c, std::move(d), host.get());
+        w->show();
+        return std::make_pair(std::move(c), std::move(w));
+    };
+    const auto pressAndClose = [this](OptionWindow& window) {
+        platform::ui::ListView* view = press(window);
+        ASSERT_NE(view, nullptr);
+        view->window()->close();
+        QApplication::processEvents();
+    };
+    const auto checked = [](OptionWindow& window, const QString& key) {
+        QString on;
+        for (auto* r : window.control(key)->findChildren<QRadioButton*>())
+            if (r->isChecked())
+                on = r->text();
+        return on;
+    };
+    {
+        auto [c, strm] = opened("OknoPrometIzbraniSTRM", reports::oknoPrometIzbraniSTRMOptions());
+        EXPECT_EQ(strm->values().value(pk::CostCentre).toInt(), 0);
+        strm->setValue(pk::Partner, 9);
+        strm->setValue(pk::CostCentre, 2);
+        strm->setValue(tk::OdEan, QStringLiteral("55"));
+        strm->setValue(tk::DoEan, QStringLiteral("123"));
+        strm->setValue(tk::EnotaVnos, 2);
+        pressAndClose(*strm);
+    }
+    {
+        auto [c, byRep] = opened("OknoPrometPoKomercialistih", reports::oknoPrometPoKomercialistihOptions());
+        EXPECT_EQ(byRep->entry(tk::OdEan)->text(), QStringLiteral("55"));
+        EXPECT_EQ(byRep->entry(tk::DoEan)->text(), QStringLiteral("123"));
+        EXPECT_EQ(byRep->values().value(tk::EnotaVnos).toInt(), 1);  // the main warehouse
+        EXPECT_EQ(checked(*byRep, tk::Attribution), QStringLiteral(" Blago izdal(a)"));
+        byRep->control(tk::Attribution)->findChildren<QRadioButton*>().at(1)->click();
+        qobject_cast<QCheckBox*>(byRep->control(tk::Invoiced))->setChecked(false);
+        byRep->setValue(tk::OdEan, QStringLiteral("1"));
+        pressAndClose(*byRep);
+    }
+    {
+        auto [c, again] = opened("OknoPrometPoKomercialistih", reports::oknoPrometPoKomercialistihOptions());
+        EXPECT_EQ(again->entry(tk::OdEan)->text(), QStringLiteral("1"));
+        EXPECT_EQ(checked(*again, tk::Attribution), QStringLiteral(" Blago izdal(a)"));
+        EXPECT_TRUE(qobject_cast<QCheckBox*>(again->control(tk::Invoiced))->isChecked());
+        again->cancelButton()->click();
+    }
+    auto [c, strm] = opened("OknoPrometIzbraniSTRM", reports::oknoPrometIzbraniSTRMOptions());
+    EXPECT_EQ(strm->values().value(pk::Partner).toInt(), 9);
+    EXPECT_EQ(strm->values().value(pk::CostCentre).toInt(), 2);
+    EXPECT_EQ(products::codeListNameShown(*strm, pk::CostCentre), QStringLiteral("Vzdrževanje"));
+    EXPECT_EQ(strm->entry(tk::OdEan)->text(), QStringLiteral("1"));
+    EXPECT_EQ(strm->entry(tk::DoEan)->text(), QStringLiteral("123"));
+    EXPECT_EQ(strm->values().value(tk::EnotaVnos).toInt(), 1);
+    auto [pc, partner] = opened("OknoPrometIzbraniPartner", reports::oknoPrometIzbraniPartnerOptions());
+    EXPECT_EQ(partner->values().value(pk::Partner).toInt(), 9);
+    EXPECT_EQ(partner->entry(tk::DoEan)->text(), QStringLiteral("123"));
 }
 
 TEST_F(PartnerWindowTest, AYearOfLinesIsCountedInFull)

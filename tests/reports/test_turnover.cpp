@@ -438,6 +438,8 @@ protected:
     }
 
     std::int64_t ids_ = 0;
+    // The windows leave their choices in the program's values; each test starts anew.
+    std::shared_ptr<void> globals_{nullptr, [saved = shell::globals()](void*) { shell::globals() = saved; }};
 
     static TurnoverOptions may2026(std::uint16_t unit = 1)
     {
@@ -895,7 +897,7 @@ TEST_F(TurnoverWindowTest, TheProductPickerSetsTheCodeAndNameOrLeavesTheFocusOnI
 {
     auto host = std::make_unique<QWidget>();
     context_.window = host.get();
-    context_.values[reports::turnoverkey::OdEan] = QStringLiteral("123");
+    shell::globals().ODEAN = "123";  // the first code chosen last in the program
     platform::report::OptionWindow window(context_, reports::oknoPrometVsiPartnerjiOptions(), host.get());
     window.show();
     window.activateWindow();

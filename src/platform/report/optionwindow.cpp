@@ -114,8 +114,12 @@ QVariant fitted(const OptionField& field, const QVariant& value)
 OptionValues::OptionValues(const std::vector<OptionField>& fields, const QVariantMap& contextValues) : fields_(fields)
 {
     for (const OptionField& field : fields_) {
-        const bool fromValues = field.opening == OptionOpening::FromValues && contextValues.contains(field.key);
-        values_.insert(field.key, fitted(field, fromValues ? contextValues.value(field.key) : field.initial));
+        QVariant value = field.initial;
+        if (field.opening == OptionOpening::FromValues && contextValues.contains(field.key))
+            value = contextValues.value(field.key);
+        else if (field.opening == OptionOpening::Shared && field.share.take)
+            value = field.share.take();
+        values_.insert(field.key, fitted(field, value));
     }
 }
 
@@ -129,6 +133,14 @@ void OptionValues::store(QVariantMap& contextValues) const
 {
     for (auto it = values_.begin(); it != values_.end(); ++it)
         contextValues.insert(it.key(), it.value());
+}
+
+void OptionValues::leaveShared() const
+{
+    for (const OptionField& field : fields_) {
+        if (field.opening == OptionOpening::Shared && field.share.leave)
+            field.share.leave(values_.value(field.key));
+    }
 }
 
 // --- OptionWindow -------------------------------------------------------------------
@@ -409,7 +421,10 @@ bool OptionWindow::storeValues()
     if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
         emit focused->editingFinished();
     values_.store(context_.values);
-    return !declaration_.accepts || declaration_.accepts(context_);
+    if (declaration_.accepts && !declaration_.accepts(context_))
+        return false;
+    values_.leaveShared();
+    return true;
 }
 
 void OptionWindow::startSecond()

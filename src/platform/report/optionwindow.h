@@ -15,7 +15,9 @@
 //
 // Nothing reaches the context's values before the report is asked for: the start
 // button puts every field's value into them, and the report copies them when it
-// starts, so a later change of the values does not reach a report that runs.
+// starts, so a later change of the values does not reach a report that runs. A field
+// whose value the program keeps for every option window (OptionOpening::Shared, a sort
+// or a range) opens on the program's value and leaves its value there at the same press.
 //
 // Three ways to run the report:
 // - AfterClosing: the window closes and the report runs with its own progress
@@ -83,6 +85,16 @@ enum class OptionFieldKind : std::uint8_t {
 enum class OptionOpening : std::uint8_t {
     FromValues,  // the context's value (what an earlier print chose), else `initial`
     Initial,     // always `initial`: the window's own proposal
+    Shared,      // the program's value of the field (`share`): what any option window left there
+};
+
+// A value the program keeps for every option window that has it (a sort, a range): the
+// window opens on what `take` gives and, once a start button's press is accepted, leaves
+// its field's value with `leave`, as it puts it into the context's values. A cancelled
+// window leaves nothing.
+struct OptionShare {
+    std::function<QVariant()> take;
+    std::function<void(const QVariant& value)> leave;
 };
 
 struct OptionField {
@@ -95,6 +107,7 @@ struct OptionField {
     std::vector<OptionChoice> choices;          // Choice: the radios in their order
     OptionOpening opening = OptionOpening::FromValues;
     QVariant initial;  // text, day number, number or choice value
+    OptionShare share;  // Shared: the program's value
     // Widgets of the window's own after an entry (a lookup button and the name it
     // found): called once as the entry's row is built.
     std::function<void(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row)> beside;
@@ -174,6 +187,8 @@ public:
     void set(const QString& key, const QVariant& value);
     // Every field's value into the context's values; other values there stay.
     void store(QVariantMap& contextValues) const;
+    // The values of the Shared fields left to the program.
+    void leaveShared() const;
 
 private:
     const std::vector<OptionField>& fields_;

@@ -259,6 +259,7 @@ QWidget* FormView::buildField(int index, FieldWidgets& out)
             edit->setToolTip(LookupField::kNameTip);
             if (out.lookup->takesNames())
                 connect(edit, &QLineEdit::textEdited, this, [this, index](const QString& text) {
+                    fields_[std::size_t(index)].nameTyped = true;
                     fields_[std::size_t(index)].lookup->typeName(text);
                     for (int i = 0; i < form_->fieldCount(); ++i)  // the code beside it, not the typing
                         if (i != index && !fields_[std::size_t(i)].lookup)
@@ -535,8 +536,34 @@ void FormView::commit(int index)
         return;
     if (const auto typed = typedText(index))
         commit(index, *typed);
-    else if (fields_[std::size_t(index)].lookup)
+    else if (fields_[std::size_t(index)].lookup && !pickForNameNotFound(index))
         lookupDone(index);
+}
+
+bool FormView::pickForNameNotFound(int index)
+{
+    FieldWidgets& w = fields_[std::size_t(index)];
+    const bool typed = std::exchange(w.nameTyped, false);
+    auto* edit = qobject_cast<QLineEdit*>(w.widget);
+    if (!typed || !edit || !w.lookup->declaration().picksWhenNotFound || !w.lookup->noMatch() ||
+        edit->text().trimmed().isEmpty())
+        return false;
+    const QPointer<QWidget> focused = focusWidget();
+    setEnabled(false);
+    w.lookup->pickNearName(edit->text(), [view = QPointer<FormView>(this), focused, index](Response r) {
+        if (!view)
+            return;
+        view->setEnabled(true);
+        view->lookupDone(index);
+        // Picked: on where the focus went; cancelled: back to the name, to be typed again.
+        if (r == Response::Completed) {
+            if (focused)
+                focused->setFocus(Qt::OtherFocusReason);
+        } else {
+            view->showFocus(index);
+        }
+    });
+    return true;
 }
 
 void FormView::commit(int index, const QString& typed)

@@ -61,6 +61,7 @@ private:
         std::vector<QWidget*> parts;         // radio buttons, the lookup button
         QPushButton* button = nullptr;       // the declaration's button beside the field
         std::unique_ptr<LookupField> lookup;
+        bool nameTyped = false;  // a name typed into the lookup since it was last left
     };
 
     QWidget* buildField(int index, FieldWidgets& out);
@@ -78,6 +79,9 @@ private:
     void commitAll();
     void lookupDone(int index);
     void pickFor(int index);  // the code list's picker
+    // The picker near a name typed and left that no record's name starts with, when the
+    // lookup's declaration asks for it: true when it opened.
+    bool pickForNameNotFound(int index);
     void openCalendar(int index);
     void closed(Response response);
 

@@ -287,6 +287,41 @@ void LookupField::pickOnCurrent(Continuation done)
     });
 }
 
+void LookupField::pickNearName(const QString& text, Continuation done)
+{
+    if (!opened_ || !name_ || !takesNames() || !decl_.picker) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    data::FileAccess& list = *code_.file;
+    list.record().clear();
+    name_.set(text);
+    if (hasGroup())
+        within_.set(groupValue());
+    const data::FileAccess::SavedBuffer typed{list.record(), 0, 0};
+    bool near = false;
+    if (list.setPosition(decl_.nameKey) == data::Status::Ok) {
+        while (!near && list.next(data::Report::Quiet) == data::Status::Ok)
+            near = inGroup();
+    }
+    if (!near)
+        list.restoreBuffer(typed);
+    auto back = [this, alive = alive_, typed, done = std::move(done)](Response response) {
+        // A cancelled picker gave back the record it opened on: the typed name again.
+        if (*alive && response != Response::Completed && !contextLives_.expired()) {
+            code_.file->restoreBuffer(typed);
+            noMatch_ = true;
+        }
+        if (done)
+            done(response);
+    };
+    if (near)
+        pickOnCurrent(std::move(back));
+    else
+        pick(std::move(back));
+}
+
 void LookupField::take()
 {
     noMatch_ = false;

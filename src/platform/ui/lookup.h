@@ -53,6 +53,10 @@ struct LookupDeclaration {
     // blank.
     std::function<data::Value()> targetGet;
     std::function<void(const data::Value&)> targetSet;
+    // A name typed and left that no record's name starts with opens the picker, on the
+    // record at or after it by the name key (LookupField::pickNearName). Without it the
+    // name stays as typed, in the no-match colour, with no code.
+    bool picksWhenNotFound = false;
 };
 
 // A field named in full ("SFPTT:OZNAKADRZAVE") and the buffer that holds it in a context.
@@ -136,6 +140,11 @@ public:
     // pick(), the picker opening on the code list's record in the buffer (the first of
     // the names a typed text gave).
     void pickOnCurrent(Continuation done = {});
+    // A name that no record's name starts with: the picker, opening on the first record
+    // by the name key at or after the text (of the window's group and offer); a completed
+    // pick puts the picked record's code into the target, a cancelled one leaves the
+    // target blank and the text as typed (noMatch()). `done` gets the picker's response.
+    void pickNearName(const QString& text, Continuation done = {});
 
     // The name shown beside the code: the code list buffer's name.
     QString name() const;

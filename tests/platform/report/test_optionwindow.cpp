@@ -337,6 +337,63 @@ TEST_F(OptionWindowTest, InWindowStartButtonPausesAndResumesTheRunWhenItHasAPaus
     }
 }
 
+TEST_F(OptionWindowTest, ASharedFieldOpensOnTheProgramsValueAndLeavesItsOwnOnlyWhenAReportIsAskedFor)
+{
+    // The program's value of the sort, as another window left it; this context's own
+    // last sort does not count.
+    QVariant programs = 2;
+    int left = 0;
+    OptionWindowDeclaration sharing = declaration();
+    OptionField& sort = sharing.fields.back();
+    sort.opening = OptionOpening::Shared;
+    sort.share = {.take = [&programs] { return programs; },
+                  .leave = [&programs, &left](const QVariant& v) {
+                      programs = v;
+                      ++left;
+                  }};
+    sharing.accepts = [](ui::WindowContext& c) { return !c.values.value(kTitleKey).toString().isEmpty(); };
+    const auto sortShown = [](OptionWindow& window) {
+        for (QRadioButton* r : window.findChildren<QRadioButton*>())
+            if (r->isChecked())
+                return r->text();
+        return QString();
+    };
+    context_.values.insert(kSortKey, 1);
+    for (const char* how : {"cancelled", "refused", "started"}) {
+        SCOPED_TRACE(how);
+        openOptionWindow(context_, sharing, [this](Response r) { answer_ = r; });
+        OptionWindow* window = shownWindow();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(sortShown(*window), QStringLiteral(" Po šifri"));
+        EXPECT_EQ(window->values().value(kSortKey).toInt(), 2);
+        window->findChildren<QRadioButton*>()[0]->click();  // " Po nazivu"
+        if (QByteArray(how) == "cancelled") {
+            window->cancelButton()->click();
+        } else if (QByteArray(how) == "refused") {
+            window->entry(kTitleKey)->clear();
+            window->startButton()->click();
+            EXPECT_EQ(window, shownWindow());
+            window->cancelButton()->click();
+        } else {
+            window->entry(kTitleKey)->setText(QStringLiteral("Člani"));
+            window->startButton()->click();
+            ASSERT_TRUE(runEnded());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(programs.toInt(), 1);
+    EXPECT_EQ(reportValues_.value(kSortKey).toInt(), 1);
+
+    // A value the window has no choice for marks none.
+    programs = 3;
+    openOptionWindow(context_, sharing, {});
+    OptionWindow* window = shownWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(sortShown(*window), QString());
+    window->cancelButton()->click();
+}
+
 TEST_F(OptionWindowTest, EscAndTheCancelButtonCloseWithoutAReport)
 {
     for (const bool byKey : {true, false}) {

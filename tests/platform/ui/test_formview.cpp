@@ -18,6 +18,7 @@
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/formview.h"
+#include "platform/ui/list.h"
 
 namespace formtest {
 namespace test_formview {
@@ -680,6 +681,94 @@ TEST_F(FormViewTest, LookupByNameTakesACodeClearsItOrShowsThatNothingMatches)
     EXPECT_EQ(answers[0].second, Response::Completed);
     readUnit(3, 1);
     EXPECT_EQ(file(u"UNIT", 1).record().text(u"COUNTRY").trimmed(), QString()) << "the country is taken off";
+}
+
+// A lookup declared so opens its picker for a name typed and left that no record's name
+// starts with, near that name; any other lookup leaves the name in the no-match colour.
+TEST_F(FormViewTest, ANameNotFoundOpensThePickerNearItWhereTheLookupAsksForIt)
+{
+    add(u"CTRY", {{u"CODE", QStringLiteral("SI")}, {u"NAME", QStringLiteral("Slovenija")}});
+    add(u"CTRY", {{u"CODE", QStringLiteral("HR")}, {u"NAME", QStringLiteral("Hrvaška")}});
+    add(u"UNIT", {{u"NO", std::int64_t{3}}, {u"NAME", QStringLiteral("Enota 3")}, {u"TYPE", QStringLiteral("M")},
+                  {u"COUNTRY", QStringLiteral("SI")}});
+    // The picker: where it opens, then a pick of Croatia or a cancel.
+    struct Opened {
+        QString name;
+        bool onCallersRecord = false;
+    };
+    std::vector<Opened> opened;
+    bool picks = false;
+    const WindowProcedure picker = [&opened, &picks](WindowContext& ctx, Request request, Continuation done) {
+        EXPECT_EQ(request, Request::Select);
+        data::FileAccess& list = *ctx.data().file(u"CTRY");
+        opened.push_back({list.record().text(u"NAME").trimmed(), ctx.values.contains(kPickerOpensOnCallersRecord)});
+        if (!picks) {
+            done(Response::Cancelled);
+            return;
+        }
+        list.record().clear();
+        list.record().setText(u"CODE", QStringLiteral("HR"));
+        EXPECT_EQ(list.fetch(u"CTRY:CODEKEY"), data::Status::Ok);
+        done(Response::Completed);
+    };
+    decl_.otherFiles = {QStringLiteral("CTRY")};
+    decl_.fields.push_back(entryField("UNIT:COUNTRY", {}, "@s5").asReadOnly());
+    decl_.fields.push_back(entryField("CTRY:NAME", "Država:", "@s20"));
+    for (const bool asks : {false, true}) {
+        SCOPED_TRACE(asks);
+        opened.clear();
+        decl_.fields.back() = entryField("CTRY:NAME", "Država:", "@s20")
+                                  .withLookup({.codeField = QStringLiteral("CTRY:CODE"),
+                                               .nameField = QStringLiteral("CTRY:NAME"),
+                                               .target = QStringLiteral("UNIT:COUNTRY"),
+                                               .codeKey = QStringLiteral("CTRY:CODEKEY"),
+                                               .nameKey = QStringLiteral("CTRY:NAMEKEY"),
+                                               .picker = picker,
+                                               .picksWhenNotFound = asks});
+        std::vector<std::pair<int, Response>> answers;
+        FormView* view = openView(3, asks ? 1 : 0, answers);
+        ASSERT_TRUE(view);
+        QApplication::setActiveWindow(view);
+        auto* name = qobject_cast<QLineEdit*>(widget(view, u"CTRY:NAME"));
+        auto* code = qobject_cast<QLineEdit*>(widget(view, u"UNIT:COUNTRY"));
+        ASSERT_TRUE(name && code);
+        const auto typeAndLeave = [&](const char* text) {
+            name->setFocus();
+            name->setText(QString::fromUtf8(text));
+            emit name->textEdited(name->text());
+            view->okButton()->setFocus(Qt::TabFocusReason);
+            emit name->editingFinished();
+        };
+        // Picked: the name before which "Kitajska" would stand gives way to the pick.
+        picks = true;
+        typeAndLeave("Kitajska");
+        EXPECT_EQ(code->text(), asks ? QStringLiteral("HR") : QString());
+        EXPECT_EQ(name->text(), asks ? QStringLiteral("Hrvaška") : QStringLiteral("Kitajska"));
+        // Cancelled, with no name after it: the name stays as typed, without a code, and
+        // the focus goes back to it; leaving it again untouched asks nothing more.
+        picks = false;
+        typeAndLeave("Zambija");
+        EXPECT_EQ(code->text(), QString());
+        EXPECT_EQ(name->text(), QStringLiteral("Zambija"));
+        EXPECT_EQ(name->palette().color(QPalette::Text), FormView::kNoMatchColour);
+        if (asks)
+            EXPECT_TRUE(name->hasFocus());
+        emit name->editingFinished();
+        // A name that is found asks nothing.
+        typeAndLeave("Slo");
+        EXPECT_EQ(code->text(), QStringLiteral("SI"));
+        const std::vector<Opened> expected =
+            asks ? std::vector<Opened>{{QStringLiteral("Slovenija"), true}, {QStringLiteral("Zambija"), false}}
+                 : std::vector<Opened>{};
+        ASSERT_EQ(opened.size(), expected.size());
+        for (std::size_t i = 0; i < opened.size(); ++i) {
+            EXPECT_EQ(opened[i].name, expected[i].name) << i;
+            EXPECT_EQ(opened[i].onCallersRecord, expected[i].onCallersRecord) << i;
+        }
+        messages_.answer(2);  // "Save Record", if asked: No
+        view->cancelButton()->click();
+        messages_.clear();
+    }
 }
 
 }  // namespace test_formview
