@@ -1,6 +1,7 @@
 #include "invoiceprint/printrun.h"
 
 #include <memory>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -93,9 +94,9 @@ bool writePdfFile(const PageModel& pages, const QString& file, const QString& ti
     return ok;
 }
 
-// Runs `work` on a worker with the report's progress window; `then` gets its outcome on
-// the GUI thread.
-void onWorker(WindowContext& context, const QString& procedure, PassWork work,
+// Runs `work` on a worker with the report's progress window, whose place is kept under
+// `procedure` when `keepsPlace`; `then` gets its outcome on the GUI thread.
+void onWorker(WindowContext& context, const QString& procedure, bool keepsPlace, PassWork work,
               std::function<void(PassOutcome)> then)
 {
     auto* pass = new PassController(context.data(), procedure, ProgressTexts::report(), std::move(work),
@@ -107,7 +108,8 @@ void onWorker(WindowContext& context, const QString& procedure, PassWork work,
         then(outcome);
     }, Qt::QueuedConnection);
     if (context.window)
-        ProgressDialog::open(*pass, context.window, context.settings);
+        ProgressDialog::open(*pass, context.window,
+                             keepsPlace ? context.settings : std::optional<platform::Settings>());
     if (outputs().passStarting)
         outputs().passStarting(*pass);
     pass->start();
@@ -148,6 +150,7 @@ void previewLaid(WindowContext& context, const InvoicePrintJob& job, const Laid&
     const PageModel pages = allPages(laid);
     PreviewOptions options{layout.procedure, layout.printerTitle, copies};
     options.title = laid.name;
+    options.settings = context.settings;  // its place and size, under the layout's name
     WindowContext* ctx = &context;
     outputs().preview(pages, options, window, [ctx, job, copy, done, readError = layout.readErrorText] {
         finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done, readError);
@@ -179,7 +182,7 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
     QPointer<QWidget> window = context.window;
     const QString procedure = layout.procedure;
     const QString readError = layout.readErrorText;
-    onWorker(context, procedure, std::move(work),
+    onWorker(context, procedure, true, std::move(work),
              [ctx, window, job, laid, destination, procedure, readError, pdfFile, layout,
               done](PassOutcome outcome) {
                  const std::uint16_t copy = job.copyNumbers.empty() ? 0 : job.copyNumbers.back();
@@ -421,7 +424,8 @@ void IzpisRacunaOdDoVele2(WindowContext& context, InvoicePrintJob job, std::int3
         return PassOutcome::Completed;
     };
     QPointer<QWidget> window = context.window;
-    onWorker(context, kRange, std::move(work), [window, result, done](PassOutcome outcome) {
+    // The range's progress window opens at its default place and keeps none.
+    onWorker(context, kRange, false, std::move(work), [window, result, done](PassOutcome outcome) {
         switch (outcome) {
         case PassOutcome::Completed: result->outcome = PrintOutcome::Printed; break;
         case PassOutcome::Cancelled:

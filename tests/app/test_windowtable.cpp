@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -35,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/parts.h"
@@ -108,11 +110,23 @@
 #include "stock/serialhandover.h"
 #include "reports/customeroverview.h"
 #include "reports/declarations.h"
+#include "reports/partnerturnover.h"
 #include "reports/periodsales.h"
+#include "reports/turnoverreports.h"
+#include "invoices/paidunpaidreport.h"
+#include "invoiceprint/printoptions.h"
+#include "invoiceprint/printrun.h"
+#include "products/catalogreport.h"
+#include "products/negativestockreport.h"
+#include "stock/groupquantities.h"
+#include "stock/stockreport.h"
+#include "stock/supplierstockreport.h"
+#include "platform/report/reportrun.h"
 #include "products/groups.h"
 #include "products/groupsreport.h"
 #include "products/subgroups.h"
 #include "proforma/proformalist.h"
+#include "proforma/proformaprint.h"
 #include "platform/config/settings.h"
 #include "platform/report/optionwindow.h"
 #include "platform/ui/calendarpopup.h"
@@ -130,6 +144,7 @@
 #include "shell/procedures.h"
 #include "shell/procedurewindow.h"
 #include "support/datafolder.h"
+#include "support/documentrecords.h"
 #include "support/frametest.h"
 #include "support/testsupport.h"
 #include "support/waiting.h"
@@ -514,6 +529,84 @@ void pressFrameButton(const QString& caption)
                 }
 }
 
+// Document number 2 of a kind (the reports' own, with a line) handed as the lists hand
+// their highlighted document, and as the return list hands it to its print.
+void handSecondDocument(platform::ui::WindowContext& c, const shell::DocumentContext& documents)
+{
+    handDocumentOfKind(c, documents);
+    c.values.insert(QStringLiteral("DOK:STEVILKADOKUMENTA"), 2);
+    c.values.insert(shell::handover::StevilkaDokumenta, 2);
+    proforma::handDocument(c.values, {documents.vrstaProdaje, documents.enota, documents.oznakaDokumenta,
+                                      documents.vrstaPrometa, 2});
+    c.values.insert(shell::handover::VrstaProdaje, documents.vrstaProdaje);
+    c.values.insert(shell::handover::OznakaDokumenta, documents.oznakaDokumenta);
+    c.values.insert(shell::handover::Enota, documents.enota);
+    c.values.insert(shell::handover::VrsPromZaPrenos, documents.vrstaPrometa);
+    c.values.insert(shell::handover::STDOKUMZAPRENOS, 2);
+}
+// The print of the option window just opened for `context`, as its start button gives it.
+void pressPrint(platform::ui::WindowContext& context)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* options = qobject_cast<platform::report::OptionWindow*>(top);
+            options && options->isVisible() && &options->context() == &context) {
+            options->start();
+            return;
+        }
+}
+// A turnover row of the demo's first product and customer, issued today, in the work file
+// of `context`'s window, as the turnover windows' preparations leave it for their lists.
+void addTurnoverRow(platform::ui::WindowContext& context)
+{
+    platform::data::FileAccess& rows = *context.data().file(reports::kTurnoverFile);
+    if (!rows.isOpen())
+        (void)rows.open();
+    rows.record().clear();
+    platform::data::Record& r = rows.record();
+    r.setText(u"EAN", QStringLiteral("3830001000011"));
+    r.setInteger(u"PARTNER", 1);
+    r.setInteger(u"ENOTA", 1);
+    r.setInteger(u"VRSTAPROMETA", 31);
+    r.setInteger(u"STEVILKADOKUMENTA", 1);
+    r.setDay(u"DATUMDOKUMENTA", platform::today());
+    r.setText(u"NABAVAIZDAJA", QStringLiteral("I"));
+    r.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
+    r.setDecimal(u"KOLICINAIZDAJE", platform::Decimal(2));
+    (void)rows.insert();
+}
+// The print of the stored invoice as the print options window hands it to its layout.
+invoiceprint::InvoicePrintJob invoicePrintJob(const platform::ui::WindowContext& context)
+{
+    invoiceprint::InvoicePrintJob job;
+    job.invoice = {QStringLiteral("V"), QStringLiteral("F"), 51, 2};
+    job.options = invoiceprint::lastPrintOptions();
+    job.settings = invoiceprint::PrintSettings::fromGlobals(QFileInfo(context.settings->fileName()).absolutePath());
+    return job;
+}
+// A stock row of the demo's first product in the demo's warehouse, in the work file of
+// `context`'s window, as the supplier's stock preparation leaves it for its list.
+void addSupplierStockRow(platform::ui::WindowContext& context)
+{
+    platform::data::FileAccess& rows = *context.data().file(u"WZALOGA");
+    if (!rows.isOpen())
+        (void)rows.open();
+    rows.record().clear();
+    rows.record().setText(u"EAN", QStringLiteral("3830001000011"));
+    rows.record().setInteger(u"ENOTA", 1);
+    rows.record().setDecimal(u"ZALOGA", platform::Decimal(2));
+    (void)rows.insert();
+}
+// The choices of a turnover window's press over the demo's warehouse and today.
+reports::PartnerTurnoverOptions partnerTurnoverToday()
+{
+    reports::PartnerTurnoverOptions o;
+    o.range.unit = 1;
+    o.range.from = platform::today();
+    o.range.to = platform::today();
+    o.partner = 1;
+    return o;
+}
+
 // clang-format off
 const std::vector<Row>& table()
 {
@@ -730,39 +823,208 @@ const std::vector<Row>& table()
          calledBy([](platform::ui::WindowContext& c) { runPrint(c, orders::izpisNarocilaVele(orderPrint())); })},
         {"IzpisNaslovaKupcaA4", Report, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::IzpisNaslovaKupcaA4(c, Request::None, {}); })},
-        {"IzpisPartnerPromet", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisPartnerPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisPartnerSTRMPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisPartnerSTRMsumarnoPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisPlacilRacunovPoDatumu", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisPlacilRacunovPoKupcu", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisPlacilRacunovZaKupca", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisPredracunDvojno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisPredracunEnojno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisPredracunaVPdf", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisPregledPoPartnerju", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisProdajaObdobje", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisRacunaOdDoVele2", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisRacunaVele1", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisRacunaVele1ABC", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisRacunaVele2", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisRacunaVele2ABC", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisRacunaVele2NEpredogled", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisSTRMPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisSifrantArtikli", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisSifrantGrup", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisSifrantPartnerji", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisSifrantReferentov", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisVracilaDobaviteljuVele", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisVsiKomercPromet", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisVsiKomercPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisVsiPartnerjiPromet", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisVsiPartnerjiPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisZaloge", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisZalogeArtikliNegativno", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisZalogeDobavitelja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisZalogeMerkotinjaDobavitelja", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
-        {"IzpisZbirPoSkupinah", Report, KeptSized, {}, nullptr, nullptr, elsewhere("a report: the print of its option window or list runs it over the data it prints")},
+        {"IzpisPartnerPromet", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As its list's print runs it over the rows the window's preparation left.
+             addTurnoverRow(c);
+             platform::report::runReport(c, {}, reports::izpisPartnerPromet(partnerTurnoverToday()), {}, c.settings);
+         })},
+        {"IzpisPartnerPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As its list's print runs it over the rows the window's preparation left.
+             addTurnoverRow(c);
+             platform::report::runReport(c, {}, reports::partnerIssueReport(reports::PartnerIssuePrint::Partner, partnerTurnoverToday()), {}, c.settings);
+         })},
+        {"IzpisPartnerSTRMPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As its list's print runs it over the rows the window's preparation left.
+             addTurnoverRow(c);
+             platform::report::runReport(c, {}, reports::partnerIssueReport(reports::PartnerIssuePrint::ByCostCentre, partnerTurnoverToday()), {}, c.settings);
+         })},
+        {"IzpisPartnerSTRMsumarnoPrometIzdaja", Report, NotKept, {}, nullptr,
+         "its preview keeps its place and size under its name cut to the 30 characters the preview's settings hold, \"IzpisPartnerSTRMsumarnoPrometI\"; its progress window keeps its place under the whole name",
+         calledBy([](platform::ui::WindowContext& c) {
+             // As its list's print runs it over the rows the window's preparation left.
+             addTurnoverRow(c);
+             platform::report::runReport(c, {}, reports::partnerIssueReport(reports::PartnerIssuePrint::ByCostCentreSummary, partnerTurnoverToday()), {}, c.settings);
+         })},
+        {"IzpisPlacilRacunovPoDatumu", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::runPaidUnpaidReport(c, invoices::PaidUnpaidReport::ByDate, 1);  // the demo's first customer
+         })},
+        {"IzpisPlacilRacunovPoKupcu", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::runPaidUnpaidReport(c, invoices::PaidUnpaidReport::ByCustomer, 1);  // the demo's first customer
+         })},
+        {"IzpisPlacilRacunovZaKupca", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoices::runPaidUnpaidReport(c, invoices::PaidUnpaidReport::ForCustomer, 1);  // the demo's first customer
+         })},
+        {"IzpisPredracunDvojno", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As its option window prints the pro-forma handed to it.
+             handSecondDocument(c, documentsOf("P", 71, "0"));
+             proforma::IzpisPredracunDvojno(c, proforma::ProformaPrintOptions::from(c.values));
+         })},
+        {"IzpisPredracunEnojno", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As its option window prints the pro-forma handed to it.
+             handSecondDocument(c, documentsOf("P", 71, "0"));
+             proforma::IzpisPredracunEnojno(c, proforma::ProformaPrintOptions::from(c.values));
+         })},
+        {"IzpisPredracunaVPdf", Report, NotKept, {}, nullptr, nullptr,
+         elsewhere("the pro-forma list's PDF mail: it runs IzpisPredracunDvojno in PDF mode, whose preview (that row's window, kept under that name) is all it shows before the mail; it has no window of its own")},
+        {"IzpisPregledPoPartnerju", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // Over the rows its list's preparation leaves in the window's work files: today's
+             // invoices of the demo's first customer, of the kind the invoice list shows.
+             c.values.insert(shell::handover::OdDatuma, qint64{platform::today()});
+             c.values.insert(shell::handover::DoDatuma, qint64{platform::today()});
+             c.values.insert(shell::handover::OdSifreStranke, 1);
+             c.values.insert(shell::handover::VrstaProdaje, QStringLiteral("V"));
+             c.values.insert(shell::handover::OznakaDokumenta, QStringLiteral("F"));
+             c.values.insert(shell::handover::VrstaPrometa, 51);
+             platform::report::runReport(c, {reports::procesPripravaPregledPoKupcu()},
+                                         platform::report::ofWindowRows(reports::izpisPregledPoPartnerju()), {},
+                                         c.settings);
+         })},
+        {"IzpisProdajaObdobje", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // Today's sales.
+             c.values.insert(shell::handover::OdDatuma, qint64{platform::today()});
+             c.values.insert(shell::handover::DoDatuma, qint64{platform::today()});
+             platform::report::openOptionWindow(c, reports::oknoProdajaObdobjeOptions(), {});
+             pressPrint(c);
+         })},
+        {"IzpisRacunaOdDoVele2", Report, NotKept, {}, nullptr, nullptr,
+         elsewhere("prints each invoice of a range straight to the printer, without a preview: the only window it shows is its progress window while its pass runs, at its default place (its place is not kept); a printer that fails is told in a notice")},
+        {"IzpisRacunaVele1", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As the print options window hands it the stored invoice.
+             invoices::PrintCall{{QStringLiteral("V"), QStringLiteral("F"), 51, 2}, 1}.copyInto(c.values);
+             (*shell::windowProcedure(u"IzpisRacunaVele1"))(c, Request::None, {});
+         })},
+        {"IzpisRacunaVele1ABC", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As the print options window hands it the stored invoice.
+             invoices::PrintCall{{QStringLiteral("V"), QStringLiteral("F"), 51, 2}, 1}.copyInto(c.values);
+             (*shell::windowProcedure(u"IzpisRacunaVele1ABC"))(c, Request::None, {});
+         })},
+        {"IzpisRacunaVele2", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             invoiceprint::IzpisRacunaVele2(c, invoicePrintJob(c), false, {});
+         })},
+        {"IzpisRacunaVele2ABC", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As the print options window hands it the stored invoice.
+             invoices::PrintCall{{QStringLiteral("V"), QStringLiteral("F"), 51, 2}, 1}.copyInto(c.values);
+             (*shell::windowProcedure(u"IzpisRacunaVele2ABC"))(c, Request::None, {});
+         })},
+        {"IzpisRacunaVele2NEpredogled", Report, KeptSized, {}, nullptr,
+         "prints straight to the printer, showing only its progress window while its pass runs; a printer that fails offers this preview of the same pages",
+         calledBy([](platform::ui::WindowContext& c) {
+             // A printer that fails, and " Predogled" chosen in the offer that follows.
+             invoiceprint::PrintOutputs failing = invoiceprint::PrintOutputs::standard();
+             failing.print = [](const platform::report::PageModel&, const platform::report::PrintJob&, QString* error) {
+                 *error = QStringLiteral("tiskalnik ni dosegljiv");
+                 return false;
+             };
+             auto previous = std::make_shared<invoiceprint::PrintOutputs>(invoiceprint::setPrintOutputs(failing));
+             goOn();
+             invoiceprint::IzpisRacunaVele2NEpredogled(c, invoicePrintJob(c), [previous](const invoiceprint::PrintResult&) {
+                 invoiceprint::setPrintOutputs(*previous);
+             });
+         })},
+        {"IzpisSTRMPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As its list's print runs it over the rows the window's preparation left.
+             addTurnoverRow(c);
+             platform::report::runReport(c, {}, reports::partnerIssueReport(reports::PartnerIssuePrint::CostCentre, partnerTurnoverToday()), {}, c.settings);
+         })},
+        {"IzpisSifrantArtikli", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             products::OknoIzpisArtikli(c, Request::None, {});
+             pressPrint(c);
+         })},
+        {"IzpisSifrantGrup", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             products::OknoIzpisaGrup(c, Request::None, {});
+             pressPrint(c);
+         })},
+        {"IzpisSifrantPartnerji", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             partners::OknoIzpisaPartnerji(c, Request::None, {});
+             pressPrint(c);
+         })},
+        {"IzpisSifrantReferentov", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) { codelists::IzpisSifrantReferentov(c); })},
+        {"IzpisVracilaDobaviteljuVele", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // The return list's print window over its highlighted return, printed.
+             handSecondDocument(c, documentsOf("N", 13, "+"));
+             (*shell::windowProcedure(u"OknoIzpisVracila"))(c, Request::None, {});
+             pressPrint(c);
+         })},
+        {"IzpisVsiKomercPromet", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As its list's print runs it over the rows the window's preparation left.
+             addTurnoverRow(c);
+             platform::report::runReport(c, {}, reports::turnoverReport(reports::TurnoverPrint::RepresentativesReceiptsAndIssues, partnerTurnoverToday().range),
+                                         platform::ui::Continuation{});
+         })},
+        {"IzpisVsiKomercPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As its list's print runs it over the rows the window's preparation left.
+             addTurnoverRow(c);
+             platform::report::runReport(c, {}, reports::turnoverReport(reports::TurnoverPrint::RepresentativesIssues, partnerTurnoverToday().range),
+                                         platform::ui::Continuation{});
+         })},
+        {"IzpisVsiPartnerjiPromet", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As its list's print runs it over the rows the window's preparation left.
+             addTurnoverRow(c);
+             platform::report::runReport(c, {}, reports::turnoverReport(reports::TurnoverPrint::PartnersReceiptsAndIssues, partnerTurnoverToday().range),
+                                         platform::ui::Continuation{});
+         })},
+        {"IzpisVsiPartnerjiPrometIzdaja", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As its list's print runs it over the rows the window's preparation left.
+             addTurnoverRow(c);
+             platform::report::runReport(c, {}, reports::turnoverReport(reports::TurnoverPrint::PartnersIssues, partnerTurnoverToday().range),
+                                         platform::ui::Continuation{});
+         })},
+        {"IzpisZaloge", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             c.values.insert(shell::handover::Enota, 1);  // the warehouse chosen before, the demo's
+             platform::report::openOptionWindowOf<stock::OknoIzpisZalogeWindow>(c, {});
+             pressPrint(c);
+         })},
+        {"IzpisZalogeArtikliNegativno", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             c.values.insert(shell::handover::Enota, 1);  // the warehouse chosen before, the demo's
+             platform::report::openOptionWindowOf<products::OknoIzpisNegativnihZalogWindow>(c, {});
+             pressPrint(c);
+         })},
+        {"IzpisZalogeDobavitelja", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             // As its list's print runs it over the stock rows the supplier's preparation left.
+             addSupplierStockRow(c);
+             platform::report::runReport(c, {}, stock::izpisZalogeDobavitelja(stock::SupplierPrint{1, 1, QStringLiteral("Dobavitelj"), false}), {},
+                                         c.settings);
+         })},
+        {"IzpisZalogeMerkotinjaDobavitelja", Report, NotKept, {}, nullptr,
+         "its preview keeps its place and size under its name cut to the 30 characters the preview's settings hold, \"IzpisZalogeMerkotinjaDobavitel\"; its progress window keeps its place under the whole name",
+         calledBy([](platform::ui::WindowContext& c) {
+             // As its list's print runs it over the stock rows the supplier's preparation left.
+             addSupplierStockRow(c);
+             platform::report::runReport(c, {}, stock::izpisZalogeMerkotinjaDobavitelja(stock::SupplierPrint{1, 1, QStringLiteral("Dobavitelj"), true}), {},
+                                         c.settings);
+         })},
+        {"IzpisZbirPoSkupinah", Report, KeptSized, {}, nullptr, nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             platform::report::openOptionWindow(c, stock::oknoZbirArtiklovPoSkupinahOptions(), {});
+             pressPrint(c);
+         })},
         {"IzvozPodatkovDobavniceExcel", Dialog, Kept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              // As the note line list's export calls it with the first line of its note marked.
@@ -1535,6 +1797,65 @@ const std::map<QString, QString>& knownGaps()
     return gaps;
 }
 
+// What the reports from IzpisPartnerPromet to IzpisZbirPoSkupinah print besides the
+// demo firm and the documents of the test: number 2 of the pro-forma, the supplier return
+// and the invoice, each of the demo's first customer, dated today, with one line of the
+// demo's first product; that product's stock record, below zero; a PDF printer for the
+// pro-forma's PDF print. Documents numbered 1 stay as the other rows open them.
+void addReportRecordsR103b(platform::data::DataContext& setup, shell::Globals& globals)
+{
+    using testsupport::Fields;
+    const auto add = [&setup](const char16_t* label, const Fields& fields) {
+        platform::data::FileAccess& file = *setup.file(label);
+        ASSERT_EQ(file.open(), platform::data::Status::Ok) << QString::fromUtf16(label).toStdString();
+        ASSERT_EQ(file.prime(), platform::data::Status::Ok);
+        for (const auto& [name, value] : fields)
+            file.record().set(name, value);
+        ASSERT_EQ(file.insert(), platform::data::Status::Ok) << QString::fromUtf16(label).toStdString();
+        ASSERT_EQ(file.close(), platform::data::Status::Ok);
+    };
+    const QString product = QStringLiteral("3830001000011");
+    const auto today = std::int64_t{platform::today()};
+    for (const auto& [mark, kind] : std::vector<std::pair<const char*, int>>{{"P", 71}, {"N", 13}}) {
+        add(u"DOKUMENT", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                          {u"ENOTA", std::int64_t{1}},
+                          {u"OZNAKADOKUMENTA", QString::fromLatin1(mark)},
+                          {u"VRSTAPROMETA", std::int64_t{kind}},
+                          {u"STEVILKADOKUMENTA", std::int64_t{2}},
+                          {u"PARTNER", std::int64_t{1}},
+                          {u"DATUMDOKUMENTA", today},
+                          {u"NACINDODELJEVANJASTEVILK", QStringLiteral("C")},
+                          {u"STATUSPARTNERJA", QStringLiteral("D")}});
+        add(u"DOKPROME", testsupport::fieldsOf(testsupport::NoteLine{.mark = QString::fromLatin1(mark), .kind = kind,
+                                                                     .number = 2, .ean = product,
+                                                                     .name = QStringLiteral("Izdelek"), .quantity = "1",
+                                                                     .price = "10", .rate = "22", .cost = "8",
+                                                                     .more = {{u"BLAGOALISTORITEV", QStringLiteral("B")}}}));
+    }
+    add(u"RACUNI", testsupport::fieldsOf(testsupport::InvoiceHeader{
+                       .number = 2, .date = platform::today(), .service = platform::today(), .due = platform::today(),
+                       .partner = 1, .payment = QStringLiteral("B"),
+                       .more = {{u"NACINDODELJEVANJASTEVILK", QStringLiteral("C")},
+                                {u"STATUSPARTNERJA", QStringLiteral("D")}}}));
+    add(u"RACPROME", testsupport::fieldsOf(testsupport::InvoiceLine{.number = 2, .ean = product,
+                                                                    .name = QStringLiteral("Izdelek"), .quantity = "1",
+                                                                    .price = "10", .rate = "22",
+                                                                    .goodsOrService = QStringLiteral("B")}));
+    // The demo keeps a stock record of each product: the first product's goes below zero.
+    platform::data::FileAccess& stock = *setup.file(u"ZALOGA");
+    ASSERT_EQ(stock.open(), platform::data::Status::Ok);
+    stock.record().clear();
+    stock.record().setText(u"EAN", product);
+    stock.record().setInteger(u"ENOTA", 1);
+    ASSERT_EQ(stock.fetch(u"ZALOGA:SIFRAKLJUC"), platform::data::Status::Ok);
+    stock.record().setDecimal(u"ZALOGA", testsupport::d("-1"));
+    stock.record().setDecimal(u"VREDNOSTZALOGE", testsupport::d("-8"));
+    stock.record().setDecimal(u"ZADNJANABCENA", testsupport::d("8"));
+    ASSERT_EQ(stock.update(), platform::data::Status::Ok);
+    ASSERT_EQ(stock.close(), platform::data::Status::Ok);
+    globals.PDFTISKALNIK = QStringLiteral("PDF");
+}
+
 class WindowTableTest : public testsupport::DataFolderTest {
 protected:
     WindowTableTest() : DataFolderTest(dictionary::files()) {}
@@ -1588,6 +1909,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         r.setText(u"NACINPLACILA", QStringLiteral("B"));
         ASSERT_EQ(racuni.insert(), platform::data::Status::Ok);
         ASSERT_EQ(racuni.close(), platform::data::Status::Ok);
+        addReportRecordsR103b(setup, globals);
     }
     globals.OSNOVNAENOTA = 1;
     addReportRecordsR103a(env_);

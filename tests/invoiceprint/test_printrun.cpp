@@ -4,9 +4,14 @@
 // itself; numbered copies; the printer without preview; the e-invoice PDF read back
 // with pdftotext; the range print; and the cancel.
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <map>
+
+#include "platform/report/progressdialog.h"
 
 #include "printfixture.h"
 
@@ -381,6 +386,45 @@ TEST_F(PrintRunTest, RangeStopsAfterTheInvoiceBeingPrintedWhenCancelled)
     const PrintResult r = run([&](PrintDone done) { IzpisRacunaOdDoVele2(context_, job(57), 59, done); });
     EXPECT_EQ(r.outcome, PrintOutcome::Cancelled);
     EXPECT_EQ(printedTexts_.size(), 1u);
+}
+
+// The progress window of a print without preview opens where its layout's name keeps it
+// and keeps where it was left; that of a range opens at its default place and keeps none.
+TEST_F(PrintRunTest, OnlyTheProgressWindowOfOneInvoiceKeepsItsPlace)
+{
+    QWidget owner;
+    owner.show();
+    context_.window = &owner;
+    for (const QString& section : {kRange, kVele2NoPreview}) {
+        context_.settings->write(section, QStringLiteral("Maximize"), QStringLiteral("No"));
+        context_.settings->write(section, QStringLiteral("XPos"), 37);
+        context_.settings->write(section, QStringLiteral("YPos"), 41);
+        context_.settings->write(section, QStringLiteral("Width"), 300);
+        context_.settings->write(section, QStringLiteral("Height"), 120);
+    }
+    // Where each progress window opened; then it is moved, as a user would move it.
+    std::map<QString, QPoint> opened;
+    PrintOutputs watching = recordingOutputs();
+    watching.passStarting = [&opened](platform::report::PassController& pass) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<platform::report::ProgressDialog*>(top); progress && progress->isVisible()) {
+                opened[pass.procedure()] = progress->geometry().topLeft();
+                progress->setGeometry(QRect(QPoint(53, 59), progress->size()));
+            }
+    };
+    setPrintOutputs(watching);
+    EXPECT_EQ(run([&](PrintDone done) { IzpisRacunaVele2NEpredogled(context_, job(57), done); }).outcome,
+              PrintOutcome::Printed);
+    EXPECT_EQ(run([&](PrintDone done) { IzpisRacunaOdDoVele2(context_, job(57), 58, done); }).outcome,
+              PrintOutcome::Printed);
+    context_.window = nullptr;
+
+    ASSERT_TRUE(opened.contains(kVele2NoPreview));
+    ASSERT_TRUE(opened.contains(kRange));
+    EXPECT_EQ(opened[kVele2NoPreview], QPoint(37, 41));
+    EXPECT_NE(opened[kRange], QPoint(37, 41));
+    EXPECT_EQ(context_.settings->value(kVele2NoPreview, QStringLiteral("XPos")).value_or(QString()), QStringLiteral("53"));
+    EXPECT_EQ(context_.settings->value(kRange, QStringLiteral("XPos")).value_or(QString()), QStringLiteral("37"));
 }
 
 }  // namespace test_printrun

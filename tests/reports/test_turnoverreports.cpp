@@ -421,7 +421,11 @@ TEST_F(TurnoverPrintTest, ListKeysPrintWithTheOptionsOfItsPreparationAndGiveTheL
     EXPECT_TRUE(texts.contains(QStringLiteral("Promet za vse partnerje - samo prodaja")));
     EXPECT_TRUE(texts.contains(QStringLiteral("01.05.2026"))) << texts.join(u'|').toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("01.06.2026")));
+    // Its progress window kept no place; the preview keeps its own under the report's name.
+    const platform::Settings& kept = *context_.settings;
+    EXPECT_FALSE(kept.value(QStringLiteral("IzpisVsiPartnerjiPrometIzdaja"), QStringLiteral("XPos")).has_value());
     preview->close();
+    EXPECT_TRUE(kept.value(QStringLiteral("IzpisVsiPartnerjiPrometIzdaja"), QStringLiteral("XPos")).has_value());
     ASSERT_TRUE(reporttest::waitFor([view] { return view->window()->focusWidget() == view->table(); }));
 
     // The ranking: its preparation's progress window keeps a place, the reports' keep none.
@@ -435,11 +439,9 @@ TEST_F(TurnoverPrintTest, ListKeysPrintWithTheOptionsOfItsPreparationAndGiveTheL
                 preview = p;
         return preview != nullptr;
     }));
+    EXPECT_FALSE(kept.value(QStringLiteral("IzpisLestvicePartnerjev"), QStringLiteral("XPos")).has_value());
     preview->close();
-    const platform::Settings& kept = *context_.settings;
     EXPECT_TRUE(kept.value(QStringLiteral("PripravaLestvicePartnerjev"), QStringLiteral("XPos")).has_value());
-    for (const char* report : {"IzpisVsiPartnerjiPrometIzdaja", "IzpisLestvicePartnerjev"})
-        EXPECT_FALSE(kept.value(QString::fromLatin1(report), QStringLiteral("XPos")).has_value()) << report;
     view->window()->close();
 }
 
