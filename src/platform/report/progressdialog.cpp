@@ -42,7 +42,10 @@ ProgressDialog::ProgressDialog(PassController& pass, QWidget* parent)
 
     connect(cancel_, &QPushButton::clicked, this, &ProgressDialog::reject);
     connect(&pass, &PassController::progressChanged, this, &ProgressDialog::refresh);
-    connect(&pass, &PassController::finished, this, &ProgressDialog::accept);
+    connect(&pass, &PassController::finished, this, [this] {
+        completed_ = pass_ && pass_->outcome() == PassOutcome::Completed;
+        accept();
+    });
     // A pass that ended before its window opened leaves nothing to wait for.
     if (pass.outcome())
         QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
@@ -70,20 +73,24 @@ void ProgressDialog::reject()
     cancel_->setEnabled(false);
 }
 
-void ProgressDialog::open(PassController& pass, QWidget* owner, std::optional<Settings> settings)
+void ProgressDialog::open(PassController& pass, QWidget* owner, std::optional<Settings> settings, Keeping keeping)
 {
     const QString section = pass.procedure();
     openWindowDialog(
         owner,
         [&pass, &settings, &section](QWidget* parent) {
             auto* dialog = new ProgressDialog(pass, parent);
-            if (settings)
+            if (settings) {
                 ui::restoreWindowPlacement(*dialog, *settings, section, ui::Sizing::Resizable);
+                dialog->setWindowState(dialog->windowState() & ~Qt::WindowMaximized);
+            }
             return dialog;
         },
-        [settings, section](QDialog* dialog) mutable {
-            if (dialog && settings)
-                ui::storeWindowPlacement(*dialog, *settings, section, ui::Sizing::Resizable);
+        [settings, section, keeping](QDialog* dialog) mutable {
+            const auto* progress = qobject_cast<ProgressDialog*>(dialog);
+            if (!progress || !settings || (keeping == Keeping::UnlessCompleted && progress->completed()))
+                return;
+            ui::storeWindowPlacement(*dialog, *settings, section, ui::Sizing::Resizable);
         });
 }
 

@@ -3,6 +3,7 @@
 // percentage text and the cancel button. Closing it cancels the pass too; it
 // closes itself when the pass ends.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -25,10 +26,22 @@ class ProgressDialog : public QDialog {
 public:
     ProgressDialog(PassController& pass, QWidget* parent = nullptr);
 
+    // What the window stores of its place when it closes.
+    enum class Keeping : std::uint8_t {
+        Always,
+        // A report's pass: the preview that follows a completed pass keeps its place and
+        // size under the same name, so the window stores its own only when none follows.
+        UnlessCompleted,
+    };
+
     // Opens the window of a pass for `owner` (it blocks only that window). With
     // settings, the window keeps its place and size in the section named after the
-    // pass's procedure.
-    static void open(PassController& pass, QWidget* owner, std::optional<Settings> settings = std::nullopt);
+    // pass's procedure; it never opens maximized.
+    static void open(PassController& pass, QWidget* owner, std::optional<Settings> settings = std::nullopt,
+                     Keeping keeping = Keeping::Always);
+
+    // The pass ended as completed while the window was open.
+    bool completed() const { return completed_; }
 
     void reject() override;
 
@@ -40,6 +53,7 @@ private:
     QProgressBar* bar_;
     QLabel* percentText_;
     QPushButton* cancel_;
+    bool completed_ = false;
 };
 
 // A pass a window starts with its progress window and follows to its end.

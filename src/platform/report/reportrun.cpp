@@ -239,11 +239,17 @@ ReportRun* runReport(ui::WindowContext& context, std::vector<ProcessProcedure> p
 ReportRun* runReport(ui::WindowContext& context, std::vector<ProcessProcedure> preparations, ReportProcedure report,
                      Presenter presenter, ui::Continuation done, std::optional<Settings> settings)
 {
+    // The report's own pass is followed by its preview, which keeps its place under the
+    // same name once the pass has completed.
+    const QString previewed = report.destination == ReportDestination::Preview ? report.procedure : QString();
     auto* run = new ReportRun(context, std::move(preparations), std::move(report), context.window);
     run->setPresenter(std::move(presenter));
     QObject::connect(run, &ReportRun::passStarted, run,
-                     [window = QPointer<QWidget>(context.window), settings](PassController* pass) {
-                         ProgressDialog::open(*pass, window, settings);
+                     [window = QPointer<QWidget>(context.window), settings, previewed](PassController* pass) {
+                         ProgressDialog::open(*pass, window, settings,
+                                              !previewed.isEmpty() && pass->procedure() == previewed
+                                                  ? ProgressDialog::Keeping::UnlessCompleted
+                                                  : ProgressDialog::Keeping::Always);
                      });
     QObject::connect(run, &ReportRun::finished, run, &QObject::deleteLater);
     run->start(std::move(done));

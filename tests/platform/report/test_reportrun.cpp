@@ -673,6 +673,30 @@ TEST_F(ReportRunTest, PreviewKeepsItsPlaceAndSizeUnderTheReportsName)
     context_.settings.reset();
 }
 
+// The report's progress window keeps its place under the report's name, as the preview
+// after it does: a completed pass leaves the place to its preview, so that what the
+// preview was left as (here maximized) is not overwritten by the progress window.
+TEST_F(ReportRunTest, ACompletedReportsProgressWindowLeavesThePlaceToItsPreview)
+{
+    addMembers(kMembers);
+    context_.settings = Settings(std::make_shared<IniFile>(folder_.file("kal.ini")));
+    ui::writeWindowPlacement(*context_.settings, "IzpisClanov", ui::WindowShown::Maximized, QRect(40, 30, 520, 390),
+                             ui::Sizing::Resizable);
+    PreviewWindow* preview = nullptr;
+    std::optional<ui::Response> response;
+    runReport(context_, {preparation()}, report(), [&response](ui::Response r) { response = r; }, context_.settings);
+    ASSERT_TRUE(reporttest::waitFor([&preview] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible())
+                preview = p;
+        return preview != nullptr;
+    }));
+    EXPECT_EQ(context_.settings->value("IzpisClanov", "Maximize"), QString("Yes"));
+    preview->accept();
+    ASSERT_TRUE(reporttest::waitFor([&response] { return response.has_value(); }));
+    context_.settings.reset();
+}
+
 TEST_F(ReportRunTest, ProgressWindowFollowsThePassAndItsButtonCancels)
 {
     addMembers(kMembers);
