@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 
 #include "platform/core/text.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listquery.h"
 #include "platform/ui/lookup.h"
 
@@ -1500,9 +1501,38 @@ bool ListController::isEnabled(const ListExtraButton& button) const
     return !button.enabled || button.enabled(*this);
 }
 
-void ListController::trigger(ListAction action, Continuation done)
+ButtonCheck ListController::check(ListAction action)
 {
-    if (!isEnabled(action)) {
+    if (!hasCheck(action) || !isEnabled(action))
+        return ButtonCheck::Passes;
+    const ButtonCheck verdict = decl_.buttons.check(*this, action);
+    if (verdict == ButtonCheck::Refused)
+        focusRows(*this);
+    return verdict;
+}
+
+ButtonCheck ListController::check(const ListExtraButton& button)
+{
+    if (!button.check || !isEnabled(button))
+        return ButtonCheck::Passes;
+    const ButtonCheck verdict = button.check(*this);
+    if (verdict == ButtonCheck::Refused)
+        focusRows(*this);
+    return verdict;
+}
+
+void ListController::press(const ListExtraButton& button, PressCheck checked)
+{
+    if (!isEnabled(button) || !button.action)
+        return;
+    if (checked == PressCheck::Run && check(button) == ButtonCheck::Refused)
+        return;
+    button.action(*this);
+}
+
+void ListController::trigger(ListAction action, Continuation done, PressCheck checked)
+{
+    if (!isEnabled(action) || (checked == PressCheck::Run && check(action) == ButtonCheck::Refused)) {
         if (done)
             done(Response::Cancelled);
         return;

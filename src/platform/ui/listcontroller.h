@@ -24,7 +24,9 @@
 
 namespace platform::ui {
 
-enum class ListAction : std::uint8_t { Select, Insert, Change, Delete, Close };
+// Whether a press runs its button's check first (ListButtons::check): a press on a button
+// whose check ran as it received the focus does not run it again.
+enum class PressCheck : std::uint8_t { Run, RanOnFocus };
 
 // What a form may leave in ZahtevaPomika: move in the list and open the form again.
 enum class Navigation : std::int32_t {
@@ -182,9 +184,19 @@ public:
     bool isAvailable(ListAction action) const;  // shown and connected
     bool isEnabled(ListAction action) const;
     bool isEnabled(const ListExtraButton& button) const;
-    // Presses a button: Insert, Change, Delete call the form; Select chooses; Close
-    // closes. `done` runs when the call ended (at once when nothing was called).
-    void trigger(ListAction action, Continuation done = {});
+    // A button's check (ListButtons::check, ListExtraButton::check) on the highlighted
+    // row: its message told, Passes for a button without one or not enabled now. A refusal
+    // gives the focus to the list's rows (focusRows).
+    ButtonCheck check(ListAction action);
+    ButtonCheck check(const ListExtraButton& button);
+    bool hasCheck(ListAction action) const { return action != ListAction::Close && bool(decl_.buttons.check); }
+    // Presses a button: its check first (unless it ran on the focus), then Insert, Change,
+    // Delete call the form; Select chooses; Close closes. `done` runs when the call ended
+    // (at once when nothing was called or the check refused).
+    void trigger(ListAction action, Continuation done = {}, PressCheck checked = PressCheck::Run);
+    // Presses a button of the declaration's own (by a click or its key): nothing while it
+    // is not enabled; its check first (unless it ran on the focus), then its action.
+    void press(const ListExtraButton& button, PressCheck checked = PressCheck::Run);
     // Calls a form (the declaration's when empty) with a request, then re-reads the
     // page as after any form call, following navigation requests. In view mode
     // nothing is called and the answer is Cancelled.
