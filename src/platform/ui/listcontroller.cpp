@@ -1537,6 +1537,8 @@ void ListController::trigger(ListAction action, Continuation done, PressCheck ch
             done(Response::Cancelled);
         return;
     }
+    // Taken by the form's call.
+    pressChecked_ = hasCheck(action) && action != ListAction::Select;
     switch (action) {
     case ListAction::Select: select(); break;
     case ListAction::Close: close(); break;
@@ -1559,6 +1561,7 @@ bool ListController::primeInsert()
 void ListController::callForm(Request request, Continuation done, FormCall form)
 {
     const FormCall call = form ? std::move(form) : decl_.form;
+    const bool checked = std::exchange(pressChecked_, false);
     auto answer = [&done](Response r) {
         if (done)
             done(r);
@@ -1580,6 +1583,7 @@ void ListController::callForm(Request request, Continuation done, FormCall form)
     ctx_.zahtevaPomika = 0;
     ctx_.zahtevaOkna = request;
     formOpen_ = true;
+    checkedCall_ = checked;
     notify();
     std::weak_ptr<int> alive = life_;
     call(ctx_, request, [this, alive, request, done = std::move(done), call](Response response) mutable {
@@ -1591,6 +1595,7 @@ void ListController::callForm(Request request, Continuation done, FormCall form)
 void ListController::afterForm(Request request, Response response, Continuation done, FormCall form)
 {
     formOpen_ = false;
+    checkedCall_ = false;
     ctx_.zahtevaOkna = Request::None;
     if (response != Response::Completed)
         response = Response::Cancelled;

@@ -202,6 +202,10 @@ public:
     // nothing is called and the answer is Cancelled.
     void callForm(Request request, Continuation done = {}, FormCall form = {});
     bool formOpen() const { return formOpen_; }
+    // While the form is being called: it was called by a press of a button whose check
+    // passed (ListButtons::check, at the press or as the button received the focus), so
+    // that the form's call need not test (nor tell) again what the check tested.
+    bool checkedByButton() const { return checkedCall_; }
 
     // --- marking -----------------------------------------------------------------
     // The marks of a marker list by row id: every row but the exceptions once all were
@@ -486,6 +490,8 @@ private:
     bool closed_ = false;
     int ticket_ = 0;  // among the context's open windows
     bool formOpen_ = false;
+    bool pressChecked_ = false;  // a press whose check passed calls the form next
+    bool checkedCall_ = false;   // checkedByButton()
     std::optional<data::FileAccess::SavedBuffer> callerBuffer_;
     std::optional<data::FileAccess::SavedBuffer> callerJoined_;
     std::unique_ptr<data::ViewAccess> view_;  // a list over a view
