@@ -372,6 +372,9 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The rows are chosen whole: Tab and backtab leave them for the window's next control
+    // (a button, whose check runs as it receives the focus) instead of walking the cells.
+    table_->setTabKeyNavigation(false);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->verticalHeader()->hide();
     if (const auto& bands = decl.rowBands) {

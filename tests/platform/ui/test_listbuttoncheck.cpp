@@ -198,6 +198,25 @@ TEST_F(ListButtonCheckTest, TabOntoAButtonChecksItThereAndThePressThatFollowsDoe
     }
 }
 
+// Tab leaves the rows for the buttons (it does not walk the cells): the first button it
+// reaches is checked there, and backtab from the buttons does the same.
+TEST_F(ListButtonCheckTest, TabFromTheRowsReachesTheFirstButtonAndChecksIt)
+{
+    on(kLocked);
+    key(view_->table(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(checked_, std::vector<QString>{QStringLiteral("insert")});
+    EXPECT_EQ(messages_.shown().size(), 1u);
+    EXPECT_TRUE(rowsHaveFocus());
+
+    on(kLocked);
+    view_->button(ListAction::Delete)->setFocus();  // by the program: nothing checked
+    key(view_->button(ListAction::Delete), Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(checked_, std::vector<QString>{QStringLiteral("change")});
+    EXPECT_TRUE(rowsHaveFocus());
+}
+
 // The focus given to a button by the program, or given back as its window is active
 // again after a message, runs no check; a button passed over before its check ran is
 // not checked.
