@@ -405,6 +405,33 @@ void MenjavaKupcaView::refresh()
 
 // --- the list's side ------------------------------------------------------------------------
 
+namespace {
+
+// A closed or booked note keeps its customer: told.
+bool refusedAsClosed(DataContext& data, const Record& header, const NoteId& note, QWidget* window)
+{
+    const NoteLock lock = noteLock(header, codelists::closedToDate(data, note.enota));
+    if (!lock.closed && !lock.booked)
+        return false;
+    platform::showMessage(customerchange::kClosedTitle, customerchange::kClosed, platform::MessageIcon::Information,
+                          {QStringLiteral("V redu")}, 1, window);
+    return true;
+}
+
+}  // namespace
+
+platform::ui::ButtonCheck checkCustomerChange(platform::ui::ListController& notes)
+{
+    if (notes.highlighted() < 0)
+        return platform::ui::ButtonCheck::Passes;
+    DataContext& data = notes.context().data();
+    const NoteId note = NoteId::of(notes.rowRecord(notes.highlighted()));
+    const auto header = shell::readAside(*data.file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
+                                         [&note](Record& r) { note.setInto(r); });
+    return header && refusedAsClosed(data, *header, note, notes.context().window) ? platform::ui::ButtonCheck::Refused
+                                                                                  : platform::ui::ButtonCheck::Passes;
+}
+
 void changeCustomerOfHighlightedNote(NoteList& list, std::function<void(bool)> done)
 {
     platform::ui::ListController& notes = list.notes();
@@ -422,12 +449,8 @@ void changeCustomerOfHighlightedNote(NoteList& list, std::function<void(bool)> d
                                          [&plan](Record& r) { plan.note.setInto(r); });
     if (!header)
         return stop();
-    const NoteLock lock = noteLock(*header, codelists::closedToDate(data, plan.note.enota));
-    if (lock.closed || lock.booked) {
-        platform::showMessage(customerchange::kClosedTitle, customerchange::kClosed, platform::MessageIcon::Information,
-                              {QStringLiteral("V redu")}, 1, context.window);
+    if (refusedAsClosed(data, *header, plan.note, context.window))
         return stop();
-    }
     plan.oldPartner = static_cast<std::uint32_t>(header->integer(u"PARTNER"));
     plan.notes = {plan.note};
     const auto link = shell::readAside(*data.file(u"RACDOB"), u"RACDOB:ENOTASTEVILKAIZDAJAKLJUC", [&plan](Record& r) {

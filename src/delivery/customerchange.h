@@ -29,6 +29,7 @@
 
 #include "delivery/noterecords.h"
 #include "invoices/invoicerecords.h"
+#include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 
 class QLabel;
@@ -137,6 +138,9 @@ private:
     QLineEdit* newName_ = nullptr;
 };
 
+// The button's check, as it receives the focus and at its press: a closed or booked
+// note is refused (told).
+platform::ui::ButtonCheck checkCustomerChange(platform::ui::ListController& notes);
 // The button's action on the list's highlighted note; `done` gets whether it changed.
 void changeCustomerOfHighlightedNote(NoteList& list, std::function<void(bool)> done);
 

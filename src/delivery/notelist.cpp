@@ -134,6 +134,17 @@ ListExtraButton NoteList::transferButton()
     b.enabled = [](const ListController& list) {
         return list.highlighted() >= 0 && installed(transfer::kSettingsWindow);
     };
+    // Its tests run as it receives the focus: a refused note tells why and the focus goes
+    // back to the notes. The transfer window tests the note again as it opens.
+    b.check = [](ListController& list) {
+        if (list.highlighted() < 0)
+            return ButtonCheck::Passes;
+        const auto why = transferRefusal(list.context().data(), NoteId::of(list.rowRecord(list.highlighted())));
+        if (!why)
+            return ButtonCheck::Passes;
+        platform::showMessage(why->title, why->text, platform::MessageIcon::Warning, {}, 1, list.context().window);
+        return ButtonCheck::Refused;
+    };
     b.action = [this](ListController& list) {
         const WindowProcedure* call = installed(transfer::kSettingsWindow);
         const std::optional<LineFormCall> handed = call ? lineFormCall() : std::nullopt;
@@ -285,7 +296,8 @@ void NoteList::declare()
                  list.refresh();
              });
          },
-         .tip = customerchange::kTip},
+         .tip = customerchange::kTip,
+         .check = &checkCustomerChange},
         transferButton(),
         {.caption = holds::kUnlockButton,
          .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
@@ -423,6 +435,15 @@ ListDeclaration NoteList::declareLines() const
          .remove = QStringLiteral("&BRIŠI"),
          .close = QString()},
         [] { return notelist::kLineForm; }, [self] { return self->notes().highlighted() >= 0; });
+    // A closed or transferred note is told as a line button receives the focus (and at
+    // its press); the form's call tests the note again.
+    d.buttons.check = [self](ListController&, ListAction action) {
+        const Request request = action == ListAction::Insert   ? Request::Insert
+                                : action == ListAction::Change ? Request::Change
+                                : action == ListAction::Delete ? Request::Delete
+                                                               : Request::View;
+        return self->lineTests(request) ? ButtonCheck::Passes : ButtonCheck::Refused;
+    };
     // The form primes a new line itself, on the note it is handed.
     d.primesInsert = false;
     d.form = [self](WindowContext& context, Request request, Continuation done) {

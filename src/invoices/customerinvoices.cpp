@@ -150,10 +150,17 @@ void CustomerInvoiceList::declare()
     d.buttons.close = QStringLiteral("ZAPRI");
     d.buttons.changeAllowed = [this](const Record&) { return headerFormInstalled(); };
     d.buttons.deleteAllowed = [this](const Record&) { return headerFormInstalled(); };
+    // A printed invoice is refused as the change or delete button receives the focus (the
+    // insert button never takes it: the form adds no invoice); a form called otherwise is
+    // tested as it is called.
+    d.buttons.check = [this](ListController&, ListAction action) {
+        return mayCallForm(action == ListAction::Delete ? Request::Delete : Request::Change) ? ButtonCheck::Passes
+                                                                                           : ButtonCheck::Refused;
+    };
     d.form = [this](WindowContext& context, Request request, Continuation done) {
         const WindowProcedure* form = shell::windowProcedure(kHeaderForm);
         const std::optional<InvoiceId> id = highlightedInvoice();
-        if (!form || !id || !mayCallForm(request)) {
+        if (!form || !id || (!invoices_->checkedByButton() && !mayCallForm(request))) {
             if (done)
                 done(Response::Cancelled);
             return;

@@ -226,10 +226,17 @@ void InvoiceList::declare()
     d.buttons.close = QStringLiteral("  ZAPRI");
     d.buttons.changeAllowed = [this](const Record&) { return headerFormInstalled(); };
     d.buttons.deleteAllowed = [this](const Record&) { return headerFormInstalled(); };
+    // A printed invoice is warned about as the change button receives the focus, and
+    // refused (without corrections) as the delete button does; a form called otherwise
+    // (a request of the form's own) is tested as it is called.
+    d.buttons.check = [this](ListController&, ListAction action) {
+        return mayCallForm(action == ListAction::Delete ? Request::Delete : Request::Change) ? ButtonCheck::Passes
+                                                                                           : ButtonCheck::Refused;
+    };
     d.form = [this](WindowContext& context, Request request, Continuation done) {
         const WindowProcedure* form = shell::windowProcedure(kHeaderForm);
         const std::optional<HeaderFormCall> call = form ? headerFormCall() : std::nullopt;
-        if (!call || !mayCallForm(request)) {
+        if (!call || (!invoices_->checkedByButton() && !mayCallForm(request))) {
             if (done)
                 done(Response::Cancelled);
             return;

@@ -179,6 +179,7 @@ void ServiceList::declare()
     d.buttons.changeAllowed = [this](const Record&) { return headerFormInstalled(); };
     d.buttons.deleteAllowed = [this](const Record&) { return headerFormInstalled(); };
     d.primesInsert = false;  // the form numbers and adds the new header itself
+    d.buttons.check = [this](ListController&, ListAction action) { return checkButton(action, false); };
     d.form = [this](WindowContext&, Request request, Continuation done) { runForm(request, false, std::move(done)); };
     d.extraButtons = {{
         .caption = QStringLiteral("&IZPIS     [F5]"),
@@ -217,6 +218,7 @@ ListDeclaration ServiceList::declareLines()
     d.buttons.changeAllowed = [this](const Record&) { return lineFormInstalled(); };
     d.buttons.deleteAllowed = [this](const Record&) { return lineFormInstalled(); };
     d.primesInsert = false;  // the form numbers and adds the new line itself
+    d.buttons.check = [this](ListController&, ListAction action) { return checkButton(action, true); };
     d.form = [this](WindowContext&, Request request, Continuation done) { runForm(request, true, std::move(done)); };
     // Under the lines: the legend, the count and the totals.
     d.panel = lineTotalsPanel({.countPrompt = QStringLiteral("Število postavk dokumenta"),
@@ -329,11 +331,24 @@ void ServiceList::press(ServiceAction action, Continuation done)
     (isLineAction(action) ? lines() : invoices()).callForm(requestOf(action), std::move(done));
 }
 
+// The buttons of both lists tell a closed, confirmed or printed invoice as they receive
+// the focus (and at a press that gives them none); the form called by such a press does
+// not tell it again.
+ButtonCheck ServiceList::checkButton(ListAction button, bool line)
+{
+    const auto action = actionOf(button == ListAction::Insert   ? Request::Insert
+                                 : button == ListAction::Delete ? Request::Delete
+                                                                : Request::Change,
+                                 line);
+    return !action || allows(*action) ? ButtonCheck::Passes : ButtonCheck::Refused;
+}
+
 void ServiceList::runForm(Request request, bool line, Continuation done)
 {
     const auto action = actionOf(request, line);
     const WindowProcedure* form = shell::windowProcedure(line ? servicelist::kLineForm : servicelist::kHeaderForm);
-    if (!action || !form || !allows(*action)) {
+    const bool checked = line ? lines().checkedByButton() : invoices_->checkedByButton();
+    if (!action || !form || (!checked && !allows(*action))) {
         if (done)
             done(Response::Cancelled);
         return;

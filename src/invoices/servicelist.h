@@ -127,6 +127,7 @@ private:
     std::optional<InvoiceId> highlightedInvoice() const;
     std::uint16_t highlightedUnit() const;
     // The list's form call: the test, the call by value, the form by name.
+    platform::ui::ButtonCheck checkButton(platform::ui::ListAction button, bool line);
     void runForm(platform::ui::Request request, bool line, platform::ui::Continuation done);
     void readAgain();
 

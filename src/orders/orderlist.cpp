@@ -149,7 +149,9 @@ void OrderList::declare()
         {.caption = orderlist::kTransferButton,
          .enabled = needs(orderlist::kTransfer),
          .action = [this](ListController&) { transfer(); },
-         .key = Qt::Key_F8},
+         .key = Qt::Key_F8,
+         // A wholly transferred order is told as the button receives the focus.
+         .check = [this](ListController&) { return refusesTransfer() ? ButtonCheck::Refused : ButtonCheck::Passes; }},
         {.caption = QStringLiteral("&VPOGLED"),
          .enabled = needs(orderlist::kHeaderForm),
          .action = [this](ListController&) { view(); },
@@ -398,27 +400,33 @@ bool OrderList::markTransferredByHand()
     return marked;
 }
 
-void OrderList::transfer(Continuation done)
+bool OrderList::refusesTransfer()
 {
     const auto id = highlightedOrder();
-    if (id) {
-        // The status as stored now, not as the row was last read.
-        FileAccess& file = *ctx_.data().file(u"ADOKUMENT");
-        const bool opened = !file.isOpen();
-        bool isTransferred = false;
-        if (!opened || file.open(Report::Quiet) == Status::Ok) {
-            isTransferred = readListedOrder(file, *id) == Status::Ok && transferred(file.record());
-            if (opened)
-                (void)file.close(Report::Quiet);
-        }
-        if (isTransferred) {
-            (void)platform::showMessage(orderlist::kTransferredTitle, orderlist::kTransferredText,
-                                        platform::MessageIcon::Exclamation, {}, 1, ctx_.window);
-            platform::ui::focusRows(*orders_);
-            if (done)
-                done(Response::Cancelled);
-            return;
-        }
+    if (!id)
+        return false;
+    // The status as stored now, not as the row was last read.
+    FileAccess& file = *ctx_.data().file(u"ADOKUMENT");
+    const bool opened = !file.isOpen();
+    bool isTransferred = false;
+    if (!opened || file.open(Report::Quiet) == Status::Ok) {
+        isTransferred = readListedOrder(file, *id) == Status::Ok && transferred(file.record());
+        if (opened)
+            (void)file.close(Report::Quiet);
+    }
+    if (isTransferred)
+        (void)platform::showMessage(orderlist::kTransferredTitle, orderlist::kTransferredText,
+                                    platform::MessageIcon::Exclamation, {}, 1, ctx_.window);
+    return isTransferred;
+}
+
+void OrderList::transfer(Continuation done)
+{
+    if (refusesTransfer()) {
+        platform::ui::focusRows(*orders_);
+        if (done)
+            done(Response::Cancelled);
+        return;
     }
     handOver(orderlist::kTransfer, false, std::move(done));
 }

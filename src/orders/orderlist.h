@@ -120,6 +120,8 @@ public:
     bool markTransferredByHand();
     // " &Prenos v prevzem   [F8]": the "Z" warning, else the transfer window by name.
     void transfer(platform::ui::Continuation done = {});
+    // The highlighted order was wholly transferred (as stored now): told.
+    bool refusesTransfer();
     // A window by name handed the highlighted order (and line); the lists are read again
     // when it ends. Cancelled at once without an order or the window.
     void handOver(const QString& procedure, bool withLine, platform::ui::Continuation done = {});

@@ -180,6 +180,18 @@ ListDeclaration PurchaseList::declareLineList(const LeadColumns& lead)
         d, {.close = QString()}, [form = family_.lineForm] { return form; },
         [this] { return headers_->highlighted() >= 0; });
     d.primesInsert = false;  // the line form primes (and reserves) the line of the document it is handed
+    // What the list refuses before the line form is told as the line button receives the
+    // focus (and at a press that gives it none); the form's call tests it again.
+    d.buttons.check = [this](ListController&, ListAction action) {
+        const Request request = action == ListAction::Insert   ? Request::Insert
+                                : action == ListAction::Change ? Request::Change
+                                : action == ListAction::Delete ? Request::Delete
+                                                               : Request::View;
+        if (!lineFormAllowed)
+            return ButtonCheck::Passes;
+        const std::optional<ReceiptLineCall> call = lineFormCall();
+        return call && !lineFormAllowed(request, *call) ? ButtonCheck::Refused : ButtonCheck::Passes;
+    };
     d.form = [this](WindowContext& context, Request request, Continuation done) {
         shell::callFormByName(
             family_.lineForm, context, request,

@@ -126,7 +126,8 @@ protected:
     shell::HighlightedFigures<stock::DocumentId, invoices::PurchaseAmounts> amounts_;
     SumRounding sumRounding_ = SumRounding::EachLine;  // of the sums under the lines
     LineRate lineRate_ = LineRate::Stored;             // of each line's value with VAT
-    // Before the line form is called with a request; false: it is not.
+    // Before the line form is called with a request, and as its button receives the focus;
+    // false: it is not (told).
     std::function<bool(platform::ui::Request, const ReceiptLineCall&)> lineFormAllowed;
 
 private:

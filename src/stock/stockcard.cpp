@@ -238,6 +238,11 @@ StockCard::StockCard(WindowContext& context) : context_(context)
         button(QStringLiteral("-> V vračilo"), 0, &StockCard::canTakeForReturn,
                [](StockCard& c) { c.takeForReturn(); }, this),
     };
+    // A product with movement or stock is refused as "BRIŠI" receives the focus; the
+    // delete tests it again.
+    d.extraButtons[1].check = [this](ListController&) {
+        return opened_ && canDelete() && refusesDelete() ? ButtonCheck::Refused : ButtonCheck::Passes;
+    };
 }
 
 StockCard::~StockCard() { close(); }
@@ -438,17 +443,24 @@ std::optional<bool> namesProduct(FileAccess& file, QStringView key, const QStrin
 
 }  // namespace
 
+bool StockCard::refusesDelete()
+{
+    // The card's figures as they stand now, not as they were at the last refill.
+    readStock();
+    readTotals();
+    if (totals_.nabava.isZero() && totals_.izdaja.isZero() && totals_.saldo.isZero() &&
+        stock_->decimal(u"ZALOGA").isZero())
+        return false;
+    warn(kRefused, context_.window);
+    return true;
+}
+
 bool StockCard::deleteProduct()
 {
     if (!opened_ || !canDelete())
         return false;
     QWidget* parent = context_.window;
-    // The card's figures as they stand now, not as they were at the last refill.
-    readStock();
-    readTotals();
-    if (!totals_.nabava.isZero() || !totals_.izdaja.isZero() || !totals_.saldo.isZero() ||
-        !stock_->decimal(u"ZALOGA").isZero()) {
-        warn(kRefused, parent);
+    if (refusesDelete()) {
         platform::ui::focusRows(*list_);  // nothing deleted: the focus back on the list
         return false;
     }

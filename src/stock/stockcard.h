@@ -142,6 +142,8 @@ public:
     bool canDelete() const { return !product_.isEmpty(); }
     // "BRIŠI" with its checks, question and notices; true when the product was deleted.
     bool deleteProduct();
+    // The product has movement or stock on the card as it stands now: told.
+    bool refusesDelete();
     bool canOpenSerialNumbers() const;
     void openSerialNumbers(platform::ui::Continuation done = {});
     bool canTakeForReturn() const;

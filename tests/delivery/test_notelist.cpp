@@ -16,8 +16,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "delivery/customerchange.h"
+#include "delivery/invoicetransfer.h"
 #include "delivery/noteselection.h"
 #include "notefixture.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "support/frametest.h"
 
@@ -432,6 +435,75 @@ TEST_F(NoteListTest, TheLineFormAfterTheTestsOfAClosedAndATransferredNote)
     l->lines().highlight(0);
     l->callLineForm(Request::Change);
     EXPECT_TRUE(form.calls.empty());
+}
+
+// The line buttons, "Kupec <->" and "  PRENOS V RAČUN" tell a note they refuse as they
+// receive the focus (ListController::check, which the view runs on Tab and a click), and
+// the focus goes back to the rows; their presses are refused with the same one message.
+TEST_F(NoteListTest, TheLineCustomerAndTransferButtonsTellARefusedNoteAsTheyReceiveTheFocus)
+{
+    setChoice("1");
+    // Lines on the closed and the transferred note, so that each has a line to change.
+    line(1, 31, 4, 1, "1", "5", "0", "22", "4");
+    line(1, 31, 2, 1, "1", "5", "0", "22", "4");
+    CalledWindow lineForm, transferWindow;
+    install(QStringLiteral("UpdateDOKPROMEDobavnica"), lineForm);
+    install(delivery::transfer::kSettingsWindow, transferWindow);
+    auto l = open();
+    auto extra = [&l](const QString& caption) -> const ListExtraButton& {
+        for (const ListExtraButton& b : l->noteDeclaration().extraButtons)
+            if (b.caption == caption)
+                return b;
+        ADD_FAILURE() << caption.toStdString();
+        return l->noteDeclaration().extraButtons.front();
+    };
+    const ListExtraButton& customer = extra(delivery::customerchange::kButton);
+    const ListExtraButton& transfer = extra(delivery::transfer::kButton);
+    const QString closed = delivery::notelist::kClosedLineText;
+    const QString invoiced = delivery::notelist::kTransferredLineText;
+    const struct {
+        int note;
+        QString lines;     // the line buttons' refusal; empty: they pass
+        QString customer;  // "Kupec <->"'s
+        QString transfer;  // the transfer's
+    } cases[] = {
+        {1, {}, {}, {}},
+        {3, {}, {}, delivery::transfer::kNoLines},
+        {4, closed, delivery::customerchange::kClosed, {}},
+        {2, invoiced, {}, delivery::transfer::kAlreadyTransferred},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        highlightNote(*l, c.note);
+        auto told = [this](ButtonCheck verdict, const QString& refusal) {
+            EXPECT_EQ(verdict, refusal.isEmpty() ? ButtonCheck::Passes : ButtonCheck::Refused);
+            const auto shown = messages_.shown();
+            EXPECT_EQ(shown.size(), refusal.isEmpty() ? 0u : 1u);
+            if (!refusal.isEmpty() && !shown.empty())
+                EXPECT_EQ(shown.back().text, refusal);
+            messages_.clear();
+        };
+        for (const ListAction action : {ListAction::Insert, ListAction::Change, ListAction::Delete}) {
+            const int moves = rowFocusMoves(l->lines());
+            told(l->lines().check(action), c.lines);
+            EXPECT_EQ(rowFocusMoves(l->lines()) - moves, c.lines.isEmpty() ? 0 : 1);
+        }
+        const int moves = rowFocusMoves(l->notes());
+        told(l->notes().check(customer), c.customer);
+        told(l->notes().check(transfer), c.transfer);
+        EXPECT_EQ(rowFocusMoves(l->notes()) - moves, int(!c.customer.isEmpty()) + int(!c.transfer.isEmpty()));
+        // The press: the same one message, nothing called.
+        if (!c.lines.isEmpty()) {
+            l->lines().trigger(ListAction::Insert);
+            told(ButtonCheck::Refused, c.lines);
+            EXPECT_TRUE(lineForm.calls.empty());
+        }
+        if (!c.transfer.isEmpty()) {
+            l->notes().press(transfer);
+            told(ButtonCheck::Refused, c.transfer);
+            EXPECT_TRUE(transferWindow.calls.empty());
+        }
+    }
 }
 
 TEST_F(NoteListTest, ANewLineFromTheListLandsOnTheHighlightedNoteWhateverTheNoteBufferHolds)

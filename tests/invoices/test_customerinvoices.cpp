@@ -18,6 +18,7 @@
 #include "invoices/invoicecopy.h"
 #include "partners/partnerlist.h"
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "shell/calledprocedures.h"
 #include "shell/procedures.h"
@@ -477,6 +478,34 @@ TEST_F(CustomerInvoicesTest, APrintedInvoiceIsRefusedByButtonEnterAndDelAndWhenP
     calls.clear();
     list.invoices().trigger(ListAction::Change);
     EXPECT_TRUE(calls.empty());
+}
+
+// "&Spremeni" and "&Briši" refuse a printed invoice as they receive the focus (the view
+// runs ListController::check on Tab and a click): told once, the focus back to the list.
+TEST_F(CustomerInvoicesTest, APrintedInvoiceIsRefusedAsTheChangeOrDeleteButtonReceivesTheFocus)
+{
+    dated("V", 51, 1, 1, 100, kMar1);
+    dated("V", 51, 1, 2, 100, kMar1 + 1, kPrinted);
+    uninstall(invoices::kHeaderForm);
+    shell::installWindowProcedure(invoices::kHeaderForm, [](WindowContext& context, Request, Continuation done) {
+        invoices::HeaderFormCall::forget(context.values);
+        done(Response::Cancelled);
+    });
+    CustomerInvoiceList& list = startList({100, kMar1, kMar31, 1, std::nullopt});
+    for (const int number : {1, 2}) {
+        for (const ListAction button : {ListAction::Change, ListAction::Delete}) {
+            SCOPED_TRACE(testing::Message() << number << " " << int(button));
+            highlight(list, number);
+            messages_.clear();
+            const int moves = rowFocusMoves(list.invoices());
+            const bool printed = number == 2;
+            EXPECT_EQ(list.invoices().check(button), printed ? ButtonCheck::Refused : ButtonCheck::Passes);
+            EXPECT_EQ(rowFocusMoves(list.invoices()) - moves, printed ? 1 : 0);
+            ASSERT_EQ(messages_.shown().size(), printed ? 1u : 0u);
+            if (printed)
+                EXPECT_EQ(messages_.shown()[0].text, invoices::customerinvoices::kPrintedRefused);
+        }
+    }
 }
 
 TEST_F(CustomerInvoicesTest, TotalsAreTheDocumentsAmountsWithTheLinesAndNotesOfTheHighlightedInvoice)

@@ -13,6 +13,7 @@
 #include "invoicelistfixture.h"
 #include "invoices/amounts.h"
 #include "invoices/invoiceselection.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
 #include "support/frametest.h"
 
@@ -466,6 +467,61 @@ TEST_F(InvoiceListTest, TheHeaderFormGetsTheHighlightedInvoiceAfterThePrintedInv
     EXPECT_EQ(l->lines().rowCount(), 0);
     EXPECT_EQ(l->totals().lines, 0);
     EXPECT_TRUE(l->totals().gross.isZero());
+}
+
+// The change button warns of a printed invoice and the delete button refuses it as they
+// receive the focus (the view runs ListController::check on Tab and a click); the press
+// that follows on the button checked so calls the form without telling again, and a
+// press that gives the button no focus (Enter, Del) tells once.
+TEST_F(InvoiceListTest, APrintedInvoiceIsToldAsTheChangeOrDeleteButtonReceivesTheFocusAndOnceForItsPress)
+{
+    uninstall(invoices::kHeaderForm);
+    int calls = 0;
+    shell::installWindowProcedure(invoices::kHeaderForm, [&calls](WindowContext& context, Request, Continuation done) {
+        invoices::HeaderFormCall::forget(context.values);
+        ++calls;
+        done(Response::Cancelled);
+    });
+    shell::globals().DOVOLJENOSPREMINJANJE = 0;
+    auto l = open();
+    ListController& list = l->invoices();
+    const QString warned =
+        QStringLiteral(" Izpisanega računa ni priporočljivo spreminjati, sploh pa ne brisati !|| Delate na lastno odgovornost.");
+    const QString refused = QStringLiteral(" Izpisanega računa ni dovoljeno brisati ali spreminjati !");
+    const struct {
+        int number;
+        ListAction button;
+        ButtonCheck verdict;
+        const QString* message;
+    } cases[] = {
+        {1, ListAction::Change, ButtonCheck::Passes, &warned},
+        {1, ListAction::Delete, ButtonCheck::Refused, &refused},
+        {2, ListAction::Change, ButtonCheck::Passes, nullptr},
+        {2, ListAction::Delete, ButtonCheck::Passes, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.number << " " << int(c.button));
+        highlightInvoice(*l, c.number);
+        const int moves = rowFocusMoves(list);
+        messages_.clear();
+        calls = 0;
+        EXPECT_EQ(list.check(c.button), c.verdict);
+        EXPECT_EQ(rowFocusMoves(list) - moves, c.verdict == ButtonCheck::Refused ? 1 : 0);
+        const std::size_t told = c.message ? 1u : 0u;
+        ASSERT_EQ(messages_.shown().size(), told);
+        if (c.message)
+            EXPECT_EQ(messages_.shown()[0].text, *c.message);
+        if (c.verdict == ButtonCheck::Passes) {
+            list.trigger(c.button, {}, PressCheck::RanOnFocus);  // the focused button pressed
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(messages_.shown().size(), told);
+        }
+        messages_.clear();
+        calls = 0;
+        list.trigger(c.button);  // Enter, Del, the menu
+        EXPECT_EQ(calls, c.verdict == ButtonCheck::Passes ? 1 : 0);
+        EXPECT_EQ(messages_.shown().size(), told);
+    }
 }
 
 TEST_F(InvoiceListTest, TheWindowShowsTheChoicesAndTheTwinHasNoQueryLine)

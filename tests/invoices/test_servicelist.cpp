@@ -9,6 +9,7 @@
 #include "invoices/amounts.h"
 #include "invoices/servicelist.h"
 #include "platform/data/fileaccess.h"
+#include "platform/ui/listfocus.h"
 #include "support/openwindow.h"
 
 namespace test_servicelist {
@@ -288,6 +289,50 @@ TEST_F(ServiceListTest, ClosedConfirmedGoodsAndPrintedInvoicesBeforeEachAction)
     EXPECT_FALSE(o->allows(ServiceAction::InvoiceChange));
     closeWarehouse(2, kDay - 1);  // opened again: the date as stored now counts
     EXPECT_TRUE(o->allows(ServiceAction::InvoiceChange));
+}
+
+// A printed invoice is warned about as the change or delete button or a line button
+// receives the focus (the view runs ListController::check on Tab and a click); the press
+// of the button checked so opens the form without a second warning, and a closed invoice
+// is refused there.
+TEST_F(ServiceListTest, TheButtonsTellAPrintedOrClosedInvoiceAsTheyReceiveTheFocusAndOnce)
+{
+    Recorder header, line;
+    install(sl::kHeaderForm, header);
+    install(sl::kLineForm, line);
+    const struct {
+        int invoice;
+        bool lines;
+        ListAction button;
+        ButtonCheck verdict;
+        const char* says;
+    } cases[] = {
+        {4, false, ListAction::Change, ButtonCheck::Passes, "Delate na lastno odgovornost"},
+        {4, false, ListAction::Delete, ButtonCheck::Passes, "Delate na lastno odgovornost"},
+        {4, true, ListAction::Insert, ButtonCheck::Passes, "Delate na lastno odgovornost"},
+        {4, true, ListAction::Change, ButtonCheck::Passes, "Delate na lastno odgovornost"},
+        {2, false, ListAction::Change, ButtonCheck::Refused, "zaključen"},
+        {2, true, ListAction::Insert, ButtonCheck::Refused, "zaključen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.invoice << " " << c.lines << " " << int(c.button));
+        auto o = open();
+        highlightNumber(o->invoices(), c.invoice);
+        ListController& list = c.lines ? o->lines() : o->invoices();
+        header.calls.clear();
+        line.calls.clear();
+        messages_.clear();
+        const int moves = rowFocusMoves(list);
+        EXPECT_EQ(list.check(c.button), c.verdict);
+        EXPECT_EQ(rowFocusMoves(list) - moves, c.verdict == ButtonCheck::Refused ? 1 : 0);
+        ASSERT_EQ(messages_.shown().size(), 1u);
+        EXPECT_TRUE(messages_.shown()[0].text.contains(QString::fromUtf8(c.says)));
+        list.trigger(c.button, {}, PressCheck::RanOnFocus);
+        if (c.verdict == ButtonCheck::Passes) {
+            EXPECT_EQ(header.calls.size() + line.calls.size(), 1u);
+            EXPECT_EQ(messages_.shown().size(), 1u);
+        }
+    }
 }
 
 TEST_F(ServiceListTest, NewInvoicesNumberInTheKindsSharedSeries)

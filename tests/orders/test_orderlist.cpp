@@ -326,6 +326,23 @@ TEST_F(OrderListTest, TwoListsHandTheirOwnOrderAndContextWithEveryCall)
     highlight(*first.list, 2);
     first->transfer();
     EXPECT_EQ(transfer.calls.size(), 1u);
+
+    // Told as the button receives the focus (the view runs the check on Tab and a click),
+    // the focus back to the document list; F8 is refused with the one message of its own.
+    highlight(*first.list, 3);
+    messages_.clear();
+    const int moves = rowFocusMoves(first->orders());
+    EXPECT_EQ(first->orders().check(*f8), ButtonCheck::Refused);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].text, orderlist::kTransferredText);
+    EXPECT_EQ(rowFocusMoves(first->orders()), moves + 1);
+    first->orders().press(*f8);
+    EXPECT_EQ(messages_.shown().size(), 2u);
+    EXPECT_EQ(transfer.calls.size(), 1u);
+    highlight(*first.list, 2);
+    messages_.clear();
+    EXPECT_EQ(first->orders().check(*f8), ButtonCheck::Passes);
+    EXPECT_TRUE(messages_.shown().empty());
 }
 
 // --- the selection window ---------------------------------------------------------------------

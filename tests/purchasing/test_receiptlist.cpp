@@ -170,6 +170,29 @@ TEST_F(ReceiptListTest, TheLineFormGetsTheReceiptByValueAndNoNewLineInTheClosedP
     EXPECT_EQ(shell::globals().IzbraniDobavitelj, 0u);  // nothing through the shared global
 }
 
+// The line list's insert button tells a receipt of the closed period as it receives the
+// focus (the view runs ListController::check on Tab and a click) and the focus goes back
+// to the lines; its press is refused with the same one message and calls nothing.
+TEST_F(ReceiptListTest, TheLineInsertButtonTellsAClosedReceiptAsItReceivesTheFocus)
+{
+    shell::globals().PodgrupaDobavitelj = 1;
+    OpenList o = openReceipts(ReceiptListKind::Toolbar, listValues(11, 1));
+    const std::vector closed{QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !")};
+    highlight(o, 9);  // dated in the closed period of warehouse 1
+    const int moves = rowFocusMoves(o->lines());
+    EXPECT_EQ(o->lines().check(ListAction::Insert), ButtonCheck::Refused);
+    EXPECT_EQ(messageTexts(), closed);
+    EXPECT_EQ(rowFocusMoves(o->lines()), moves + 1);
+    messages_.clear();
+    o->lines().trigger(ListAction::Insert);
+    EXPECT_EQ(messageTexts(), closed);
+    EXPECT_TRUE(lineForm_.calls.empty());
+    highlight(o, 3);
+    messages_.clear();
+    EXPECT_EQ(o->lines().check(ListAction::Insert), ButtonCheck::Passes);
+    EXPECT_TRUE(messageTexts().empty());
+}
+
 TEST_F(ReceiptListTest, TheBinRemovesOnlyALinelessHeaderAfterItsQuestion)
 {
     OpenList o = openReceipts(ReceiptListKind::Selection, listValues(11, 1));

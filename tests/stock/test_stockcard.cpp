@@ -4,6 +4,8 @@
 
 #include "cardfixture.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -552,6 +554,45 @@ TEST_F(CardTest, DeleteIsRefusedWhileTheProductHasMovementsOrStock)
         EXPECT_EQ(stored(u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", u"EAN").size(), 3u) << k.what;
         // Movements or stock here: the focus back on the card's list.
         EXPECT_EQ(platform::ui::rowFocusMoves(c->list()), k.message == StockCard::kRefused ? 1 : 0) << k.what;
+    }
+}
+
+// "BRIŠI" tells a product with movement or stock here as it receives the focus (the view
+// runs ListController::check on Tab and a click) and the focus goes back to the card's
+// rows; its press is refused with the same one message.
+TEST_F(CardTest, DeleteTellsMovementOrStockAsItsButtonReceivesTheFocus)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        bool refused;
+    } const cases[] = {
+        {"nothing", [] {}, false},
+        {"lines here", [this] { line({"V", "N", 1, 1, 1, 1, day(2024, 1, 1), "+", "2", "1"}); }, true},
+        {"stock here", [this] { stock(kProduct, 1, "2"); }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const char16_t* label : {u"DOKPROME", u"ZALOGA"})
+            empty(label);
+        k.setUp();
+        auto c = card(kProduct, 1);
+        const auto& extras = c->list().declaration().extraButtons;
+        const auto button = std::find_if(extras.begin(), extras.end(),
+                                         [](const platform::ui::ListExtraButton& b) { return b.caption == u"BRIŠI"; });
+        ASSERT_NE(button, extras.end());
+        messages_.clear();
+        EXPECT_EQ(c->list().check(*button),
+                  k.refused ? platform::ui::ButtonCheck::Refused : platform::ui::ButtonCheck::Passes);
+        ASSERT_EQ(shown().size(), k.refused ? 1u : 0u);
+        EXPECT_EQ(platform::ui::rowFocusMoves(c->list()), k.refused ? 1 : 0);
+        if (!k.refused)
+            continue;
+        EXPECT_EQ(shown()[0].second, StockCard::kRefused);
+        messages_.clear();
+        c->list().press(*button);
+        EXPECT_EQ(shown().size(), 1u);
+        EXPECT_EQ(stored(u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", u"EAN").size(), 3u);
     }
 }
 

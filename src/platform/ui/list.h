@@ -277,6 +277,17 @@ struct RowBands {
     QColor otherSelected;
 };
 
+// The list's own buttons.
+enum class ListAction : std::uint8_t { Select, Insert, Change, Delete, Close };
+
+// What a button's check says about the highlighted row (ListButtons::check,
+// ListExtraButton::check). The check tells its own message through the message service;
+// a warning that leaves the action possible is told and passes.
+enum class ButtonCheck : std::uint8_t {
+    Passes,
+    Refused,  // the action does not run; the focus goes to the list's rows
+};
+
 // A button whose caption is empty is not there: not shown, and its key and menu item
 // do nothing.
 struct ListButtons {
@@ -291,6 +302,12 @@ struct ListButtons {
     RecordTest deleteAllowed;
     // Whether a new record may be added now (the button, Ins and the menu follow it).
     std::function<bool(const ListController&)> insertAllowed;
+    // The check of the select, insert, change and delete buttons, by the button: it runs
+    // when the button receives the focus (Tab, backtab, a click), so that a refused
+    // button tells so as the focus reaches it and the focus goes back to the rows, and
+    // it guards every press that gives the button no focus (its key, Enter, a double
+    // click, the menu). One click is checked once. Empty: no check.
+    std::function<ButtonCheck(ListController&, ListAction)> check;
 };
 
 struct ListExtraButton {
@@ -305,6 +322,8 @@ struct ListExtraButton {
     // A picture the button shows instead of its caption (the caption stays its name and
     // is shown when there is no picture).
     std::function<QIcon()> icon;
+    // Its check, as ListButtons::check: on the focus and at a press that gives none.
+    std::function<ButtonCheck(ListController&)> check;
 };
 
 // A value a caller puts into its context's values for the picker it calls next (a

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 
 #include "platform/core/text.h"
+#include "platform/ui/listfocus.h"
 #include "platform/ui/listquery.h"
 #include "platform/ui/lookup.h"
 
@@ -1500,13 +1501,44 @@ bool ListController::isEnabled(const ListExtraButton& button) const
     return !button.enabled || button.enabled(*this);
 }
 
-void ListController::trigger(ListAction action, Continuation done)
+ButtonCheck ListController::check(ListAction action)
 {
-    if (!isEnabled(action)) {
+    if (!hasCheck(action) || !isEnabled(action))
+        return ButtonCheck::Passes;
+    const ButtonCheck verdict = decl_.buttons.check(*this, action);
+    if (verdict == ButtonCheck::Refused)
+        focusRows(*this);
+    return verdict;
+}
+
+ButtonCheck ListController::check(const ListExtraButton& button)
+{
+    if (!button.check || !isEnabled(button))
+        return ButtonCheck::Passes;
+    const ButtonCheck verdict = button.check(*this);
+    if (verdict == ButtonCheck::Refused)
+        focusRows(*this);
+    return verdict;
+}
+
+void ListController::press(const ListExtraButton& button, PressCheck checked)
+{
+    if (!isEnabled(button) || !button.action)
+        return;
+    if (checked == PressCheck::Run && check(button) == ButtonCheck::Refused)
+        return;
+    button.action(*this);
+}
+
+void ListController::trigger(ListAction action, Continuation done, PressCheck checked)
+{
+    if (!isEnabled(action) || (checked == PressCheck::Run && check(action) == ButtonCheck::Refused)) {
         if (done)
             done(Response::Cancelled);
         return;
     }
+    // Taken by the form's call.
+    pressChecked_ = hasCheck(action) && action != ListAction::Select;
     switch (action) {
     case ListAction::Select: select(); break;
     case ListAction::Close: close(); break;
@@ -1529,6 +1561,7 @@ bool ListController::primeInsert()
 void ListController::callForm(Request request, Continuation done, FormCall form)
 {
     const FormCall call = form ? std::move(form) : decl_.form;
+    const bool checked = std::exchange(pressChecked_, false);
     auto answer = [&done](Response r) {
         if (done)
             done(r);
@@ -1550,6 +1583,7 @@ void ListController::callForm(Request request, Continuation done, FormCall form)
     ctx_.zahtevaPomika = 0;
     ctx_.zahtevaOkna = request;
     formOpen_ = true;
+    checkedCall_ = checked;
     notify();
     std::weak_ptr<int> alive = life_;
     call(ctx_, request, [this, alive, request, done = std::move(done), call](Response response) mutable {
@@ -1561,6 +1595,7 @@ void ListController::callForm(Request request, Continuation done, FormCall form)
 void ListController::afterForm(Request request, Response response, Continuation done, FormCall form)
 {
     formOpen_ = false;
+    checkedCall_ = false;
     ctx_.zahtevaOkna = Request::None;
     if (response != Response::Completed)
         response = Response::Cancelled;

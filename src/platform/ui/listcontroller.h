@@ -24,7 +24,9 @@
 
 namespace platform::ui {
 
-enum class ListAction : std::uint8_t { Select, Insert, Change, Delete, Close };
+// Whether a press runs its button's check first (ListButtons::check): a press on a button
+// whose check ran as it received the focus does not run it again.
+enum class PressCheck : std::uint8_t { Run, RanOnFocus };
 
 // What a form may leave in ZahtevaPomika: move in the list and open the form again.
 enum class Navigation : std::int32_t {
@@ -182,14 +184,28 @@ public:
     bool isAvailable(ListAction action) const;  // shown and connected
     bool isEnabled(ListAction action) const;
     bool isEnabled(const ListExtraButton& button) const;
-    // Presses a button: Insert, Change, Delete call the form; Select chooses; Close
-    // closes. `done` runs when the call ended (at once when nothing was called).
-    void trigger(ListAction action, Continuation done = {});
+    // A button's check (ListButtons::check, ListExtraButton::check) on the highlighted
+    // row: its message told, Passes for a button without one or not enabled now. A refusal
+    // gives the focus to the list's rows (focusRows).
+    ButtonCheck check(ListAction action);
+    ButtonCheck check(const ListExtraButton& button);
+    bool hasCheck(ListAction action) const { return action != ListAction::Close && bool(decl_.buttons.check); }
+    // Presses a button: its check first (unless it ran on the focus), then Insert, Change,
+    // Delete call the form; Select chooses; Close closes. `done` runs when the call ended
+    // (at once when nothing was called or the check refused).
+    void trigger(ListAction action, Continuation done = {}, PressCheck checked = PressCheck::Run);
+    // Presses a button of the declaration's own (by a click or its key): nothing while it
+    // is not enabled; its check first (unless it ran on the focus), then its action.
+    void press(const ListExtraButton& button, PressCheck checked = PressCheck::Run);
     // Calls a form (the declaration's when empty) with a request, then re-reads the
     // page as after any form call, following navigation requests. In view mode
     // nothing is called and the answer is Cancelled.
     void callForm(Request request, Continuation done = {}, FormCall form = {});
     bool formOpen() const { return formOpen_; }
+    // While the form is being called: it was called by a press of a button whose check
+    // passed (ListButtons::check, at the press or as the button received the focus), so
+    // that the form's call need not test (nor tell) again what the check tested.
+    bool checkedByButton() const { return checkedCall_; }
 
     // --- marking -----------------------------------------------------------------
     // The marks of a marker list by row id: every row but the exceptions once all were
@@ -474,6 +490,8 @@ private:
     bool closed_ = false;
     int ticket_ = 0;  // among the context's open windows
     bool formOpen_ = false;
+    bool pressChecked_ = false;  // a press whose check passed calls the form next
+    bool checkedCall_ = false;   // checkedByButton()
     std::optional<data::FileAccess::SavedBuffer> callerBuffer_;
     std::optional<data::FileAccess::SavedBuffer> callerJoined_;
     std::unique_ptr<data::ViewAccess> view_;  // a list over a view

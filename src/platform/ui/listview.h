@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include "platform/ui/listcontroller.h"
@@ -34,7 +36,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QComboBox;
-class QPushButton;
 class QScrollBar;
 class QTabBar;
 class QTableView;
@@ -96,6 +97,13 @@ private:
     void showPageBar();
     void movePageBar(int action);
     void press(ListAction action);
+    void press(ListAction action, PressCheck checked);
+    // The checks of the buttons as they receive the focus (ListButtons::check).
+    ButtonCheck checkButton(QPushButton* b);
+    PressCheck checkedOnFocus(QPushButton* b);
+    void pressChecked(QPushButton* b);  // its check ran as the click gave it the focus
+    void checkOnFocus(QPushButton* b);
+    bool buttonEvent(QPushButton* b, QEvent* event);
     void enter();
     bool key(QKeyEvent* event);
     void openCalendar(QWidget* control);
@@ -114,6 +122,9 @@ private:
     QLineEdit* note_ = nullptr;
     std::vector<std::pair<ListAction, QPushButton*>> buttons_;
     std::vector<QPushButton*> extra_;
+    QPointer<QPushButton> focusChecked_;  // its check passed as it received the focus, which it keeps
+    QPointer<QPushButton> pendingCheck_;  // reached by Tab or backtab: its check is due
+    QPointer<QPushButton> clickedInto_;   // a click gave it the focus: checked as the mouse is let go
     QCheckBox* markAll_ = nullptr;
     std::vector<ListView*> childViews_;
     QWidget* panel_ = nullptr;
