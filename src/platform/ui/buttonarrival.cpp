@@ -27,8 +27,6 @@ void ButtonArrival::press()
     pressedSinceArrival_ = true;
     if (checking_)
         return;  // the arrival's checks decide
-    if (std::exchange(refusedShortcut_, false))
-        return;  // the shortcut's own press after its refused arrival: told already
     if (checks_ && !checks_())
         return;
     if (action_)
@@ -40,10 +38,9 @@ void ButtonArrival::arrived()
     if (pressedSinceArrival_ || !button_ || !button_->hasFocus() || checking_)
         return;
     checking_ = true;
-    const bool passed = !checks_ || checks_();
+    if (checks_)
+        (void)checks_();
     checking_ = false;
-    // The shortcut presses the button a moment after it gave it the focus.
-    refusedShortcut_ = !passed && shortcutArrival_ && !pressedSinceArrival_;
 }
 
 bool ButtonArrival::eventFilter(QObject* watched, QEvent* event)
@@ -53,8 +50,6 @@ bool ButtonArrival::eventFilter(QObject* watched, QEvent* event)
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
             reason == Qt::ShortcutFocusReason) {
             pressedSinceArrival_ = false;
-            refusedShortcut_ = false;
-            shortcutArrival_ = reason == Qt::ShortcutFocusReason;
             QTimer::singleShot(0, this, [this] { arrived(); });
         }
     }

@@ -1,16 +1,15 @@
 #pragma once
 // The checks of a button made as the user arrives on it, and again at its press.
 //
-// The user arriving on the button (Tab, Shift+Tab, a click, its shortcut) runs its checks
-// once the focus has settled: a refusal is told as the checks tell it (a message, a beep)
-// and the checks move the focus where it belongs. A press runs the checks again and, when
-// they pass, the button's action: so a key that presses the button without passing the
-// focus to it (Space on the button, a window's key) is checked too. One user action is
-// told once: a click whose press comes before the focus has settled is checked at the
-// press only; the press that the button's shortcut makes after the focus it gave (a
-// moment later) is refused without a word when the arrival's checks refused; a press
-// while the arrival's checks are still telling does nothing. The focus coming back to the
-// button (a message or a picker closed, the window activated) checks nothing.
+// The user arriving on the button (Tab, Shift+Tab, a click, a mnemonic that only moves
+// the focus) runs its checks once the focus has settled: a refusal is told as the checks
+// tell it (a message, a beep) and the checks move the focus where it belongs. A press runs
+// the checks again and, when they pass, the button's action: so the keys that press the
+// button without passing the focus to it (its shortcut, Space on the button, a window's
+// key) are checked too. One user action is told once: a click whose press comes before
+// the focus has settled is checked at the press only, and a press while the arrival's
+// checks are still telling does nothing. The focus coming back to the button (a message
+// or a picker closed, the window activated) checks nothing.
 
 #include <functional>
 
@@ -42,8 +41,6 @@ private:
     std::function<void()> action_;
     bool pressedSinceArrival_ = false;  // a press came before the arrival's checks ran
     bool checking_ = false;             // the arrival's checks are telling
-    bool shortcutArrival_ = false;      // the focus came with the button's shortcut
-    bool refusedShortcut_ = false;      // its checks refused: the shortcut's press is not told
 };
 
 }  // namespace platform::ui
