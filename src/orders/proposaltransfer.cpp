@@ -624,7 +624,7 @@ public:
         // it is pressed: one missing beeps and takes the focus.
         platform::ui::ButtonArrival::attach(
             *proceed,
-            [this] {
+            [this](platform::ui::ButtonArrival::Moment) {
                 take();
                 const auto field = window_->missing();
                 if (!field)

@@ -71,7 +71,7 @@ WarehouseChoiceWindow::WarehouseChoiceWindow(platform::ui::WindowContext& contex
 {
     disconnect(startButton(), &QPushButton::clicked, this, nullptr);
     start_ = platform::ui::ButtonArrival::attach(
-        *startButton(), [this] { return warehouseChosen(); }, [this] { start(); });
+        *startButton(), [this](platform::ui::ButtonArrival::Moment) { return warehouseChosen(); }, [this] { start(); });
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Tip skladišča:")));
     type_ = new QLabel;

@@ -5,17 +5,17 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QPointer>
 #include <QTimer>
 
 namespace platform::ui {
 
-ButtonArrival* ButtonArrival::attach(QAbstractButton& button, std::function<bool()> checks,
-                                     std::function<void()> action)
+ButtonArrival* ButtonArrival::attach(QAbstractButton& button, Checks checks, std::function<void()> action)
 {
     return new ButtonArrival(button, std::move(checks), std::move(action));
 }
 
-ButtonArrival::ButtonArrival(QAbstractButton& button, std::function<bool()> checks, std::function<void()> action)
+ButtonArrival::ButtonArrival(QAbstractButton& button, Checks checks, std::function<void()> action)
     : QObject(&button), button_(&button), checks_(std::move(checks)), action_(std::move(action))
 {
     button.installEventFilter(this);
@@ -27,7 +27,7 @@ void ButtonArrival::press()
     pressedSinceArrival_ = true;
     if (checking_)
         return;  // the arrival's checks decide
-    if (checks_ && !checks_())
+    if (checks_ && !checks_(Moment::Press))
         return;
     if (action_)
         action_();
@@ -38,9 +38,11 @@ void ButtonArrival::arrived()
     if (pressedSinceArrival_ || !button_ || !button_->hasFocus() || checking_)
         return;
     checking_ = true;
+    const QPointer<ButtonArrival> self(this);  // the checks may close the window
     if (checks_)
-        (void)checks_();
-    checking_ = false;
+        (void)checks_(Moment::Arrival);
+    if (self)
+        checking_ = false;
 }
 
 bool ButtonArrival::eventFilter(QObject* watched, QEvent* event)

@@ -11,6 +11,7 @@
 // checks are still telling does nothing. The focus coming back to the button (a message
 // or a picker closed, the window activated) checks nothing.
 
+#include <cstdint>
 #include <functional>
 
 #include <QObject>
@@ -22,9 +23,11 @@ namespace platform::ui {
 
 class ButtonArrival : public QObject {
 public:
-    // `checks`: true when they pass (else the refusal was told); `action`: the press
-    // after the checks passed. Owned by the button.
-    static ButtonArrival* attach(QAbstractButton& button, std::function<bool()> checks, std::function<void()> action);
+    enum class Moment : std::uint8_t { Arrival, Press };
+    // `checks`: true when they pass (else the refusal was told), told the moment they
+    // run at; `action`: the press after the checks passed. Owned by the button.
+    using Checks = std::function<bool(Moment)>;
+    static ButtonArrival* attach(QAbstractButton& button, Checks checks, std::function<void()> action);
 
     // The press as the button's click makes it (tests and windows that press it).
     void press();
@@ -33,11 +36,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    ButtonArrival(QAbstractButton& button, std::function<bool()> checks, std::function<void()> action);
+    ButtonArrival(QAbstractButton& button, Checks checks, std::function<void()> action);
     void arrived();
 
     QPointer<QAbstractButton> button_;
-    std::function<bool()> checks_;
+    Checks checks_;
     std::function<void()> action_;
     bool pressedSinceArrival_ = false;  // a press came before the arrival's checks ran
     bool checking_ = false;             // the arrival's checks are telling
