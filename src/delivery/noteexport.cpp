@@ -172,7 +172,7 @@ NoteExportWindow::NoteExportWindow(WindowContext& context, MarkedNoteLines marke
           [lines = std::move(marked.lines), path]() -> std::unique_ptr<platform::report::ExportPass> {
               return std::make_unique<NoteExportPass>(lines, path);
           },
-          std::move(done))
+          std::move(done), StartButton::Pauses, ExcelButton::OnStartFocus)
 {
     procedure = noteexport::kProcedure;
 }

@@ -15,6 +15,7 @@
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "platform/ui/buttonarrival.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/dialogframe.h"
 #include "shell/globals.h"
@@ -336,7 +337,9 @@ FiscalConfirmationDialog::FiscalConfirmationDialog(FiscalConfirmation& state, QW
         lookup_->click();
     });
     connect(send_, &QCheckBox::toggled, this, [this](bool on) { state_.setSend(on); });
-    connect(confirm_, &QPushButton::clicked, this, [this] { pressConfirm(); });
+    // " POTRDI" checks as the focus reaches it and as it is pressed.
+    ButtonArrival::attach(
+        *confirm_, [this](ButtonArrival::Moment moment) { return checked(moment); }, [this] { send(); });
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (!state_.running())
             QDialog::reject();
@@ -359,10 +362,10 @@ void FiscalConfirmationDialog::reject()
         QDialog::reject();
 }
 
-void FiscalConfirmationDialog::pressConfirm()
+bool FiscalConfirmationDialog::checked(ButtonArrival::Moment moment)
 {
     if (state_.running())
-        return;
+        return false;
     if (opis_->isModified()) {
         opis_->setModified(false);
         state_.typeDescription(opis_->text());
@@ -370,7 +373,7 @@ void FiscalConfirmationDialog::pressConfirm()
     }
     switch (state_.check()) {
     case FiscalConfirmation::Check::NoMethod:
-        opis_->setFocus();
+        opis_->setFocus(Qt::OtherFocusReason);
         if (state_.pickerInstalled()) {
             QPointer<FiscalConfirmationDialog> self(this);
             state_.pick([self](Response) {
@@ -378,22 +381,28 @@ void FiscalConfirmationDialog::pressConfirm()
                     self->show();
             });
         }
-        return;
+        return false;
     case FiscalConfirmation::Check::NoSellerTaxNumber: {
-        // The sellers offered: a chosen one with a tax number goes on with the confirmation.
+        // The sellers offered: a chosen one with a tax number stands for the invoice's;
+        // when " POTRDI" was pressed the confirmation goes on with it.
         QPointer<FiscalConfirmationDialog> self(this);
-        state_.pickSeller([self](bool taken) {
+        state_.pickSeller([self, moment](bool taken) {
             if (!self)
                 return;
-            if (taken)
-                self->pressConfirm();
-            else
+            if (!taken)
                 self->QDialog::reject();
+            else if (moment == ButtonArrival::Moment::Press)
+                self->send();
         });
-        return;
+        return false;
     }
     case FiscalConfirmation::Check::Ok: break;
     }
+    return true;
+}
+
+void FiscalConfirmationDialog::send()
+{
     confirm_->setEnabled(false);
     cancel_->setEnabled(false);
     setCursor(Qt::BusyCursor);

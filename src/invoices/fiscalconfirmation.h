@@ -10,11 +10,12 @@
 // and Down step through the methods) or picked with BrowseSFNACPL (the lookup button,
 // disabled while the picker is not installed); either sets the send flag from the
 // method's FURS, and the box can still be ticked or cleared by hand.
-// " POTRDI": without a payment method the picker opens instead; an invoice whose seller
-// has no tax number says so and offers the sellers (BrowseSFPRODAJ): one chosen with a
-// tax number is written to the invoice together with the exchange's claim and the
-// confirmation goes on; a cancelled choice, or a seller without a tax number, closes
-// the window with nothing sent. A cleared box closes it without writing anything; else
+// " POTRDI" checks as the focus reaches it (Tab, a click) and as it is pressed: without a
+// payment method the message, the focus to the description and the picker; an invoice
+// whose seller has no tax number says so and offers the sellers (BrowseSFPRODAJ): one
+// chosen with a tax number is written to the invoice together with the exchange's claim
+// (pressed: the confirmation goes on; reached: the window waits for the press); a
+// cancelled choice, or a seller without a tax number, closes the window with nothing sent. A cleared box closes it without writing anything; else
 // the exchange runs (fiscalexchange.h) while the window waits, and the window closes.
 // The invoice, its lines and its seller are read again by key; nothing is taken from a
 // record buffer of the caller's.
@@ -30,6 +31,7 @@
 #include "invoices/invoicerecords.h"
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
+#include "platform/ui/buttonarrival.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/windowcontext.h"
 
@@ -128,8 +130,12 @@ public:
     void reject() override;
 
 private:
+    using ButtonArrival = platform::ui::ButtonArrival;
     void show();
-    void pressConfirm();
+    // " POTRDI"'s checks, as the focus reaches it or as it is pressed: false when one
+    // refused (its message shown, the picker offered).
+    bool checked(ButtonArrival::Moment moment);
+    void send();  // " POTRDI" after its checks
 
     FiscalConfirmation& state_;
     QLineEdit* opis_ = nullptr;

@@ -26,6 +26,7 @@
 #include "platform/data/fileerrortext.h"
 #include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
+#include "platform/ui/buttonarrival.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/list.h"
@@ -619,19 +620,28 @@ public:
         buttons->addWidget(proceed);
         buttons->addWidget(cancel);
         grid->addLayout(buttons, row, 0, 1, 4);
-        connect(proceed, &QPushButton::clicked, this, [this] {
-            take();
-            const auto choices = window_->proceed();
-            if (!choices) {
-                if (const auto field = window_->missing())
-                    (*field == Named::Warehouse ? warehouseName_ : kindName_)->setFocus();
-                return;
-            }
-            runProposalTransfer(context_, *choices, [self = QPointer<ProposalTransferView>(this)](const auto&) {
-                if (self)
-                    self->closeWindow();
+        // "Prenesi [F7]" checks the warehouse and the kind as the user arrives on it and as
+        // it is pressed: one missing beeps and takes the focus.
+        platform::ui::ButtonArrival::attach(
+            *proceed,
+            [this](platform::ui::ButtonArrival::Moment) {
+                take();
+                const auto field = window_->missing();
+                if (!field)
+                    return true;
+                QApplication::beep();
+                (*field == Named::Warehouse ? warehouseName_ : kindName_)->setFocus(Qt::OtherFocusReason);
+                return false;
+            },
+            [this] {
+                const auto choices = window_->proceed();
+                if (!choices)
+                    return;
+                runProposalTransfer(context_, *choices, [self = QPointer<ProposalTransferView>(this)](const auto&) {
+                    if (self)
+                        self->closeWindow();
+                });
             });
-        });
         connect(cancel, &QPushButton::clicked, this, [this] { closeWindow(); });
         window_->changed = [this] { refresh(); };
         window_->open();

@@ -8,7 +8,7 @@
 // number, which is proposed when a kind is chosen (the kind's highest number in the
 // warehouse plus one) and may be changed; "Zap.št.postavke:" is shown only. "Prenesi
 // [F7]" without a warehouse or a kind beeps and takes the focus to the empty one (the
-// warehouse first); supplier, date and number are taken as they are (a number of 0: the
+// warehouse first), as the user arrives on it (Tab, a click, F7) and as it is pressed; supplier, date and number are taken as they are (a number of 0: the
 // one the data layer gives the header).
 //
 // The run is one transaction: the number checked free ("Dokument s temi podatki že

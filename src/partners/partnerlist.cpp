@@ -44,16 +44,12 @@ std::uint32_t highestCodeUpTo(platform::data::FileAccess& partners, std::uint32_
     return static_cast<std::uint32_t>(partners.record().integer(u"SIFRA"));
 }
 
-// The chosen-partner globals after the list closed.
-void leaveChosenPartner(WindowContext& context, Request request, Response response)
+// The chosen-partner globals after the list closed: the partner the record buffer holds
+// then, the picked one after a pick, the caller's own (restored) after a cancelled pick,
+// the highlighted one after a plain list.
+void leaveChosenPartner(WindowContext& context)
 {
     shell::Globals& g = shell::globals();
-    if (request == Request::Select && response != Response::Completed) {
-        g.IzbraniDobavitelj = 0;
-        g.SifraIzbranegaPartnerja = 0;
-        g.NazivIzbranegaPartnerja = QString();
-        return;
-    }
     const Record& partner = context.data().file(u"SFPARTN")->record();
     g.SifraIzbranegaPartnerja = static_cast<std::uint32_t>(partner.integer(u"SIFRA"));
     g.IzbraniDobavitelj = g.SifraIzbranegaPartnerja;
@@ -215,7 +211,7 @@ const ListDeclaration& browseSFPARTNList()
         d.panel = partnerPanel(QStringLiteral(" e-RAČUN"), FirmLine::Shown);
         d.children = {contactsOfPartner(), accountsOfPartner()};
         d.childrenBelow = true;
-        d.closed = [](ListController& list) { leaveChosenPartner(list.context(), list.request(), list.response()); };
+        d.closed = [](ListController& list) { leaveChosenPartner(list.context()); };
         return d;
     }();
     return list;

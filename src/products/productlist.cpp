@@ -324,15 +324,17 @@ void ProductList::chooseSupplier(std::function<void()> done)
         if (alive.expired() || list_.isClosed())
             return;
         list_.context().odzivOkna = Response::Cancelled;
-        // The partner list leaves the partner chosen (0 and no name without a choice).
+        // The partner list leaves the partner chosen (after a cancel: the one its record
+        // buffer held as it closed).
         supplier_ = shell::globals().SifraIzbranegaPartnerja;
         if (supplier_ == 0)
             platform::showMessage(QStringLiteral("OPOZORILO - F12"), QStringLiteral(" Dobavitelj ni izbran !"),
                                   platform::MessageIcon::Information);
         restricted_ = true;
         supplierName_ = supplier_ ? supplierPartnerName(list_.context(), supplier_) : QString();
-        // The filter follows the stock choice that the radios show, with the supplier term.
-        applyFilter(true);
+        // The supplier term alone: the stock choice the radios still show counts again
+        // once it is accepted again.
+        applyFilter(false);
         if (changed)
             changed();
         if (done)

@@ -114,7 +114,7 @@ void openMarkedRowsExport(platform::ui::WindowContext& context, platform::ui::Li
         [marks = std::move(marks), path, which]() -> std::unique_ptr<platform::report::ExportPass> {
             return which.passOver(marks, path);
         },
-        std::move(done), which.start));
+        std::move(done), which.start, which.excel));
 }
 
 }  // namespace reports

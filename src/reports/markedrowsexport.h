@@ -73,7 +73,7 @@ private:
 };
 
 // What sets one list's export apart: its workbook (in the data folder), the message
-// when no row is marked, the export window's start button, its sheet, and its pass
+// when no row is marked, the export window's start and "   Excel" buttons, its sheet, and its pass
 // over the marks writing into the workbook's path (markedRowsPass<ThePass>).
 struct MarkedRowsExport {
     using Pass = std::function<std::unique_ptr<MarkedRowsExportPass>(
@@ -83,6 +83,7 @@ struct MarkedRowsExport {
     QString noneMarked;
     platform::MessageIcon noneMarkedIcon = platform::MessageIcon::Information;
     platform::report::ExportWindow::StartButton start = platform::report::ExportWindow::StartButton::Pauses;
+    platform::report::ExportWindow::ExcelButton excel = platform::report::ExportWindow::ExcelButton::AfterPass;
     MarkedRowsSheet sheet;
     Pass pass;
 

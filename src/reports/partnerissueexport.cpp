@@ -56,6 +56,7 @@ const MarkedRowsExport& issueExport()
 {
     static const MarkedRowsExport which{.fileName = issueexport::kFileName,
                                         .noneMarked = issueexport::kNoneMarked,
+                                        .excel = platform::report::ExportWindow::ExcelButton::OnStartFocus,
                                         .sheet = {.name = QStringLiteral("IZDAJA"),
                                                   .headings = issueExportHeadings(),
                                                   .widths = {15, 40, 15, 15, 10, 15, 12, 12, 30},

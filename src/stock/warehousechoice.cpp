@@ -9,6 +9,7 @@
 
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
+#include "platform/ui/buttonarrival.h"
 #include "products/productreportfields.h"
 #include "shell/documentselection.h"
 #include "shell/recordlookup.h"
@@ -69,7 +70,8 @@ WarehouseChoiceWindow::WarehouseChoiceWindow(platform::ui::WindowContext& contex
     : OptionWindow(context, std::move(declaration), parent), key_(std::move(warehouseKey)), unknown_(unknown)
 {
     disconnect(startButton(), &QPushButton::clicked, this, nullptr);
-    connect(startButton(), &QPushButton::clicked, this, &WarehouseChoiceWindow::confirm);
+    start_ = platform::ui::ButtonArrival::attach(
+        *startButton(), [this](platform::ui::ButtonArrival::Moment) { return warehouseChosen(); }, [this] { start(); });
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Tip skladišča:")));
     type_ = new QLabel;
@@ -106,15 +108,20 @@ QString WarehouseChoiceWindow::typeShown() const
 
 void WarehouseChoiceWindow::confirm()
 {
+    start_->press();
+}
+
+bool WarehouseChoiceWindow::warehouseChosen()
+{
     if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
         emit focused->editingFinished();
-    if (!chosen()) {
-        QApplication::beep();
-        if (QWidget* name = control(key_))
-            name->setFocus();
-        return;
-    }
-    start();
+    if (chosen())
+        return true;
+    QApplication::beep();
+    // The warehouse is chosen by its name: its code only shows.
+    if (QWidget* name = findChild<QWidget*>(key_ + QStringLiteral("/naziv")))
+        name->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 }  // namespace stock

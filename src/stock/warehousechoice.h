@@ -2,8 +2,9 @@
 // The warehouse of a stock window's choice: its field (by the warehouse's name or the
 // picker) and its record, the product's name a stock list shows beside a code, and the
 // frame of a stock list that only shows its rows. WarehouseChoiceWindow is an option
-// window whose start button asks for a warehouse: without one it beeps and puts the focus back on the warehouse's
-// entry; with one it starts. It shows the chosen warehouse's type under the fields
+// window whose start button asks for a warehouse as the user arrives on it and as it is
+// pressed: without one it beeps and puts the focus on the warehouse's name; with one its
+// press starts. It shows the chosen warehouse's type under the fields
 // ("Tip skladišča:"), worded as every other window words it.
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "platform/data/context.h"
 #include "platform/report/optionwindow.h"
+#include "platform/ui/buttonarrival.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 
@@ -46,17 +48,20 @@ public:
 
     WarehouseChoiceWindow(platform::ui::WindowContext& context, platform::report::OptionWindowDeclaration declaration,
                           QString warehouseKey, Unknown unknown, QWidget* parent = nullptr);
-    // The start button: without a warehouse the focus goes back to it.
+    // The start button pressed: without a warehouse the focus goes back to its name.
     void confirm();
     QString typeShown() const;
 
 private:
     void showType();
     std::optional<platform::data::Record> chosen();
+    // The start button's check (a beep and the focus to the name without a warehouse).
+    bool warehouseChosen();
 
     const QString key_;
     const Unknown unknown_;
     QLabel* type_ = nullptr;
+    platform::ui::ButtonArrival* start_ = nullptr;
 };
 
 }  // namespace stock

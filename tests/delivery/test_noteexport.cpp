@@ -3,16 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QPushButton>
 
 #include "delivery/noteexport.h"
 #include "notefixture.h"
 #include "platform/config/paths.h"
+#include "platform/report/exportwindow.h"
 #include "platform/report/xlsxsheet.h"
 #include "support/workbook.h"
 
@@ -177,6 +180,59 @@ TEST_F(NoteExportTest, AFailedPassIsShownAndTheExcelButtonStaysOff)
     EXPECT_FALSE(window->start());
     EXPECT_FALSE(window->excelEnabled());
     EXPECT_TRUE(messages_.shown().back().text.startsWith(QStringLiteral(" Datoteke ") + target()));
+}
+
+// In the window "   Excel" is enabled from the first time the focus enters the start
+// button (the window opens on it), so the file an earlier export left opens before a
+// pass; it stays enabled until the window closes. A window declared to enable it after a
+// pass only keeps it off.
+TEST_F(NoteExportTest, TheStartButtonsFocusEnablesExcelOnTheFileAnEarlierExportLeft)
+{
+    {
+        QFile earlier(target());
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    using platform::report::ExportWindow;
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    for (const bool onFocus : {true, false}) {
+        SCOPED_TRACE(onFocus);
+        opened_.clear();
+        const std::shared_ptr<ExportWindow> window =
+            onFocus ? std::make_shared<NoteExportWindow>(context_, MarkedNoteLines{{lineId(1, 1)}}, target(),
+                                                         platform::ui::Continuation{})
+                    : std::make_shared<ExportWindow>(
+                          context_, QString(), target(), [] { return std::unique_ptr<platform::report::ExportPass>(); },
+                          platform::ui::Continuation{});
+        platform::report::ExportView view(window);
+        QPushButton* excel = nullptr;
+        QPushButton* start = nullptr;
+        for (auto* b : view.findChildren<QPushButton*>()) {
+            if (b->text() == QStringLiteral("   Excel"))
+                excel = b;
+            if (b->text() == QStringLiteral("Začni"))
+                start = b;
+        }
+        ASSERT_TRUE(excel && start);
+        EXPECT_FALSE(excel->isEnabled());
+        view.show();
+        QApplication::setActiveWindow(&view);
+        settle();
+        start->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_EQ(excel->isEnabled(), onFocus);
+        EXPECT_EQ(window->excelEnabled(), onFocus);
+        excel->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_EQ(excel->isEnabled(), onFocus);  // it stays
+        excel->click();
+        EXPECT_EQ(opened_, onFocus ? std::vector<QString>{target()} : std::vector<QString>{});
+        EXPECT_EQ(window->cancelCaption(), onFocus ? QStringLiteral("Zapri") : QStringLiteral("Prekliči"));
+        view.reject();
+    }
 }
 
 TEST_F(NoteExportTest, StartButtonPausesAndResumesThePassAndThePercentageFollowsIt)

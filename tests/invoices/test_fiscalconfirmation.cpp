@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include "fiscalfixture.h"
@@ -425,6 +428,82 @@ TEST_F(FiscalConfirmationTest, ChosenSellerGoesOnWithTheConfirmation)
     copy->continueButton()->click();
     ASSERT_TRUE(waitFor([&ended] { return ended; }));
     EXPECT_EQ(printed_, std::vector<int>{1234});
+}
+
+// " POTRDI" checks as the focus reaches it (Tab, a click), before it is pressed: without
+// a payment method its message and the focus on the description; a seller without a tax
+// number its message and the sellers, a cancelled choice closing the window with nothing
+// sent, a chosen seller waiting for the press. A click tells once; the focus coming back
+// to the button tells nothing.
+TEST_F(FiscalConfirmationTest, ReachingPotrdiChecksTheMethodAndTheSellerAndAClickTellsOnce)
+{
+    const QString noMethod = QStringLiteral(" Način plačila ni določen !");
+    const QString noTaxNumber = QStringLiteral(" Prodajalec(ka) nima ažurirane davčne številke !");
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    const auto told = [this](const QString& text) {
+        const auto shown = messages_.shown();
+        return std::count_if(shown.begin(), shown.end(), [&text](const auto& m) { return m.text == text; });
+    };
+    runSql("UPDATE racuni SET referent = 8");
+    auto list = openInvoices(InvoiceListKind::Selection, listValues("V", 51, 1));
+    for (const int seller : {0, 7}) {  // the sellers' choice cancelled, seller 7 chosen
+        SCOPED_TRACE(seller);
+        messages_.clear();
+        sellerPicks_.clear();
+        pickedSeller_ = seller;
+        messages_.answer(1);  // "Da"
+        bool ended = false;
+        press(list, ended);
+        FiscalConfirmationDialog* d = dialog();
+        ASSERT_NE(d, nullptr);
+        QApplication::setActiveWindow(d);
+        settle();
+        QLineEdit* description = d->descriptionEntry();
+        description->setFocus(Qt::OtherFocusReason);
+        description->clear();
+        description->setModified(true);
+        d->confirmButton()->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_EQ(told(noMethod), 1);
+        EXPECT_EQ(QApplication::focusWidget(), description);
+        QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(told(noMethod), 2);  // the click once
+        d->confirmButton()->setFocus(Qt::ActiveWindowFocusReason);
+        settle();
+        EXPECT_EQ(told(noMethod), 2);
+        EXPECT_TRUE(sellerPicks_.empty());
+
+        description->setFocus(Qt::OtherFocusReason);
+        description->setText(QStringLiteral("GOTOVINA"));
+        description->setModified(true);
+        d->confirmButton()->setFocus(Qt::BacktabFocusReason);
+        settle();
+        EXPECT_EQ(told(noTaxNumber), 1);
+        EXPECT_EQ(sellerPicks_.size(), 1u);
+        EXPECT_FALSE(consoleRan());
+        if (seller == 0) {
+            ASSERT_TRUE(waitFor([&ended] { return ended; }));  // closed; the print follows
+            EXPECT_EQ(dialog(), nullptr);
+            EXPECT_TRUE(storedInvoice().text(u"EOR").trimmed().isEmpty());
+            EXPECT_EQ(storedInvoice().integer(u"REFERENT"), 8);
+            continue;
+        }
+        EXPECT_EQ(dialog(), d);  // waits for the press
+        d->confirmButton()->click();
+        invoices::KopijaRacunaDialog* copy = nullptr;
+        ASSERT_TRUE(waitFor(
+            [&copy, &list] { return (copy = invoices::KopijaRacunaDialog::openFor(*list.context)) != nullptr; }));
+        EXPECT_EQ(sellerPicks_.size(), 1u);
+        EXPECT_EQ(told(noTaxNumber), 1);
+        EXPECT_EQ(storedInvoice().integer(u"REFERENT"), 7);
+        EXPECT_FALSE(storedInvoice().text(u"EOR").trimmed().isEmpty());
+        copy->continueButton()->click();
+        ASSERT_TRUE(waitFor([&ended] { return ended; }));
+    }
 }
 
 TEST_F(FiscalConfirmationTest, SecondWindowOnTheWorkstationDoesNotOpen)

@@ -143,6 +143,18 @@ TEST_F(OrderTerminalTest, FilesAreCheckedWholeBeforeAnythingIsWritten)
     EXPECT_FALSE(QFile::exists(dataFile("missing.txt")));
 }
 
+// The files are found in the source tree also when the test program runs by itself, from
+// any folder and without ctest's variables.
+TEST_F(OrderTerminalTest, TheFilesAreFoundWithoutCtestsVariables)
+{
+    const QByteArray kept = qgetenv("ZV_SOURCE_DIR");
+    qunsetenv("ZV_SOURCE_DIR");
+    const QString found = dataFile("crlf.txt");
+    if (!kept.isNull())
+        qputenv("ZV_SOURCE_DIR", kept);
+    EXPECT_TRUE(QFile::exists(found)) << found.toStdString();
+}
+
 TEST_F(OrderTerminalTest, ReadingsBecomeLinesAfterTheLastWithThePriceOfTheStock)
 {
     // A, X (unknown), B into an order with lines 1 to 3: lines 4 and 5.

@@ -4,7 +4,13 @@
 // their transfer into one order (the number proposed, changed or taken; a refused row
 // or a cancel leaving nothing; only order kinds).
 
+#include <memory>
 #include <optional>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include "orders/orderlist.h"
 #include "orders/proposals.h"
@@ -12,7 +18,9 @@
 #include "platform/report/pagemodel.h"
 #include "platform/report/reportfixture.h"
 #include "platform/ui/listcontroller.h"
+#include "shell/handover.h"
 #include "shell/procedures.h"
+#include "support/waiting.h"
 #include "transferfixture.h"
 
 namespace test_proposals {
@@ -251,6 +259,63 @@ TEST_F(ProposalTest, OnlyAMissingWarehouseOrKindStopsTheTransfer)
               QStringList{QStringLiteral("0:%1").arg(today_ + 1)});
     EXPECT_EQ(orderLines(4).size(), 4u);
     EXPECT_TRUE(orderLines(0).empty());
+}
+
+// In the window: the user arriving on "Prenesi [F7]" (Tab, a click) with the kind or the
+// warehouse empty gets the focus on the empty one's name before anything is pressed; F7,
+// which presses it without the focus, is checked at its press; nothing is written.
+TEST_F(ProposalTest, ArrivingOnPrenesiWithoutAKindOrWarehouseTakesTheFocusToIt)
+{
+    shell::globals().OSNOVNAENOTA = 1;
+    std::unique_ptr<QWidget> view(startOknoPrenosNarocil(context_));
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    settle();
+    QPushButton* proceed = nullptr;
+    for (auto* b : view->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Prenesi [F7]"))
+            proceed = b;
+    ASSERT_NE(proceed, nullptr);
+    auto* kindName = view->findChild<QLineEdit*>(QStringLiteral("SFVRPROM:OPISPROMETA"));
+    auto* warehouseName = view->findChild<QLineEdit*>(QStringLiteral("SFENOTE:NAZIV"));
+    auto* warehouse = view->findChild<QLineEdit*>(shell::handover::EnotaVnos);
+    auto* kind = view->findChild<QLineEdit*>(shell::handover::VrstaPrometa);
+    ASSERT_TRUE(kindName && warehouseName && warehouse && kind);
+    const auto clear = [&settle](QLineEdit* code) {
+        code->setFocus(Qt::OtherFocusReason);
+        code->clear();
+        code->setModified(true);
+        emit code->editingFinished();
+        settle();
+    };
+    clear(kind);  // a kind kept from an earlier transfer goes
+    const QStringList orders = sqlRows(QStringLiteral("SELECT COUNT(*) FROM dokument"));
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::MouseFocusReason}) {
+        SCOPED_TRACE(int(reason));
+        warehouse->setFocus(Qt::OtherFocusReason);
+        settle();
+        proceed->setFocus(reason);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), kindName);
+    }
+    // F7 presses the button a moment later without giving it the focus: the press checks.
+    warehouse->setFocus(Qt::OtherFocusReason);
+    settle();
+    bool pressed = false;
+    QObject::connect(proceed, &QPushButton::clicked, [&pressed] { pressed = true; });
+    QTest::keyClick(warehouse, Qt::Key_F7);
+    ASSERT_TRUE(testsupport::waitFor([&pressed] { return pressed; }));
+    EXPECT_EQ(QApplication::focusWidget(), kindName);
+    // Without the warehouse the focus goes to its name first.
+    clear(warehouse);
+    proceed->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), warehouseName);
+    EXPECT_EQ(sqlRows(QStringLiteral("SELECT COUNT(*) FROM dokument")), orders);
 }
 
 // The warehouse, kind, author and partner by their names typed: one that starts with the

@@ -136,7 +136,7 @@ TEST_F(PartnerListTest, RatingsFourAndFiveColourTheFirstEightColumns)
     }
 }
 
-TEST_F(PartnerListTest, OnlyACompletedPickSetsTheChosenPartner)
+TEST_F(PartnerListTest, TheChosenPartnerIsTheOneTheBufferHoldsAsTheListCloses)
 {
     shell::Globals& g = shell::globals();
     auto& partners = file(u"SFPARTN");
@@ -145,9 +145,12 @@ TEST_F(PartnerListTest, OnlyACompletedPickSetsTheChosenPartner)
     partners.record().setInteger(u"SIFRA", 20);
     ASSERT_EQ(partners.fetch(u"SFPARTN:SIFRAKLJUC"), platform::data::Status::Ok);
 
-    // Cancelled: the caller keeps its partner, the globals say that none is chosen.
+    // Cancelled: the caller keeps its partner, and the globals name it (the buffer's, as
+    // the list closes), not the row the list stood on nor nobody.
     g.SifraIzbranegaPartnerja = 99;
+    g.IzbraniDobavitelj = 99;
     g.NazivIzbranegaPartnerja = QStringLiteral("Prejšnji");
+    const QString callers = partners.record().text(u"NAZIV").trimmed();
     ListView* list = call(Request::Select);
     ASSERT_TRUE(list);
     list->controller().down();
@@ -155,11 +158,11 @@ TEST_F(PartnerListTest, OnlyACompletedPickSetsTheChosenPartner)
     QApplication::processEvents();
     ASSERT_EQ(answer_, Response::Cancelled);
     EXPECT_EQ(partners.record().integer(u"SIFRA"), 20);
-    EXPECT_EQ(g.SifraIzbranegaPartnerja, 0u);
-    EXPECT_EQ(g.IzbraniDobavitelj, 0u);
-    EXPECT_EQ(QString(g.NazivIzbranegaPartnerja).trimmed(), QString());
+    EXPECT_EQ(g.SifraIzbranegaPartnerja, 20u);
+    EXPECT_EQ(g.IzbraniDobavitelj, 20u);
+    EXPECT_EQ(QString(g.NazivIzbranegaPartnerja).trimmed(), callers);
 
-    // The close box, after IZBERI had the focus: still nobody chosen.
+    // The close box, after IZBERI had the focus: the caller's partner too.
     g.SifraIzbranegaPartnerja = 99;
     list = call(Request::Select);
     ASSERT_TRUE(list);
@@ -169,7 +172,7 @@ TEST_F(PartnerListTest, OnlyACompletedPickSetsTheChosenPartner)
     QApplication::processEvents();
     ASSERT_EQ(answer_, Response::Cancelled);
     EXPECT_EQ(partners.record().integer(u"SIFRA"), 20);
-    EXPECT_EQ(g.SifraIzbranegaPartnerja, 0u);
+    EXPECT_EQ(g.SifraIzbranegaPartnerja, 20u);
 
     // Completed: the picked partner in the caller's buffer and the globals.
     list = call(Request::Select);

@@ -387,7 +387,7 @@ TEST_F(ProductListTest, PickerLeavesProductAndStockCancelGivesThemBackViewCallsN
     EXPECT_TRUE(form.calls.empty());
 }
 
-TEST_F(ProductListTest, SupplierButtonKeepsTheShownStockChoiceAndWarnsWithoutASupplier)
+TEST_F(ProductListTest, SupplierButtonFiltersBySupplierAloneAndWarnsWithoutASupplier)
 {
     shell::globals().PodgrupaDobavitelj = 1;
     StandIn picker{call::SupplierPicker.toString()};
@@ -405,7 +405,7 @@ TEST_F(ProductListTest, SupplierButtonKeepsTheShownStockChoiceAndWarnsWithoutASu
     ASSERT_EQ(picker.calls.size(), 1u);
     EXPECT_EQ(picker.calls[0].request, Request::Select);
     EXPECT_EQ(state_->stockChoice(), StockChoice::Negative);
-    EXPECT_EQ(rows(*list), (QStringList{"Bor/3"}));  // the shown choice with the supplier term
+    EXPECT_EQ(rows(*list), (QStringList{"Ana/-", "Bor/1", "Bor/2", "Bor/3"}));  // the supplier term alone
     EXPECT_EQ(state_->supplierName(), QStringLiteral("Dobavitelj 7"));
     EXPECT_TRUE(messages_.shown().empty());
 
@@ -414,7 +414,12 @@ TEST_F(ProductListTest, SupplierButtonKeepsTheShownStockChoiceAndWarnsWithoutASu
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("OPOZORILO - F12"));
     EXPECT_EQ(messages_.shown()[0].text, QStringLiteral(" Dobavitelj ni izbran !"));
-    EXPECT_EQ(rows(*list), (QStringList{"Dora/2"}));  // subgroup 0, still negative
+    EXPECT_EQ(rows(*list), (QStringList{"Dora/2"}));  // subgroup 0
+    // The stock choice accepted again brings its term back.
+    chosen = 7;
+    state_->chooseSupplier();
+    state_->setStockChoice(StockChoice::Negative);
+    EXPECT_EQ(rows(*list), (QStringList{"Bor/3"}));
 }
 
 }  // namespace test_productlist

@@ -120,6 +120,44 @@ TEST_F(FifoWindowTest, WithoutAWarehouseTheWindowStaysOpen)
     window.reject();
 }
 
+// "V redu" without a warehouse puts the focus on the warehouse's name (its code only
+// shows), both as the user arrives on the button (Tab, Shift+Tab, a click) and as it is
+// pressed without the focus passing to it; nothing runs and the window stays.
+TEST_F(FifoWindowTest, VReduWithoutAWarehouseSendsTheFocusToItsNameOnArrivalAndPress)
+{
+    shell::globals().OSNOVNAENOTA = 9;  // no such warehouse: none proposed
+    IzborEnoteFIFOWindow window(context_);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    settle();
+    auto* name = window.findChild<QLineEdit*>(fifokey::Enota + QStringLiteral("/naziv"));
+    ASSERT_NE(name, nullptr);
+    QLineEdit* title = window.entry(fifowindowkey::NazivIzpisa);
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::MouseFocusReason}) {
+        SCOPED_TRACE(int(reason));
+        title->setFocus(Qt::OtherFocusReason);
+        settle();
+        window.startButton()->setFocus(reason);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), name);
+    }
+    // The focus coming back to the button checks nothing.
+    window.startButton()->setFocus(Qt::ActiveWindowFocusReason);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), window.startButton());
+    title->setFocus(Qt::OtherFocusReason);
+    settle();
+    window.confirm();
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(cards().empty());
+    window.reject();
+}
+
 TEST_F(FifoWindowTest, TwoCardsOfTwoWarehousesAtOnce)
 {
     line("V", 1, "N", "10", "+");

@@ -78,7 +78,9 @@ QStringList sqlRows(const QString& database, const QString& sql)
     return rows;
 }
 
-QString sourceDir() { return qEnvironmentVariable("ZV_SOURCE_DIR", QStringLiteral(".")); }
-QString binaryDir() { return qEnvironmentVariable("ZV_BINARY_DIR", QStringLiteral(".")); }
+// As ctest hands them, else the trees this program was built from (a test program run
+// directly, from any folder).
+QString sourceDir() { return qEnvironmentVariable("ZV_SOURCE_DIR", QStringLiteral(ZV_BUILT_SOURCE_DIR)); }
+QString binaryDir() { return qEnvironmentVariable("ZV_BINARY_DIR", QStringLiteral(ZV_BUILT_BINARY_DIR)); }
 
 }  // namespace testsupport

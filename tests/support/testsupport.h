@@ -33,7 +33,8 @@ QStringList sqlRows(const QString& database, const QString& sql);
 // The files of a folder and its subfolders, hidden ones too, relative to it and sorted.
 QStringList filesUnder(const QString& folder);
 
-// The source tree (for tools and fixtures) and the build tree.
+// The source tree (for tools and fixtures) and the build tree: ctest's, or those the
+// test program was built from when it is run directly.
 QString sourceDir();
 QString binaryDir();
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -62,13 +63,14 @@ bool openForUser(const QString& path)
 // --- the window ------------------------------------------------------------------------------------
 
 ExportWindow::ExportWindow(WindowContext& context, QString userText, QString path, MakePass makePass, Continuation done,
-                           StartButton start)
+                           StartButton start, ExcelButton excel)
     : context_(context),
       userText_(std::move(userText)),
       path_(std::move(path)),
       makePass_(std::move(makePass)),
       done_(std::move(done)),
-      startButton_(start)
+      startButton_(start),
+      excelButton_(excel)
 {
 }
 
@@ -169,9 +171,18 @@ bool ExportWindow::start()
     return completed_;
 }
 
+void ExportWindow::startFocused()
+{
+    if (!open_ || excelButton_ != ExcelButton::OnStartFocus || startFocused_)
+        return;
+    startFocused_ = true;  // until the window closes
+    if (changed)
+        changed();
+}
+
 void ExportWindow::excel()
 {
-    if (!open_ || !completed_)
+    if (!open_ || !excelEnabled())
         return;
     if (!openForUser(path_))
         platform::showMessage(QStringLiteral(" OPOZORILO"),
@@ -242,6 +253,7 @@ ExportView::ExportView(std::shared_ptr<ExportWindow> window, QWidget* parent)
         else
             timer_->stop();
     });
+    start_->installEventFilter(this);
     connect(excel_, &QPushButton::clicked, this, [this] { window_->excel(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
     window_->changed = [this] { refresh(); };
@@ -256,6 +268,14 @@ void ExportView::refresh()
     start_->setEnabled(window_->startEnabled());
     excel_->setEnabled(window_->excelEnabled());
     cancel_->setText(window_->cancelCaption());
+}
+
+bool ExportView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The focus entering the start button, however it came (the window's opening too).
+    if (watched == start_ && event->type() == QEvent::FocusIn)
+        window_->startFocused();
+    return QDialog::eventFilter(watched, event);
 }
 
 void ExportView::reject()

@@ -5,8 +5,10 @@
 // The window ("Processing Records") shows the export's information text, a thermometer
 // and the percentage, and three buttons: "Začni" starts the pass (then reads "Ustavi",
 // which pauses it and reads "Ponovi", which resumes it); "   Excel" is enabled after a
-// completed pass and opens the file through the desktop (the cancel button then reads
-// "Zapri"); "Prekliči"/"Zapri" (Esc, the close box) closes the window, naming the file:
+// completed pass, or (where so declared) from the first time the focus enters the start
+// button: then the file an earlier export left may be opened before a pass or while one
+// runs, the workbook being written only at the pass's end; it opens the file through the
+// desktop (the cancel button then reads "Zapri"); "Prekliči"/"Zapri" (Esc, the close box) closes the window, naming the file:
 // "| Ime datoteke za (ponovni) pregled: " + path. The pass runs a few items at each tick
 // of the window's timer, so the window and the others stay usable; the workbook is
 // written when the pass ends, under a temporary name renamed over the file, so a failure
@@ -74,9 +76,15 @@ public:
         StartsOnly,  // it only starts: off while the pass runs ("Prekliči" cancels it)
     };
 
+    // When "   Excel" is enabled.
+    enum class ExcelButton : std::uint8_t {
+        AfterPass,     // after a completed pass
+        OnStartFocus,  // also from the first time the focus enters the start button
+    };
+
     // `userText`: the information text; `makePass` makes a new pass at each "Začni".
     ExportWindow(ui::WindowContext& context, QString userText, QString path, MakePass makePass, ui::Continuation done,
-                 StartButton start = StartButton::Pauses);
+                 StartButton start = StartButton::Pauses, ExcelButton excel = ExcelButton::AfterPass);
     virtual ~ExportWindow();
     ExportWindow(const ExportWindow&) = delete;
     ExportWindow& operator=(const ExportWindow&) = delete;
@@ -100,7 +108,7 @@ public:
     bool running() const { return state_ == PassState::Running; }
     int percent() const { return percent_; }
     QString cancelCaption() const { return opened_ ? QStringLiteral("Zapri") : QStringLiteral("Prekliči"); }
-    bool excelEnabled() const { return completed_; }
+    bool excelEnabled() const { return completed_ || startFocused_; }
     QString percentText() const { return QStringLiteral("%1% Completed").arg(percent_); }
 
     // The start button: "Začni" begins the pass, "Ustavi" pauses it, "Ponovi" resumes it
@@ -112,7 +120,9 @@ public:
     // "Začni" (or "Ponovi") and the pass to its end at once; false when the file could
     // not be written (its message shown).
     bool start();
-    // "   Excel": opens the file (only after a completed pass).
+    // The focus entered the start button (enables "   Excel" where it is so declared).
+    void startFocused();
+    // "   Excel": opens the file (only while it is enabled).
     void excel();
     // "Prekliči"/"Zapri" and the close box: the closing message, then the answer.
     void close();
@@ -133,11 +143,13 @@ private:
     ui::Continuation done_;
     std::optional<ExportResult> last_;
     bool completed_ = false;
+    bool startFocused_ = false;  // "   Excel" enabled by the start button's focus
     bool opened_ = false;
     bool open_ = true;
     int percent_ = 0;
     PassState state_ = PassState::Waiting;
     StartButton startButton_;
+    ExcelButton excelButton_;
     std::unique_ptr<ExportPass> pass_;
 };
 
@@ -145,6 +157,9 @@ class ExportView : public QDialog {
 public:
     ExportView(std::shared_ptr<ExportWindow> window, QWidget* parent = nullptr);
     void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();

@@ -144,12 +144,13 @@ TypedName LookupField::typeName(const QString& text)
         noMatch_ = false;
         return TypedName::Cleared;
     }
-    // Names starting with the text follow one another in the name key: the first of
-    // them within the window's group.
+    // The first name in the name key that starts with the text, in any case, within the
+    // window's group.
+    if (!typed.isEmpty() && nameKeyCountsCase())
+        name_.set(text.toLower());  // the first of the text's forms in that order
     if (list.setPosition(decl_.nameKey) == data::Status::Ok) {
-        while (list.next(data::Report::Quiet) == data::Status::Ok &&
-               data::valueText(name_.value()).startsWith(typed, Qt::CaseInsensitive)) {
-            if (inGroup()) {
+        while (list.next(data::Report::Quiet) == data::Status::Ok && startsWithTyped(typed)) {
+            if (data::valueText(name_.value()).startsWith(typed, Qt::CaseInsensitive) && inGroup()) {
                 take();
                 return TypedName::Found;
             }
@@ -158,6 +159,33 @@ TypedName LookupField::typeName(const QString& text)
     list.restoreBuffer(typedBuffer);
     noMatch_ = true;
     return TypedName::NoMatch;
+}
+
+bool LookupField::nameKeyCountsCase() const
+{
+    for (const data::KeyDef& key : code_.file->def().keys)
+        if (QAnyStringView::compare(decl_.nameKey, QUtf8StringView(key.name.data(), qsizetype(key.name.size())),
+                                    Qt::CaseInsensitive) == 0)
+            return !key.noCase;
+    return false;
+}
+
+// Whether the walk by the name key from the text's first form may still meet a name that
+// starts with the text (the record read last is the one it stands on). A key without
+// case has them next to one another; a key that counts case (small before capital,
+// letter by letter) has them from the text in small letters up to the text in
+// capitals, with other names between them, and within the window's group.
+bool LookupField::startsWithTyped(const QString& typed) const
+{
+    const QString name = data::valueText(name_.value());
+    if (name.startsWith(typed, Qt::CaseInsensitive))
+        return true;
+    if (!nameKeyCountsCase())
+        return false;
+    if (hasGroup() && data::valueText(within_.value()) != data::valueText(groupValue()))
+        return false;
+    const QString last = typed.toUpper();
+    return compareSlovenian(QStringView(name).left(last.size()), last) <= 0;
 }
 
 TypedName LookupField::lookUpName(const QString& text)
@@ -171,15 +199,14 @@ TypedName LookupField::lookUpName(const QString& text)
     const auto first = list.saveBuffer();
     const auto position = list.savePosition();
     list.record().clear();
-    name_.set(text);
+    name_.set(nameKeyCountsCase() ? text.toLower() : text);
     if (hasGroup())
         within_.set(groupValue());
     const QString start = text.trimmed();
     int matches = 0;
     if (list.setPosition(decl_.nameKey) == data::Status::Ok) {
-        while (matches < 2 && list.next(data::Report::Quiet) == data::Status::Ok &&
-               data::valueText(name_.value()).startsWith(start, Qt::CaseInsensitive))
-            matches += inGroup() ? 1 : 0;
+        while (matches < 2 && list.next(data::Report::Quiet) == data::Status::Ok && startsWithTyped(start))
+            matches += data::valueText(name_.value()).startsWith(start, Qt::CaseInsensitive) && inGroup() ? 1 : 0;
     }
     list.restoreBuffer(first);
     list.restorePosition(position);

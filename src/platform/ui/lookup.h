@@ -161,6 +161,8 @@ private:
     // one the window offers.
     bool inGroup() const;
     bool step(bool backward);
+    bool nameKeyCountsCase() const;
+    bool startsWithTyped(const QString& typed) const;
     void startFromOwnRecord();
     void take();  // the code list buffer's code into the target, then read again
 

@@ -55,7 +55,9 @@ inline const std::vector<FileDef>& files()
             .version = 1,
             .fields = {text("CODE", 5), text("NAME", 30)},
             .keys = {key("CTRY:CODEKEY", " PO OZNAKI", Kind::Unique, {{"CODE"}}),
-                     key("CTRY:NAMEKEY", " PO NAZIVU", Kind::Duplicates, {{"NAME"}})},
+                     key("CTRY:NAMEKEY", " PO NAZIVU", Kind::Duplicates, {{"NAME"}}),
+                     // The names in the program's letter order, case counted ("aAbB...").
+                     caseSensitive(key("CTRY:NAMECASEKEY", " PO NAZIVU", Kind::Duplicates, {{"NAME"}}))},
         },
     };
     return defs;

@@ -110,6 +110,32 @@ TEST_F(LookupTest, NumericTargetOfZeroReadsNothing)
     }
 }
 
+// A name key that counts case ("aAbB...", letter by letter) keeps names that start with
+// the text in other cases apart, with other names between them: a name typed in any
+// case still finds the first of them in the key's order, and counts the second.
+TEST_F(LookupTest, ATypedNameIsFoundInAnyCaseAlsoByANameKeyThatCountsCase)
+{
+    using platform::ui::TypedName;
+    for (const auto& [code, name] : {std::pair{"KN", "Kupec Novak"}, {"ka", "kupec ana"}, {"KV", "Kava"}})
+        add(u"CTRY", {{u"CODE", QString::fromUtf8(code)}, {u"NAME", QString::fromUtf8(name)}});
+    decl_.nameKey = QStringLiteral("CTRY:NAMECASEKEY");
+    LookupField lookup(decl_, context());
+    const struct {
+        const char* typed;
+        TypedName result;
+        const char* target;
+    } cases[] = {
+        {"kupec n", TypedName::Found, "KN"}, {"KUPEC N", TypedName::Found, "KN"}, {"Kupec Nov", TypedName::Found, "KN"},
+        {"kupec", TypedName::Several, "ka"},  // small before capital: "kupec ana" first
+        {"kav", TypedName::Found, "KV"},      {"kx", TypedName::NoMatch, ""},
+        {"slovaš", TypedName::Found, "SK"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lookup.lookUpName(QString::fromUtf8(c.typed)), c.result) << c.typed;
+        EXPECT_EQ(target(), QString::fromUtf8(c.target)) << c.typed;
+    }
+}
+
 TEST_F(LookupTest, TypedNameGivesItsCodeClearsItOrShowsThatNothingMatches)
 {
     using platform::ui::TypedName;
