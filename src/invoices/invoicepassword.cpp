@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,17 +81,18 @@ VnosGeslaUpdateRacunaDialog::VnosGeslaUpdateRacunaDialog(platform::ui::WindowCon
     entry_->setMaxLength(GesloRacuna::kEntryLength);
     entry_->setEchoMode(QLineEdit::Password);
     entry_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    connect(entry_, &QLineEdit::textChanged, this, [this](const QString& text) { geslo_.setEntry(text); });
-    entry_->installEventFilter(this);
+    connect(entry_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        geslo_.setEntry(text);
+        compared_ = false;
+    });
     line->addWidget(entry_);
     layout->addLayout(line);
 
     ok_ = new QPushButton(QStringLiteral("Potrdi"));
     cancel_ = new QPushButton(QStringLiteral("Prekliči"));
-    for (QPushButton* b : {ok_, cancel_}) {
+    for (QPushButton* b : {ok_, cancel_})
         b->setAutoDefault(false);
-        b->installEventFilter(this);
-    }
+    ok_->installEventFilter(this);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, [this] { confirm(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
@@ -118,34 +119,54 @@ VnosGeslaUpdateRacunaDialog* VnosGeslaUpdateRacunaDialog::openFor(const platform
     return found;
 }
 
+bool VnosGeslaUpdateRacunaDialog::compare()
+{
+    compared_ = true;
+    if (geslo_.check())
+        return true;
+    platform::showMessage(QStringLiteral(" OPOZORILO"), QStringLiteral("NEPRAVILNO GESLO !"),
+                          platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, this);
+    if (!which_.wrongCloses) {  // the press does not go through: the password again
+        entry_->selectAll();
+        entry_->setFocus();
+        compared_ = false;
+    }
+    return false;
+}
+
 void VnosGeslaUpdateRacunaDialog::confirm()
 {
-    if (geslo_.check()) {
+    // Clicked without the focus having come to the button first (a mouse press gives
+    // the focus and the click at once): the password is compared now.
+    const bool right = compared_ ? geslo_.matched() : compare();
+    if (right) {
         accept();
         return;
     }
-    platform::showMessage(QStringLiteral(" OPOZORILO"), QStringLiteral("NEPRAVILNO GESLO !"),
-                          platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, this);
-    if (which_.wrongCloses) {
+    if (which_.wrongCloses)
         reject();
-        return;
-    }
-    entry_->selectAll();
-    entry_->setFocus();
 }
 
 bool VnosGeslaUpdateRacunaDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter in the entry confirms, as the default button; on a button it presses it.
-            if (watched == entry_)
-                ok_->click();
-            else if (auto* button = qobject_cast<QPushButton*>(watched))
-                button->click();
-            return true;
-        }
+    if (watched == ok_ && event->type() == QEvent::FocusIn) {
+        // The focus coming to "Potrdi" by the keyboard compares the password; the window
+        // getting active again (after the message) does not, and a mouse press leaves it
+        // to the click, so that no message comes between the press and the click.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::MouseFocusReason && !compared_)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (ok_->hasFocus() && !compared_)
+                        compare();
+                },
+                Qt::QueuedConnection);
+    } else if (watched == ok_ && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            compared_ = false;  // leaving the button: the next time it gets the focus, again
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -2,7 +2,8 @@
 // The passwords built from a document's number, asked in one small window " Geslo:":
 // - VnosGeslaUpdateRacuna "Vnos gesla za popravek računa": the correction password
 //   that the invoice header form asks before it changes or deletes an invoice (letter:
-//   setting "PredponaGeslaRacuna", default "R"); a wrong one closes the window;
+//   setting "PredponaGeslaRacuna", default "R"); after a wrong one "Potrdi" closes the
+//   window with no;
 // - VnosGeslaOdkleniDobavnico "Vnos gesla za odklepanje dobavnice": the unlock
 //   password of a delivery note (letter: "PredponaGeslaDobavnice", default "D"); a
 //   wrong one sends the focus back to the entry, the window stays open.
@@ -14,8 +15,11 @@
 // this opening only (its continuation) and is kept nowhere else, so a right password in
 // one window opens nothing in another.
 //
-// "Potrdi" checks the entry: a wrong one shows "NEPRAVILNO GESLO !"; "Prekliči" (and
-// the window's going away) answers no.
+// The password is compared when "Potrdi" gets the focus (Enter or Tab in the entry
+// moves it there; a click compares it before the press): a wrong one shows
+// "NEPRAVILNO GESLO !". "Potrdi" pressed then closes the window with the answer (the
+// unlock window stays open after a wrong one); "Prekliči" (and the window's going away)
+// answers no.
 //
 // GesloRacuna is the window without its widgets (tests drive it directly);
 // VnosGeslaUpdateRacunaDialog shows it; openVnosGeslaUpdateRacuna and
@@ -48,7 +52,7 @@ struct DocumentPassword {
     QString title;
     QString prefixKey;      // in section "SPLOŠNO"
     QString defaultLetter;
-    bool wrongCloses = true;  // a wrong password closes the window (else the entry gets the focus)
+    bool wrongCloses = true;  // "Potrdi" closes the window after a wrong password (else the entry gets the focus)
 
     static const DocumentPassword& invoice();   // VnosGeslaUpdateRacuna
     static const DocumentPassword& noteUnlock();  // VnosGeslaOdkleniDobavnico
@@ -106,12 +110,17 @@ protected:
     void done(int result) override;
 
 private:
+    // Compares the typed password: a wrong one is told (and the entry gets the focus
+    // where the window stays open); whether it was right.
+    bool compare();
+    // "Potrdi" pressed.
     void confirm();
 
     platform::ui::WindowContext& context_;
     DocumentPassword which_;
     GesloRacuna geslo_;
     bool answer_ = false;
+    bool compared_ = false;  // the password was compared since "Potrdi" got the focus
     QLineEdit* entry_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

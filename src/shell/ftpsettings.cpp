@@ -1,6 +1,7 @@
 #include "shell/ftpsettings.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QKeyEvent>
@@ -9,13 +10,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "platform/core/text.h"
 #include "platform/services/messages.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/windowconventions.h"
 
 namespace shell {
@@ -178,7 +185,9 @@ public:
         : file_(file), code_(readFtpAccessWord(file_), platform::today()), edit_(globals(), file)
     {
         setWindowTitle(GesloFTP::kTitle);
-        platform::ui::declarePlace(*this, platform::ui::Sizing::Fixed);  // the frame keeps its place, not its size
+        // The access code keeps its place under "GesloFTP", the settings theirs under
+        // "NastavitveFTP" (not the size): the window keeps the place of the page it shows.
+        platform::ui::declareOwnPlace(*this);
         addWidget(codePage());
         addWidget(settingsPage());
     }
@@ -211,7 +220,9 @@ private:
         });
         connect(ok, &QPushButton::clicked, this, [this] {
             if (code_.confirm() == platform::ui::Response::Completed) {
+                storePlace();
                 setCurrentIndex(1);
+                restorePlace();
                 setWindowTitle(FtpSettingsEdit::kTitle);
                 if (parentWidget())
                     parentWidget()->setWindowTitle(FtpSettingsEdit::kTitle);
@@ -333,6 +344,39 @@ private:
         return page;
     }
 
+    void showEvent(QShowEvent* event) override
+    {
+        QStackedWidget::showEvent(event);
+        if (!std::exchange(placed_, true))
+            restorePlace();
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        QStackedWidget::closeEvent(event);
+        if (event->isAccepted() && placed_ && !std::exchange(stored_, true))
+            storePlace();
+    }
+
+    // The window that stands in the frame: the frame's child holding this, or this.
+    QWidget& placed()
+    {
+        auto* child = qobject_cast<QMdiSubWindow*>(parentWidget());
+        return child ? static_cast<QWidget&>(*child) : *this;
+    }
+    QString placeSection() const { return currentIndex() == 0 ? kGesloFTP : kNastavitveFTP; }
+    void restorePlace()
+    {
+        QWidget& window = placed();
+        platform::ui::restoreWindowPlacement(window, file_, placeSection(), platform::ui::Sizing::Fixed);
+        if (auto* child = qobject_cast<QMdiSubWindow*>(&window); child && child->mdiArea() && !child->isMaximized())
+            platform::ui::keepWithin(*child, child->mdiArea()->viewport()->size());
+    }
+    void storePlace()
+    {
+        platform::ui::storeWindowPlacement(placed(), file_, placeSection(), platform::ui::Sizing::Fixed);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == entry_ && event->type() == QEvent::KeyPress) {
@@ -369,7 +413,12 @@ private:
             close();
     }
 
+    static inline const QString kGesloFTP = QStringLiteral("GesloFTP");
+    static inline const QString kNastavitveFTP = QStringLiteral("NastavitveFTP");
+
     platform::Settings file_;
+    bool placed_ = false;
+    bool stored_ = false;
     QLineEdit* entry_ = nullptr;
     QPushButton* ok_ = nullptr;
     QLineEdit* firstControl_ = nullptr;  // the server's address, first of the settings page

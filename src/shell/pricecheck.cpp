@@ -8,7 +8,6 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/windowcontext.h"
-#include "platform/ui/windowconventions.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -65,9 +64,8 @@ public:
           layout_(new QVBoxLayout(this)),
           waiting_(new QLabel(QStringLiteral("Kontrola cen izdelkov ..."), this))
     {
-        // The check's progress window keeps its place under the procedure; the frame does
-        // not keep this window's in the same section.
-        platform::ui::declareOwnPlace(*this);
+        // The frame keeps this window's place and size under the procedure; its progress
+        // window, which shows only while the check runs, keeps none of its own there.
         setWindowTitle(QStringLiteral("KONTROLA CEN"));
         layout_->setContentsMargins(0, 0, 0, 0);
         layout_->addWidget(waiting_);
@@ -76,7 +74,7 @@ public:
         pass_->start();
         // The progress window belongs to this window once the frame has shown it.
         QMetaObject::invokeMethod(
-            this, [this] { platform::report::ProgressDialog::open(*pass_, this, context_.settings); },
+            this, [this] { platform::report::ProgressDialog::open(*pass_, this); },
             Qt::QueuedConnection);
     }
 

@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 
 #include <cstdint>
@@ -193,6 +194,14 @@ Opening calledBy(std::function<void(platform::ui::WindowContext&)> call)
 }
 Opening elsewhere(const char* why) { return {How::Elsewhere, Request::None, why}; }
 
+// An entry whose own rule takes Enter elsewhere than on to the next control, as the test
+// opens the window: what the test sees instead ("kept the focus": the rule sends it
+// back, "opened IzborVRPROMEFilter": it opens that window).
+struct EnterRoute {
+    const char* entry;  // by object name or else by caption
+    const char* seen;
+};
+
 struct Row {
     const char* procedure;
     Kind kind;
@@ -201,6 +210,8 @@ struct Row {
     const char* defaultButton = nullptr;  // the caption of its default button; none: Enter presses no button
     const char* exception = nullptr;      // where it departs from the common conventions
     Opening opening = {};
+    std::vector<EnterRoute> enterRoutes = {};  // the entries of `exception` where Enter does not move on
+    const char* placeSection = nullptr;  // the section its place is kept in as it opens; none: its procedure
 };
 
 // The right password typed into the password window just opened for `context`: Enter in
@@ -741,7 +752,8 @@ const std::vector<Row>& table()
         {"IzborVRPROMEFilter", List, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::IzborVRPROMEFilter(c, Request::Select, {}); })},
         {"IzborVrsPromSklCitalec", Dialog, KeptSized, {"date"}, nullptr,
-         "\"V redu\" taking the focus without a kind sends it to the kind, which opens its picker"},
+         "\"V redu\" taking the focus without a kind sends it to the kind, which opens its picker", {},
+         {{"discount", "opened IzborVRPROMEFilter"}}},
         {"IzborVrstPrometaPrenos", List, KeptSized},
         {"IzdelavaDobavniceIzPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the conversion OknoIzdelavaDobavnice confirms: it exists only while that pass writes")},
         {"IzpisArtikliCenik", Report, KeptSized, {}, nullptr, nullptr,
@@ -1076,7 +1088,10 @@ const std::vector<Row>& table()
              delivery::openMakingWindow<delivery::CancelNoteView>(
                  std::make_shared<delivery::CancelNoteWindow>(c, start), [](std::optional<delivery::NoteId>) {});
          })},
-        {"NastavitveFTP", Dialog, Kept, {}, nullptr, "a wrong access code in \" Geslo:\" returns the focus to it"},
+        {"NastavitveFTP", Dialog, Kept, {}, nullptr,
+         "opens on its access code, whose place is kept under GesloFTP (its settings' place once the code is right); a "
+         "wrong access code in \" Geslo:\" returns the focus to it", {},
+         {{"Geslo:", "kept the focus"}}, "GesloFTP"},
         {"NastavitvePrograma", Dialog, NotKept},
         {"NastavitveRacuna", Dialog, Kept},
         {"OdklepanjeDobavnice", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the unlock pass over one transferred note, after its password: it exists only while the pass runs")},
@@ -1254,14 +1269,16 @@ const std::vector<Row>& table()
          calledBy([](platform::ui::WindowContext& c) { products::UpdateBB(c, Request::Insert, {}); })},
         {"UpdateDOKPROMEDobavnica", Form, KeptSized, {}, nullptr, nullptr,
          calledBy(calledForLines(u"UpdateDOKPROMEDobavnica", Request::Insert, documentsOf("I", 31, "-")))},
-        {"UpdateDOKPROMENabave1", Form, KeptSized, {}, nullptr, nullptr,
+        {"UpdateDOKPROMENabave1", Form, KeptSized, {}, nullptr,
+         "Enter in the empty product code of a new line reaches the quantity, which beeps and sends the focus back to the code",
          calledBy([](platform::ui::WindowContext& c) {
              // What the receipt list hands over for its receipt.
              documentsOf("N", 11, "+").copyInto(c.values);
              purchasing::ReceiptLineCall{{QStringLiteral("V"), 1, QStringLiteral("N"), 11, 1}, QStringLiteral("+"), 0}
                  .copyInto(c.values);
              (*shell::windowProcedure(u"UpdateDOKPROMENabave1"))(c, Request::Insert, {});
-         })},
+         }),
+         {{"DOKPROME:EAN", "kept the focus"}}},
         {"UpdateDOKPROMENarocPostavka", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              // What the order list hands over for its order.
@@ -1272,32 +1289,40 @@ const std::vector<Row>& table()
              call.copyInto(c.values);
              (*shell::windowProcedure(u"UpdateDOKPROMENarocPostavka"))(c, Request::Insert, {});
          })},
-        {"UpdateDOKPROMEVracilo", Form, KeptSized, {}, nullptr, nullptr,
+        {"UpdateDOKPROMEVracilo", Form, KeptSized, {}, nullptr,
+         "Enter in the empty product code of a new line reaches the quantity, which beeps and sends the focus back to the code",
          calledBy([](platform::ui::WindowContext& c) {
              // What the receipt list hands over for its receipt.
              documentsOf("N", 13, "+").copyInto(c.values);
              purchasing::ReceiptLineCall{{QStringLiteral("V"), 1, QStringLiteral("N"), 13, 1}, QStringLiteral("+"), 0}
                  .copyInto(c.values);
              (*shell::windowProcedure(u"UpdateDOKPROMEVracilo"))(c, Request::Insert, {});
-         })},
-        {"UpdateDOKPROMEavansni", Form, KeptSized, {}, nullptr, nullptr,
+         }),
+         {{"DOKPROME:EAN", "kept the focus"}}},
+        {"UpdateDOKPROMEavansni", Form, KeptSized, {}, nullptr,
+         "Enter in the empty product code of a new line reaches the quantity, which beeps and sends the focus back to the code",
          calledBy([](platform::ui::WindowContext& c) {
              // What the pro-forma list hands over for its document.
              documentsOf("P", 72, "0").copyInto(c.values);
              proforma::handDocument(c.values, {QStringLiteral("V"), 1, QStringLiteral("P"), 72, 1});
              (*shell::windowProcedure(u"UpdateDOKPROMEavansni"))(c, Request::Insert, {});
-         })},
-        {"UpdateDOKPROMEpredracun", Form, KeptSized, {}, nullptr, nullptr,
+         }),
+         {{"DOKPROME:EAN", "kept the focus"}}},
+        {"UpdateDOKPROMEpredracun", Form, KeptSized, {}, nullptr,
+         "Enter in the empty product code of a new line reaches the quantity, which beeps and sends the focus back to the code",
          calledBy([](platform::ui::WindowContext& c) {
              // What the pro-forma list hands over for its document.
              documentsOf("P", 71, "0").copyInto(c.values);
              proforma::handDocument(c.values, {QStringLiteral("V"), 1, QStringLiteral("P"), 71, 1});
              (*shell::windowProcedure(u"UpdateDOKPROMEpredracun"))(c, Request::Insert, {});
-         })},
+         }),
+         {{"DOKPROME:EAN", "kept the focus"}}},
         {"UpdateDOKUMENTDobavnica", Form, KeptSized, {}, nullptr, nullptr,
          calledBy(calledInDocuments(u"UpdateDOKUMENTDobavnica", Request::Insert, documentsOf("I", 31, "-")))},
-        {"UpdateDOKUMENTNabave1", Form, KeptSized, {}, nullptr, nullptr,
-         calledBy(calledInDocuments(u"UpdateDOKUMENTNabave1", Request::Insert, documentsOf("N", 11, "+")))},
+        {"UpdateDOKUMENTNabave1", Form, KeptSized, {}, nullptr,
+         "Enter in the empty delivery-note mark reaches the delivery-note date, which beeps and sends the focus back to the mark",
+         calledBy(calledInDocuments(u"UpdateDOKUMENTNabave1", Request::Insert, documentsOf("N", 11, "+"))),
+         {{"DOK:STEVILKADOBAVNICE", "kept the focus"}}},
         {"UpdateDOKUMENTNarocilo", Form, KeptSized, {}, nullptr, nullptr,
          calledBy(calledInDocuments(u"UpdateDOKUMENTNarocilo", Request::Insert, documentsOf("L", 41, "0")))},
         {"UpdateDOKUMENTVracila", Form, KeptSized, {}, nullptr, nullptr,
@@ -1425,7 +1450,7 @@ const std::vector<Row>& table()
 const std::map<QString, const char*>& notWindows()
 {
     static const std::map<QString, const char*> names = {
-        {QStringLiteral("GesloFTP"), "a settings key"},
+        {QStringLiteral("GesloFTP"), "a settings key, and the section of the place of NastavitveFTP's access code"},
         {QStringLiteral("IzpisArtiklovIzbranihProcedure"), "the call of IzpisArtiklovIzbranih by name"},
         {QStringLiteral("OknoGrupeArtikliProcedure"), "the call of OknoGrupeArtikli by name"},
         {QStringLiteral("callForm"), "a list's call of its form"},
@@ -1749,50 +1774,32 @@ QList<QLineEdit*> entriesOf(QWidget* content)
     return out;
 }
 
+// Whether `window`, standing at `at`, took the stored place `stored` as far as its room
+// lets it: the place itself, or on an axis where the window would reach past its room
+// from there, a place nearer the room's corner (the frame keeps its windows within its
+// area, and a window of its own stays within its screen).
+bool tookStoredPlace(const QWidget& window, QPoint at, QPoint stored)
+{
+    QRect room;
+    if (auto* child = qobject_cast<const QMdiSubWindow*>(&window); child && child->mdiArea())
+        room = QRect(QPoint(), child->mdiArea()->viewport()->size());
+    else if (window.screen())
+        room = window.screen()->availableGeometry();
+    const QSize size = window.frameGeometry().size();
+    const auto axis = [](int at, int stored, int extent, int end) {
+        return at == stored || (at < stored && stored + extent > end);
+    };
+    return axis(at.x(), stored.x(), size.width(), room.right() + 1) &&
+           axis(at.y(), stored.y(), size.height(), room.bottom() + 1);
+}
+
 // Windows that do not keep their row yet, with what each does instead (figures written
-// as #): a window taller than the test frame's area below its stored place (the frame
-// keeps it within the area), the price check, whose progress window keeps the place
-// under its procedure while the row looks at the frame's window, five report option
-// windows whose default button the row does not give, and two windows where Enter
-// moves on into a control whose own rule, while the window's choice is still empty as
-// the test opens it, sends the focus back or opens a picker (the row's exception says
-// which). A row here fails when its window changes, for the better or the worse, so that
-// the list stays true and shrinks as the windows are mended.
+// as #). A row here fails when its window changes, for the better or the worse, so that
+// the list stays true and shrinks as the windows are mended. A window whose own rule
+// takes Enter elsewhere says so in its row (its exception and enterRoutes), not here.
 const std::map<QString, QString>& knownGaps()
 {
     static const std::map<QString, QString> gaps = {
-        {"IzbiraSFgrupeDobav",  // taller than the test frame's area below the stored place
-         "did not take its stored place (opened at #,#)"},
-        {"IzborVrsPromSklCitalec",
-         "Enter in discount opened IzborVRPROMEFilter"},
-        {"KontrolaCen",  // its progress window keeps the place under the procedure
-         "did not take its stored place (opened at #,#); did not store its place (stored #,#)"},
-        {"NastavitveFTP",
-         "Enter in Geslo: kept the focus"},
-        {"OknoIzpisAvansnegaRacuna",
-         "default button \"...\", the row says \"\""},
-        {"OknoIzpisNabave",
-         "default button \"...\", the row says \"\""},
-        {"OknoIzpisNarocila",
-         "default button \"...\", the row says \"\""},
-        {"OknoIzpisPredracuna",
-         "default button \"...\", the row says \"\""},
-        {"OknoIzpisVracila",
-         "default button \"...\", the row says \"\""},
-        // Enter in the password entry presses "Potrdi" (and so closes the window) rather
-        // than taking the focus to "Potrdi", where the password is checked.
-        {"VnosGeslaOdkleniDobavnico", "Enter in Geslo: closed the window; did not store its place (stored #,#)"},
-        {"VnosGeslaUpdateRacuna", "Enter in Geslo: closed the window; did not store its place (stored #,#)"},
-        // Enter in the received note's number keeps the focus, without a message.
-        {"UpdateDOKUMENTNabave1", "Enter in DOK:STEVILKADOBAVNICE kept the focus"},
-        // Enter in the empty product code of a new line keeps the focus, without a message
-        // (the delivery-note and order line forms move on).
-        {"UpdateDOKPROMENabave1", "Enter in DOKPROME:EAN kept the focus"},
-        {"UpdateDOKPROMEVracilo", "Enter in DOKPROME:EAN kept the focus"},
-        {"UpdateDOKPROMEavansni", "Enter in DOKPROME:EAN kept the focus"},
-        {"UpdateDOKPROMEpredracun", "Enter in DOKPROME:EAN kept the focus"},
-        // Opens left of its stored place (its own position, not the stored one).
-        {"KontrolaPredracuna", "did not take its stored place (opened at #,#)"},
     };
     return gaps;
 }
@@ -1925,8 +1932,8 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
     QApplication::processEvents();
     const shell::ProcedureRegistry procedures = shell::ProcedureRegistry::entryProcedures();
     platform::Settings settings = platform::Settings::open(platform::PathMap(folder_.path()), u"KAL.INI");
-    const auto key = [&](const char* procedure, const char* name) {
-        return settings.value(QString::fromLatin1(procedure), QString::fromLatin1(name)).value_or(QString());
+    const auto key = [&](const QString& section, const char* name) {
+        return settings.value(section, QString::fromLatin1(name)).value_or(QString());
     };
 
     QStringList failures;
@@ -1938,17 +1945,19 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         if (name == u"PrenosNV")
             continue;  // the new version's download goes to the network
         QStringList problems;
+        // Where its place is kept as the test opens it.
+        const QString section = row.placeSection ? QString::fromLatin1(row.placeSection) : name;
         if (qEnvironmentVariableIsSet("ZV_WINDOWTABLE_TRACE"))
             qInfo("%s", row.procedure);
         // A place the window has not got by itself.
         for (const char* k : {"Maximize", "XPos", "YPos", "Width", "Height"})
-            settings.write(name, QString::fromLatin1(k), QString());
-        settings.write(name, QStringLiteral("Maximize"), QStringLiteral("No"));
-        settings.write(name, QStringLiteral("XPos"), 37);
-        settings.write(name, QStringLiteral("YPos"), 41);
+            settings.write(section, QString::fromLatin1(k), QString());
+        settings.write(section, QStringLiteral("Maximize"), QStringLiteral("No"));
+        settings.write(section, QStringLiteral("XPos"), 37);
+        settings.write(section, QStringLiteral("YPos"), 41);
         if (row.place != Kept) {  // a size that fits the frame's area
-            settings.write(name, QStringLiteral("Width"), 500);
-            settings.write(name, QStringLiteral("Height"), 400);
+            settings.write(section, QStringLiteral("Width"), 500);
+            settings.write(section, QStringLiteral("Height"), 400);
         }
 
         const QList<QWidget*> before = shownWindows(frame);
@@ -2059,7 +2068,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         const QPoint at = window->geometry().topLeft();
         if (row.place == NotKept && at == QPoint(37, 41))
             problems << QStringLiteral("took a stored place it does not keep");
-        if (row.place != NotKept && at != QPoint(37, 41))
+        if (row.place != NotKept && !tookStoredPlace(*window, at, QPoint(37, 41)))
             problems << QStringLiteral("did not take its stored place (opened at %1,%2)").arg(at.x()).arg(at.y());
 
         // Its date entries: F6 opens the calendar.
@@ -2108,6 +2117,9 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         int pressed = 0;
         for (QAbstractButton* button : content->findChildren<QAbstractButton*>())
             QObject::connect(button, &QAbstractButton::clicked, content, [&pressed] { ++pressed; });
+        std::map<QString, QString> routes;  // the row's entries where Enter does not move on
+        for (const EnterRoute& route : row.enterRoutes)
+            routes.emplace(QString::fromUtf8(route.entry), QString::fromUtf8(route.seen));
         for (QLineEdit* entry : entriesOf(content)) {
             if (!window || !window->isVisible())
                 break;
@@ -2121,22 +2133,38 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
                 continue;
             const QString what = nameOf(entry);
             press(entry, Qt::Key_Return);
-            if (!window || !window->isVisible()) {
-                problems << QStringLiteral("Enter in %1 closed the window").arg(what);
-                break;
+            QStringList seen;  // what Enter did other than moving on
+            const bool closed = !window || !window->isVisible();
+            if (closed) {
+                seen << QStringLiteral("closed the window");
+            } else {
+                if (QApplication::focusWidget() == entry)
+                    seen << QStringLiteral("kept the focus");
+                if (pressed != 0)
+                    seen << QStringLiteral("pressed a button");
+                for (QWidget* w : shownWindows(frame))
+                    if (!shown.contains(w)) {
+                        seen << QStringLiteral("opened %1").arg(procedureOf(w));
+                        w->close();
+                        QApplication::processEvents();
+                    }
             }
-            if (QApplication::focusWidget() == entry)
-                problems << QStringLiteral("Enter in %1 kept the focus").arg(what);
-            if (pressed != 0)
-                problems << QStringLiteral("Enter in %1 pressed a button").arg(what);
-            for (QWidget* w : shownWindows(frame))
-                if (!shown.contains(w)) {
-                    problems << QStringLiteral("Enter in %1 opened %2").arg(what, procedureOf(w));
-                    w->close();
-                    QApplication::processEvents();
-                }
             pressed = 0;
+            if (const auto route = routes.find(what); route != routes.end()) {
+                if (seen.join(u", ") != route->second)
+                    problems << QStringLiteral("Enter in %1: %2, the row says it %3")
+                                    .arg(what, seen.isEmpty() ? QStringLiteral("moved on") : seen.join(u", "),
+                                         route->second);
+                routes.erase(route);
+            } else {
+                for (const QString& s : seen)
+                    problems << QStringLiteral("Enter in %1 %2").arg(what, s);
+            }
+            if (closed)
+                break;
         }
+        for (const auto& [entry, route] : routes)
+            problems << QStringLiteral("Enter in %1, which the row says %2, was not tried").arg(entry, route);
 
         // Closing stores its place where the row keeps it.
         if (window) {  // its client area's place, as the settings file keeps it
@@ -2145,17 +2173,17 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         }
         closeAll();
         if (row.place == NotKept) {
-            if (key(row.procedure, "XPos") != u"37")
+            if (key(section, "XPos") != u"37")
                 problems << QStringLiteral("stored a place it does not keep");
-            if (key(row.procedure, "Width") != u"500")
+            if (key(section, "Width") != u"500")
                 problems << QStringLiteral("stored a size it does not keep");
         } else {
-            if (key(row.procedure, "XPos") != u"53" || key(row.procedure, "YPos") != u"59")
+            if (key(section, "XPos") != u"53" || key(section, "YPos") != u"59")
                 problems << QStringLiteral("did not store its place (stored %1,%2)")
-                                .arg(key(row.procedure, "XPos"), key(row.procedure, "YPos"));
-            if (row.place == Kept && !key(row.procedure, "Width").isEmpty())
+                                .arg(key(section, "XPos"), key(section, "YPos"));
+            if (row.place == Kept && !key(section, "Width").isEmpty())
                 problems << QStringLiteral("stored a size, though its size is fixed");
-            if (row.place == KeptSized && key(row.procedure, "Width").isEmpty())
+            if (row.place == KeptSized && key(section, "Width").isEmpty())
                 problems << QStringLiteral("did not store its size");
         }
         QString found = problems.join(QStringLiteral("; "));

@@ -5,6 +5,10 @@
 
 #include "invoices/invoiceheaderform.h"
 
+#include <QKeyEvent>
+
+#include <optional>
+
 #include "invoiceformfixture.h"
 #include "invoices/invoicedeletion.h"
 #include "invoices/invoicepassword.h"
@@ -190,6 +194,58 @@ TEST_F(InvoiceHeaderFormTest, ThePasswordIsTheLetterAndTheNumberInAnyCase)
     EXPECT_FALSE(anyFormOpen());
     EXPECT_EQ(answer_, Response::Cancelled);
     EXPECT_TRUE(messages_.shown().empty());
+}
+
+// Enter in the password takes the focus to "Potrdi", which compares it as it gets the
+// focus; Enter there presses it. A wrong one is told once: the invoice's window then
+// closes with no on "Potrdi", the delivery note's sends the focus back to the entry.
+TEST_F(InvoiceHeaderFormTest, EnterTakesThePasswordToPotrdiWhichComparesItOnTheFocus)
+{
+    const auto enter = [](QWidget* on) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(on, &down);
+        QApplication::processEvents();
+    };
+    const struct {
+        const invoices::DocumentPassword* which;
+        const char* typed;
+        bool right;
+    } cases[] = {
+        {&invoices::DocumentPassword::invoice(), "r125", true},
+        {&invoices::DocumentPassword::invoice(), "R124", false},
+        {&invoices::DocumentPassword::noteUnlock(), "d125", true},
+        {&invoices::DocumentPassword::noteUnlock(), "D124", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.which->procedure.toStdString() + " " + c.typed);
+        messages_.clear();
+        std::optional<bool> answer;
+        invoices::openDocumentPassword(context_, *c.which, 125, [&answer](bool right) { answer = right; });
+        auto* d = invoices::VnosGeslaUpdateRacunaDialog::openFor(context_);
+        ASSERT_TRUE(d);
+        QApplication::setActiveWindow(d);
+        d->entry()->setFocus();
+        d->entry()->setText(QString::fromUtf8(c.typed));
+        QApplication::processEvents();
+        enter(d->entry());
+        ASSERT_TRUE(invoices::VnosGeslaUpdateRacunaDialog::openFor(context_)) << "Enter in the entry closed it";
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(messageTexts(), c.right ? std::vector<QString>{} : std::vector<QString>{kWrongPassword});
+        const bool staysOpen = !c.right && !c.which->wrongCloses;
+        EXPECT_EQ(QApplication::focusWidget(), staysOpen ? static_cast<QWidget*>(d->entry()) : d->okButton());
+        enter(QApplication::focusWidget());
+        if (staysOpen) {  // Enter in the entry again: compared again, the window stays
+            EXPECT_TRUE(invoices::VnosGeslaUpdateRacunaDialog::openFor(context_));
+            EXPECT_EQ(messageTexts(), (std::vector<QString>{kWrongPassword, kWrongPassword}));
+            d->cancelButton()->click();
+            QApplication::processEvents();
+            EXPECT_EQ(answer, false);
+            continue;
+        }
+        EXPECT_FALSE(invoices::VnosGeslaUpdateRacunaDialog::openFor(context_));
+        EXPECT_EQ(answer, c.right);
+        EXPECT_EQ(messageTexts().size(), c.right ? 0u : 1u) << "told once";
+    }
 }
 
 TEST_F(InvoiceHeaderFormTest, ARightPasswordAnswersOnlyTheWindowThatAskedForIt)

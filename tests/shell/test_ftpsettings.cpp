@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+#include <tuple>
+
 #include "platform/config/inifile.h"
 #include "platform/core/dates.h"
 #include "platform/data/context.h"
@@ -179,6 +181,62 @@ TEST_F(FtpSettingsTest, AChosenFolderSendsTheFocusToTheFirstControlACancelLeaves
             QApplication::processEvents();
             EXPECT_EQ(window->focusWidget(), chosen ? static_cast<QWidget*>(server) : more) << chosen;
         }
+}
+
+// The access code keeps its place under "GesloFTP", the settings theirs under
+// "NastavitveFTP": each page takes its own place and leaves it there as it goes.
+TEST_F(FtpSettingsTest, TheAccessCodeAndTheSettingsKeepTheirPlacesEachUnderItsName)
+{
+    platform::data::Dictionary dictionary;
+    platform::data::DataEnvironment data(dictionary, [](const platform::data::FileDef&) { return QString(); });
+    platform::ui::WindowContext context(data, QStringLiteral("NastavitveFTP"));
+    context.settings = settings();
+    const auto place = [this](const char* section) {
+        const platform::Settings s = settings();
+        const QString name = QString::fromLatin1(section);
+        return QPoint(s.value(name, QStringLiteral("XPos")).value_or(QString()).toInt(),
+                      s.value(name, QStringLiteral("YPos")).value_or(QString()).toInt());
+    };
+    for (const auto& [section, x, y] : {std::tuple{"GesloFTP", 31, 33}, std::tuple{"NastavitveFTP", 61, 67}}) {
+        const QString name = QString::fromLatin1(section);
+        context.settings->write(name, QStringLiteral("Maximize"), QStringLiteral("No"));
+        context.settings->write(name, QStringLiteral("XPos"), x);
+        context.settings->write(name, QStringLiteral("YPos"), y);
+    }
+    const platform::DayNumber today = platform::today();
+    const QString right = QStringLiteral("%1%2zvp")
+                              .arg(platform::dayOf(today), 2, 10, QLatin1Char('0'))
+                              .arg(platform::monthOf(today), 2, 10, QLatin1Char('0'));
+    for (const bool confirmed : {true, false}) {
+        SCOPED_TRACE(confirmed);
+        std::unique_ptr<QWidget> window(shell::startNastavitveFTP(context));
+        ASSERT_TRUE(window);
+        auto* pages = qobject_cast<QStackedWidget*>(window.get());
+        ASSERT_TRUE(pages);
+        window->show();
+        QApplication::processEvents();
+        EXPECT_EQ(window->geometry().topLeft(), place("GesloFTP"));
+        window->setGeometry(QRect(QPoint(41, 43), window->size()));
+        QApplication::processEvents();
+        if (confirmed) {
+            auto* entry = pages->widget(0)->findChild<QLineEdit*>();
+            ASSERT_TRUE(entry);
+            entry->setText(right);
+            key(entry, Qt::Key_Return);
+            ASSERT_TRUE(window->focusWidget());
+            key(window->focusWidget(), Qt::Key_Return);  // POTRDI
+            ASSERT_EQ(pages->currentIndex(), 1);
+            EXPECT_EQ(place("GesloFTP"), QPoint(41, 43));
+            EXPECT_EQ(window->geometry().topLeft(), QPoint(61, 67));
+            window->setGeometry(QRect(QPoint(71, 73), window->size()));
+            QApplication::processEvents();
+        }
+        window->close();
+        EXPECT_EQ(place("GesloFTP"), QPoint(41, 43));
+        EXPECT_EQ(place("NastavitveFTP"), QPoint(71, 73)) << "left where the settings were, not the code";
+        context.settings->write(QStringLiteral("GesloFTP"), QStringLiteral("XPos"), 31);
+        context.settings->write(QStringLiteral("GesloFTP"), QStringLiteral("YPos"), 33);
+    }
 }
 
 TEST_F(FtpSettingsTest, WordInTheClearIsTakenInOnceAsADigest)

@@ -195,6 +195,12 @@ OptionWindow::OptionWindow(ui::WindowContext& context, OptionWindowDeclaration d
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
+    // No button is the window's default, those its fields put beside them included (a
+    // picker's "..."): Enter presses only the button that has the focus.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     if (!declaration_.startKey.isEmpty())
         connect(new QShortcut(declaration_.startKey, this), &QShortcut::activated, this, &OptionWindow::start);
 

@@ -109,7 +109,8 @@ struct OptionField {
     QVariant initial;  // text, day number, number or choice value
     OptionShare share;  // Shared: the program's value
     // Widgets of the window's own after an entry (a lookup button and the name it
-    // found): called once as the entry's row is built.
+    // found): called once as the entry's row is built. A push button put there is no
+    // default button of the window.
     std::function<void(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row)> beside;
 };
 

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +128,32 @@ TEST_F(OptionWindowTest, EnterInAFieldMovesOnAndStartsNothing)
     EXPECT_EQ(reportsAsked_, 0);
     EXPECT_TRUE(context_.values.isEmpty());  // nothing handed over yet
     EXPECT_FALSE(window->startButton()->isDefault());
+}
+
+TEST_F(OptionWindowTest, AButtonBesideAFieldIsNoDefaultButtonAndEnterInItsFieldMovesOn)
+{
+    OptionWindowDeclaration options = declaration();
+    options.fields.front().beside = [](OptionWindow& window, QLineEdit*, QHBoxLayout* row) {
+        auto* pick = new QPushButton(QStringLiteral("..."), &window);  // a picker's button
+        pick->setObjectName(QStringLiteral("pick"));
+        row->addWidget(pick);
+    };
+    openOptionWindow(context_, options, [this](Response r) { answer_ = r; });
+    OptionWindow* window = shownWindow();
+    ASSERT_TRUE(window);
+    auto* pick = window->findChild<QPushButton*>(QStringLiteral("pick"));
+    ASSERT_TRUE(pick);
+    int picked = 0;
+    QObject::connect(pick, &QPushButton::clicked, window, [&picked] { ++picked; });
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isDefault()) << button->text().toStdString();
+    QLineEdit* title = window->entry(kTitleKey);
+    ASSERT_TRUE(title);
+    title->setFocus();
+    press(title, Qt::Key_Return);
+    EXPECT_NE(window->focusWidget(), title);
+    EXPECT_EQ(picked, 0);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(OptionWindowTest, StartButtonHandsTheFieldsToTheReportAndStartsIt)
