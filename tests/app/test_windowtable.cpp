@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -129,6 +130,7 @@
 #include "proforma/proformaprint.h"
 #include "platform/config/settings.h"
 #include "platform/report/optionwindow.h"
+#include "platform/report/progressdialog.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/formview.h"
@@ -607,6 +609,118 @@ reports::PartnerTurnoverOptions partnerTurnoverToday()
     return o;
 }
 
+// The passes' progress windows and the lists shown after a pass, opened as the user opens
+// them: the window that starts the pass from the frame's menu, and its button.
+
+QString procedureOf(QWidget* window);
+// The window of a procedure shown now: its content.
+QWidget* windowShowing(const QString& procedure)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* frame = qobject_cast<shell::MainFrame*>(top)) {
+            for (QMdiSubWindow* child : frame->mdiArea()->subWindowList())
+                if (procedureOf(child) == procedure)
+                    return child->widget() ? child->widget() : child;
+        } else if (top->isVisible() && procedureOf(top) == procedure) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+// Presses the shown button whose caption begins with `caption` in `window`.
+bool pressButton(QWidget* window, QStringView caption)
+{
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled() && button->text().remove(u'&').trimmed().startsWith(caption)) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+// The window `procedure` started as the frame's menu item starts it (or called by name, as
+// the list that offers it calls it), its entries set by `fill`, and its button `caption`
+// pressed.
+// With `open`, the window is opened as its callers open it.
+std::function<void(platform::ui::WindowContext&)> startedIn(const char* procedure, const char16_t* caption,
+                                                             std::function<void(QWidget*)> fill = {},
+                                                             std::function<void(platform::ui::WindowContext&)> open = {})
+{
+    return [procedure, caption, fill, open](platform::ui::WindowContext& c) {
+        const QString name = QString::fromLatin1(procedure);
+        const shell::ProcedureRegistry entries = shell::ProcedureRegistry::entryProcedures();
+        if (open)
+            open(c);
+        else if (const shell::ProcedureFactory* make = entries.factory(name))
+            (void)shell::startWindow(name, {}, *make);
+        else if (const platform::ui::WindowProcedure* call = shell::windowProcedure(name))
+            (*call)(c, Request::None, {});
+        else if (const shell::ProcedureFactory* build = shell::installedProcedure(name))
+            (void)shell::startWindow(name, {}, *build);
+        QWidget* window = nullptr;
+        if (!testsupport::waitFor([&] { return (window = windowShowing(name)) != nullptr; }, 5000))
+            return;
+        if (fill)
+            fill(window);
+        pressButton(window, caption);
+    };
+}
+QLineEdit* entryNamed(QWidget* content, const QString& name);
+// An entry of the window, by its object name or its caption, typed in and left.
+std::function<void(QWidget*)> typedInto(const char* entry, const char* text)
+{
+    return [entry, text](QWidget* window) {
+        if (QLineEdit* e = entryNamed(window, QString::fromUtf8(entry))) {
+            e->setFocus();
+            e->setText(QString::fromUtf8(text));
+            emit e->editingFinished();
+        }
+    };
+}
+// A check box of the window, by its caption, cleared.
+std::function<void(QWidget*)> cleared(const char* caption)
+{
+    return [caption](QWidget* window) {
+        for (QCheckBox* box : window->findChildren<QCheckBox*>())
+            if (box->text().trimmed() == QString::fromUtf8(caption))
+                box->setChecked(false);
+    };
+}
+void releaseHeldPasses();
+// startedIn, and then in the window `next` that shows when its pass has ended, the button
+// `caption` pressed.
+std::function<void(platform::ui::WindowContext&)> startedThen(const char* procedure, const char16_t* caption,
+                                                               const char* next, const char16_t* nextCaption)
+{
+    return [procedure, caption, next, nextCaption](platform::ui::WindowContext& c) {
+        startedIn(procedure, caption)(c);
+        QWidget* window = nullptr;
+        if (testsupport::waitFor(
+                [&] {
+                    releaseHeldPasses();
+                    return (window = windowShowing(QString::fromLatin1(next))) != nullptr;
+                },
+                10000))
+            pressButton(window, nextCaption);
+    };
+}
+// The progress window of the pass `procedure` while that pass holds at its first look; a
+// held pass of another procedure (one its window runs before) is released on the way.
+platform::report::ProgressDialog* heldProgressWindow(const QString& procedure)
+{
+    for (QWidget* widget : QApplication::allWidgets())  // on its own, or within a window of a run
+        if (auto* progress = qobject_cast<platform::report::ProgressDialog*>(widget); progress && progress->isVisible())
+            if (platform::report::PassController* pass = progress->pass(); pass && pass->isHeld()) {
+                if (pass->procedure() == procedure)
+                    return progress;
+                pass->resume();
+            }
+    return nullptr;
+}
+void releaseHeldPasses()
+{
+    (void)heldProgressWindow({});
+}
+
 // clang-format off
 const std::vector<Row>& table()
 {
@@ -646,13 +760,15 @@ const std::vector<Row>& table()
              run.identity = 1;
              invoices::BrowseEracPRIL(c, run, [](const invoices::EInvoiceRun&) {});
          })},
-        {"BrowseFifo", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list IzborEnoteFIFO shows once its preparation pass over the chosen warehouse has ended")},
+        {"BrowseFifo", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("IzborEnoteFIFO", u"V redu"))},
         {"BrowseKarticaArtikla", List, NotKept, {"LOC:DATUM"}},
         {"BrowseNabavePartnerja", List, KeptSized},
         {"BrowseNarocanje", List, KeptSized},
-        {"BrowsePregledPoDobavitelju", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPregledPoDobavitelju shows over its work rows once its preparation pass has ended")},
-        {"BrowsePregledPoKupcu", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPregledPoKupcu shows over its work rows once its preparation pass has ended")},
-        {"BrowsePregledZalog", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list IzborEnotePreglZalog shows once its preparation pass over the chosen warehouse has ended")},
+        {"BrowsePregledPoDobavitelju", List, KeptSized, {}, nullptr, nullptr,
+         calledBy(startedIn("OknoPregledPoDobavitelju", u"Pregled", {}, [](platform::ui::WindowContext& c) { documentsOf("N", 11, "+").copyInto(c.values); platform::report::openOptionWindow(c, purchasing::oknoPregledPoDobaviteljuOptions(), {}); }))},
+        {"BrowsePregledPoKupcu", List, KeptSized, {}, nullptr, nullptr,
+         calledBy(startedIn("OknoPregledPoKupcu", u"Pregled", {}, [](platform::ui::WindowContext& c) { platform::report::openOptionWindow(c, reports::oknoPregledPoKupcuOptions(), {}); }))},
+        {"BrowsePregledZalog", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("IzborEnotePreglZalog", u"V redu"))},
         {"BrowseRACUNI", List, KeptSized},
         {"BrowseRACUNIBrezHANDY", List, KeptSized},
         {"BrowseRACUNIKupec", List, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
@@ -707,13 +823,13 @@ const std::vector<Row>& table()
         {"BrowseSNSTEV", List, KeptSized},
         {"BrowseSNSTEVDokument", List, KeptSized},
         {"BrowseSNSTEVenArtikel", List, KeptSized},
-        {"BrowseTMPBLAGArtikli", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometArtikli shows over its work rows once its preparation pass has ended")},
-        {"BrowseTMPBLAGPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometIzbraniPartner shows over its work rows once its preparation pass has ended")},
-        {"BrowseTMPBLAGVsiKomerc", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometPoKomercialistih shows over its work rows once its preparation pass has ended")},
-        {"BrowseTMPBLAGVsiPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometVsiPartnerji shows over its work rows once its preparation pass has ended")},
+        {"BrowseTMPBLAGArtikli", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoPrometArtikli", u"Priprava"))},
+        {"BrowseTMPBLAGPartner", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoPrometIzbraniPartner", u"Priprava na izpis"))},
+        {"BrowseTMPBLAGVsiKomerc", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoPrometPoKomercialistih", u"Priprava na izpis"))},
+        {"BrowseTMPBLAGVsiPartner", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoPrometVsiPartnerji", u"Priprava na izpis"))},
         {"BrowseTRR_Swift", List, NotKept},
         {"BrowseVmesna", List, KeptSized},
-        {"BrowseZalogaPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoZalogaIzbraniDobavitelj shows once its preparation pass over the chosen supplier has ended")},
+        {"BrowseZalogaPartner", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoZalogaIzbraniDobavitelj", u"Priprava na izpis"))},
         {"BuyBackPregled", List, KeptSized},
         {"EvidencaKopijFURSRacunov", List, KeptSized},
         {"GesloCenaArt", Dialog, Kept, {}, " V redu", nullptr,
@@ -1042,7 +1158,7 @@ const std::vector<Row>& table()
         {"KalkulacijaVPpriNabavi", Dialog, Kept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { purchasing::openKalkulacijaVPpriNabavi(c, {}, [](const purchasing::PurchaseCalcAnswer&) {}); })},
         {"KontrolaCen", Dialog, KeptSized},
-        {"KontrolaKolicinPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the pro-forma's stock count: it exists only while that pass runs")},
+        {"KontrolaKolicinPredracuna", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(calledOver(u"OknoIzdelavaDobavnice", Request::None, documentsOf("P", 71, "0")))},
         {"KontrolaPredracuna", Dialog, KeptSized, {}, nullptr, nullptr,
          calledBy(calledOver(u"KontrolaPredracuna", Request::None, documentsOf("P", 71, "0")))},
         {"MenjavaKupca", Dialog, Kept, {}, nullptr, nullptr,
@@ -1205,36 +1321,46 @@ const std::vector<Row>& table()
         {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"PrevzemPrenosaIzOblaka", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("the receipt list's \" PREVZEM - OBLAK\" shows no window of its own: it opens PrenosPodatkovNabaveIzFTP, whose row is opened through it, and reads what that fetched")},
         {"PrevzemPrenosaSKljuca", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("the receipt list's \" PREVZEM - KLJUČ\" shows no window of its own: only its question and notices, through the message service, around the receipt made from the USB key's files")},
-        {"PripravaBrezZaloge", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PripravaLestviceKomercialistov", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PripravaLestvicePartnerjev", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PripravaZaIzpisNegZalog", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesArtikliPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesDobaviteljMerkotnijaPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesDobaviteljPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesFIFO", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesIzjava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesNabavaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPartnerPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPrenosDdvBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPrenosDkBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PripravaBrezZaloge", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoIzpisZalogeVrednosti", u"Izpis"))},
+        {"PripravaLestviceKomercialistov", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedThen("OknoPrometPoKomercialistih", u"Priprava na izpis", "BrowseTMPBLAGVsiKomerc", u"Lestvica"))},
+        {"PripravaLestvicePartnerjev", Progress, KeptSized, {}, "Cancel", nullptr, calledBy(startedThen("OknoPrometVsiPartnerji", u"Priprava na izpis", "BrowseTMPBLAGVsiPartner", u"Lestvica"))},
+        {"PripravaZaIzpisNegZalog", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoIzpisNegativnihZalog", u"IZPIS", typedInto("Za skladišče:", "1")))},
+        {"ProcesArtikliPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometArtikli", u"Priprava"))},
+        {"ProcesDobaviteljMerkotnijaPriprava", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             shell::globals().PodgrupaDobavitelj = 1;  // the firm's products numbered by supplier
+             startedIn("OknoZalogaIzbraniDobavitelj", u"Priprava na izpis")(c);
+             shell::globals().PodgrupaDobavitelj = 0;
+         })},
+        {"ProcesDobaviteljPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoZalogaIzbraniDobavitelj", u"Priprava na izpis"))},
+        {"ProcesFIFO", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("IzborEnoteFIFO", u"V redu"))},
+        {"ProcesIzjava", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(startedIn("OknoIzjava", u"Tiskaj", {}, [](platform::ui::WindowContext& c) { platform::report::openOptionWindow(c, reports::oknoIzjavaOptions(), {}); }))},
+        {"ProcesNabavaObdobje", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(startedIn("OknoNabavaObdobje", u"IZPIS", {}, [](platform::ui::WindowContext& c) { documentsOf("N", 11, "+").copyInto(c.values); platform::report::openOptionWindow(c, purchasing::oknoNabavaObdobjeOptions(), {}); }))},
+        {"ProcesPartnerPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometIzbraniPartner", u"Priprava na izpis"))},
+        {"ProcesPrenosDdvBorvek", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrenosBorvekDkDvv", u"Prenos v DDV"))},
+        {"ProcesPrenosDkBorvek", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrenosBorvekDkDvv", u"Prenos v DK"))},
         {"ProcesPrenosvPrevzem", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
         {"ProcesPrenosvRacune", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPriodajaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPripravaPregledPoDobavitelju", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPripravaPregledPoKupcu", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPrometTest", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesVsiKomercialistiFakturePriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesVsiKomercialistiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesVsiPartnerjiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesZbirArtiklovPoSkupinah", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPriodajaObdobje", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(startedIn("OknoProdajaObdobje", u"Tiskaj", {}, [](platform::ui::WindowContext& c) { platform::report::openOptionWindow(c, reports::oknoProdajaObdobjeOptions(), {}); }))},
+        {"ProcesPripravaPregledPoDobavitelju", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(startedIn("OknoPregledPoDobavitelju", u"Pregled", {}, [](platform::ui::WindowContext& c) { documentsOf("N", 11, "+").copyInto(c.values); platform::report::openOptionWindow(c, purchasing::oknoPregledPoDobaviteljuOptions(), {}); }))},
+        {"ProcesPripravaPregledPoKupcu", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(startedIn("OknoPregledPoKupcu", u"Pregled", {}, [](platform::ui::WindowContext& c) { platform::report::openOptionWindow(c, reports::oknoPregledPoKupcuOptions(), {}); }))},
+        {"ProcesPrometTest", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the goods-line check runs inside the one pass of RekonstrukcijaZalogIzPrometa, under that progress window; it has no progress window of its own, only its list of cases")},
+        {"ProcesVsiKomercialistiFakturePriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometPoKomercialistih", u"Priprava na izpis"))},
+        {"ProcesVsiKomercialistiPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometPoKomercialistih", u"Priprava na izpis", cleared("Fakturiran promet")))},
+        {"ProcesVsiPartnerjiPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometVsiPartnerji", u"Priprava na izpis"))},
+        {"ProcesZbirArtiklovPoSkupinah", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoZbirArtiklovPoSkupinah", u"Tiskaj"))},
         {"RegistracijaRacunaFURS", Dialog, Kept, {"Datum plačila:"}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              invoices::FiscalCall call;
              call.enota = 1;
              invoices::openRegistracijaRacunaFURS(c, call, [] {});
          })},
-        {"RekonstrukcijaZalogIzPrometa", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the stock reconstruction's pass: it exists only while the pass runs")},
+        {"RekonstrukcijaZalogIzPrometa", Progress, KeptSized, {}, "Cancel", nullptr, calledBy(startedIn("OknoRekonstrukcijaZalogIzdelka", u"POTRDI"))},
         {"SelectARTIKLI", List, KeptSized},
         {"UpdateAPPINRA", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::UpdateAPPINRA(c, Request::Insert, {}); })},
@@ -1662,6 +1788,8 @@ QList<QWidget*> shownWindows(const shell::MainFrame& frame)
 // The procedure a window shows, as far as the window can tell.
 QString procedureOf(QWidget* window)
 {
+    if (auto* progress = qobject_cast<platform::report::ProgressDialog*>(window))
+        return progress->pass() ? progress->pass()->procedure() : QString();
     if (auto* child = qobject_cast<shell::ProcedureWindow*>(window))
         if (!child->procedure().isEmpty() && child->widget() && !child->widget()->findChild<platform::ui::ListView*>() &&
             !child->widget()->inherits("platform::report::OptionWindow"))
@@ -1970,6 +2098,8 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
                 return host;
             }) != nullptr;
         };
+        // A progress window stays up while its pass holds at its first look.
+        platform::report::PassController::holdStartingPasses(row.kind == Progress);
         bool started = false;
         if (row.opening.call) {
             started = callInHost(row.opening.call);
@@ -1988,14 +2118,21 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         }
         QApplication::processEvents();
         QApplication::processEvents();
-        // A pass the window runs first (over the demo's records) ends before the window is
-        // looked at, so that what its progress window keeps does not depend on the time.
-        testsupport::waitFor([] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->isVisible() && top->inherits("platform::report::ProgressDialog"))
-                    return false;
-            return true;
-        }, 10000);
+        if (row.kind == Progress) {
+            // The pass holds at its first look with its progress window up; any pass before it
+            // goes on.
+            testsupport::waitFor([&name] { return heldProgressWindow(name) != nullptr; }, 10000);
+            platform::report::PassController::holdStartingPasses(false);
+        } else {
+            // A pass the window runs first (over the demo's records) ends before the window is
+            // looked at, so that what its progress window keeps does not depend on the time.
+            testsupport::waitFor([] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->isVisible() && top->inherits("platform::report::ProgressDialog"))
+                        return false;
+                return true;
+            }, 10000);
+        }
         QList<QPointer<QWidget>> opened;
         for (QWidget* w : shownWindows(frame))
             if (!before.contains(w))
@@ -2043,7 +2180,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         // Windows it opened over itself go first (a picker a selection window opens at once).
         for (qsizetype i = opened.size() - 1; i >= 0; --i)
             if (QPointer<QWidget> w = opened[i]; w && w != window && w->isVisible() && procedureOf(w) != u"Host" &&
-                                                 !w->isAncestorOf(window))
+                                                 !w->isAncestorOf(window) && row.kind != Progress)
                 w->close();
         QApplication::processEvents();
         if (!window) {
@@ -2143,6 +2280,14 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             window->setGeometry(QRect(QPoint(53, 59), window->size()));
             QApplication::processEvents();
         }
+        // A progress window's pass is released and runs to its end, which closes the window.
+        if (auto* progress = window ? qobject_cast<platform::report::ProgressDialog*>(window.data()) : nullptr;
+            progress || (window && (progress = window->findChild<platform::report::ProgressDialog*>()))) {
+            if (platform::report::PassController* pass = progress->pass())
+                pass->resume();
+            if (!testsupport::waitFor([&window] { return !window || !window->isVisible(); }, 10000))
+                problems << QStringLiteral("stayed after its pass was released");
+        }
         closeAll();
         if (row.place == NotKept) {
             if (key(row.procedure, "XPos") != u"37")
@@ -2168,6 +2313,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             failures << name + QStringLiteral(": ") + problems.join(QStringLiteral("; "));
         }
     }
+    platform::report::PassController::holdStartingPasses(false);
     EXPECT_GT(checked, 100);
     for (const QString& failure : failures)
         ADD_FAILURE() << failure.toStdString();
