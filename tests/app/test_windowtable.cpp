@@ -672,6 +672,7 @@ std::function<void(QWidget*)> typedInto(const char* entry, const char* text)
         if (QLineEdit* e = entryNamed(window, QString::fromUtf8(entry))) {
             e->setFocus();
             e->setText(QString::fromUtf8(text));
+            e->setModified(true);
             emit e->editingFinished();
         }
     };
@@ -701,6 +702,23 @@ std::function<void(platform::ui::WindowContext&)> startedThen(const char* proced
                 },
                 10000))
             pressButton(window, nextCaption);
+    };
+}
+// The call `call`, and then in its window `procedure`, its entries set by `fill`, the button
+// `caption` pressed.
+std::function<void(platform::ui::WindowContext&)> calledThen(std::function<void(platform::ui::WindowContext&)> call,
+                                                              const char* procedure, const char16_t* caption,
+                                                              std::function<void(QWidget*)> fill = {})
+{
+    return [call, procedure, caption, fill](platform::ui::WindowContext& c) {
+        call(c);
+        QWidget* window = nullptr;
+        if (!testsupport::waitFor([&] { return (window = windowShowing(QString::fromLatin1(procedure))) != nullptr; },
+                                  5000))
+            return;
+        if (fill)
+            fill(window);
+        pressButton(window, caption);
     };
 }
 // The progress window of the pass `procedure` while that pass holds at its first look; a
@@ -859,7 +877,7 @@ const std::vector<Row>& table()
         {"IzborVrsPromSklCitalec", Dialog, KeptSized, {"date"}, nullptr,
          "\"V redu\" taking the focus without a kind sends it to the kind, which opens its picker"},
         {"IzborVrstPrometaPrenos", List, KeptSized},
-        {"IzdelavaDobavniceIzPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the conversion OknoIzdelavaDobavnice confirms: it exists only while that pass writes")},
+        {"IzdelavaDobavniceIzPredracuna", Progress, KeptSized, {}, "Prekliči", nullptr, elsewhere("the note run OknoIzdelavaDobavnice starts on \"V redu\", which it enables only when the stock covers a line of the pro-forma; the demo's pro-forma has no lines")},
         {"IzpisArtikliCenik", Report, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { runPrint(c, products::izpisArtikliCenik()); })},
         {"IzpisArtikliPromet", Report, KeptSized, {}, nullptr, nullptr,
@@ -1195,7 +1213,7 @@ const std::vector<Row>& table()
         {"NastavitveFTP", Dialog, Kept, {}, nullptr, "a wrong access code in \" Geslo:\" returns the focus to it"},
         {"NastavitvePrograma", Dialog, NotKept},
         {"NastavitveRacuna", Dialog, Kept},
-        {"OdklepanjeDobavnice", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the unlock pass over one transferred note, after its password: it exists only while the pass runs")},
+        {"OdklepanjeDobavnice", Progress, KeptSized, {}, "Prekliči", nullptr, elsewhere("the unlock of a transferred note after its password runs without a pass: the program shows no progress window for it")},
         {"OknoFaktureIzbraniPartner", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoGrupeArtikli", Options, KeptSized},
         {"OknoIzdelavaAvansiRacuna", Options, KeptSized, {"danes", "datum"}, nullptr, nullptr,
@@ -1297,28 +1315,32 @@ const std::vector<Row>& table()
         {"PregledKodNamenov", List, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::PregledKodNamenov(c, Request::Select, {}); })},
         {"PregledPlacilRacunov", List, KeptSized},
-        {"PrenosArtiklovNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosKarticNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosArtiklovNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosKarticNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
         {"PrenosNV", Dialog, Kept},
-        {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP receipt exchange the receipt list starts with its call values: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
         {"PrenosNabaveNaKljuc", Dialog, NotKept, {}, nullptr, nullptr,
          elsewhere("the receipt list's \"   PRENOS NA KLJUČ\" shows no window of its own: only its question and notices, through the message service, around the copy into the USB key's folder")},
         {"PrenosNabaveVOblak", Dialog, NotKept, {}, nullptr, nullptr,
          elsewhere("the receipt list's \"    PRENOS V OBLAK\" shows no window of its own: its question goes through the message service, then it opens PrenosPodatkovNabaveNaFTP, whose row is opened through it")},
-        {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosNabaveWDOKNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosNarocila", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosPodGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP receipt exchange the receipt list starts with its call values: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosNabaveWDOKNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP receipt exchange the receipt list starts with its call values: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP receipt exchange the receipt list starts with its call values: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosNarocila", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(startedIn("OknoPrenosNarocil", u"Prenesi", [](QWidget* w) {
+             typedInto("GLO:EnotaVnos", "1")(w);
+             typedInto("GLO:VrstaPrometa", "41")(w);
+         }))},
+        {"PrenosPodGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
         {"PrenosPodatkovNaFTPInfo", Dialog, Kept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext&) { pressFrameButton(QStringLiteral("IZDELKI KARTICE")); })},
         {"PrenosPodatkovNabaveIzFTP", Dialog, Kept, {}, nullptr, nullptr,
          calledBy(calledByReceiptList(purchasing::receiptlist::kFromCloud, false))},
         {"PrenosPodatkovNabaveNaFTP", Dialog, Kept, {}, nullptr, nullptr,
          calledBy(calledByReceiptList(purchasing::receiptlist::kToCloud, true))},
-        {"PrenosPredracNarocilo", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosPredracNarocilo", Progress, KeptSized, {}, "Prekliči", nullptr, elsewhere("the order run OknoNarociloIzPredracuna starts on \"V redu\" with a supplier typed by name and the lines the pro-forma's line list marked")},
+        {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
         {"PrevzemPrenosaIzOblaka", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("the receipt list's \" PREVZEM - OBLAK\" shows no window of its own: it opens PrenosPodatkovNabaveIzFTP, whose row is opened through it, and reads what that fetched")},
         {"PrevzemPrenosaSKljuca", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("the receipt list's \" PREVZEM - KLJUČ\" shows no window of its own: only its question and notices, through the message service, around the receipt made from the USB key's files")},
         {"PripravaBrezZaloge", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoIzpisZalogeVrednosti", u"Izpis"))},
@@ -1341,8 +1363,8 @@ const std::vector<Row>& table()
         {"ProcesPartnerPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometIzbraniPartner", u"Priprava na izpis"))},
         {"ProcesPrenosDdvBorvek", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrenosBorvekDkDvv", u"Prenos v DDV"))},
         {"ProcesPrenosDkBorvek", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrenosBorvekDkDvv", u"Prenos v DK"))},
-        {"ProcesPrenosvPrevzem", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPrenosvRacune", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"ProcesPrenosvPrevzem", Progress, KeptSized, {}, "Prekliči", nullptr, elsewhere("the order list's transfer into a new receipt: its window starts the pass only with the received note's author (typed by name), date and number filled in, which the demo's order does not give")},
+        {"ProcesPrenosvRacune", Progress, KeptSized, {}, "Prekliči", nullptr, elsewhere("the transfer NastavZaPrenosvRacune starts over the notes of a customer the delivery-note list has chosen, with the list's call values")},
         {"ProcesPriodajaObdobje", Progress, KeptSized, {}, "Prekliči", nullptr,
          calledBy(startedIn("OknoProdajaObdobje", u"Tiskaj", {}, [](platform::ui::WindowContext& c) { platform::report::openOptionWindow(c, reports::oknoProdajaObdobjeOptions(), {}); }))},
         {"ProcesPripravaPregledPoDobavitelju", Progress, KeptSized, {}, "Prekliči", nullptr,
