@@ -15,6 +15,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -665,16 +666,21 @@ std::function<void(platform::ui::WindowContext&)> startedIn(const char* procedur
     };
 }
 QLineEdit* entryNamed(QWidget* content, const QString& name);
+QString captionOf(QWidget* entry);
+// Text typed into an entry, which is then left.
+void typeInto(QLineEdit* entry, const QString& text)
+{
+    entry->setFocus();
+    entry->setText(text);
+    entry->setModified(true);
+    emit entry->editingFinished();
+}
 // An entry of the window, by its object name or its caption, typed in and left.
 std::function<void(QWidget*)> typedInto(const char* entry, const char* text)
 {
     return [entry, text](QWidget* window) {
-        if (QLineEdit* e = entryNamed(window, QString::fromUtf8(entry))) {
-            e->setFocus();
-            e->setText(QString::fromUtf8(text));
-            e->setModified(true);
-            emit e->editingFinished();
-        }
+        if (QLineEdit* e = entryNamed(window, QString::fromUtf8(entry)))
+            typeInto(e, QString::fromUtf8(text));
     };
 }
 // A check box of the window, by its caption, cleared.
@@ -713,13 +719,38 @@ std::function<void(platform::ui::WindowContext&)> calledThen(std::function<void(
     return [call, procedure, caption, fill](platform::ui::WindowContext& c) {
         call(c);
         QWidget* window = nullptr;
-        if (!testsupport::waitFor([&] { return (window = windowShowing(QString::fromLatin1(procedure))) != nullptr; },
-                                  5000))
+        if (!testsupport::waitFor(
+                [&] {
+                    releaseHeldPasses();  // a pass the window runs before it shows
+                    return (window = windowShowing(QString::fromLatin1(procedure))) != nullptr;
+                },
+                10000))
             return;
         if (fill)
             fill(window);
         pressButton(window, caption);
     };
+}
+void noteOfSecondProforma(platform::ui::WindowContext& c);
+// In the note window of a pro-forma, the kind of the note picked as the user picks it: the
+// pro-forma's own kind, which the window proposes, is refused and the kinds' list opens, where
+// the demo's delivery-note kind (31) is chosen.
+void pickNoteKind(QWidget* window)
+{
+    pressButton(window, u"V redu");
+    QWidget* picker = nullptr;
+    if (!testsupport::waitFor([&] { return (picker = windowShowing(QStringLiteral("IzborVrstPrometaPrenos"))) != nullptr; },
+                              5000))
+        return;
+    for (platform::ui::ListView* view : picker->findChildren<platform::ui::ListView*>()) {
+        platform::ui::ListController& list = view->controller();
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (list.rowRecord(row).integer(u"VRSTAPROMETA") == 31) {
+                list.highlight(row);
+                (void)list.select();
+                return;
+            }
+    }
 }
 // The progress window of the pass `procedure` while that pass holds at its first look; a
 // held pass of another procedure (one its window runs before) is released on the way.
@@ -877,7 +908,8 @@ const std::vector<Row>& table()
         {"IzborVrsPromSklCitalec", Dialog, KeptSized, {"date"}, nullptr,
          "\"V redu\" taking the focus without a kind sends it to the kind, which opens its picker"},
         {"IzborVrstPrometaPrenos", List, KeptSized},
-        {"IzdelavaDobavniceIzPredracuna", Progress, KeptSized, {}, "Prekliči", nullptr, elsewhere("the note run OknoIzdelavaDobavnice starts on \"V redu\", which it enables only when the stock covers a line of the pro-forma; the demo's pro-forma has no lines")},
+        {"IzdelavaDobavniceIzPredracuna", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(calledThen(noteOfSecondProforma, "OknoIzdelavaDobavnice", u"V redu", pickNoteKind))},
         {"IzpisArtikliCenik", Report, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { runPrint(c, products::izpisArtikliCenik()); })},
         {"IzpisArtikliPromet", Report, KeptSized, {}, nullptr, nullptr,
@@ -1363,7 +1395,17 @@ const std::vector<Row>& table()
         {"ProcesPartnerPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometIzbraniPartner", u"Priprava na izpis"))},
         {"ProcesPrenosDdvBorvek", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrenosBorvekDkDvv", u"Prenos v DDV"))},
         {"ProcesPrenosDkBorvek", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrenosBorvekDkDvv", u"Prenos v DK"))},
-        {"ProcesPrenosvPrevzem", Progress, KeptSized, {}, "Prekliči", nullptr, elsewhere("the order list's transfer into a new receipt: its window starts the pass only with the received note's author (typed by name), date and number filled in, which the demo's order does not give")},
+        {"ProcesPrenosvPrevzem", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(calledThen(calledOver(u"NastavZaPrenosvPrevzem", Request::None, documentsOf("L", 41, "0")), "NastavZaPrenosvPrevzem", u"Prenesi",
+                             [](QWidget* w) {
+                                 // A new receipt: who made it (the demo's first seller), and the received note's date and number.
+                                 typedInto("Dokument izdelal(a):", "Ana Kovač")(w);
+                                 for (QLineEdit* e : w->findChildren<QLineEdit*>())
+                                     if (platform::ui::DateField::of(e) && captionOf(e) == u"Datum in oznaka (štev.)  prejete dobavnice:")
+                                         typeInto(e, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+                                     else if (e->toolTip() == u"Številka (oznaka) prejete dobavnice")
+                                         typeInto(e, QStringLiteral("D-1"));
+                             }))},
         {"ProcesPrenosvRacune", Progress, KeptSized, {}, "Prekliči", nullptr, elsewhere("the transfer NastavZaPrenosvRacune starts over the notes of a customer the delivery-note list has chosen, with the list's call values")},
         {"ProcesPriodajaObdobje", Progress, KeptSized, {}, "Prekliči", nullptr,
          calledBy(startedIn("OknoProdajaObdobje", u"Tiskaj", {}, [](platform::ui::WindowContext& c) { platform::report::openOptionWindow(c, reports::oknoProdajaObdobjeOptions(), {}); }))},
@@ -2006,6 +2048,57 @@ void addReportRecordsR103b(platform::data::DataContext& setup, shell::Globals& g
     globals.PDFTISKALNIK = QStringLiteral("PDF");
 }
 
+// A second pro-forma of the demo's first customer (P 71 number 2), with one line of the
+// demo's first product, which the demo's stock covers, so that a delivery note can be made
+// of it.
+void fixtureP103(platform::data::DataContext& setup)
+{
+    platform::data::FileAccess& dokument = *setup.file(u"DOKUMENT");
+    ASSERT_EQ(dokument.open(), platform::data::Status::Ok);
+    ASSERT_EQ(dokument.prime(), platform::data::Status::Ok);
+    platform::data::Record& h = dokument.record();
+    h.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+    h.setInteger(u"ENOTA", 1);
+    h.setText(u"OZNAKADOKUMENTA", QStringLiteral("P"));
+    h.setInteger(u"VRSTAPROMETA", 71);
+    h.setInteger(u"STEVILKADOKUMENTA", 2);
+    h.setInteger(u"PARTNER", 1);
+    h.setDay(u"DATUMDOKUMENTA", platform::today());
+    h.setText(u"NACINDODELJEVANJASTEVILK", QStringLiteral("C"));
+    h.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+    ASSERT_EQ(dokument.insert(), platform::data::Status::Ok);
+    ASSERT_EQ(dokument.close(), platform::data::Status::Ok);
+    platform::data::FileAccess& lines = *setup.file(u"DOKPROME");
+    ASSERT_EQ(lines.open(), platform::data::Status::Ok);
+    ASSERT_EQ(lines.prime(), platform::data::Status::Ok);
+    platform::data::Record& r = lines.record();
+    r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+    r.setInteger(u"ENOTA", 1);
+    r.setText(u"OZNAKADOKUMENTA", QStringLiteral("P"));
+    r.setInteger(u"VRSTAPROMETA", 71);
+    r.setInteger(u"STEVILKADOKUMENTA", 2);
+    r.setInteger(u"POSTAVKADOKUMENTA", 1);
+    r.setText(u"EAN", QStringLiteral("3830001000011"));
+    r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+    r.setDecimal(u"KOLICINA", *platform::Decimal::parse("1"));
+    r.setDay(u"DATUMDOKUMENTA", platform::today());
+    ASSERT_EQ(lines.insert(), platform::data::Status::Ok);
+    ASSERT_EQ(lines.close(), platform::data::Status::Ok);
+}
+// The delivery note made of that pro-forma, as its line list starts it: OknoIzdelavaDobavnice
+// over it, confirmed once its stock check has ended.
+void noteOfSecondProforma(platform::ui::WindowContext& c)
+{
+    const shell::DocumentContext documents = documentsOf("P", 71, "0");
+    handDocumentOfKind(c, documents);
+    c.values.insert(QStringLiteral("DOK:STEVILKADOKUMENTA"), 2);
+    c.values.insert(shell::handover::StevilkaDokumenta, 2);
+    proforma::handDocument(c.values, delivery::NoteId{documents.vrstaProdaje, documents.enota,
+                                                      documents.oznakaDokumenta, documents.vrstaPrometa, 2});
+    if (const platform::ui::WindowProcedure* call = shell::windowProcedure(u"OknoIzdelavaDobavnice"))
+        (*call)(c, Request::None, {});
+}
+
 class WindowTableTest : public testsupport::DataFolderTest {
 protected:
     WindowTableTest() : DataFolderTest(dictionary::files()) {}
@@ -2060,6 +2153,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         ASSERT_EQ(racuni.insert(), platform::data::Status::Ok);
         ASSERT_EQ(racuni.close(), platform::data::Status::Ok);
         addReportRecordsR103b(setup, globals);
+        fixtureP103(setup);
     }
     globals.OSNOVNAENOTA = 1;
     addReportRecordsR103a(env_);
