@@ -732,6 +732,7 @@ std::function<void(platform::ui::WindowContext&)> calledThen(std::function<void(
     };
 }
 void noteOfSecondProforma(platform::ui::WindowContext& c);
+void orderOfSecondProforma(platform::ui::WindowContext& c);
 // In the note window of a pro-forma, the kind of the note picked as the user picks it: the
 // pro-forma's own kind, which the window proposes, is refused and the kinds' list opens, where
 // the demo's delivery-note kind (31) is chosen.
@@ -1371,7 +1372,8 @@ const std::vector<Row>& table()
          calledBy(calledByReceiptList(purchasing::receiptlist::kFromCloud, false))},
         {"PrenosPodatkovNabaveNaFTP", Dialog, Kept, {}, nullptr, nullptr,
          calledBy(calledByReceiptList(purchasing::receiptlist::kToCloud, true))},
-        {"PrenosPredracNarocilo", Progress, KeptSized, {}, "Prekliči", nullptr, elsewhere("the order run OknoNarociloIzPredracuna starts on \"V redu\" with a supplier typed by name and the lines the pro-forma's line list marked")},
+        {"PrenosPredracNarocilo", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(calledThen(orderOfSecondProforma, "OknoNarociloIzPredracuna", u"V redu", typedInto("dobavitelj", "KOVINAR d.o.o.")))},
         {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
         {"PrevzemPrenosaIzOblaka", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("the receipt list's \" PREVZEM - OBLAK\" shows no window of its own: it opens PrenosPodatkovNabaveIzFTP, whose row is opened through it, and reads what that fetched")},
         {"PrevzemPrenosaSKljuca", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("the receipt list's \" PREVZEM - KLJUČ\" shows no window of its own: only its question and notices, through the message service, around the receipt made from the USB key's files")},
@@ -2085,9 +2087,8 @@ void fixtureP103(platform::data::DataContext& setup)
     ASSERT_EQ(lines.insert(), platform::data::Status::Ok);
     ASSERT_EQ(lines.close(), platform::data::Status::Ok);
 }
-// The delivery note made of that pro-forma, as its line list starts it: OknoIzdelavaDobavnice
-// over it, confirmed once its stock check has ended.
-void noteOfSecondProforma(platform::ui::WindowContext& c)
+// A window of that pro-forma called as its line list calls it, with the pro-forma handed over.
+void overSecondProforma(platform::ui::WindowContext& c, QStringView procedure)
 {
     const shell::DocumentContext documents = documentsOf("P", 71, "0");
     handDocumentOfKind(c, documents);
@@ -2095,8 +2096,19 @@ void noteOfSecondProforma(platform::ui::WindowContext& c)
     c.values.insert(shell::handover::StevilkaDokumenta, 2);
     proforma::handDocument(c.values, delivery::NoteId{documents.vrstaProdaje, documents.enota,
                                                       documents.oznakaDokumenta, documents.vrstaPrometa, 2});
-    if (const platform::ui::WindowProcedure* call = shell::windowProcedure(u"OknoIzdelavaDobavnice"))
+    if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure))
         (*call)(c, Request::None, {});
+}
+// The delivery note made of it: OknoIzdelavaDobavnice, confirmed once its stock check ended.
+void noteOfSecondProforma(platform::ui::WindowContext& c)
+{
+    overSecondProforma(c, u"OknoIzdelavaDobavnice");
+}
+// The supplier order made of its marked line: OknoNarociloIzPredracuna.
+void orderOfSecondProforma(platform::ui::WindowContext& c)
+{
+    c.values.insert(QStringLiteral("Glo:OznaceniZapisi"), QVariantList{1});  // the line the list marked
+    overSecondProforma(c, u"OknoNarociloIzPredracuna");
 }
 
 class WindowTableTest : public testsupport::DataFolderTest {
