@@ -733,6 +733,7 @@ std::function<void(platform::ui::WindowContext&)> calledThen(std::function<void(
 }
 void noteOfSecondProforma(platform::ui::WindowContext& c);
 void orderOfSecondProforma(platform::ui::WindowContext& c);
+void checkOfEmptyProforma(platform::ui::WindowContext& c);
 // In the note window of a pro-forma, the kind of the note picked as the user picks it: the
 // pro-forma's own kind, which the window proposes, is refused and the kinds' list opens, where
 // the demo's delivery-note kind (31) is chosen.
@@ -1209,7 +1210,7 @@ const std::vector<Row>& table()
         {"KalkulacijaVPpriNabavi", Dialog, Kept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { purchasing::openKalkulacijaVPpriNabavi(c, {}, [](const purchasing::PurchaseCalcAnswer&) {}); })},
         {"KontrolaCen", Dialog, KeptSized},
-        {"KontrolaKolicinPredracuna", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(calledOver(u"OknoIzdelavaDobavnice", Request::None, documentsOf("P", 71, "0")))},
+        {"KontrolaKolicinPredracuna", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(checkOfEmptyProforma)},
         {"KontrolaPredracuna", Dialog, KeptSized, {}, nullptr, nullptr,
          calledBy(calledOver(u"KontrolaPredracuna", Request::None, documentsOf("P", 71, "0")))},
         {"MenjavaKupca", Dialog, Kept, {}, nullptr, nullptr,
@@ -2050,25 +2051,27 @@ void addReportRecordsR103b(platform::data::DataContext& setup, shell::Globals& g
     globals.PDFTISKALNIK = QStringLiteral("PDF");
 }
 
-// A second pro-forma of the demo's first customer (P 71 number 2), with one line of the
-// demo's first product, which the demo's stock covers, so that a delivery note can be made
-// of it.
+// Two pro-formas of the demo's first customer of their own (P 71 numbers 4 and 5), the
+// first with one line of the demo's second product, which the demo's stock covers, so that
+// a delivery note can be made of it, the second without lines.
 void fixtureP103(platform::data::DataContext& setup)
 {
     platform::data::FileAccess& dokument = *setup.file(u"DOKUMENT");
     ASSERT_EQ(dokument.open(), platform::data::Status::Ok);
-    ASSERT_EQ(dokument.prime(), platform::data::Status::Ok);
-    platform::data::Record& h = dokument.record();
-    h.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-    h.setInteger(u"ENOTA", 1);
-    h.setText(u"OZNAKADOKUMENTA", QStringLiteral("P"));
-    h.setInteger(u"VRSTAPROMETA", 71);
-    h.setInteger(u"STEVILKADOKUMENTA", 2);
-    h.setInteger(u"PARTNER", 1);
-    h.setDay(u"DATUMDOKUMENTA", platform::today());
-    h.setText(u"NACINDODELJEVANJASTEVILK", QStringLiteral("C"));
-    h.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
-    ASSERT_EQ(dokument.insert(), platform::data::Status::Ok);
+    for (int number : {4, 5}) {
+        ASSERT_EQ(dokument.prime(), platform::data::Status::Ok);
+        platform::data::Record& h = dokument.record();
+        h.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+        h.setInteger(u"ENOTA", 1);
+        h.setText(u"OZNAKADOKUMENTA", QStringLiteral("P"));
+        h.setInteger(u"VRSTAPROMETA", 71);
+        h.setInteger(u"STEVILKADOKUMENTA", number);
+        h.setInteger(u"PARTNER", 1);
+        h.setDay(u"DATUMDOKUMENTA", platform::today());
+        h.setText(u"NACINDODELJEVANJASTEVILK", QStringLiteral("C"));
+        h.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+        ASSERT_EQ(dokument.insert(), platform::data::Status::Ok);
+    }
     ASSERT_EQ(dokument.close(), platform::data::Status::Ok);
     platform::data::FileAccess& lines = *setup.file(u"DOKPROME");
     ASSERT_EQ(lines.open(), platform::data::Status::Ok);
@@ -2078,37 +2081,43 @@ void fixtureP103(platform::data::DataContext& setup)
     r.setInteger(u"ENOTA", 1);
     r.setText(u"OZNAKADOKUMENTA", QStringLiteral("P"));
     r.setInteger(u"VRSTAPROMETA", 71);
-    r.setInteger(u"STEVILKADOKUMENTA", 2);
+    r.setInteger(u"STEVILKADOKUMENTA", 4);
     r.setInteger(u"POSTAVKADOKUMENTA", 1);
-    r.setText(u"EAN", QStringLiteral("3830001000011"));
+    r.setText(u"EAN", QStringLiteral("3830001000028"));
     r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
     r.setDecimal(u"KOLICINA", *platform::Decimal::parse("1"));
     r.setDay(u"DATUMDOKUMENTA", platform::today());
     ASSERT_EQ(lines.insert(), platform::data::Status::Ok);
     ASSERT_EQ(lines.close(), platform::data::Status::Ok);
 }
-// A window of that pro-forma called as its line list calls it, with the pro-forma handed over.
-void overSecondProforma(platform::ui::WindowContext& c, QStringView procedure)
+// A window of pro-forma `number` called as its line list calls it, with the pro-forma handed over.
+void overProforma(platform::ui::WindowContext& c, QStringView procedure, int number)
 {
     const shell::DocumentContext documents = documentsOf("P", 71, "0");
     handDocumentOfKind(c, documents);
-    c.values.insert(QStringLiteral("DOK:STEVILKADOKUMENTA"), 2);
-    c.values.insert(shell::handover::StevilkaDokumenta, 2);
+    c.values.insert(QStringLiteral("DOK:STEVILKADOKUMENTA"), number);
+    c.values.insert(shell::handover::StevilkaDokumenta, number);
     proforma::handDocument(c.values, delivery::NoteId{documents.vrstaProdaje, documents.enota,
-                                                      documents.oznakaDokumenta, documents.vrstaPrometa, 2});
+                                                      documents.oznakaDokumenta, documents.vrstaPrometa, number});
     if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure))
         (*call)(c, Request::None, {});
 }
-// The delivery note made of it: OknoIzdelavaDobavnice, confirmed once its stock check ended.
+// The delivery note made of the one with a line: OknoIzdelavaDobavnice, confirmed once its
+// stock check ended.
 void noteOfSecondProforma(platform::ui::WindowContext& c)
 {
-    overSecondProforma(c, u"OknoIzdelavaDobavnice");
+    overProforma(c, u"OknoIzdelavaDobavnice", 4);
 }
-// The supplier order made of its marked line: OknoNarociloIzPredracuna.
+// The stock check of the one without lines: it ends without the note window.
+void checkOfEmptyProforma(platform::ui::WindowContext& c)
+{
+    overProforma(c, u"OknoIzdelavaDobavnice", 5);
+}
+// The supplier order made of the marked line of the one with a line: OknoNarociloIzPredracuna.
 void orderOfSecondProforma(platform::ui::WindowContext& c)
 {
     c.values.insert(QStringLiteral("Glo:OznaceniZapisi"), QVariantList{1});  // the line the list marked
-    overSecondProforma(c, u"OknoNarociloIzPredracuna");
+    overProforma(c, u"OknoNarociloIzPredracuna", 4);
 }
 
 class WindowTableTest : public testsupport::DataFolderTest {
