@@ -15,12 +15,14 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -130,6 +132,7 @@
 #include "proforma/proformaprint.h"
 #include "platform/config/settings.h"
 #include "platform/report/optionwindow.h"
+#include "platform/report/progressdialog.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/formview.h"
@@ -618,6 +621,168 @@ reports::PartnerTurnoverOptions partnerTurnoverToday()
     return o;
 }
 
+// The passes' progress windows and the lists shown after a pass, opened as the user opens
+// them: the window that starts the pass from the frame's menu, and its button.
+
+QString procedureOf(QWidget* window);
+// The window of a procedure shown now: its content.
+QWidget* windowShowing(const QString& procedure)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* frame = qobject_cast<shell::MainFrame*>(top)) {
+            for (QMdiSubWindow* child : frame->mdiArea()->subWindowList())
+                if (procedureOf(child) == procedure)
+                    return child->widget() ? child->widget() : child;
+        } else if (top->isVisible() && procedureOf(top) == procedure) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+// Presses the shown button whose caption begins with `caption` in `window`.
+bool pressButton(QWidget* window, QStringView caption)
+{
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled() && button->text().remove(u'&').trimmed().startsWith(caption)) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+// The window `procedure` started as the frame's menu item starts it (or called by name, as
+// the list that offers it calls it), its entries set by `fill`, and its button `caption`
+// pressed.
+// With `open`, the window is opened as its callers open it.
+std::function<void(platform::ui::WindowContext&)> startedIn(const char* procedure, const char16_t* caption,
+                                                             std::function<void(QWidget*)> fill = {},
+                                                             std::function<void(platform::ui::WindowContext&)> open = {})
+{
+    return [procedure, caption, fill, open](platform::ui::WindowContext& c) {
+        const QString name = QString::fromLatin1(procedure);
+        const shell::ProcedureRegistry entries = shell::ProcedureRegistry::entryProcedures();
+        if (open)
+            open(c);
+        else if (const shell::ProcedureFactory* make = entries.factory(name))
+            (void)shell::startWindow(name, {}, *make);
+        else if (const platform::ui::WindowProcedure* call = shell::windowProcedure(name))
+            (*call)(c, Request::None, {});
+        else if (const shell::ProcedureFactory* build = shell::installedProcedure(name))
+            (void)shell::startWindow(name, {}, *build);
+        QWidget* window = nullptr;
+        if (!testsupport::waitFor([&] { return (window = windowShowing(name)) != nullptr; }, 5000))
+            return;
+        if (fill)
+            fill(window);
+        pressButton(window, caption);
+    };
+}
+QLineEdit* entryNamed(QWidget* content, const QString& name);
+QString captionOf(QWidget* entry);
+// Text typed into an entry, which is then left.
+void typeInto(QLineEdit* entry, const QString& text)
+{
+    entry->setFocus();
+    entry->setText(text);
+    entry->setModified(true);
+    emit entry->editingFinished();
+}
+// An entry of the window, by its object name or its caption, typed in and left.
+std::function<void(QWidget*)> typedInto(const char* entry, const char* text)
+{
+    return [entry, text](QWidget* window) {
+        if (QLineEdit* e = entryNamed(window, QString::fromUtf8(entry)))
+            typeInto(e, QString::fromUtf8(text));
+    };
+}
+// A check box of the window, by its caption, cleared.
+std::function<void(QWidget*)> cleared(const char* caption)
+{
+    return [caption](QWidget* window) {
+        for (QCheckBox* box : window->findChildren<QCheckBox*>())
+            if (box->text().trimmed() == QString::fromUtf8(caption))
+                box->setChecked(false);
+    };
+}
+void releaseHeldPasses();
+// startedIn, and then in the window `next` that shows when its pass has ended, the button
+// `caption` pressed.
+std::function<void(platform::ui::WindowContext&)> startedThen(const char* procedure, const char16_t* caption,
+                                                               const char* next, const char16_t* nextCaption)
+{
+    return [procedure, caption, next, nextCaption](platform::ui::WindowContext& c) {
+        startedIn(procedure, caption)(c);
+        QWidget* window = nullptr;
+        if (testsupport::waitFor(
+                [&] {
+                    releaseHeldPasses();
+                    return (window = windowShowing(QString::fromLatin1(next))) != nullptr;
+                },
+                10000))
+            pressButton(window, nextCaption);
+    };
+}
+// The call `call`, and then in its window `procedure`, its entries set by `fill`, the button
+// `caption` pressed.
+std::function<void(platform::ui::WindowContext&)> calledThen(std::function<void(platform::ui::WindowContext&)> call,
+                                                              const char* procedure, const char16_t* caption,
+                                                              std::function<void(QWidget*)> fill = {})
+{
+    return [call, procedure, caption, fill](platform::ui::WindowContext& c) {
+        call(c);
+        QWidget* window = nullptr;
+        if (!testsupport::waitFor(
+                [&] {
+                    releaseHeldPasses();  // a pass the window runs before it shows
+                    return (window = windowShowing(QString::fromLatin1(procedure))) != nullptr;
+                },
+                10000))
+            return;
+        if (fill)
+            fill(window);
+        pressButton(window, caption);
+    };
+}
+void noteOfSecondProforma(platform::ui::WindowContext& c);
+void orderOfSecondProforma(platform::ui::WindowContext& c);
+void checkOfEmptyProforma(platform::ui::WindowContext& c);
+// In the note window of a pro-forma, the kind of the note picked as the user picks it: the
+// pro-forma's own kind, which the window proposes, is refused and the kinds' list opens, where
+// the demo's delivery-note kind (31) is chosen.
+void pickNoteKind(QWidget* window)
+{
+    pressButton(window, u"V redu");
+    QWidget* picker = nullptr;
+    if (!testsupport::waitFor([&] { return (picker = windowShowing(QStringLiteral("IzborVrstPrometaPrenos"))) != nullptr; },
+                              5000))
+        return;
+    for (platform::ui::ListView* view : picker->findChildren<platform::ui::ListView*>()) {
+        platform::ui::ListController& list = view->controller();
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (list.rowRecord(row).integer(u"VRSTAPROMETA") == 31) {
+                list.highlight(row);
+                (void)list.select();
+                return;
+            }
+    }
+}
+// The progress window of the pass `procedure` while that pass holds at its first look; a
+// held pass of another procedure (one its window runs before) is released on the way.
+platform::report::ProgressDialog* heldProgressWindow(const QString& procedure)
+{
+    for (QWidget* widget : QApplication::allWidgets())  // on its own, or within a window of a run
+        if (auto* progress = qobject_cast<platform::report::ProgressDialog*>(widget); progress && progress->isVisible())
+            if (platform::report::PassController* pass = progress->pass(); pass && pass->isHeld()) {
+                if (pass->procedure() == procedure)
+                    return progress;
+                pass->resume();
+            }
+    return nullptr;
+}
+void releaseHeldPasses()
+{
+    (void)heldProgressWindow({});
+}
+
 // clang-format off
 const std::vector<Row>& table()
 {
@@ -657,13 +822,15 @@ const std::vector<Row>& table()
              run.identity = 1;
              invoices::BrowseEracPRIL(c, run, [](const invoices::EInvoiceRun&) {});
          })},
-        {"BrowseFifo", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list IzborEnoteFIFO shows once its preparation pass over the chosen warehouse has ended")},
+        {"BrowseFifo", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("IzborEnoteFIFO", u"V redu"))},
         {"BrowseKarticaArtikla", List, NotKept, {"LOC:DATUM"}},
         {"BrowseNabavePartnerja", List, KeptSized},
         {"BrowseNarocanje", List, KeptSized},
-        {"BrowsePregledPoDobavitelju", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPregledPoDobavitelju shows over its work rows once its preparation pass has ended")},
-        {"BrowsePregledPoKupcu", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPregledPoKupcu shows over its work rows once its preparation pass has ended")},
-        {"BrowsePregledZalog", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list IzborEnotePreglZalog shows once its preparation pass over the chosen warehouse has ended")},
+        {"BrowsePregledPoDobavitelju", List, KeptSized, {}, nullptr, nullptr,
+         calledBy(startedIn("OknoPregledPoDobavitelju", u"Pregled", {}, [](platform::ui::WindowContext& c) { documentsOf("N", 11, "+").copyInto(c.values); platform::report::openOptionWindow(c, purchasing::oknoPregledPoDobaviteljuOptions(), {}); }))},
+        {"BrowsePregledPoKupcu", List, KeptSized, {}, nullptr, nullptr,
+         calledBy(startedIn("OknoPregledPoKupcu", u"Pregled", {}, [](platform::ui::WindowContext& c) { platform::report::openOptionWindow(c, reports::oknoPregledPoKupcuOptions(), {}); }))},
+        {"BrowsePregledZalog", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("IzborEnotePreglZalog", u"V redu"))},
         {"BrowseRACUNI", List, KeptSized},
         {"BrowseRACUNIBrezHANDY", List, KeptSized},
         {"BrowseRACUNIKupec", List, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
@@ -718,13 +885,13 @@ const std::vector<Row>& table()
         {"BrowseSNSTEV", List, KeptSized},
         {"BrowseSNSTEVDokument", List, KeptSized},
         {"BrowseSNSTEVenArtikel", List, KeptSized},
-        {"BrowseTMPBLAGArtikli", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometArtikli shows over its work rows once its preparation pass has ended")},
-        {"BrowseTMPBLAGPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometIzbraniPartner shows over its work rows once its preparation pass has ended")},
-        {"BrowseTMPBLAGVsiKomerc", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometPoKomercialistih shows over its work rows once its preparation pass has ended")},
-        {"BrowseTMPBLAGVsiPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoPrometVsiPartnerji shows over its work rows once its preparation pass has ended")},
+        {"BrowseTMPBLAGArtikli", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoPrometArtikli", u"Priprava"))},
+        {"BrowseTMPBLAGPartner", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoPrometIzbraniPartner", u"Priprava na izpis"))},
+        {"BrowseTMPBLAGVsiKomerc", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoPrometPoKomercialistih", u"Priprava na izpis"))},
+        {"BrowseTMPBLAGVsiPartner", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoPrometVsiPartnerji", u"Priprava na izpis"))},
         {"BrowseTRR_Swift", List, NotKept},
         {"BrowseVmesna", List, KeptSized},
-        {"BrowseZalogaPartner", List, KeptSized, {}, nullptr, nullptr, elsewhere("the list OknoZalogaIzbraniDobavitelj shows once its preparation pass over the chosen supplier has ended")},
+        {"BrowseZalogaPartner", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoZalogaIzbraniDobavitelj", u"Priprava na izpis"))},
         {"BuyBackPregled", List, KeptSized},
         {"EvidencaKopijFURSRacunov", List, KeptSized},
         {"GesloCenaArt", Dialog, Kept, {}, " V redu", nullptr,
@@ -755,7 +922,8 @@ const std::vector<Row>& table()
          "\"V redu\" taking the focus without a kind sends it to the kind, which opens its picker", {},
          {{"discount", "opened IzborVRPROMEFilter"}}},
         {"IzborVrstPrometaPrenos", List, KeptSized},
-        {"IzdelavaDobavniceIzPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the conversion OknoIzdelavaDobavnice confirms: it exists only while that pass writes")},
+        {"IzdelavaDobavniceIzPredracuna", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(calledThen(noteOfSecondProforma, "OknoIzdelavaDobavnice", u"V redu", pickNoteKind))},
         {"IzpisArtikliCenik", Report, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { runPrint(c, products::izpisArtikliCenik()); })},
         {"IzpisArtikliPromet", Report, KeptSized, {}, nullptr, nullptr,
@@ -1054,7 +1222,7 @@ const std::vector<Row>& table()
         {"KalkulacijaVPpriNabavi", Dialog, Kept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { purchasing::openKalkulacijaVPpriNabavi(c, {}, [](const purchasing::PurchaseCalcAnswer&) {}); })},
         {"KontrolaCen", Dialog, KeptSized},
-        {"KontrolaKolicinPredracuna", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the pro-forma's stock count: it exists only while that pass runs")},
+        {"KontrolaKolicinPredracuna", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(checkOfEmptyProforma)},
         {"KontrolaPredracuna", Dialog, KeptSized, {}, nullptr, nullptr,
          calledBy(calledOver(u"KontrolaPredracuna", Request::None, documentsOf("P", 71, "0")))},
         {"MenjavaKupca", Dialog, Kept, {}, nullptr, nullptr,
@@ -1094,7 +1262,7 @@ const std::vector<Row>& table()
          {{"Geslo:", "kept the focus"}}, "GesloFTP"},
         {"NastavitvePrograma", Dialog, NotKept},
         {"NastavitveRacuna", Dialog, Kept},
-        {"OdklepanjeDobavnice", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the unlock pass over one transferred note, after its password: it exists only while the pass runs")},
+        {"OdklepanjeDobavnice", Progress, KeptSized, {}, "Prekliči", nullptr, elsewhere("the unlock of a transferred note after its password runs without a pass: the program shows no progress window for it")},
         {"OknoFaktureIzbraniPartner", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoGrupeArtikli", Options, KeptSized},
         {"OknoIzdelavaAvansiRacuna", Options, KeptSized, {"danes", "datum"}, nullptr, nullptr,
@@ -1196,60 +1364,85 @@ const std::vector<Row>& table()
         {"PregledKodNamenov", List, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::PregledKodNamenov(c, Request::Select, {}); })},
         {"PregledPlacilRacunov", List, KeptSized},
-        {"PrenosArtiklovNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosKarticNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosArtiklovNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosKarticNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
         {"PrenosNV", Dialog, Kept},
-        {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP receipt exchange the receipt list starts with its call values: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
         {"PrenosNabaveNaKljuc", Dialog, NotKept, {}, nullptr, nullptr,
          elsewhere("the receipt list's \"   PRENOS NA KLJUČ\" shows no window of its own: only its question and notices, through the message service, around the copy into the USB key's folder")},
         {"PrenosNabaveVOblak", Dialog, NotKept, {}, nullptr, nullptr,
          elsewhere("the receipt list's \"    PRENOS V OBLAK\" shows no window of its own: its question goes through the message service, then it opens PrenosPodatkovNabaveNaFTP, whose row is opened through it")},
-        {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosNabaveWDOKNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosNarocila", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosPodGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP receipt exchange the receipt list starts with its call values: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosNabaveWDOKNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP receipt exchange the receipt list starts with its call values: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP receipt exchange the receipt list starts with its call values: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosNarocila", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(startedIn("OknoPrenosNarocil", u"Prenesi", [](QWidget* w) {
+             typedInto("GLO:EnotaVnos", "1")(w);
+             typedInto("GLO:VrstaPrometa", "41")(w);
+         }))},
+        {"PrenosPodGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
         {"PrenosPodatkovNaFTPInfo", Dialog, Kept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext&) { pressFrameButton(QStringLiteral("IZDELKI KARTICE")); })},
         {"PrenosPodatkovNabaveIzFTP", Dialog, Kept, {}, nullptr, nullptr,
          calledBy(calledByReceiptList(purchasing::receiptlist::kFromCloud, false))},
         {"PrenosPodatkovNabaveNaFTP", Dialog, Kept, {}, nullptr, nullptr,
          calledBy(calledByReceiptList(purchasing::receiptlist::kToCloud, true))},
-        {"PrenosPredracNarocilo", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PrenosPredracNarocilo", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(calledThen(orderOfSecondProforma, "OknoNarociloIzPredracuna", u"V redu", typedInto("dobavitelj", "KOVINAR d.o.o.")))},
+        {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
         {"PrevzemPrenosaIzOblaka", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("the receipt list's \" PREVZEM - OBLAK\" shows no window of its own: it opens PrenosPodatkovNabaveIzFTP, whose row is opened through it, and reads what that fetched")},
         {"PrevzemPrenosaSKljuca", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("the receipt list's \" PREVZEM - KLJUČ\" shows no window of its own: only its question and notices, through the message service, around the receipt made from the USB key's files")},
-        {"PripravaBrezZaloge", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PripravaLestviceKomercialistov", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PripravaLestvicePartnerjev", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"PripravaZaIzpisNegZalog", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesArtikliPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesDobaviteljMerkotnijaPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesDobaviteljPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesFIFO", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesIzjava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesNabavaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPartnerPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPrenosDdvBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPrenosDkBorvek", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPrenosvPrevzem", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPrenosvRacune", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPriodajaObdobje", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPripravaPregledPoDobavitelju", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPripravaPregledPoKupcu", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesPrometTest", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesVsiKomercialistiFakturePriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesVsiKomercialistiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesVsiPartnerjiPriprava", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
-        {"ProcesZbirArtiklovPoSkupinah", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the progress window of a pass its window starts: it exists only while the pass runs on its worker")},
+        {"PripravaBrezZaloge", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoIzpisZalogeVrednosti", u"Izpis"))},
+        {"PripravaLestviceKomercialistov", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedThen("OknoPrometPoKomercialistih", u"Priprava na izpis", "BrowseTMPBLAGVsiKomerc", u"Lestvica"))},
+        {"PripravaLestvicePartnerjev", Progress, KeptSized, {}, "Cancel", nullptr, calledBy(startedThen("OknoPrometVsiPartnerji", u"Priprava na izpis", "BrowseTMPBLAGVsiPartner", u"Lestvica"))},
+        {"PripravaZaIzpisNegZalog", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoIzpisNegativnihZalog", u"IZPIS", typedInto("Za skladišče:", "1")))},
+        {"ProcesArtikliPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometArtikli", u"Priprava"))},
+        {"ProcesDobaviteljMerkotnijaPriprava", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             shell::globals().PodgrupaDobavitelj = 1;  // the firm's products numbered by supplier
+             startedIn("OknoZalogaIzbraniDobavitelj", u"Priprava na izpis")(c);
+             shell::globals().PodgrupaDobavitelj = 0;
+         })},
+        {"ProcesDobaviteljPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoZalogaIzbraniDobavitelj", u"Priprava na izpis"))},
+        {"ProcesFIFO", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("IzborEnoteFIFO", u"V redu"))},
+        {"ProcesIzjava", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(startedIn("OknoIzjava", u"Tiskaj", {}, [](platform::ui::WindowContext& c) { platform::report::openOptionWindow(c, reports::oknoIzjavaOptions(), {}); }))},
+        {"ProcesNabavaObdobje", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(startedIn("OknoNabavaObdobje", u"IZPIS", {}, [](platform::ui::WindowContext& c) { documentsOf("N", 11, "+").copyInto(c.values); platform::report::openOptionWindow(c, purchasing::oknoNabavaObdobjeOptions(), {}); }))},
+        {"ProcesPartnerPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometIzbraniPartner", u"Priprava na izpis"))},
+        {"ProcesPrenosDdvBorvek", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrenosBorvekDkDvv", u"Prenos v DDV"))},
+        {"ProcesPrenosDkBorvek", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrenosBorvekDkDvv", u"Prenos v DK"))},
+        {"ProcesPrenosvPrevzem", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(calledThen(calledOver(u"NastavZaPrenosvPrevzem", Request::None, documentsOf("L", 41, "0")), "NastavZaPrenosvPrevzem", u"Prenesi",
+                             [](QWidget* w) {
+                                 // A new receipt: who made it (the demo's first seller), and the received note's date and number.
+                                 typedInto("Dokument izdelal(a):", "Ana Kovač")(w);
+                                 for (QLineEdit* e : w->findChildren<QLineEdit*>())
+                                     if (platform::ui::DateField::of(e) && captionOf(e) == u"Datum in oznaka (štev.)  prejete dobavnice:")
+                                         typeInto(e, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+                                     else if (e->toolTip() == u"Številka (oznaka) prejete dobavnice")
+                                         typeInto(e, QStringLiteral("D-1"));
+                             }))},
+        {"ProcesPrenosvRacune", Progress, KeptSized, {}, "Prekliči", nullptr, elsewhere("the transfer NastavZaPrenosvRacune starts over the notes of a customer the delivery-note list has chosen, with the list's call values")},
+        {"ProcesPriodajaObdobje", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(startedIn("OknoProdajaObdobje", u"Tiskaj", {}, [](platform::ui::WindowContext& c) { platform::report::openOptionWindow(c, reports::oknoProdajaObdobjeOptions(), {}); }))},
+        {"ProcesPripravaPregledPoDobavitelju", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(startedIn("OknoPregledPoDobavitelju", u"Pregled", {}, [](platform::ui::WindowContext& c) { documentsOf("N", 11, "+").copyInto(c.values); platform::report::openOptionWindow(c, purchasing::oknoPregledPoDobaviteljuOptions(), {}); }))},
+        {"ProcesPripravaPregledPoKupcu", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(startedIn("OknoPregledPoKupcu", u"Pregled", {}, [](platform::ui::WindowContext& c) { platform::report::openOptionWindow(c, reports::oknoPregledPoKupcuOptions(), {}); }))},
+        {"ProcesPrometTest", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the goods-line check runs inside the one pass of RekonstrukcijaZalogIzPrometa, under that progress window; it has no progress window of its own, only its list of cases")},
+        {"ProcesVsiKomercialistiFakturePriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometPoKomercialistih", u"Priprava na izpis"))},
+        {"ProcesVsiKomercialistiPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometPoKomercialistih", u"Priprava na izpis", cleared("Fakturiran promet")))},
+        {"ProcesVsiPartnerjiPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometVsiPartnerji", u"Priprava na izpis"))},
+        {"ProcesZbirArtiklovPoSkupinah", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoZbirArtiklovPoSkupinah", u"Tiskaj"))},
         {"RegistracijaRacunaFURS", Dialog, Kept, {"Datum plačila:"}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              invoices::FiscalCall call;
              call.enota = 1;
              invoices::openRegistracijaRacunaFURS(c, call, [] {});
          })},
-        {"RekonstrukcijaZalogIzPrometa", Dialog, Kept, {}, nullptr, nullptr, elsewhere("the progress window of the stock reconstruction's pass: it exists only while the pass runs")},
+        {"RekonstrukcijaZalogIzPrometa", Progress, KeptSized, {}, "Cancel", nullptr, calledBy(startedIn("OknoRekonstrukcijaZalogIzdelka", u"POTRDI"))},
         {"SelectARTIKLI", List, KeptSized},
         {"UpdateAPPINRA", Form, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { partners::UpdateAPPINRA(c, Request::Insert, {}); })},
@@ -1687,6 +1880,8 @@ QList<QWidget*> shownWindows(const shell::MainFrame& frame)
 // The procedure a window shows, as far as the window can tell.
 QString procedureOf(QWidget* window)
 {
+    if (auto* progress = qobject_cast<platform::report::ProgressDialog*>(window))
+        return progress->pass() ? progress->pass()->procedure() : QString();
     if (auto* child = qobject_cast<shell::ProcedureWindow*>(window))
         if (!child->procedure().isEmpty() && child->widget() && !child->widget()->findChild<platform::ui::ListView*>() &&
             !child->widget()->inherits("platform::report::OptionWindow"))
@@ -1863,6 +2058,75 @@ void addReportRecordsR103b(platform::data::DataContext& setup, shell::Globals& g
     globals.PDFTISKALNIK = QStringLiteral("PDF");
 }
 
+// Two pro-formas of the demo's first customer of their own (P 71 numbers 4 and 5), the
+// first with one line of the demo's second product, which the demo's stock covers, so that
+// a delivery note can be made of it, the second without lines.
+void fixtureP103(platform::data::DataContext& setup)
+{
+    platform::data::FileAccess& dokument = *setup.file(u"DOKUMENT");
+    ASSERT_EQ(dokument.open(), platform::data::Status::Ok);
+    for (int number : {4, 5}) {
+        ASSERT_EQ(dokument.prime(), platform::data::Status::Ok);
+        platform::data::Record& h = dokument.record();
+        h.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+        h.setInteger(u"ENOTA", 1);
+        h.setText(u"OZNAKADOKUMENTA", QStringLiteral("P"));
+        h.setInteger(u"VRSTAPROMETA", 71);
+        h.setInteger(u"STEVILKADOKUMENTA", number);
+        h.setInteger(u"PARTNER", 1);
+        h.setDay(u"DATUMDOKUMENTA", platform::today());
+        h.setText(u"NACINDODELJEVANJASTEVILK", QStringLiteral("C"));
+        h.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+        ASSERT_EQ(dokument.insert(), platform::data::Status::Ok);
+    }
+    ASSERT_EQ(dokument.close(), platform::data::Status::Ok);
+    platform::data::FileAccess& lines = *setup.file(u"DOKPROME");
+    ASSERT_EQ(lines.open(), platform::data::Status::Ok);
+    ASSERT_EQ(lines.prime(), platform::data::Status::Ok);
+    platform::data::Record& r = lines.record();
+    r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+    r.setInteger(u"ENOTA", 1);
+    r.setText(u"OZNAKADOKUMENTA", QStringLiteral("P"));
+    r.setInteger(u"VRSTAPROMETA", 71);
+    r.setInteger(u"STEVILKADOKUMENTA", 4);
+    r.setInteger(u"POSTAVKADOKUMENTA", 1);
+    r.setText(u"EAN", QStringLiteral("3830001000028"));
+    r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+    r.setDecimal(u"KOLICINA", *platform::Decimal::parse("1"));
+    r.setDay(u"DATUMDOKUMENTA", platform::today());
+    ASSERT_EQ(lines.insert(), platform::data::Status::Ok);
+    ASSERT_EQ(lines.close(), platform::data::Status::Ok);
+}
+// A window of pro-forma `number` called as its line list calls it, with the pro-forma handed over.
+void overProforma(platform::ui::WindowContext& c, QStringView procedure, int number)
+{
+    const shell::DocumentContext documents = documentsOf("P", 71, "0");
+    handDocumentOfKind(c, documents);
+    c.values.insert(QStringLiteral("DOK:STEVILKADOKUMENTA"), number);
+    c.values.insert(shell::handover::StevilkaDokumenta, number);
+    proforma::handDocument(c.values, delivery::NoteId{documents.vrstaProdaje, documents.enota,
+                                                      documents.oznakaDokumenta, documents.vrstaPrometa, number});
+    if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure))
+        (*call)(c, Request::None, {});
+}
+// The delivery note made of the one with a line: OknoIzdelavaDobavnice, confirmed once its
+// stock check ended.
+void noteOfSecondProforma(platform::ui::WindowContext& c)
+{
+    overProforma(c, u"OknoIzdelavaDobavnice", 4);
+}
+// The stock check of the one without lines: it ends without the note window.
+void checkOfEmptyProforma(platform::ui::WindowContext& c)
+{
+    overProforma(c, u"OknoIzdelavaDobavnice", 5);
+}
+// The supplier order made of the marked line of the one with a line: OknoNarociloIzPredracuna.
+void orderOfSecondProforma(platform::ui::WindowContext& c)
+{
+    c.values.insert(QStringLiteral("Glo:OznaceniZapisi"), QVariantList{1});  // the line the list marked
+    overProforma(c, u"OknoNarociloIzPredracuna", 4);
+}
+
 class WindowTableTest : public testsupport::DataFolderTest {
 protected:
     WindowTableTest() : DataFolderTest(dictionary::files()) {}
@@ -1917,6 +2181,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         ASSERT_EQ(racuni.insert(), platform::data::Status::Ok);
         ASSERT_EQ(racuni.close(), platform::data::Status::Ok);
         addReportRecordsR103b(setup, globals);
+        fixtureP103(setup);
     }
     globals.OSNOVNAENOTA = 1;
     addReportRecordsR103a(env_);
@@ -1979,6 +2244,8 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
                 return host;
             }) != nullptr;
         };
+        // A progress window stays up while its pass holds at its first look.
+        platform::report::PassController::holdStartingPasses(row.kind == Progress);
         bool started = false;
         if (row.opening.call) {
             started = callInHost(row.opening.call);
@@ -1997,14 +2264,21 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         }
         QApplication::processEvents();
         QApplication::processEvents();
-        // A pass the window runs first (over the demo's records) ends before the window is
-        // looked at, so that what its progress window keeps does not depend on the time.
-        testsupport::waitFor([] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->isVisible() && top->inherits("platform::report::ProgressDialog"))
-                    return false;
-            return true;
-        }, 10000);
+        if (row.kind == Progress) {
+            // The pass holds at its first look with its progress window up; any pass before it
+            // goes on.
+            testsupport::waitFor([&name] { return heldProgressWindow(name) != nullptr; }, 10000);
+            platform::report::PassController::holdStartingPasses(false);
+        } else {
+            // A pass the window runs first (over the demo's records) ends before the window is
+            // looked at, so that what its progress window keeps does not depend on the time.
+            testsupport::waitFor([] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->isVisible() && top->inherits("platform::report::ProgressDialog"))
+                        return false;
+                return true;
+            }, 10000);
+        }
         QList<QPointer<QWidget>> opened;
         for (QWidget* w : shownWindows(frame))
             if (!before.contains(w))
@@ -2052,7 +2326,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         // Windows it opened over itself go first (a picker a selection window opens at once).
         for (qsizetype i = opened.size() - 1; i >= 0; --i)
             if (QPointer<QWidget> w = opened[i]; w && w != window && w->isVisible() && procedureOf(w) != u"Host" &&
-                                                 !w->isAncestorOf(window))
+                                                 !w->isAncestorOf(window) && row.kind != Progress)
                 w->close();
         QApplication::processEvents();
         if (!window) {
@@ -2171,6 +2445,14 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             window->setGeometry(QRect(QPoint(53, 59), window->size()));
             QApplication::processEvents();
         }
+        // A progress window's pass is released and runs to its end, which closes the window.
+        if (auto* progress = window ? qobject_cast<platform::report::ProgressDialog*>(window.data()) : nullptr;
+            progress || (window && (progress = window->findChild<platform::report::ProgressDialog*>()))) {
+            if (platform::report::PassController* pass = progress->pass())
+                pass->resume();
+            if (!testsupport::waitFor([&window] { return !window || !window->isVisible(); }, 10000))
+                problems << QStringLiteral("stayed after its pass was released");
+        }
         closeAll();
         if (row.place == NotKept) {
             if (key(section, "XPos") != u"37")
@@ -2196,6 +2478,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             failures << name + QStringLiteral(": ") + problems.join(QStringLiteral("; "));
         }
     }
+    platform::report::PassController::holdStartingPasses(false);
     EXPECT_GT(checked, 100);
     for (const QString& failure : failures)
         ADD_FAILURE() << failure.toStdString();

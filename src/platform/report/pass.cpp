@@ -119,11 +119,20 @@ PassController::~PassController()
     (void)wait();
 }
 
+std::atomic<bool> PassController::holdStarting_{false};
+
+void PassController::holdStartingPasses(bool hold)
+{
+    holdStarting_ = hold;
+}
+
 void PassController::start()
 {
     if (started_)
         return;
     started_ = true;
+    if (holdStarting_.load())
+        pause();
     runPooled([this] { run(); },
               [this] {
                   // The last touch: once told, the controller may go.
@@ -136,6 +145,7 @@ void PassController::start()
 void PassController::run()
 {
     PassOutcome result;
+    holdWhilePaused();  // a pass paused before its start holds before its work begins
     {
         ProcedureScope scope(procedure_, window_.data());
         data::DataContext context(environment_, scope_);

@@ -13,6 +13,11 @@
 // A pass can be paused: the work holds at its next look (PassControl::cancelled() or
 // progress()) until it is resumed or cancelled. The work needs nothing of its own for
 // it; a data read the work has begun stays open while it holds.
+//
+// A test that looks at a pass's progress window while the pass runs sets
+// PassController::holdStartingPasses: every pass started while it is set starts paused,
+// so that it holds before its work begins, its window up, until the test resumes it
+// (ProgressDialog::pass()) or cancels it. It is off unless a test sets it.
 
 #include <atomic>
 #include <condition_variable>
@@ -142,12 +147,15 @@ public:
     void cancel();
     bool isCancelling() const { return cancelled_.load(); }
     // Holds the work at its next look until resume() (or cancel(), which ends the
-    // pause). A pass paused before its start holds at its first look.
+    // pause). A pass paused before its start holds before its work begins.
     void pause();
     void resume();
     bool isPaused() const;
     // The work holds in a pause now.
     bool isHeld() const;
+    // Tests: while set, every pass started from then on is paused before its start (it
+    // holds before its work begins until resumed or cancelled). Off by default.
+    static void holdStartingPasses(bool hold);
     // Blocks until the work has ended (tests, benchmarks); nothing when never started.
     std::optional<PassOutcome> wait();
 
@@ -179,6 +187,8 @@ private:
     QPointer<QWidget> window_;
     PassReads reads_ = PassReads::Live;
     QStringList opens_;
+
+    static std::atomic<bool> holdStarting_;
 
     bool started_ = false;
     std::atomic<bool> cancelled_{false};

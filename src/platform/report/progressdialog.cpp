@@ -40,6 +40,9 @@ ProgressDialog::ProgressDialog(PassController& pass, QWidget* parent)
     layout->addLayout(buttons);
     setMinimumWidth(300);
 
+    // Its one button: Enter in the window presses it, wherever the focus is.
+    cancel_->setAutoDefault(false);
+    cancel_->setDefault(true);
     connect(cancel_, &QPushButton::clicked, this, &ProgressDialog::reject);
     connect(&pass, &PassController::progressChanged, this, &ProgressDialog::refresh);
     connect(&pass, &PassController::finished, this, [this] {

@@ -45,6 +45,9 @@ public:
 
     void reject() override;
 
+    // The pass the window follows; null once it is gone.
+    PassController* pass() const { return pass_.data(); }
+
 private:
     void refresh();
 

@@ -114,4 +114,40 @@ TEST_F(PassWorkersTest, AControllerNeverStartedOrCancelledGoesAtOnce)
     SUCCEED();
 }
 
+TEST_F(PassWorkersTest, PassesStartedWhileATestHoldsThemHoldBeforeTheirWork)
+{
+    std::atomic<int> steps{0};
+    const auto counting = [&steps](PassControl& control) {
+        ++steps;  // its work begun
+        for (int i = 0; i < 3; ++i) {
+            if (!control.step(i, 3))
+                return PassOutcome::Cancelled;
+            ++steps;
+        }
+        return PassOutcome::Completed;
+    };
+    PassController::holdStartingPasses(true);
+    auto held = pass(counting);
+    auto cancelled = pass(counting);
+    held->start();
+    cancelled->start();
+    PassController::holdStartingPasses(false);
+    ASSERT_TRUE(reporttest::waitFor([&] { return held->isHeld() && cancelled->isHeld(); }));
+    EXPECT_EQ(steps.load(), 0);
+    EXPECT_TRUE(held->isRunning());
+    // Released, it runs to its end; cancelled, it ends at once.
+    held->resume();
+    EXPECT_EQ(held->wait(), PassOutcome::Completed);
+    EXPECT_EQ(steps.load(), 4);
+    cancelled->cancel();
+    EXPECT_EQ(cancelled->wait(), PassOutcome::Cancelled);
+    EXPECT_EQ(steps.load(), 5);
+    // Once the hold is off, a pass runs straight through.
+    auto free = pass(counting);
+    EXPECT_FALSE(free->isPaused());
+    free->start();
+    EXPECT_EQ(free->wait(), PassOutcome::Completed);
+    EXPECT_EQ(steps.load(), 9);
+}
+
 }  // namespace test_passworkers
