@@ -751,8 +751,9 @@ TEST_F(FormViewTest, ANameNotFoundOpensThePickerNearItWhereTheLookupAsksForIt)
         EXPECT_EQ(code->text(), QString());
         EXPECT_EQ(name->text(), QStringLiteral("Zambija"));
         EXPECT_EQ(name->palette().color(QPalette::Text), FormView::kNoMatchColour);
-        if (asks)
+        if (asks) {
             EXPECT_TRUE(name->hasFocus());
+        }
         emit name->editingFinished();
         // A name that is found asks nothing.
         typeAndLeave("Slo");
