@@ -479,8 +479,9 @@ TEST_F(NoteListTest, TheLineCustomerAndTransferButtonsTellARefusedNoteAsTheyRece
             EXPECT_EQ(verdict, refusal.isEmpty() ? ButtonCheck::Passes : ButtonCheck::Refused);
             const auto shown = messages_.shown();
             EXPECT_EQ(shown.size(), refusal.isEmpty() ? 0u : 1u);
-            if (!refusal.isEmpty() && !shown.empty())
+            if (!refusal.isEmpty() && !shown.empty()) {
                 EXPECT_EQ(shown.back().text, refusal);
+            }
             messages_.clear();
         };
         for (const ListAction action : {ListAction::Insert, ListAction::Change, ListAction::Delete}) {

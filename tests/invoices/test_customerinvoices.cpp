@@ -502,8 +502,9 @@ TEST_F(CustomerInvoicesTest, APrintedInvoiceIsRefusedAsTheChangeOrDeleteButtonRe
             EXPECT_EQ(list.invoices().check(button), printed ? ButtonCheck::Refused : ButtonCheck::Passes);
             EXPECT_EQ(rowFocusMoves(list.invoices()) - moves, printed ? 1 : 0);
             ASSERT_EQ(messages_.shown().size(), printed ? 1u : 0u);
-            if (printed)
+            if (printed) {
                 EXPECT_EQ(messages_.shown()[0].text, invoices::customerinvoices::kPrintedRefused);
+            }
         }
     }
 }

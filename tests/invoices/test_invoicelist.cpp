@@ -509,8 +509,9 @@ TEST_F(InvoiceListTest, APrintedInvoiceIsToldAsTheChangeOrDeleteButtonReceivesTh
         EXPECT_EQ(rowFocusMoves(list) - moves, c.verdict == ButtonCheck::Refused ? 1 : 0);
         const std::size_t told = c.message ? 1u : 0u;
         ASSERT_EQ(messages_.shown().size(), told);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(messages_.shown()[0].text, *c.message);
+        }
         if (c.verdict == ButtonCheck::Passes) {
             list.trigger(c.button, {}, PressCheck::RanOnFocus);  // the focused button pressed
             EXPECT_EQ(calls, 1);
