@@ -1424,7 +1424,8 @@ const std::vector<Row>& table()
                                      else if (e->toolTip() == u"Številka (oznaka) prejete dobavnice")
                                          typeInto(e, QStringLiteral("D-1"));
                              }))},
-        {"ProcesPrenosvRacune", Progress, KeptSized, {}, "Prekliči", nullptr, elsewhere("the transfer NastavZaPrenosvRacune starts over the notes of a customer the delivery-note list has chosen, with the list's call values")},
+        {"ProcesPrenosvRacune", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(calledThen(calledByNoteList(delivery::transfer::kSettingsWindow), "NastavZaPrenosvRacune", u"Prenesi"))},
         {"ProcesPriodajaObdobje", Progress, KeptSized, {}, "Prekliči", nullptr,
          calledBy(startedIn("OknoProdajaObdobje", u"Tiskaj", {}, [](platform::ui::WindowContext& c) { platform::report::openOptionWindow(c, reports::oknoProdajaObdobjeOptions(), {}); }))},
         {"ProcesPripravaPregledPoDobavitelju", Progress, KeptSized, {}, "Prekliči", nullptr,
