@@ -99,8 +99,9 @@ void NotePrintWindow::open(Continuation done)
     if (eInvoice_)                                                             // 6
         copies_ = 1;
     preview = g.PREDOGLEDDOBAVNICE == 1;
-    catalogue = proposals.catalogue;
-    origin = proposals.origin;
+    // The boxes every document print shares (shell/optionglobals.h).
+    catalogue = g.DocumentPrintBoxes.CHECKBOX3 != 0;
+    origin = g.DocumentPrintBoxes.CHECKBOX4 != 0;
     openWindows().push_back(shared_from_this());
 }
 
@@ -172,8 +173,8 @@ void NotePrintWindow::print()
         return;
     keepPreviewChoice();
     shell::PrintProposals& proposals = shell::printProposals();
-    proposals.catalogue = catalogue;
-    proposals.origin = origin;
+    shell::globals().DocumentPrintBoxes.CHECKBOX3 = catalogue ? 1 : 0;
+    shell::globals().DocumentPrintBoxes.CHECKBOX4 = origin ? 1 : 0;
     proposals.keepCopies(copies_);
 
     const NotePrintOptions chosen = options();

@@ -16,8 +16,8 @@
 // printer is named; unticking it concerns this print only. The print button receiving
 // the focus (and printing) writes the preview choice to "PredogledDobavnice" of section
 // "IZPISI": " PREKLIČI" keeps it there only when the focus passed over the button.
-// Printing keeps the catalogue, origin and copies as the next proposals of every print
-// window.
+// Printing keeps the copies as the next proposal, and the catalogue and origin boxes as
+// every document print's (Globals::DocumentPrintBoxes).
 //
 // NotePrintWindow is the window without widgets (tests drive it); NotePrintView shows it.
 

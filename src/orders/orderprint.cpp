@@ -248,7 +248,7 @@ OptionWindowDeclaration oknoIzpisNarocilaOptions()
     // chosen last in any order print of the program's run.
     for (OptionField& field : docprint::supplierLineFields(codelists::BrowseSFOPOMBE))
         fields.push_back(field.kind == OptionFieldKind::Check
-                             ? shell::sharedBox(std::move(field), &shell::Globals::SupplierPrintBoxes)
+                             ? shell::sharedBox(std::move(field), &shell::Globals::DocumentPrintBoxes)
                              : shell::shared(std::move(field)));
     return docprint::printOptionWindow(kPrint, std::move(fields));
 }

@@ -7,6 +7,7 @@
 #include "products/reportframe.h"
 #include "shell/firmheader.h"
 #include "shell/globals.h"
+#include "shell/optionglobals.h"
 #include "shell/recordlookup.h"
 
 namespace products {
@@ -35,10 +36,11 @@ OptionWindowDeclaration oknoIzpisCenikOptions()
     return {
         .procedure = kPriceListOptionsProcedure,
         .title = QStringLiteral("  IZPIS CENIKA IZDELKOV"),
-        .fields = {codeListField(key::OdSkupine, QStringLiteral("Od skupine izdelkov:"), QStringLiteral("@n4B"), {},
-                                 CodeList::groups(), CodeEntry::ByName),
-                   codeListField(key::DoSkupine, QStringLiteral("Do skupine izdelkov:"), QStringLiteral("@n4B"), {},
-                                 CodeList::groups(), CodeEntry::ByName),
+        // The group range as the last window that has one left it.
+        .fields = {shell::shared(codeListField(key::OdSkupine, QStringLiteral("Od skupine izdelkov:"),
+                                               QStringLiteral("@n4B"), {}, CodeList::groups(), CodeEntry::ByName)),
+                   shell::shared(codeListField(key::DoSkupine, QStringLiteral("Do skupine izdelkov:"),
+                                               QStringLiteral("@n4B"), {}, CodeList::groups(), CodeEntry::ByName)),
                    platform::report::textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
                                                QStringLiteral("CENIK IZDELKOV"), OptionOpening::Initial)},
         .startCaption = QStringLiteral("& IZPIS   [F7]"),

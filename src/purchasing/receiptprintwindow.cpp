@@ -1,5 +1,7 @@
 #include "purchasing/receiptprintwindow.h"
 
+#include <utility>
+
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include "purchasing/purchasereports.h"
 #include "shell/globals.h"
 #include "shell/handover.h"
+#include "shell/optionglobals.h"
 #include "shell/procedures.h"
 
 namespace purchasing {
@@ -55,10 +58,10 @@ Decimal decimalOf(const QVariant& text) { return Decimal::numericValue(text.toSt
 // The choices proposed at the next opening, as the window left them last.
 QVariantMap& lastChoices()
 {
-    static QVariantMap last{{printkey::Katalog, 0},         {printkey::Poreklo, 0},
-                            {printkey::OpombeDobavitelja, 0}, {printkey::DdvZaOdkup, QStringLiteral("0,00")},
-                            {printkey::SifraOpombe, 0},     {printkey::BrezCen, 0},
-                            {printkey::StevPrevzema, 0}};
+    // The catalogue number, the origin, the supplier's note and the note code are the
+    // program's (shell/optionglobals.h).
+    static QVariantMap last{
+        {printkey::DdvZaOdkup, QStringLiteral("0,00")}, {printkey::BrezCen, 0}, {printkey::StevPrevzema, 0}};
     return last;
 }
 
@@ -181,6 +184,11 @@ OptionWindowDeclaration oknoIzpisNabaveOptions(std::shared_ptr<const ReceiptPrin
             f.tip = QString::fromUtf8(tip);
         return f;
     };
+    // The catalogue number, the origin and the supplier's note as any document print of the
+    // program's run left them.
+    const auto docBox = [](OptionField f) {
+        return shell::sharedBox(std::move(f), &shell::Globals::DocumentPrintBoxes);
+    };
     OptionField labels = initially(platform::report::checkField(printkey::Nalepke, QStringLiteral(" Izpis nalepk")), 0);
     labels.tip = QStringLiteral("Izpis nalepk s črtno kodo izdelkov (za cel prevzemni list)");
     OptionField oneEach =
@@ -199,13 +207,13 @@ OptionWindowDeclaration oknoIzpisNabaveOptions(std::shared_ptr<const ReceiptPrin
         .fields =
             {
                 std::move(mode),
-                check(printkey::Katalog, " Izpis kataloške številke"),
+                docBox(check(printkey::Katalog, " Izpis kataloške številke")),
                 initially(numberField(printkey::Kopije, QStringLiteral("Število kopij:"), QStringLiteral("@n1")),
                           qint64(opening->copies)),
-                check(printkey::Poreklo, " Izpis poreklo izdelka"),
-                check(printkey::OpombeDobavitelja, " Izpis opombe dobavitelja"),
+                docBox(check(printkey::Poreklo, " Izpis poreklo izdelka")),
+                docBox(check(printkey::OpombeDobavitelja, " Izpis opombe dobavitelja")),
                 std::move(rate),
-                std::move(note),
+                shell::shared(std::move(note)),
                 std::move(labels),
                 initially(
                     numberField(printkey::Vrstica, QStringLiteral("Začetek pisanja  vrstica:"), QStringLiteral("@n2B")),

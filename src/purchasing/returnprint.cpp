@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "codelists/notes.h"
@@ -13,6 +14,7 @@
 #include "shell/documentprint.h"
 #include "shell/globals.h"
 #include "shell/handover.h"
+#include "shell/optionglobals.h"
 #include "shell/procedures.h"
 
 namespace purchasing {
@@ -204,7 +206,13 @@ platform::report::OptionWindowDeclaration oknoIzpisVracilaOptions()
     OptionField copies = platform::report::numberField(returnprint::kCopies, QStringLiteral("Kopije:"), QStringLiteral("@n2"));
     copies.opening = OptionOpening::Initial;  // 2 at every opening
     copies.initial = 2;
-    std::vector<OptionField> fields = returnprintdetail::docprint::supplierLineFields(codelists::BrowseSFOPOMBE);
+    // The catalogue number, the origin, the supplier's note and the note code: the values
+    // chosen last in any document print of the program's run.
+    std::vector<OptionField> fields;
+    for (OptionField& field : returnprintdetail::docprint::supplierLineFields(codelists::BrowseSFOPOMBE))
+        fields.push_back(field.kind == OptionFieldKind::Check
+                             ? shell::sharedBox(std::move(field), &shell::Globals::DocumentPrintBoxes)
+                             : shell::shared(std::move(field)));
     fields.push_back(copies);
     return returnprintdetail::docprint::printOptionWindow(returnprintdetail::kPrint, std::move(fields));
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -519,8 +520,18 @@ platform::ui::ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions&
     d.extraButtons.push_back(
         {.caption = QStringLiteral("Izpis izdaje  [F7]"),
          .action = turnoverListAction([options](WindowContext& context, platform::ui::Continuation done) {
-             runReport(context, {}, partnerIssueReport(partnerIssuePrintFor(options), options), std::move(done),
-                       context.settings);
+             const PartnerIssuePrint which = partnerIssuePrintFor(options);
+             runReport(
+                 context, {}, partnerIssueReport(which, options),
+                 [which, done = std::move(done)](platform::ui::Response response) {
+                     // The chosen cost centre is done with once its report has closed: the
+                     // next cost-centre window proposes none.
+                     if (which == PartnerIssuePrint::CostCentre)
+                         shell::globals().IzbranoSTRM = 0;
+                     if (done)
+                         done(response);
+                 },
+                 context.settings);
          }),
          .key = Qt::Key_F7});
     d.extraButtons.push_back({.caption = QStringLiteral("Izvoz v &Excel"),

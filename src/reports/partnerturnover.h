@@ -20,6 +20,7 @@
 // The list and its reports take the options of the press (PartnerTurnoverOptions, by
 // value): the title, "Izpis prometa  [F5]" and the report of "Izpis izdaje  [F7]" follow
 // the list's own cost centre and summary choice, never a later choice of another window.
+// When IzpisSTRMPrometIzdaja has closed, the program's chosen cost centre is none again.
 //
 // Reports: IzpisPartnerPromet (every row, its receipt and its issue) and four issue
 // reports (every row but mark N): IzpisPartnerPrometIzdaja (cost centres not in use),

@@ -129,8 +129,9 @@ struct Globals {
     struct ReportBoxes {
         std::uint8_t CHECKBOX1 = 0, CHECKBOX2 = 0, CHECKBOX3 = 0, CHECKBOX4 = 0, CHECKBOX5 = 0;
     };
-    // The supplier document prints: catalogue number (3), origin (4), supplier's note (5).
-    ReportBoxes SupplierPrintBoxes;
+    // The document prints (orders, goods receipts, supplier returns, delivery notes):
+    // catalogue number (3), origin (4), supplier's note (5).
+    ReportBoxes DocumentPrintBoxes;
     // The product catalogue: stock quantity (1), stock value (2), stock 0 and below (3).
     ReportBoxes CatalogBoxes;
     // The partner list: telephones (2).

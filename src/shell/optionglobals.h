@@ -12,7 +12,7 @@
 // among the windows that give it one meaning (Globals::ReportBoxes).
 //
 //     fields.push_back(shell::shared(choiceField(handover::SORT, ...)));
-//     fields.push_back(shell::sharedBox(checkField(handover::CHECKBOX3, ...), &Globals::SupplierPrintBoxes));
+//     fields.push_back(shell::sharedBox(checkField(handover::CHECKBOX3, ...), &Globals::DocumentPrintBoxes));
 
 #include <QString>
 

@@ -1,8 +1,7 @@
 #pragma once
-// What the print-option windows of documents propose from their last use: whether
-// lines print their catalogue number and their origin, and how many copies. One
-// place for the delivery-note, invoice and supplier-return print options, so that a
-// choice made in one is proposed in the others.
+// What the print-option windows of documents propose from their last use: how many
+// copies. (Whether lines print their catalogue number and their origin is the program's
+// document print boxes, Globals::DocumentPrintBoxes, shell/optionglobals.h.)
 //
 // These are proposals only. A print window reads them when it opens, hands the
 // choices it prints with to its report by value, and leaves them here when it prints;
@@ -13,8 +12,6 @@
 namespace shell {
 
 struct PrintProposals {
-    bool catalogue = false;  // GLO:CHECKBOX3: print each line's catalogue number
-    bool origin = false;     // GLO:CHECKBOX4: print each line's origin
     // GLO:STEVKOPIJ: copies last printed (1..99); 0 before the first print since the
     // program started, which proposes kFirstCopies.
     std::uint8_t copies = 0;

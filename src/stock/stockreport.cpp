@@ -12,6 +12,7 @@
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
 #include "shell/firmheader.h"
+#include "shell/optionglobals.h"
 #include "shell/procedures.h"
 #include "shell/reportnames.h"
 #include "stock/valuewithoutquantity.h"
@@ -143,13 +144,12 @@ PassOutcome print(ReportControl& control, const shell::FirmHeader& firm)
 
 }  // namespace stockreport
 
-OptionWindowDeclaration oknoIzpisZalogeOptions(const QVariantMap& values)
+OptionWindowDeclaration oknoIzpisZalogeOptions()
 {
-    OptionField order = choiceField(
+    // The order as the last window that has one left it (by code at the program's start).
+    OptionField order = shell::shared(choiceField(
         stockreportkey::Sort, QStringLiteral(" Razvrščanje"),
-        {{QStringLiteral(" Po EAN"), kByCode}, {QStringLiteral(" Po kataloški oznaki"), kByCatalogue}}, kByCode);
-    if (values.value(stockreportkey::Sort).toInt() == 0)
-        order.opening = OptionOpening::Initial;
+        {{QStringLiteral(" Po EAN"), kByCode}, {QStringLiteral(" Po kataloški oznaki"), kByCatalogue}}, kByCode));
     OptionField kind = choiceField(
         stockreportkey::Vrsta, QStringLiteral(" Vrsta izpisa"),
         {{QStringLiteral(" Vse"), kPrintAll}, {QStringLiteral(" Samo količine"), kPrintQuantities}}, kPrintQuantities);
@@ -217,7 +217,7 @@ void frameKindsOfStock(OptionWindow& window)
 }  // namespace
 
 OknoIzpisZalogeWindow::OknoIzpisZalogeWindow(WindowContext& context, QWidget* parent)
-    : OptionWindow(context, oknoIzpisZalogeOptions(context.values), parent)
+    : OptionWindow(context, oknoIzpisZalogeOptions(), parent)
 {
     rangeFollowsOrder(*this);
     frameKindsOfStock(*this);

@@ -44,7 +44,7 @@ inline const QString& NazivIzpisa = valuekey::NazivIzpisa;
 
 enum : int { kPrintAll = 1, kPrintQuantities = 2 };
 
-platform::report::OptionWindowDeclaration oknoIzpisZalogeOptions(const QVariantMap& values);
+platform::report::OptionWindowDeclaration oknoIzpisZalogeOptions();
 
 class OknoIzpisZalogeWindow : public platform::report::OptionWindow {
     Q_OBJECT

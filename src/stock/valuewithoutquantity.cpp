@@ -15,6 +15,7 @@
 #include "products/productselect.h"
 #include "products/reportframe.h"
 #include "shell/firmheader.h"
+#include "shell/optionglobals.h"
 #include "shell/procedures.h"
 #include "stock/workfile.h"
 
@@ -309,16 +310,13 @@ void rangeFollowsOrder(OptionWindow& window)
     enable(window.values().value(valuekey::Sort).toInt() == kByCatalogue);
 }
 
-OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions(const QVariantMap& values)
+OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions()
 {
-    const int sort = values.value(valuekey::Sort).toInt();
-    OptionField order = choiceField(valuekey::Sort, QStringLiteral(" Razvrščanje"),
-                                    {{QStringLiteral(" Po EAN"), kByCode},
-                                     {QStringLiteral(" Po kataloški oznaki"), kByCatalogue}},
-                                    kByCode);
-    if (sort == 0) {
-        order.opening = OptionOpening::Initial;
-    }
+    // The order as the last window that has one left it (by code at the program's start).
+    OptionField order = shell::shared(choiceField(valuekey::Sort, QStringLiteral(" Razvrščanje"),
+                                                  {{QStringLiteral(" Po EAN"), kByCode},
+                                                   {QStringLiteral(" Po kataloški oznaki"), kByCatalogue}},
+                                                  kByCode));
     return {
         .procedure = kOknoIzpisZalogeVrednosti,
         .title = QStringLiteral(" IZPIS IZDELKOV BREZ KOLIČINSKE ZALOGE IN Z VREDNOSTJO"),
@@ -345,7 +343,7 @@ OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions(const QVariantMap& value
 }
 
 OknoIzpisZalogeVrednostiWindow::OknoIzpisZalogeVrednostiWindow(WindowContext& context, QWidget* parent)
-    : OptionWindow(context, oknoIzpisZalogeVrednostiOptions(context.values), parent)
+    : OptionWindow(context, oknoIzpisZalogeVrednostiOptions(), parent)
 {
     rangeFollowsOrder(*this);
 }

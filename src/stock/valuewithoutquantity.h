@@ -83,7 +83,7 @@ struct RangeTexts {
 // SFENOTE), at most 100 characters.
 QString warehouseReportTitle(platform::data::FileAccess& units, const QVariantMap& values, const QString& blank);
 
-platform::report::OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions(const QVariantMap& values);
+platform::report::OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions();
 
 class OknoIzpisZalogeVrednostiWindow : public platform::report::OptionWindow {
     Q_OBJECT

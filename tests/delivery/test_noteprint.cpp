@@ -47,8 +47,13 @@ protected:
         add(u"SFENOTE", {{u"ENOTA", std::int64_t{9}}, {u"NAZIV", QStringLiteral("Skladišče Žalec")},
                          {u"KRAJENOTE", QStringLiteral("Žalec")}, {u"TELEFON", QStringLiteral("03 555")}});
         shell::printProposals() = {};
+        shell::globals().DocumentPrintBoxes = {};
     }
-    ~NotePrintTest() override { shell::printProposals() = {}; }
+    ~NotePrintTest() override
+    {
+        shell::printProposals() = {};
+        shell::globals().DocumentPrintBoxes = {};
+    }
 
     void firm(const char* legalForm)
     {
@@ -664,7 +669,7 @@ TEST_F(NotePrintWindowTest, OpeningRulesProposeTheCopies)
         shell::printProposals() = {};
         if (c.lastCopies)
             shell::printProposals().keepCopies(c.lastCopies);
-        shell::printProposals().catalogue = true;
+        shell::globals().DocumentPrintBoxes.CHECKBOX3 = 1;  // ticked last in any document print
         shell::globals().PDFDEFAULTIZPIS = c.pdfSetting;
         shell::globals().PDFTISKALNIK = c.pdfPrinter;
         const auto w = openWindow(c.kind, c.number);
@@ -724,8 +729,8 @@ TEST_F(NotePrintWindowTest, PrintKeepsTheProposalsAndWritesThePreviewSetting)
     EXPECT_FALSE(w->isOpen());
     ASSERT_TRUE(reporttest::waitFor([this] { return !answers_.empty(); }));
     EXPECT_EQ(shell::printProposals().copies, 3);
-    EXPECT_TRUE(shell::printProposals().catalogue);
-    EXPECT_TRUE(shell::printProposals().origin);
+    EXPECT_EQ(shell::globals().DocumentPrintBoxes.CHECKBOX3, 1);
+    EXPECT_EQ(shell::globals().DocumentPrintBoxes.CHECKBOX4, 1);
     EXPECT_EQ(shell::globals().PREDOGLEDDOBAVNICE, 1);
     EXPECT_EQ(context_.settings->readWhole<int>("IZPISI", "PredogledDobavnice", "0"), 1);
     // Cancelling writes nothing.

@@ -11,6 +11,7 @@
 #include "platform/config/paths.h"
 #include "products/pricelistreport.h"
 #include "products/productreportfields.h"
+#include "shell/globals.h"
 
 namespace test_pricelistreport {
 
@@ -137,9 +138,13 @@ TEST_F(PriceListTest, StampLogoSetBlankOrUnreadable)
     }
 }
 
+// The group range opens as the last window that has one (the catalogue, another price
+// list) left it, and the print leaves its own there.
 TEST_F(PriceListTest, OptionWindowProposesItsTitleAndKeepsTheRange)
 {
-    context_.values = {{key::OdSkupine, 10}, {key::DoSkupine, 1234}, {key::NazivIzpisa, QStringLiteral("Stari")}};
+    context_.values = {{key::OdSkupine, 3}, {key::DoSkupine, 4}, {key::NazivIzpisa, QStringLiteral("Stari")}};
+    shell::globals().OdSkupine = 10;
+    shell::globals().DoSkupine = 1234;
     OknoIzpisCenikWindow window(context_);
     EXPECT_EQ(window.windowTitle(), "  IZPIS CENIKA IZDELKOV");
     EXPECT_EQ(window.startButton()->text(), "& IZPIS   [F7]");
@@ -157,6 +162,8 @@ TEST_F(PriceListTest, OptionWindowProposesItsTitleAndKeepsTheRange)
     window.start();
     EXPECT_EQ(context_.values.value(key::DoSkupine).toInt(), 0);
     EXPECT_EQ(context_.values.value(key::NazivIzpisa).toString(), "CENIK IZDELKOV");
+    EXPECT_EQ(shell::globals().OdSkupine, 10);
+    EXPECT_EQ(shell::globals().DoSkupine, 0);
 }
 
 // A group's name typed into its code field is looked up as a name when the code is left:

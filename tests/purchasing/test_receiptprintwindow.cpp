@@ -14,7 +14,10 @@
 
 #include "platform/report/preview.h"
 #include "purchasing/receiptprintwindow.h"
+#include "purchasing/returnprint.h"
 #include "receiptprintfixture.h"
+#include "shell/documentprint.h"
+#include "shell/globals.h"
 #include "shell/programsettings.h"
 
 namespace test_receiptprintwindow {
@@ -134,6 +137,35 @@ TEST_F(ReceiptPrintWindowTest, OpeningResetsItsStepAndProposesTheOtherChoicesFro
     EXPECT_TRUE(w->buyoutShown());
     EXPECT_EQ(shown(w, printkey::DdvZaOdkup), QStringLiteral("8,00"));
     w->reject();
+}
+
+// The catalogue number, the origin, the supplier's note and the note code are those left
+// by the last document print of any kind: a goods receipt proposes what another print
+// left, and leaves its own for the supplier return.
+TEST_F(ReceiptPrintWindowTest, CatalogueOriginSupplierNoteAndNoteCodeAreThoseOfEveryDocumentPrint)
+{
+    const shell::Globals saved = shell::globals();
+    shell::globals().DocumentPrintBoxes = {.CHECKBOX3 = 1, .CHECKBOX4 = 1, .CHECKBOX5 = 1};
+    shell::globals().SIFRAOPOMBE = 3;
+    ReceiptPrintWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    ReceiptPrintCall c = w->call();
+    EXPECT_TRUE(c.catalogue);
+    EXPECT_TRUE(c.origin);
+    EXPECT_TRUE(c.sellerRemarks);
+    EXPECT_EQ(c.noteCode, 3);
+    w->setChecked(printkey::Katalog, false);
+    w->enterNumber(printkey::SifraOpombe, 5);
+    w->startButton()->click();
+    EXPECT_EQ(previewed(), receiptprint::kNoteReport);
+    EXPECT_EQ(shell::globals().DocumentPrintBoxes.CHECKBOX3, 0);
+    EXPECT_EQ(shell::globals().SIFRAOPOMBE, 5);
+
+    OptionWindow back(context_, purchasing::oknoIzpisVracilaOptions(), window_.get());
+    EXPECT_EQ(back.values().value(shell::documentprint::supplieroptions::kCatalogue).toInt(), 0);
+    EXPECT_EQ(back.values().value(shell::documentprint::supplieroptions::kOrigin).toInt(), 1);
+    EXPECT_EQ(back.values().value(shell::documentprint::supplieroptions::kNoteCode).toInt(), 5);
+    shell::globals() = saved;
 }
 
 // The labels' rows grow the window while they show; hidden again they give the room

@@ -656,7 +656,27 @@ TEST_F(PartnerWindowTest, TheCostCentreWindowPreparesForItsCentreAndItsListHides
     EXPECT_EQ(list.declaration().title, QStringLiteral("PROMET ZA IZBRANO STRM"));
     for (const auto& b : list.declaration().extraButtons)
         EXPECT_NE(b.caption, QStringLiteral("Izpis prometa  [F5]"));
+
+    // The centre stays chosen while its issue report shows, and is none once it has closed:
+    // the next cost-centre window proposes none.
+    for (const auto& b : list.declaration().extraButtons)
+        if (b.caption == QStringLiteral("Izpis izdaje  [F7]"))
+            b.action(list);
+    platform::report::PreviewWindow* preview = nullptr;
+    ASSERT_TRUE(reporttest::waitFor([&preview] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<platform::report::PreviewWindow*>(w); p && p->isVisible())
+                preview = p;
+        return preview != nullptr;
+    }));
+    EXPECT_EQ(shell::globals().IzbranoSTRM, 1);
+    preview->reject();
+    EXPECT_TRUE(reporttest::waitFor([] { return shell::globals().IzbranoSTRM == 0; }));
     view->window()->close();
+    platform::ui::WindowContext next(env_, reports::kOknoPrometIzbraniSTRM);
+    next.window = host.get();
+    platform::report::OptionWindow again(next, reports::oknoPrometIzbraniSTRMOptions(), host.get());
+    EXPECT_EQ(again.values().value(reports::partnerkey::CostCentre).toInt(), 0);
 }
 
 // The product codes, the partner and the cost centre chosen in one turnover window are

@@ -10,6 +10,8 @@
 #include "platform/data/sqlitestore.h"
 #include "platform/report/render.h"
 #include "products/catalogreporttest.h"
+#include "shell/globals.h"
+#include "stock/stockreport.h"
 #include "stock/valuewithoutquantity.h"
 #include "support/forwardingstore.h"
 
@@ -111,11 +113,15 @@ TEST_F(ValueWithoutQuantityTest, TheTitleNamesTheWarehouseOncePerRun)
     EXPECT_TRUE(printed().contains("Izdelki brez količinske zaloge : 1 Glavno skladišče"));
 }
 
+// The order opens as the last window that has one left it, whatever this window's
+// context holds; the stock report's window opens on the same order.
 TEST_F(ValueWithoutQuantityTest, TheWindowOpensOnItsOrderWithItsRangeEnabled)
 {
-    context_.values = {{valuekey::Sort, kByCatalogue}, {valuekey::OdEan, QStringLiteral("55")},
+    shell::globals().SORT = kByCatalogue;
+    context_.values = {{valuekey::Sort, kByCode}, {valuekey::OdEan, QStringLiteral("55")},
                        {valuekey::NazivIzpisa, QStringLiteral("Star")}};
     OknoIzpisZalogeVrednostiWindow window(context_);
+    EXPECT_EQ(window.values().value(valuekey::Sort).toInt(), kByCatalogue);
     EXPECT_EQ(window.windowTitle(), " IZPIS IZDELKOV BREZ KOLIČINSKE ZALOGE IN Z VREDNOSTJO");
     EXPECT_EQ(window.startButton()->text(), " Izpis  [F5]");
     EXPECT_FALSE(window.entry(valuekey::OdEan)->isEnabled());
@@ -124,7 +130,11 @@ TEST_F(ValueWithoutQuantityTest, TheWindowOpensOnItsOrderWithItsRangeEnabled)
     EXPECT_EQ(window.entry(valuekey::DoEan)->text(), "9999999999999");
     EXPECT_EQ(window.entry(valuekey::NazivIzpisa)->text(), "IZDELKI BREZ KOLIČINSKE ZALOGE Z VREDNOSTJO");
 
-    context_.values = {};
+    OknoIzpisZalogeWindow stockWindow(context_);
+    EXPECT_EQ(stockWindow.values().value(valuekey::Sort).toInt(), kByCatalogue);
+
+    shell::globals().SORT = kByCode;
+    context_.values = {{valuekey::Sort, kByCatalogue}};
     OknoIzpisZalogeVrednostiWindow fresh(context_);
     EXPECT_EQ(fresh.values().value(valuekey::Sort).toInt(), kByCode);
     EXPECT_TRUE(fresh.entry(valuekey::OdEan)->isEnabled());
