@@ -5,6 +5,8 @@
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
 #include "shell/firmheader.h"
+#include "shell/globals.h"
+#include "shell/optionglobals.h"
 
 namespace products {
 
@@ -51,10 +53,14 @@ OptionWindowDeclaration oknoIzpisNegativnihZalogOptions(WindowContext& context)
     const auto [first, last] = groupCodeEnds(context.data());
     OptionField from = codeListField(key::OdSkupine, QStringLiteral("Od skupine izdelkov:"), QStringLiteral("@n4B"), {},
                                      CodeList::groups(), CodeEntry::ByName);
+    // The whole range is proposed at each opening; the range printed is left for the
+    // next option window, as every group range is.
+    from = shell::shared(std::move(from));
     from.opening = OptionOpening::Initial;
     from.initial = qint64(first);
     OptionField to = codeListField(key::DoSkupine, QStringLiteral("Do skupine izdelkov:"), QStringLiteral("@n4B"), {},
                                    CodeList::groups(), CodeEntry::ByName);
+    to = shell::shared(std::move(to));
     to.opening = OptionOpening::Initial;
     to.initial = qint64(last);
     return {

@@ -13,6 +13,7 @@
 #include "platform/ui/listview.h"
 #include "products/negativestockreport.h"
 #include "products/productreportfields.h"
+#include "shell/globals.h"
 
 namespace test_negativestockreport {
 
@@ -187,10 +188,20 @@ TEST_F(NegativeStockTest, OptionWindowStaysOpenAndProposesTheWholeGroupRange)
     // Warehouse 3 has no stock: each press ends in its own empty-report notice while the
     // window stays open.
     window.show();
+    shell::Globals& globals = shell::globals();
+    const shell::Globals saved = globals;
+    globals.OdSkupine = 10;
+    globals.DoSkupine = 10;
+    window.setValue(key::DoSkupine, 20);
     window.start();
     window.start();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.response(), Response::Completed);
+    // The range printed is left for the next option window, though this one proposes the
+    // whole range at each opening.
+    EXPECT_EQ(globals.OdSkupine, 2);
+    EXPECT_EQ(globals.DoSkupine, 20);
+    globals = saved;
     ASSERT_TRUE(reporttest::waitFor([this] { return messages_.shown().size() == 2; }));
     for (const platform::Message& m : messages_.shown())
         EXPECT_EQ(m.text, kEmptyNotice);

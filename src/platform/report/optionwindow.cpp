@@ -138,7 +138,7 @@ void OptionValues::store(QVariantMap& contextValues) const
 void OptionValues::leaveShared() const
 {
     for (const OptionField& field : fields_) {
-        if (field.opening == OptionOpening::Shared && field.share.leave)
+        if (field.share.leave)
             field.share.leave(values_.value(field.key));
     }
 }

@@ -91,7 +91,8 @@ enum class OptionOpening : std::uint8_t {
 // A value the program keeps for every option window that has it (a sort, a range): the
 // window opens on what `take` gives and, once a start button's press is accepted, leaves
 // its field's value with `leave`, as it puts it into the context's values. A cancelled
-// window leaves nothing.
+// window leaves nothing. A field that opens on its own proposal (Initial) and has a
+// `leave` still leaves its value for the next window.
 struct OptionShare {
     std::function<QVariant()> take;
     std::function<void(const QVariant& value)> leave;
