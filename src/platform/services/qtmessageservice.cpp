@@ -94,6 +94,17 @@ private:
     QList<QPointer<QMdiSubWindow>> before_;
 };
 
+// The widget of `child` that takes the focus after `from` in the window's order of
+// focus, as a focused widget being disabled passes it on; nullptr when none does.
+QWidget* nextFocusIn(QMdiSubWindow& child, QWidget& from)
+{
+    for (QWidget* w = from.nextInFocusChain(); w && w != &from; w = w->nextInFocusChain()) {
+        if (child.isAncestorOf(w) && w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return nullptr;
+}
+
 // Keeps a window disabled while windows it called are open: the MDI child that a
 // dialog belongs to (window modality would block the whole frame with every other MDI
 // child; disabling the one child blocks just that window), and the dialog of that
@@ -111,6 +122,17 @@ public:
         }
         caller->setProperty(kOpenBoxesProperty, open + 1);
         caller->setEnabled(false);
+        // Disabled, the child has let go of the frame's focus. The frame, activated
+        // meanwhile (the window system does so as one call goes before the next one the
+        // answer opens is shown, and a click on the frame does), would give the focus to
+        // the next widget in its order, in another child, and the focus coming into that
+        // child brings it to the front. The area holds the frame's focus instead, so the
+        // calling child stays the active one until its calls are over.
+        if (auto* child = qobject_cast<QMdiSubWindow*>(caller); child && child->mdiArea()) {
+            QWidget* frameFocus = child->window()->focusWidget();
+            if (!frameFocus || child->isAncestorOf(frameFocus))
+                child->mdiArea()->setFocus(Qt::OtherFocusReason);
+        }
     }
     ~CallerBlock()
     {
@@ -121,13 +143,18 @@ public:
         if (open > 0)
             return;
         caller_->setEnabled(caller_->property(kEnabledBeforeProperty).toBool());
+        QWidget* focus = focus_;
         if (auto* child = qobject_cast<QMdiSubWindow*>(caller_.data()); child && child->mdiArea()) {
             child->mdiArea()->setActiveSubWindow(child);  // not another child of the frame
             new ActiveAgainOnReturn(*child);
+            // The area gives back the focus it held: to the widget that had it, or, when
+            // that one was disabled (or went) meanwhile, to the next one of the child.
+            if ((!focus || !focus->isEnabled()) && child->window()->focusWidget() == child->mdiArea())
+                focus = nextFocusIn(*child, focus ? *focus : *child);
         }
         caller_->window()->activateWindow();
-        if (focus_ && focus_->isEnabled())
-            focus_->setFocus(Qt::OtherFocusReason);
+        if (focus && focus->isEnabled())
+            focus->setFocus(Qt::OtherFocusReason);
     }
     CallerBlock(const CallerBlock&) = delete;
     CallerBlock& operator=(const CallerBlock&) = delete;

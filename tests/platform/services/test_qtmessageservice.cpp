@@ -368,6 +368,94 @@ TEST(QtMessageService, TheCallingChildIsInFrontAgainWhenTheFrameComesBack)
     EXPECT_EQ(area->activeSubWindow(), opened);
 }
 
+// A child that answers one call by opening the next at once (a question, then the
+// window its answer opens; a window, then the print options it leads to) stays the
+// active child while the next is shown. The window system gives the frame the activation
+// for a moment as the first call goes, or the user clicks the frame meanwhile: the
+// frame, its calling child disabled, must not give the focus to a widget of another
+// child, which would bring that child to the front. When the last call closes, the child
+// has the focus back: on the button that called, or, when that button was disabled
+// meanwhile (the list its calls changed), on a field of its own.
+TEST(QtMessageService, ChildStaysInFrontWhileTheWindowsItCallsOneAfterAnotherAreShown)
+{
+    struct Case {
+        const char* name;
+        bool firstIsBox;
+        bool buttonDisabledMeanwhile;
+    };
+    const Case cases[] = {
+        {"a question, then a window", true, false},
+        {"a window, then another", false, false},
+        {"a question, then a window, the button that asked disabled meanwhile", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMainWindow frame;
+        auto* area = new QMdiArea;
+        frame.setCentralWidget(area);
+        // The child made first comes first in the frame's order of focus.
+        QMdiSubWindow* other = area->addSubWindow(new QLineEdit);
+        auto* list = new QWidget;
+        auto* field = new QLineEdit(list);
+        auto* button = new QPushButton(QStringLiteral("REG"), list);
+        button->move(0, 40);
+        QMdiSubWindow* calling = area->addSubWindow(list);
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        area->setActiveSubWindow(calling);
+        button->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(area->activeSubWindow(), calling);
+        ASSERT_EQ(QApplication::focusWidget(), button);
+
+        QPointer<QDialog> next;
+        const auto openNext = [&next, button] {
+            openWindowDialog(
+                button,
+                [&next](QWidget* parent) {
+                    next = new QDialog(parent);
+                    (void)new QLineEdit(next);
+                    return next.data();
+                },
+                [](QDialog*) {});
+        };
+        if (c.firstIsBox) {
+            whenShown<QMessageBox>([](QMessageBox* box) { buttonNamed(box, "Da")->click(); });
+            ASSERT_TRUE(askYesNo(" OBVESTILO", "Poslano bo.", {"Da", "Ne"}, 2, button));
+            openNext();
+        } else {
+            QPointer<QDialog> first;
+            openWindowDialog(
+                button,
+                [&first](QWidget* parent) {
+                    first = new QDialog(parent);
+                    return first.data();
+                },
+                [&openNext](QDialog*) { openNext(); });
+            QApplication::processEvents();
+            ASSERT_TRUE(first);
+            first->accept();
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(next && next->isVisible());
+        EXPECT_FALSE(calling->isEnabled());
+
+        QApplication::setActiveWindow(&frame);
+        QApplication::processEvents();
+        EXPECT_EQ(area->activeSubWindow(), calling);
+        EXPECT_TRUE(other->isEnabled());
+
+        if (c.buttonDisabledMeanwhile)
+            button->setEnabled(false);
+        QApplication::setActiveWindow(next);
+        next->accept();
+        QApplication::processEvents();
+        EXPECT_EQ(area->activeSubWindow(), calling);
+        EXPECT_EQ(QApplication::activeWindow(), &frame);
+        EXPECT_EQ(QApplication::focusWidget(), c.buttonDisabledMeanwhile ? static_cast<QWidget*>(field) : button);
+    }
+}
+
 // A progress window goes when its work ends, so what the work opens (its preview, the
 // list it prepared) belongs to the window that started it and stays above that window.
 TEST(QtMessageService, WindowOpenedUnderAProgressWindowBelongsToTheWindowThatStartedTheWork)
