@@ -3,13 +3,11 @@
 #include <array>
 #include <optional>
 
-#include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileerrortext.h"
-#include "platform/data/filerelations.h"
+#include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
-#include "shell/documentmarks.h"
 #include "stock/stockposting.h"
 #include "stock/stockrules.h"
 
@@ -20,7 +18,6 @@ using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::codeAndText;
 using platform::data::FileError;
-using platform::data::FileRelations;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
@@ -77,15 +74,6 @@ const MonthSlots& monthSlots(const Record& stock)
     return cached;
 }
 
-QString lineDetails(const Record& l)
-{
-    static const platform::Picture date = platform::Picture::parse(u"@d6.B");
-    return QStringLiteral("|Štev. dok.: %1|Datum: %2|Vrsta prodaje: %3|Oznaka dokumenta: %4|Vrsta prometa: %5")
-        .arg(l.integer(u"STEVILKADOKUMENTA"))
-        .arg(date.format(l.integer(u"DATUMDOKUMENTA")), l.text(u"VRSTAPRODAJE"), l.text(u"OZNAKADOKUMENTA"))
-        .arg(l.integer(u"VRSTAPROMETA"));
-}
-
 // A message to show once the product's transaction has ended.
 struct Failure {
     QString title;
@@ -100,15 +88,10 @@ struct Run {
     RebuildResult& result;
     FileAccess& products;
     FileAccess& lines;  // DOKPROME: the lines written
-    FileRelations& lineRelations;
     FileAccess& reader;   // ADOKPROME: the lines read
-    FileAccess& headers;  // ADOKUMENT
-    FileAccess& kinds;
     FileAccess& stock;
     FileAccess& units;
     platform::DayNumber closedTo = 0;
-    std::uint32_t caseCount = 0;
-    std::vector<LineCheckCase> cases;  // the product's, kept when it ends
     std::int64_t linesWritten = 0;
     bool recordWritten = false;
     // Only finds out whether the product needs anything written (needsWork); writes nothing.
@@ -122,10 +105,7 @@ struct Run {
           result(r),
           products(*d.file(u"ARTIKLI")),
           lines(*d.file(u"DOKPROME")),
-          lineRelations(*d.relations(u"DOKPROME")),
           reader(*d.file(u"ADOKPROME")),
-          headers(*d.file(u"ADOKUMENT")),
-          kinds(*d.file(u"SFVRPROM")),
           stock(*d.file(u"ZALOGA")),
           units(*d.file(u"SFENOTE"))
     {
@@ -139,9 +119,7 @@ struct Run {
 
     bool open()
     {
-        if (lineRelations.open() != Status::Ok)
-            return false;
-        for (FileAccess* f : {&products, &reader, &headers, &kinds, &stock, &units})
+        for (FileAccess* f : {&products, &lines, &reader, &stock, &units})
             if (f->open() != Status::Ok)
                 return false;
         return true;
@@ -149,9 +127,8 @@ struct Run {
 
     void close()
     {
-        for (FileAccess* f : {&products, &reader, &headers, &kinds, &stock, &units})
+        for (FileAccess* f : {&products, &lines, &reader, &stock, &units})
             (void)f->close(Report::Quiet);
-        (void)lineRelations.close();
     }
 
     // The lines of the product in the warehouse, in DOKPROME:ARTIKELDATUM order.
@@ -183,150 +160,6 @@ struct Run {
         for (const char16_t* f : kLineIdentity)
             lines.record().set(f, l.value(f));
         return lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet);
-    }
-
-    LineCheckCase caseOf(const Record& l, const QString& text, const QString& date)
-    {
-        static const platform::Picture datePicture = platform::Picture::parse(u"@d6.B");
-        LineCheckCase c;
-        c.sifra1 = QStringLiteral("%1.").arg(++caseCount, 4, 10, QLatin1Char('0'));
-        c.sifra2 = QString::number(l.integer(u"STEVILKADOKUMENTA"));
-        c.sifra3 = date.isNull() ? datePicture.format(l.integer(u"DATUMDOKUMENTA")) : date;
-        c.sifra4 = QString::number(l.integer(u"VRSTAPROMETA"));
-        c.sifra5 = platform::clipped(l.text(u"EAN")).rightJustified(13, u' ');
-        c.opis1 = text;
-        c.opis2 = l.text(u"NAZIV").left(50);
-        c.opis3 = QStringLiteral("OK");
-        c.opis4 = l.text(u"OZNAKADOKUMENTA");
-        return c;
-    }
-
-    // ProcesPrometTest over the product's goods lines: a line without a date takes its
-    // document's (one without a product code is deleted), an issue or receipt line
-    // without a stock sign takes its kind's, a retail delivery-note line of kind 33 is
-    // deleted.
-    std::optional<Failure> checkLines(const QString& ean, std::optional<std::vector<Record>>& all)
-    {
-        all = readLines(ean);
-        if (!all)
-            return readFailure(reader);
-        const std::int64_t before = linesWritten;
-        for (Record l : *all) {
-            if (l.text(u"BLAGOALISTORITEV") != u"B")
-                continue;
-            if (l.day(u"DATUMDOKUMENTA") < 1) {
-                if (dryRun)
-                    return needWork();
-                LineCheckCase c = caseOf(l, QStringLiteral("BREZ DATUMA PROMETA"), QStringLiteral("???"));
-                if (fetchLine(l) != Status::Ok) {
-                    c.opis3 = QStringLiteral("xx");
-                    cases.push_back(c);
-                    return readFailure(lines);
-                }
-                if (platform::clipped(l.text(u"EAN")).isEmpty()) {
-                    if (lineRelations.remove(platform::data::Confirm::No, platform::data::OnDeleteFailure::Return) !=
-                        Status::Ok) {
-                        c.opis3 = QStringLiteral("xx");
-                        cases.push_back(c);
-                        return Failure{QStringLiteral(" OPOZORILO"),
-                                       QStringLiteral("Napaka pri brisanju praznega zapisa DOKPROME|%1")
-                                           .arg(codeAndText(lines.lastError()))};
-                    }
-                    ++linesWritten;
-                    cases.push_back(c);
-                    continue;
-                }
-                headers.record().clear();
-                for (const char16_t* f :
-                     {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA"})
-                    headers.record().set(f, l.value(f));
-                const Status h = headers.fetch(u"ADOKUMENT:ENOTASTEVILKAKLJUC", Report::Quiet);
-                if (h != Status::Ok && h != Status::NotFound) {
-                    c.opis3 = QStringLiteral("xx");
-                    cases.push_back(c);
-                    return readFailure(headers);
-                }
-                const platform::DayNumber date = h == Status::Ok ? headers.record().day(u"DATUMDOKUMENTA") : 0;
-                if (date > 0) {
-                    lines.record().setDay(u"DATUMDOKUMENTA", date);
-                    if (lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
-                        c.opis3 = QStringLiteral("xx");
-                        cases.push_back(c);
-                        return Failure{QStringLiteral(" OPOZORILO"),
-                                       QStringLiteral("Napaka pri ažuriranju datuma prometa DOKPROME|%1")
-                                           .arg(codeAndText(lines.lastError()))};
-                    }
-                    ++linesWritten;
-                    l.setDay(u"DATUMDOKUMENTA", date);
-                } else {
-                    c.opis3 = QStringLiteral("xx");
-                }
-                cases.push_back(c);
-            }
-            const QString sign = l.text(u"PROMETNAZALOGO");
-            const QString mark = l.text(u"OZNAKADOKUMENTA");
-            if (sign != shell::signs::kIn && sign != shell::signs::kOut &&
-                (mark == shell::marks::kDeliveryNote || mark == shell::marks::kReceipt)) {
-                if (dryRun)
-                    return needWork();
-                LineCheckCase c = caseOf(l, QStringLiteral("NI *PROMET NA ZALOGO +/- *"), QString());
-                kinds.record().clear();
-                for (const char16_t* f : {u"VRSTAPRODAJE", u"OZNAKADOKUMENTA", u"VRSTAPROMETA"})
-                    kinds.record().set(f, l.value(f));
-                const Status k = kinds.fetch(u"SFVRPROM:PRIMARYKEY", Report::Quiet);
-                if (k != Status::Ok && k != Status::NotFound) {
-                    c.opis3 = QStringLiteral("xx");
-                    cases.push_back(c);
-                    return Failure{QStringLiteral(" OPOZORILO"),
-                                   QStringLiteral("Napaka pri branju vrste prometa SFVRPROM|%1%2")
-                                       .arg(codeAndText(kinds.lastError()), lineDetails(l))};
-                }
-                if (k == Status::Ok) {
-                    if (fetchLine(l) != Status::Ok) {
-                        c.opis3 = QStringLiteral("xx");
-                        cases.push_back(c);
-                        return readFailure(lines);
-                    }
-                    lines.record().setText(u"PROMETNAZALOGO", kinds.record().text(u"PROMETNAZALOGO"));
-                    if (lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
-                        c.opis3 = QStringLiteral("xx");
-                        cases.push_back(c);
-                        return Failure{QStringLiteral(" OPOZORILO"),
-                                       QStringLiteral("Napaka pri ažuriranju vrste prometa DOKPROME|%1%2")
-                                           .arg(codeAndText(lines.lastError()), lineDetails(l))};
-                    }
-                    ++linesWritten;
-                } else {
-                    c.opis3 = QStringLiteral("xx");
-                }
-                cases.push_back(c);
-            }
-            if (l.text(u"VRSTAPRODAJE") == u"M" && mark == shell::marks::kDeliveryNote &&
-                l.integer(u"VRSTAPROMETA") == shell::kinds::kWholesaleIssue) {
-                if (dryRun)
-                    return needWork();
-                LineCheckCase c = caseOf(l, QStringLiteral("NAPAČNA OZNAKA DOKUMENTA - \"I\""), QString());
-                if (fetchLine(l) != Status::Ok) {
-                    c.opis3 = QStringLiteral("xx");
-                    cases.push_back(c);
-                    return readFailure(lines);
-                }
-                if (lineRelations.remove(platform::data::Confirm::No, platform::data::OnDeleteFailure::Return) !=
-                    Status::Ok) {
-                    c.opis3 = QStringLiteral("xx");
-                    cases.push_back(c);
-                    return Failure{
-                        QStringLiteral(" OPOZORILO"),
-                        QStringLiteral("Napaka pri brisanju zapisa z napačno ozanko dokumenta - DOKPROME|%1%2")
-                            .arg(codeAndText(lines.lastError()), lineDetails(l))};
-                }
-                ++linesWritten;
-                cases.push_back(c);
-            }
-        }
-        if (linesWritten != before)
-            all.reset();  // repaired: read anew
-        return std::nullopt;
     }
 
     // A service of the warehouse without the box: its record, when there is one, is set
@@ -363,10 +196,9 @@ struct Run {
     }
 
     // The replay of the product's lines and the writing of what changed.
-    std::optional<Failure> rebuild(const QString& ean, const Record& product, std::optional<std::vector<Record>> all)
+    std::optional<Failure> rebuild(const QString& ean, const Record& product)
     {
-        if (!all)
-            all = readLines(ean);
+        std::optional<std::vector<Record>> all = readLines(ean);
         if (!all)
             return readFailure(reader);
         if (hooks.linesRead && !dryRun)
@@ -491,20 +323,16 @@ struct Run {
         const bool service = p.text(u"VRSTAIZDELKA") == u"S" && !options.tudiStoritve;
         dryRun = true;
         needsWork = false;
-        std::optional<std::vector<Record>> lines;
-        std::optional<Failure> f = service ? zeroService(ean, p) : checkLines(ean, lines);
-        if (!f && !needsWork && !service)
-            f = rebuild(ean, p, std::move(lines));
+        std::optional<Failure> f = service ? zeroService(ean, p) : rebuild(ean, p);
         dryRun = false;
         return f;
     }
 
-    // One product: checked, replayed and written in one transaction.
+    // One product: replayed and written in one transaction.
     std::optional<Failure> product(const Record& p)
     {
         const QString ean = p.text(u"EAN");
         const bool service = p.text(u"VRSTAIZDELKA") == u"S" && !options.tudiStoritve;
-        cases.clear();
         linesWritten = 0;
         recordWritten = false;
         std::optional<Failure> failure;
@@ -513,19 +341,12 @@ struct Run {
             if (!tx.ok())
                 return Failure{QString(),
                                QStringLiteral("Napaka pri začetku zapisovanja|%1").arg(codeAndText(tx.error()))};
-            std::optional<std::vector<Record>> lines;
-            failure = service ? zeroService(ean, p) : checkLines(ean, lines);
-            if (!failure && !service)
-                failure = rebuild(ean, p, std::move(lines));
+            failure = service ? zeroService(ean, p) : rebuild(ean, p);
             if (failure)
                 tx.rollback();
             else if (!tx.commit())
                 failure = Failure{QString(), QStringLiteral("Napaka pri zapisovanju|%1").arg(codeAndText(tx.error()))};
         }
-        if (failure)
-            for (LineCheckCase& c : cases)
-                c.opis3 = QStringLiteral("xx");
-        result.cases.insert(result.cases.end(), cases.begin(), cases.end());
         if (!failure) {
             result.linesWritten += linesWritten;
             result.recordsWritten += recordWritten ? 1 : 0;
@@ -621,27 +442,6 @@ RebuildResult RekonstrukcijaZalogIzPrometa::run(const RebuildOptions& options, c
             return fail(*f);
         }
     } else {
-        // Lines without a product code belong to no product: they are checked first.
-        {
-            DataContext::Transaction tx(data_);
-            std::optional<Failure> f;
-            if (!tx.ok())
-                f = Failure{QString(),
-                            QStringLiteral("Napaka pri začetku zapisovanja|%1").arg(codeAndText(tx.error()))};
-            else if (std::optional<std::vector<Record>> lines; (f = r.checkLines(QString(), lines)))
-                tx.rollback();
-            else if (!tx.commit())
-                f = Failure{QString(), QStringLiteral("Napaka pri zapisovanju|%1").arg(codeAndText(tx.error()))};
-            if (f)
-                for (auto& c : r.cases)
-                    c.opis3 = QStringLiteral("xx");
-            result.cases.insert(result.cases.end(), r.cases.begin(), r.cases.end());
-            r.cases.clear();
-            if (f)
-                return fail(*f);
-            result.linesWritten += r.linesWritten;
-            r.linesWritten = 0;
-        }
         // The products in code order, read a batch at a time between the transactions.
         QString after;
         bool first = true;

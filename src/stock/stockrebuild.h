@@ -1,12 +1,11 @@
 #pragma once
-// The stock reconstruction of a warehouse: ProcesPrometTest, the check and repair of a
-// product's goods lines, and RekonstrukcijaZalogIzPrometa, which rebuilds the product's
-// stock record (ZALOGA) and the costs of its lines from the lines that remain.
+// The stock reconstruction of a warehouse: RekonstrukcijaZalogIzPrometa rebuilds each
+// product's stock record (ZALOGA) and the costs of its lines from its lines, as the line
+// check (ProcesPrometTest, stock/linecheck.h), which runs before it, left them.
 //
-// A product is checked, replayed and written in one transaction: the repairs of its
-// lines, the re-costed lines and its stock record land together or not at all, and a
-// posting of another station lands wholly before it (and is replayed) or after it (and
-// is applied to the rebuilt record). The replay is live posting's own step
+// A product is replayed and written in one transaction: its re-costed lines and its
+// stock record land together or not at all, and a posting of another station lands
+// wholly before it (and is replayed) or after it (and is applied to the rebuilt record). The replay is live posting's own step
 // (stock::stockMove) folded over the product's lines from an empty record in the order
 // of DOKPROME:ARTIKELDATUM (date, kind, then the order the lines were added): each line
 // moves stock as the variant that posted it did. Lines that live posting never moved
@@ -37,19 +36,6 @@ class DataContext;
 
 namespace stock {
 
-// One case the line check met: a row of its work file (TmpPrint).
-struct LineCheckCase {
-    QString sifra1;  // the case number, "0001."
-    QString sifra2;  // the document number
-    QString sifra3;  // the line's date ("@d6.B"), "???" for a line without one
-    QString sifra4;  // the transaction kind
-    QString sifra5;  // the product code, right-justified in 13
-    QString opis1;   // what was met
-    QString opis2;   // the line's name (50)
-    QString opis3;   // "OK" repaired, "xx" not
-    QString opis4;   // the document mark
-};
-
 struct RebuildOptions {
     std::uint16_t enota = 0;
     QString artikel;                    // blank: every product; else exactly this code
@@ -71,8 +57,7 @@ struct RebuildResult {
     QString lastProductName;          // its short name
     std::int64_t products = 0;        // products done
     std::int64_t recordsWritten = 0;  // stock records written
-    std::int64_t linesWritten = 0;    // lines re-costed or repaired
-    std::vector<LineCheckCase> cases;
+    std::int64_t linesWritten = 0;    // lines re-costed
 };
 
 struct RebuildHooks {

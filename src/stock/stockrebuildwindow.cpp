@@ -1,14 +1,20 @@
 #include "stock/stockrebuildwindow.h"
 
+#include <memory>
+#include <optional>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/fileerrortext.h"
 #include "platform/data/filemessages.h"
+#include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
 #include "products/productreportfields.h"
 #include "shell/globals.h"
@@ -16,6 +22,7 @@
 
 namespace stock {
 
+using platform::data::codeAndText;
 using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Report;
@@ -99,7 +106,7 @@ std::uint16_t mainWarehouse(DataContext& data)
     return code;
 }
 
-PassOutcome rebuildPass(PassControl& control, std::shared_ptr<RebuildResult> out)
+PassOutcome rebuildPass(PassControl& control, const std::shared_ptr<RebuildResult>& out)
 {
     const RebuildOptions options = rebuildOptionsOf(control.values());
     RebuildHooks hooks;
@@ -109,18 +116,40 @@ PassOutcome rebuildPass(PassControl& control, std::shared_ptr<RebuildResult> out
         control.progress(done, total);
     };
     *out = RekonstrukcijaZalogIzPrometa(control.data()).run(options, hooks);
+    switch (out->outcome) {
+    case RebuildOutcome::Completed: return PassOutcome::Completed;
+    case RebuildOutcome::Cancelled: return PassOutcome::Cancelled;
+    case RebuildOutcome::Failed:
+    case RebuildOutcome::UnknownProduct: return PassOutcome::Failed;
+    }
+    return PassOutcome::Failed;
+}
 
-    // The cases into the run's own work table, which its list shows.
+// ProcesPrometTest over the chosen warehouse: the run's work table (TmpPrint) is emptied
+// first, and then holds a row for every case the check met.
+PassOutcome lineCheckPass(PassControl& control, const std::shared_ptr<LineCheckResult>& out)
+{
     DataContext work(control.data().environment(), control.data().workScope());
     FileAccess* rows = work.file(u"TmpPrint");
     if (!rows || rows->open() != Status::Ok)
         return PassOutcome::Failed;
-    bool written = rows->emptyFile() == Status::Ok;
+    if (rows->emptyFile() != Status::Ok) {
+        platform::showMessage(
+            QStringLiteral(" OPOZORILO"),
+            QStringLiteral("Napaka pri brisanju delovne datoteke TMPPRINT|%1").arg(codeAndText(rows->lastError())),
+            platform::MessageIcon::Warning);
+        (void)rows->close(Report::Quiet);
+        return PassOutcome::Failed;
+    }
+    LineCheckHooks hooks;
+    hooks.cancelled = [&control] { return control.cancelled(); };
+    hooks.progress = [&control](std::int64_t done, std::int64_t total) { control.progress(done, total); };
+    *out = ProcesPrometTest(control.data()).run(products::codeOf(control.values().value(rebuildkey::Enota)), hooks);
+
+    bool written = true;
     {
         DataContext::Transaction transaction(work);
         for (const LineCheckCase& c : out->cases) {
-            if (!written)
-                break;
             platform::data::Record& r = rows->record();
             r.clear();
             r.setText(u"SIFRA1", c.sifra1);
@@ -132,7 +161,10 @@ PassOutcome rebuildPass(PassControl& control, std::shared_ptr<RebuildResult> out
             r.setText(u"OPIS2", c.opis2);
             r.setText(u"OPIS3", c.opis3);
             r.setText(u"OPIS4", c.opis4);
-            written = rows->insert() == Status::Ok;  // the layer says why it failed
+            if (rows->insert() != Status::Ok) {  // the layer says why it failed
+                written = false;
+                break;
+            }
         }
         if (written && !transaction.commit() && transaction.ok()) {
             platform::data::showFileMessage(platform::data::FileMessage::InsertError,
@@ -140,15 +172,12 @@ PassOutcome rebuildPass(PassControl& control, std::shared_ptr<RebuildResult> out
             written = false;
         }
     }
-    if (rows->close(Report::Quiet) != Status::Ok)
-        written = false;
-    if (!written)
+    if (rows->close(Report::Quiet) != Status::Ok || !written)
         return PassOutcome::Failed;
     switch (out->outcome) {
-    case RebuildOutcome::Completed: return PassOutcome::Completed;
-    case RebuildOutcome::Cancelled: return PassOutcome::Cancelled;
-    case RebuildOutcome::Failed:
-    case RebuildOutcome::UnknownProduct: return PassOutcome::Failed;
+    case LineCheckOutcome::Completed: return PassOutcome::Completed;
+    case LineCheckOutcome::Cancelled: return PassOutcome::Cancelled;
+    case LineCheckOutcome::Failed: return PassOutcome::Failed;
     }
     return PassOutcome::Failed;
 }
@@ -192,7 +221,7 @@ OptionWindowDeclaration oknoRekonstrukcijaOptions(WindowContext& context)
         .instead =
             [](WindowContext& caller) {
                 auto* run = new RebuildRun(caller, caller.values);
-                run->start();
+                run->run();
             },
     };
 }
@@ -231,19 +260,39 @@ void OknoRekonstrukcijaZalogIzdelka(WindowContext& context, Request, Continuatio
 // --- the run ----------------------------------------------------------------------------
 
 RebuildRun::RebuildRun(WindowContext& caller, const QVariantMap& values)
-    : WorkRun(caller, values, kCheckProcedure), result_(std::make_shared<RebuildResult>())
+    : WorkRun(caller, values, kCheckProcedure),
+      check_(std::make_shared<LineCheckResult>()),
+      result_(std::make_shared<RebuildResult>())
 {
     platform::report::ProgressTexts texts =
-        platform::report::ProgressTexts::process(QStringLiteral("Priprava podatkov za kontrolo prometa"));
+        platform::report::ProgressTexts::process(QStringLiteral("Rekonstrukcija zalog iz prometa"));
     texts.cancelCaption = QStringLiteral("Cancel");
     setPass({.procedure = kRebuildProcedure, .progress = texts, .run = [result = result_](PassControl& control) {
                  return rebuildPass(control, result);
              }});
 }
 
+void RebuildRun::run()
+{
+    platform::report::ProgressTexts texts =
+        platform::report::ProgressTexts::process(QStringLiteral("Priprava podatkov za kontrolo prometa"));
+    texts.cancelCaption = QStringLiteral("Cancel");
+    QPointer<RebuildRun> self(this);
+    // Whatever the check's outcome, the reconstruction follows: a cancelled check has
+    // repaired the lines it met, a failed one nothing, and the reconstruction rebuilds
+    // from the lines as they stand.
+    platform::report::runWithProgress(
+        *work_, {.procedure = kCheckProcedure, .texts = texts, .values = values_},
+        [check = check_](PassControl& control) { return lineCheckPass(control, check); },
+        [self](PassOutcome) {
+            if (self)
+                self->start();
+        });
+}
+
 void RebuildRun::passEnded()
 {
-    if (result_->cases.empty())
+    if (check_->cases.empty())
         finish();
     else
         openList(lineCheckCaseList());
@@ -274,7 +323,7 @@ const platform::ui::ListDeclaration& lineCheckCaseList()
     using platform::ui::column;
     static const platform::ui::ListDeclaration declaration = [] {
         platform::ui::ListDeclaration d;
-        d.procedure = kCheckProcedure;
+        d.procedure = QStringLiteral("BrowseKontrolaPrometa");
         d.title = QStringLiteral(" KONTROLA PROMETA");
         d.file = QStringLiteral("TmpPrint");
         d.sortOrders = {{QStringLiteral("Po zaporedju"), QStringLiteral("TMPPRINT:PO_VSEM"),

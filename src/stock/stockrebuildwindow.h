@@ -5,8 +5,11 @@
 // taken, a code no warehouse has opens BrowseSFENOTE), the product (blank: every
 // product; a code no product has is refused) and the two boxes belong to the window.
 // " POTRDI" with warehouse 0 puts the focus back on the warehouse; otherwise the window
-// closes and the line check and the rebuild run as one pass on a worker with its
-// progress window ("Processing Records"). The cases the check met are listed from the
+// closes and two passes run on a worker, one after the other, each with its progress
+// window ("Processing Records"): the line check ProcesPrometTest over every goods line of
+// the warehouse, whatever product was chosen, and once it has ended (however it ended)
+// the reconstruction RekonstrukcijaZalogIzPrometa, which rebuilds from the lines as the
+// check left them. The cases the check met are listed (BrowseKontrolaPrometa) from the
 // run's own work table (TmpPrint) before the closing message: "Rekonstrukcija zalog za
 // izdelek " ... " je končana.", or after a cancel the product it stopped after.
 
@@ -21,6 +24,7 @@
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/handover.h"
+#include "stock/linecheck.h"
 #include "stock/stockrebuild.h"
 #include "stock/workrun.h"
 
@@ -51,23 +55,28 @@ void OknoRekonstrukcijaZalogIzdelka(platform::ui::WindowContext& context, platfo
 // The reconstruction's options from a window's values.
 RebuildOptions rebuildOptionsOf(const QVariantMap& values);
 
-// One run: the pass with its progress window, the cases' list, the closing message. It
-// deletes itself once the message was answered.
+// One run: the check's pass and then the reconstruction's, each with its progress
+// window, the cases' list, the closing message. It deletes itself once the message was
+// answered.
 class RebuildRun : public WorkRun {
     Q_OBJECT
 
 public:
     RebuildRun(platform::ui::WindowContext& caller, const QVariantMap& values);
+    // Starts the check's pass; the reconstruction's starts when it has ended.
+    void run();
+    const LineCheckResult& check() const { return *check_; }
     const RebuildResult& result() const { return *result_; }
 
 private:
     void passEnded() override;
     void finish() override;
 
+    std::shared_ptr<LineCheckResult> check_;
     std::shared_ptr<RebuildResult> result_;
 };
 
-// The list of the line check's cases (TmpPrint).
+// The list of the line check's cases (TmpPrint), BrowseKontrolaPrometa.
 const platform::ui::ListDeclaration& lineCheckCaseList();
 
 // Installs the window under its procedure name for the product list.

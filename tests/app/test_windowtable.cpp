@@ -782,6 +782,26 @@ void releaseHeldPasses()
 {
     (void)heldProgressWindow({});
 }
+// A goods line of the demo's warehouse without a date or a product code, on delivery note
+// number 1: the first line check of the stock reconstruction meets it (and deletes it), so
+// that the list of its cases opens.
+void fixturePpt(platform::data::DataContext& setup)
+{
+    platform::data::FileAccess& lines = *setup.file(u"DOKPROME");
+    ASSERT_EQ(lines.open(), platform::data::Status::Ok);
+    platform::data::Record& l = lines.record();
+    l.clear();
+    l.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+    l.setInteger(u"ENOTA", 1);
+    l.setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+    l.setInteger(u"VRSTAPROMETA", 31);
+    l.setInteger(u"STEVILKADOKUMENTA", 1);
+    l.setInteger(u"POSTAVKADOKUMENTA", 99);
+    l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+    l.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
+    ASSERT_EQ(lines.add(), platform::data::Status::Ok);
+    ASSERT_EQ(lines.close(), platform::data::Status::Ok);
+}
 
 // clang-format off
 const std::vector<Row>& table()
@@ -824,6 +844,7 @@ const std::vector<Row>& table()
          })},
         {"BrowseFifo", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("IzborEnoteFIFO", u"V redu"))},
         {"BrowseKarticaArtikla", List, NotKept, {"LOC:DATUM"}},
+        {"BrowseKontrolaPrometa", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoRekonstrukcijaZalogIzdelka", u"POTRDI"))},
         {"BrowseNabavePartnerja", List, KeptSized},
         {"BrowseNarocanje", List, KeptSized},
         {"BrowsePregledPoDobavitelju", List, KeptSized, {}, nullptr, nullptr,
@@ -1432,7 +1453,7 @@ const std::vector<Row>& table()
          calledBy(startedIn("OknoPregledPoDobavitelju", u"Pregled", {}, [](platform::ui::WindowContext& c) { documentsOf("N", 11, "+").copyInto(c.values); platform::report::openOptionWindow(c, purchasing::oknoPregledPoDobaviteljuOptions(), {}); }))},
         {"ProcesPripravaPregledPoKupcu", Progress, KeptSized, {}, "Prekliči", nullptr,
          calledBy(startedIn("OknoPregledPoKupcu", u"Pregled", {}, [](platform::ui::WindowContext& c) { platform::report::openOptionWindow(c, reports::oknoPregledPoKupcuOptions(), {}); }))},
-        {"ProcesPrometTest", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the goods-line check runs inside the one pass of RekonstrukcijaZalogIzPrometa, under that progress window; it has no progress window of its own, only its list of cases")},
+        {"ProcesPrometTest", Progress, KeptSized, {}, "Cancel", nullptr, calledBy(startedIn("OknoRekonstrukcijaZalogIzdelka", u"POTRDI"))},
         {"ProcesVsiKomercialistiFakturePriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometPoKomercialistih", u"Priprava na izpis"))},
         {"ProcesVsiKomercialistiPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometPoKomercialistih", u"Priprava na izpis", cleared("Fakturiran promet")))},
         {"ProcesVsiPartnerjiPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometVsiPartnerji", u"Priprava na izpis"))},
@@ -2183,6 +2204,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         ASSERT_EQ(racuni.close(), platform::data::Status::Ok);
         addReportRecordsR103b(setup, globals);
         fixtureP103(setup);
+        fixturePpt(setup);
     }
     globals.OSNOVNAENOTA = 1;
     addReportRecordsR103a(env_);

@@ -1,7 +1,7 @@
 // The stock reconstruction: a rebuilt folder is what live posting of its remaining lines
 // leaves (a property over random documents), the reconstruction's edge cases against
-// live posting's figures, the line check, and runs that are cancelled, refused by the
-// store or meet another station's posting.
+// live posting's figures, the line check that runs before it, and runs that are
+// cancelled, refused by the store or meet another station's posting.
 
 #include <algorithm>
 #include <map>
@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "postingfixture.h"
+#include "stock/linecheck.h"
 #include "stock/stockrebuild.h"
 
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -100,6 +101,12 @@ protected:
         o.vrstaPrometaLP = kOwnUseKind;
         DataContext run(env_);
         return RekonstrukcijaZalogIzPrometa(run).run(o);
+    }
+
+    LineCheckResult check(const LineCheckHooks& hooks = {})
+    {
+        DataContext run(env_);
+        return ProcesPrometTest(run).run(kUnit, hooks);
     }
 
     void setClosedTo(platform::DayNumber date)
@@ -302,8 +309,10 @@ TEST_F(RebuildTest, LineCheckRepairsItsThreeCases)
     storeOld({kA, "1", "0", "-", day(2026, 3, 3), 33, "0", QStringLiteral("I"), 8}, 1);  // wholesale: stays
     storeOld({kA, "1", "0", "", 0, kKind, "0", QStringLiteral("I"), 3, QStringLiteral("V"), "22", QStringLiteral("S")},
              1);                                // a service line: never examined
-    storeOld({kB, "1", "0", "", 0, kKind}, 9);  // another product: never read
-    const RebuildResult r = rebuild(kA);
+    storeOld({kB, "1", "0", "", 0, kKind}, 9);  // another warehouse: never read
+    runSql(QStringLiteral("UPDATE dokprome SET ENOTA = %1 WHERE EAN = '%2'").arg(kUnit + 1).arg(kB).toUtf8().constData());
+    const LineCheckResult r = check();
+    EXPECT_EQ(r.outcome, LineCheckOutcome::Completed);
     std::vector<std::vector<QString>> rows;
     for (const LineCheckCase& c : r.cases)
         rows.push_back({c.sifra1, c.sifra2, c.sifra3, c.opis1, c.opis3, c.opis4});
@@ -327,18 +336,55 @@ TEST_F(RebuildTest, LineCheckRepairsItsThreeCases)
     EXPECT_TRUE(seen.contains(QStringLiteral("V5:15:-"))) << seen.join(u' ').toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral("V1:1:-"))) << seen.join(u' ').toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral("V9:1:"))) << seen.join(u' ').toStdString();
-    EXPECT_EQ(productLines(kB)[0].day(u"DATUMDOKUMENTA"), 0);  // the other product's line as it was
+    EXPECT_EQ(storedRange(u"DOKPROME", u"DOKPROME:ARTIKELDATUM", 1, [](Record& k) { k.setInteger(u"ENOTA", kUnit + 1); })
+                  .at(0)
+                  .day(u"DATUMDOKUMENTA"),
+              0);  // the other warehouse's line as it was
     // The case numbers start anew with every run.
-    EXPECT_EQ(rebuild(kA).cases.front().sifra1, QStringLiteral("0001."));
+    EXPECT_EQ(check().cases.front().sifra1, QStringLiteral("0001."));
 }
 
-TEST_F(RebuildTest, AllProductsRemoveLinesWithoutACodeOrDate)
+TEST_F(RebuildTest, LineCheckRemovesALineWithoutACodeOrDate)
 {
-    storeOld({QString(), "1", "0", "-", 0, kKind}, 1);
-    const RebuildResult r = rebuild(QString());
+    storeOld({QString(), "1", "0", "", 0, kKind}, 1);  // no sign either: no second case
+    const LineCheckResult r = check();
     ASSERT_EQ(r.cases.size(), 1u);
     EXPECT_EQ(r.cases[0].opis3, QStringLiteral("OK"));
     EXPECT_EQ(recordCount(u"DOKPROME"), 0);
+}
+
+// The repairs land together: a store refusing one rolls every one back and marks every
+// case "xx"; a cancel while reading repairs the lines met before it.
+TEST_F(RebuildTest, LineCheckRepairsTogetherOrNotAtAllAndACancelKeepsWhatItMet)
+{
+    addHeader(5, QStringLiteral("I"), 0, day(2026, 3, 15));
+    addHeader(6, QStringLiteral("I"), 0, day(2026, 3, 16));
+    storeOld({kA, "1", "0", "-", 0, kKind, "0", QStringLiteral("I"), 5}, 1);
+    storeOld({kB, "1", "0", "-", 0, kKind, "0", QStringLiteral("I"), 6}, 1);
+    runSql(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON dokprome WHEN NEW.STEVILKADOKUMENTA = 6 "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const LineCheckResult refused = check();
+    EXPECT_EQ(refused.outcome, LineCheckOutcome::Failed);
+    std::vector<QString> marks;
+    for (const LineCheckCase& c : refused.cases)
+        marks.push_back(c.sifra1 + c.opis3);
+    EXPECT_EQ(marks, (std::vector<QString>{QStringLiteral("0001.xx"), QStringLiteral("0002.xx")}));
+    EXPECT_EQ(productLines(kA)[0].day(u"DATUMDOKUMENTA"), 0);  // rolled back with the refused one
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].first, QStringLiteral(" OPOZORILO"));
+    EXPECT_TRUE(shown()[0].second.startsWith(QStringLiteral("Napaka pri ažuriranju datuma prometa DOKPROME|")))
+        << shown()[0].second.toStdString();
+    runSql("DROP TRIGGER refuse");
+
+    LineCheckHooks hooks;
+    hooks.cancelled = [] { return true; };  // after the first line read
+    const LineCheckResult cancelled = check(hooks);
+    EXPECT_EQ(cancelled.outcome, LineCheckOutcome::Cancelled);
+    ASSERT_EQ(cancelled.cases.size(), 1u);
+    EXPECT_EQ(cancelled.cases[0].opis3, QStringLiteral("OK"));
+    EXPECT_EQ(productLines(kA)[0].day(u"DATUMDOKUMENTA"), day(2026, 3, 15));
+    EXPECT_EQ(productLines(kB)[0].day(u"DATUMDOKUMENTA"), 0);  // not met
 }
 
 // ---- runs ------------------------------------------------------------------

@@ -1,11 +1,14 @@
 // The reconstruction window: what it proposes, what " POTRDI" refuses, and a run from
-// the confirmation to its closing message, with the line check's cases listed first.
+// the confirmation to its closing message: the line check's pass, then the
+// reconstruction's, the check's cases listed, the message.
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/report/pass.h"
+#include "platform/report/progressdialog.h"
 #include "platform/ui/listview.h"
 #include "products/productreportfields.h"
 #include "shell/globals.h"
@@ -87,16 +90,67 @@ TEST_F(RebuildWindowTest, ConfirmRefusesWarehouseZeroAndAnUnknownProduct)
     window.reject();
 }
 
-TEST_F(RebuildWindowTest, ARunListsItsCasesThenSaysItIsDone)
+// The progress window of the pass of `procedure` once it holds, waited for.
+platform::report::ProgressDialog* heldProgress(const QString& procedure)
 {
+    platform::report::ProgressDialog* held = nullptr;
+    waitFor([&held, &procedure] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<platform::report::ProgressDialog*>(w);
+                p && p->isVisible() && p->pass() && p->pass()->isHeld() && p->pass()->procedure() == procedure)
+                held = p;
+        return held != nullptr;
+    });
+    return held;
+}
+
+// What a progress window shows: its procedure, title, texts and button.
+QStringList shownBy(platform::report::ProgressDialog* window)
+{
+    QStringList out{window->pass()->procedure(), window->windowTitle()};
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            out << label->text();
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        out << button->text();
+    return out;
+}
+
+// The check's pass runs first with its own progress window and has repaired the lines
+// when the reconstruction's pass starts, which rebuilds from them; its cases are listed,
+// then the closing message.
+TEST_F(RebuildWindowTest, ARunChecksTheLinesRebuildsFromThemListsTheCasesThenSaysItIsDone)
+{
+    const platform::DayNumber march15 = platform::dayFromCivil(2026, 3, 15);
     addLine(1, "10", "2", "+", platform::dayFromCivil(2026, 3, 1));
-    addLine(2, "4", "9", "", platform::dayFromCivil(2026, 3, 2));  // the check takes the kind's sign
-    add(u"SFVRPROM", {{u"VRSTAPRODAJE", QStringLiteral("V")}, {u"OZNAKADOKUMENTA", QStringLiteral("I")},
-                      {u"VRSTAPROMETA", std::int64_t{31}}, {u"PROMETNAZALOGO", QStringLiteral("-")}});
+    addLine(2, "4", "9", "-", 0);  // takes its document's date
+    add(u"DOKUMENT", {{u"VRSTAPRODAJE", QStringLiteral("V")}, {u"ENOTA", std::int64_t{1}},
+                      {u"OZNAKADOKUMENTA", QStringLiteral("I")}, {u"VRSTAPROMETA", std::int64_t{31}},
+                      {u"STEVILKADOKUMENTA", std::int64_t{2}}, {u"DATUMDOKUMENTA", std::int64_t{march15}}});
+    auto lineDates = [this] { return stored(u"DOKPROME", u"DOKPROME:ENOTASTEVILKAKLJUC", u"DATUMDOKUMENTA"); };
     bool ended = false;
+    platform::report::PassController::holdStartingPasses(true);
     auto* run = new RebuildRun(context_, {{rebuildkey::Enota, 1}, {rebuildkey::Artikel, kCode}});
     QObject::connect(run, &RebuildRun::ended, [&ended] { ended = true; });
-    run->start();
+    run->run();
+
+    platform::report::ProgressDialog* check = heldProgress(QStringLiteral("ProcesPrometTest"));
+    ASSERT_TRUE(check);
+    EXPECT_EQ(shownBy(check), (QStringList{"ProcesPrometTest", "Processing Records",
+                                           "Priprava podatkov za kontrolo prometa", "0% Completed", "Cancel"}));
+    EXPECT_TRUE(stock().empty());
+    check->pass()->resume();
+
+    platform::report::ProgressDialog* rebuild = heldProgress(QStringLiteral("RekonstrukcijaZalogIzPrometa"));
+    platform::report::PassController::holdStartingPasses(false);
+    ASSERT_TRUE(rebuild);
+    EXPECT_EQ(shownBy(rebuild), (QStringList{"RekonstrukcijaZalogIzPrometa", "Processing Records",
+                                             "Rekonstrukcija zalog iz prometa", "0% Completed", "Cancel"}));
+    EXPECT_EQ(lineDates(), (std::vector<QString>{QString::number(platform::dayFromCivil(2026, 3, 1)),
+                                                 QString::number(march15)}));
+    EXPECT_TRUE(stock().empty());
+    rebuild->pass()->resume();
+
     platform::ui::ListView* cases = nullptr;
     ASSERT_TRUE(waitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -104,7 +158,10 @@ TEST_F(RebuildWindowTest, ARunListsItsCasesThenSaysItIsDone)
                 cases = v;
         return cases != nullptr;
     }));
-    EXPECT_EQ(cases->controller().rowCount(), 1);
+    ASSERT_EQ(cases->controller().rowCount(), 1);
+    const platform::data::Record row = cases->controller().rowRecord(0);
+    EXPECT_EQ((QStringList{row.text(u"SIFRA1"), row.text(u"OPIS1"), row.text(u"SIFRA3"), row.text(u"OPIS3")}),
+              (QStringList{"0001.", "BREZ DATUMA PROMETA", "???", "OK"}));
     EXPECT_TRUE(messages_.shown().empty());  // the message follows the list
     cases->window()->close();
     ASSERT_TRUE(waitFor([&] { return ended; }));
@@ -112,6 +169,9 @@ TEST_F(RebuildWindowTest, ARunListsItsCasesThenSaysItIsDone)
     EXPECT_EQ(messages_.shown()[0].title, " OBVESTILO");
     EXPECT_EQ(messages_.shown()[0].text, "Rekonstrukcija zalog za izdelek 3830000000011    je končana.");
     EXPECT_EQ(stock(), (std::vector<QString>{QStringLiteral("6.000")}));
+    // The repaired line was replayed in its month.
+    EXPECT_EQ(stored(u"ZALOGA", u"ZALOGA:ENOTAKLJUC", u"PROMETMESECAKOLICINAIZDAJA[3]"),
+              (std::vector<QString>{QStringLiteral("4.000")}));
 }
 
 }  // namespace test_stockrebuildwindow
