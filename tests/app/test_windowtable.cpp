@@ -784,7 +784,8 @@ void releaseHeldPasses()
 }
 // A goods line of the demo's warehouse without a date or a product code, on delivery note
 // number 1: the first line check of the stock reconstruction meets it (and deletes it), so
-// that the list of its cases opens.
+// that the list of its cases opens. The reconstructions the rows start rebuild the demo's
+// service only (it has no stock record), so that the demo's stock stays for the rows after.
 void fixturePpt(platform::data::DataContext& setup)
 {
     platform::data::FileAccess& lines = *setup.file(u"DOKPROME");
@@ -844,7 +845,7 @@ const std::vector<Row>& table()
          })},
         {"BrowseFifo", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("IzborEnoteFIFO", u"V redu"))},
         {"BrowseKarticaArtikla", List, NotKept, {"LOC:DATUM"}},
-        {"BrowseKontrolaPrometa", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoRekonstrukcijaZalogIzdelka", u"POTRDI"))},
+        {"BrowseKontrolaPrometa", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoRekonstrukcijaZalogIzdelka", u"POTRDI", typedInto("GLO:ARTIKEL", "3830001000066")))},
         {"BrowseNabavePartnerja", List, KeptSized},
         {"BrowseNarocanje", List, KeptSized},
         {"BrowsePregledPoDobavitelju", List, KeptSized, {}, nullptr, nullptr,
@@ -1453,7 +1454,7 @@ const std::vector<Row>& table()
          calledBy(startedIn("OknoPregledPoDobavitelju", u"Pregled", {}, [](platform::ui::WindowContext& c) { documentsOf("N", 11, "+").copyInto(c.values); platform::report::openOptionWindow(c, purchasing::oknoPregledPoDobaviteljuOptions(), {}); }))},
         {"ProcesPripravaPregledPoKupcu", Progress, KeptSized, {}, "Prekliči", nullptr,
          calledBy(startedIn("OknoPregledPoKupcu", u"Pregled", {}, [](platform::ui::WindowContext& c) { platform::report::openOptionWindow(c, reports::oknoPregledPoKupcuOptions(), {}); }))},
-        {"ProcesPrometTest", Progress, KeptSized, {}, "Cancel", nullptr, calledBy(startedIn("OknoRekonstrukcijaZalogIzdelka", u"POTRDI"))},
+        {"ProcesPrometTest", Progress, KeptSized, {}, "Cancel", nullptr, calledBy(startedIn("OknoRekonstrukcijaZalogIzdelka", u"POTRDI", typedInto("GLO:ARTIKEL", "3830001000066")))},
         {"ProcesVsiKomercialistiFakturePriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometPoKomercialistih", u"Priprava na izpis"))},
         {"ProcesVsiKomercialistiPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometPoKomercialistih", u"Priprava na izpis", cleared("Fakturiran promet")))},
         {"ProcesVsiPartnerjiPriprava", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoPrometVsiPartnerji", u"Priprava na izpis"))},
