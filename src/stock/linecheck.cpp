@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/core/dates.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"

@@ -65,7 +65,6 @@ public:
     RebuildRun(platform::ui::WindowContext& caller, const QVariantMap& values);
     // Starts the check's pass; the reconstruction's starts when it has ended.
     void run();
-    const LineCheckResult& check() const { return *check_; }
     const RebuildResult& result() const { return *result_; }
 
 private:
