@@ -290,13 +290,7 @@ void RebuildRun::run()
         });
 }
 
-void RebuildRun::passEnded()
-{
-    if (check_->cases.empty())
-        finish();
-    else
-        openList(lineCheckCaseList());
-}
+void RebuildRun::passEnded() { finish(); }
 
 void RebuildRun::finish()
 {
@@ -316,32 +310,6 @@ void RebuildRun::finish()
                               1, caller_.window);
     }
     WorkRun::finish();
-}
-
-const platform::ui::ListDeclaration& lineCheckCaseList()
-{
-    using platform::ui::column;
-    static const platform::ui::ListDeclaration declaration = [] {
-        platform::ui::ListDeclaration d;
-        d.procedure = QStringLiteral("BrowseKontrolaPrometa");
-        d.title = QStringLiteral(" KONTROLA PROMETA");
-        d.file = QStringLiteral("TmpPrint");
-        d.sortOrders = {{QStringLiteral("Po zaporedju"), QStringLiteral("TMPPRINT:PO_VSEM"),
-                         platform::ui::LocatorKind::Incremental, {}}};
-        d.columns = {
-            column(QStringLiteral("Zap."), QStringLiteral("TMPPRINT:SIFRA1"), QStringLiteral("@s6"), 6),
-            column(QStringLiteral("Štev. dok."), QStringLiteral("TMPPRINT:SIFRA2"), QStringLiteral("@s10"), 10),
-            column(QStringLiteral("Datum"), QStringLiteral("TMPPRINT:SIFRA3"), QStringLiteral("@s10"), 10),
-            column(QStringLiteral("Vrsta prometa"), QStringLiteral("TMPPRINT:SIFRA4"), QStringLiteral("@s5"), 5),
-            column(QStringLiteral("Oznaka"), QStringLiteral("TMPPRINT:OPIS4"), QStringLiteral("@s1"), 3),
-            column(QStringLiteral("Izdelek"), QStringLiteral("TMPPRINT:SIFRA5"), QStringLiteral("@s13"), 13),
-            column(QStringLiteral("Naziv"), QStringLiteral("TMPPRINT:OPIS2"), QStringLiteral("@s50"), 30),
-            column(QStringLiteral("Napaka"), QStringLiteral("TMPPRINT:OPIS1"), QStringLiteral("@s40"), 30),
-            column(QStringLiteral("Popravek"), QStringLiteral("TMPPRINT:OPIS3"), QStringLiteral("@s2"), 4),
-        };
-        return d;
-    }();
-    return declaration;
 }
 
 void installStockRebuild()

@@ -9,9 +9,9 @@
 // window ("Processing Records"): the line check ProcesPrometTest over every goods line of
 // the warehouse, whatever product was chosen, and once it has ended (however it ended)
 // the reconstruction RekonstrukcijaZalogIzPrometa, which rebuilds from the lines as the
-// check left them. The cases the check met are listed (BrowseKontrolaPrometa) from the
-// run's own work table (TmpPrint) before the closing message: "Rekonstrukcija zalog za
-// izdelek " ... " je končana.", or after a cancel the product it stopped after.
+// check left them; the check's cases are rows of the run's work table (TmpPrint). Then
+// the closing message: "Rekonstrukcija zalog za izdelek " ... " je končana.", or after a
+// cancel the product it stopped after.
 
 #include <memory>
 
@@ -74,9 +74,6 @@ private:
     std::shared_ptr<LineCheckResult> check_;
     std::shared_ptr<RebuildResult> result_;
 };
-
-// The list of the line check's cases (TmpPrint), BrowseKontrolaPrometa.
-const platform::ui::ListDeclaration& lineCheckCaseList();
 
 // Installs the window under its procedure name for the product list.
 void installStockRebuild();

@@ -782,28 +782,6 @@ void releaseHeldPasses()
 {
     (void)heldProgressWindow({});
 }
-// A goods line of the demo's warehouse without a date or a product code, on delivery note
-// number 1: the first line check of the stock reconstruction meets it (and deletes it), so
-// that the list of its cases opens. The reconstructions the rows start rebuild the demo's
-// service only (it has no stock record), so that the demo's stock stays for the rows after.
-void fixturePpt(platform::data::DataContext& setup)
-{
-    platform::data::FileAccess& lines = *setup.file(u"DOKPROME");
-    ASSERT_EQ(lines.open(), platform::data::Status::Ok);
-    platform::data::Record& l = lines.record();
-    l.clear();
-    l.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-    l.setInteger(u"ENOTA", 1);
-    l.setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
-    l.setInteger(u"VRSTAPROMETA", 31);
-    l.setInteger(u"STEVILKADOKUMENTA", 1);
-    l.setInteger(u"POSTAVKADOKUMENTA", 99);
-    l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
-    l.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
-    ASSERT_EQ(lines.add(), platform::data::Status::Ok);
-    ASSERT_EQ(lines.close(), platform::data::Status::Ok);
-}
-
 // clang-format off
 const std::vector<Row>& table()
 {
@@ -845,7 +823,6 @@ const std::vector<Row>& table()
          })},
         {"BrowseFifo", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("IzborEnoteFIFO", u"V redu"))},
         {"BrowseKarticaArtikla", List, NotKept, {"LOC:DATUM"}},
-        {"BrowseKontrolaPrometa", List, KeptSized, {}, nullptr, nullptr, calledBy(startedIn("OknoRekonstrukcijaZalogIzdelka", u"POTRDI", typedInto("GLO:ARTIKEL", "3830001000066")))},
         {"BrowseNabavePartnerja", List, KeptSized},
         {"BrowseNarocanje", List, KeptSized},
         {"BrowsePregledPoDobavitelju", List, KeptSized, {}, nullptr, nullptr,
@@ -2205,7 +2182,6 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         ASSERT_EQ(racuni.close(), platform::data::Status::Ok);
         addReportRecordsR103b(setup, globals);
         fixtureP103(setup);
-        fixturePpt(setup);
     }
     globals.OSNOVNAENOTA = 1;
     addReportRecordsR103a(env_);

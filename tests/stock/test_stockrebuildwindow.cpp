@@ -117,9 +117,9 @@ QStringList shownBy(platform::report::ProgressDialog* window)
 }
 
 // The check's pass runs first with its own progress window and has repaired the lines
-// when the reconstruction's pass starts, which rebuilds from them; its cases are listed,
-// then the closing message.
-TEST_F(RebuildWindowTest, ARunChecksTheLinesRebuildsFromThemListsTheCasesThenSaysItIsDone)
+// when the reconstruction's pass starts, which rebuilds from them; then the closing
+// message, and no other window.
+TEST_F(RebuildWindowTest, ARunChecksTheLinesRebuildsFromThemThenSaysItIsDone)
 {
     const platform::DayNumber march15 = platform::dayFromCivil(2026, 3, 15);
     addLine(1, "10", "2", "+", platform::dayFromCivil(2026, 3, 1));
@@ -151,20 +151,9 @@ TEST_F(RebuildWindowTest, ARunChecksTheLinesRebuildsFromThemListsTheCasesThenSay
     EXPECT_TRUE(stock().empty());
     rebuild->pass()->resume();
 
-    platform::ui::ListView* cases = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
-                cases = v;
-        return cases != nullptr;
-    }));
-    ASSERT_EQ(cases->controller().rowCount(), 1);
-    const platform::data::Record row = cases->controller().rowRecord(0);
-    EXPECT_EQ((QStringList{row.text(u"SIFRA1"), row.text(u"OPIS1"), row.text(u"SIFRA3"), row.text(u"OPIS3")}),
-              (QStringList{"0001.", "BREZ DATUMA PROMETA", "???", "OK"}));
-    EXPECT_TRUE(messages_.shown().empty());  // the message follows the list
-    cases->window()->close();
     ASSERT_TRUE(waitFor([&] { return ended; }));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->findChild<platform::ui::ListView*>()) << w->windowTitle().toStdString();
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown()[0].title, " OBVESTILO");
     EXPECT_EQ(messages_.shown()[0].text, "Rekonstrukcija zalog za izdelek 3830000000011    je končana.");
