@@ -32,6 +32,7 @@
 
 #include "platform/core/picture.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/buttonarrival.h"
 #include "platform/ui/buttonrow.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/listfocus.h"
@@ -476,9 +477,12 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     auto addButton = [&](ListAction action, const QString& caption) {
         auto* b = new QPushButton(caption, this);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, action] { press(action); });
-        if (action != ListAction::Close && decl.buttons.check)
-            b->installEventFilter(this);
+        if (list_.hasCheck(action))
+            ButtonArrival::attach(
+                *b, [this, action](ButtonArrival::Moment) { return list_.check(action) == ButtonCheck::Passes; },
+                [this, action] { press(action, PressCheck::RanOnFocus); }, ButtonArrival::Mnemonic::OnlyMoves);
+        else
+            connect(b, &QPushButton::clicked, this, [this, action] { press(action); });
         buttons_.emplace_back(action, b);
         row->addWidget(b);
     };
@@ -497,9 +501,12 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         }
         b->setToolTip(extra.tip);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, &extra, b] { list_.press(extra, checkedOnFocus(b)); });
         if (extra.check)
-            b->installEventFilter(this);
+            ButtonArrival::attach(
+                *b, [this, &extra](ButtonArrival::Moment) { return list_.check(extra) == ButtonCheck::Passes; },
+                [this, &extra] { list_.press(extra, PressCheck::RanOnFocus); }, ButtonArrival::Mnemonic::OnlyMoves);
+        else
+            connect(b, &QPushButton::clicked, this, [this, &extra] { list_.press(extra); });
         extra_.push_back(b);
         row->addWidget(b);
     }
@@ -695,8 +702,6 @@ void ListView::resizeEvent(QResizeEvent* event)
     fitPage();
 }
 
-void ListView::press(ListAction action) { press(action, checkedOnFocus(button(action))); }
-
 void ListView::press(ListAction action, PressCheck checked)
 {
     list_.trigger(
@@ -706,100 +711,6 @@ void ListView::press(ListAction action, PressCheck checked)
                 table_->setFocus();  // the list gets the focus back after a form
         },
         checked);
-}
-
-// --- the checks of the buttons on the focus ----------------------------------------------------
-//
-// A button with a check (ListButtons::check, ListExtraButton::check) runs it as it receives
-// the focus: by Tab or backtab just after the focus has moved (never inside the focus
-// change), by a click as the mouse is let go, before the click counts. A refusal tells its
-// message and gives the focus to the rows, so that the click does not press the button
-// (nor tell again); a pass lets the click press it without checking again. The focus that
-// comes back to a button as its window is active again after a message runs nothing.
-
-ButtonCheck ListView::checkButton(QPushButton* b)
-{
-    for (const auto& [action, own] : buttons_)
-        if (own == b)
-            return list_.check(action);
-    const auto& extras = list_.declaration().extraButtons;
-    for (std::size_t i = 0; i < extra_.size(); ++i)
-        if (extra_[i] == b)
-            return list_.check(extras[i]);
-    return ButtonCheck::Passes;
-}
-
-void ListView::pressChecked(QPushButton* b)
-{
-    for (const auto& [action, own] : buttons_)
-        if (own == b)
-            return press(action, PressCheck::RanOnFocus);
-    const auto& extras = list_.declaration().extraButtons;
-    for (std::size_t i = 0; i < extra_.size(); ++i)
-        if (extra_[i] == b)
-            return list_.press(extras[i], PressCheck::RanOnFocus);
-}
-
-PressCheck ListView::checkedOnFocus(QPushButton* b)
-{
-    if (b && b == pendingCheck_)
-        pendingCheck_ = nullptr;  // pressed before its check on the focus ran: the press checks
-    const bool ran = b && b == focusChecked_ && b->hasFocus();
-    return ran ? PressCheck::RanOnFocus : PressCheck::Run;
-}
-
-void ListView::checkOnFocus(QPushButton* b)
-{
-    if (b != pendingCheck_ || !b->hasFocus())
-        return;  // pressed meanwhile, or the focus passed on
-    pendingCheck_ = nullptr;
-    if (checkButton(b) == ButtonCheck::Passes)
-        focusChecked_ = b;
-}
-
-bool ListView::buttonEvent(QPushButton* b, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::FocusIn: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
-            pendingCheck_ = b;
-            QMetaObject::invokeMethod(
-                this, [this, at = QPointer<QPushButton>(b)] { if (at) checkOnFocus(at); }, Qt::QueuedConnection);
-        } else if (reason == Qt::MouseFocusReason) {
-            clickedInto_ = b;
-        }
-        return false;
-    }
-    case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return false;  // a message over the window: the button keeps what it was told
-        for (QPointer<QPushButton>* held : {&focusChecked_, &pendingCheck_, &clickedInto_})
-            if (*held == b)
-                *held = nullptr;
-        return false;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton || clickedInto_ != b)
-            return false;
-        clickedInto_ = nullptr;
-        const bool wasDown = b->isDown();
-        if (checkButton(b) == ButtonCheck::Refused) {
-            b->setDown(false);
-            return true;  // the click is not a press
-        }
-        focusChecked_ = b;
-        if (wasDown && !b->isDown() && b->rect().contains(e->position().toPoint())) {
-            // A warning's message took the button's pressed state: the click presses it.
-            pressChecked(b);
-            return true;
-        }
-        return false;
-    }
-    default: return false;
-    }
 }
 
 void ListView::enter() { press(list_.selectMode() ? ListAction::Select : ListAction::Change); }
@@ -890,8 +801,6 @@ void ListView::openCalendar(QWidget* control)
 
 bool ListView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (auto* b = qobject_cast<QPushButton*>(watched))
-        return buttonEvent(b, event) || QWidget::eventFilter(watched, event);
     if (watched == table_ && event->type() == QEvent::KeyPress)
         return key(static_cast<QKeyEvent*>(event));
     if (watched == table_ && event->type() == QEvent::FocusIn && list_.stale())

@@ -96,14 +96,10 @@ private:
     void fitPage();
     void showPageBar();
     void movePageBar(int action);
-    void press(ListAction action);
-    void press(ListAction action, PressCheck checked);
-    // The checks of the buttons as they receive the focus (ListButtons::check).
-    ButtonCheck checkButton(QPushButton* b);
-    PressCheck checkedOnFocus(QPushButton* b);
-    void pressChecked(QPushButton* b);  // its check ran as the click gave it the focus
-    void checkOnFocus(QPushButton* b);
-    bool buttonEvent(QPushButton* b, QEvent* event);
+    // A button with a check (ListButtons::check, ListExtraButton::check) checks as the user
+    // arrives on it and at its press through its ButtonArrival, which presses it with the
+    // check run; the keys, the menu and a double click press with PressCheck::Run.
+    void press(ListAction action, PressCheck checked = PressCheck::Run);
     void enter();
     bool key(QKeyEvent* event);
     void openCalendar(QWidget* control);
@@ -122,9 +118,6 @@ private:
     QLineEdit* note_ = nullptr;
     std::vector<std::pair<ListAction, QPushButton*>> buttons_;
     std::vector<QPushButton*> extra_;
-    QPointer<QPushButton> focusChecked_;  // its check passed as it received the focus, which it keeps
-    QPointer<QPushButton> pendingCheck_;  // reached by Tab or backtab: its check is due
-    QPointer<QPushButton> clickedInto_;   // a click gave it the focus: checked as the mouse is let go
     QCheckBox* markAll_ = nullptr;
     std::vector<ListView*> childViews_;
     QWidget* panel_ = nullptr;

@@ -273,4 +273,28 @@ TEST_F(ListButtonCheckTest, AClickThatGivesTheFocusIsCheckedOnceAndPressesOnlyWh
     }
 }
 
+// The check that ran as the focus arrived stands for the first press only: a button that
+// keeps the focus after its action (its row may have changed by it) checks the next press.
+TEST_F(ListButtonCheckTest, TheCheckOnArrivalStandsForOnePress)
+{
+    QPushButton* b = button(QStringLiteral("extra"));
+    const auto space = [b] {
+        key(b, Qt::Key_Space);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+        QApplication::sendEvent(b, &release);
+        QApplication::processEvents();
+    };
+    on(kWarned);
+    b->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    space();
+    EXPECT_EQ(checked_, std::vector<QString>{QStringLiteral("extra")});
+    EXPECT_EQ(pressed(), 1);
+    ASSERT_EQ(QApplication::focusWidget(), b);
+    space();
+    EXPECT_EQ(checked_, (std::vector<QString>{QStringLiteral("extra"), QStringLiteral("extra")}));
+    EXPECT_EQ(messages_.shown().size(), 2u);
+    EXPECT_EQ(pressed(), 2);
+}
+
 }  // namespace test_listbuttoncheck
