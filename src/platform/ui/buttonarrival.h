@@ -53,6 +53,10 @@ public:
 
     // The press as the button's click makes it (tests and windows that press it).
     void press();
+    // What the checks judged has changed while the button kept the focus (a list's
+    // highlighted row moved under it): the checks that passed no longer stand for the
+    // next press.
+    void forget() { passed_ = false; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

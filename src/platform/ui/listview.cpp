@@ -478,9 +478,9 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         auto* b = new QPushButton(caption, this);
         b->setAutoDefault(false);
         if (list_.hasCheck(action))
-            ButtonArrival::attach(
+            arrivals_.push_back(ButtonArrival::attach(
                 *b, [this, action](ButtonArrival::Moment) { return list_.check(action) == ButtonCheck::Passes; },
-                [this, action] { press(action, PressCheck::RanOnFocus); }, ButtonArrival::Mnemonic::OnlyMoves);
+                [this, action] { press(action, PressCheck::RanOnFocus); }, ButtonArrival::Mnemonic::OnlyMoves));
         else
             connect(b, &QPushButton::clicked, this, [this, action] { press(action); });
         buttons_.emplace_back(action, b);
@@ -502,9 +502,9 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         b->setToolTip(extra.tip);
         b->setAutoDefault(false);
         if (extra.check)
-            ButtonArrival::attach(
+            arrivals_.push_back(ButtonArrival::attach(
                 *b, [this, &extra](ButtonArrival::Moment) { return list_.check(extra) == ButtonCheck::Passes; },
-                [this, &extra] { list_.press(extra, PressCheck::RanOnFocus); }, ButtonArrival::Mnemonic::OnlyMoves);
+                [this, &extra] { list_.press(extra, PressCheck::RanOnFocus); }, ButtonArrival::Mnemonic::OnlyMoves));
         else
             connect(b, &QPushButton::clicked, this, [this, &extra] { list_.press(extra); });
         extra_.push_back(b);
@@ -621,6 +621,13 @@ void ListView::refresh()
     model_->reload();
     if (list_.highlighted() >= 0)
         table_->selectRow(list_.highlighted());
+    // Another row under a button that kept the focus (the wheel moves the rows without
+    // taking it): the check that passed on arrival was about the row before.
+    if (const std::int64_t row = list_.highlighted() >= 0 ? list_.rowId(list_.highlighted()) : -1; row != shownRow_) {
+        shownRow_ = row;
+        for (ButtonArrival* arrival : arrivals_)
+            arrival->forget();
+    }
     if (tabs_)
         tabs_->setCurrentIndex(list_.sortOrder());
     showSort();

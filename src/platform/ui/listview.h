@@ -23,6 +23,7 @@
 //   open in the context (WindowContext::closeWindows).
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -43,6 +44,7 @@ class QMenu;
 
 namespace platform::ui {
 
+class ButtonArrival;
 class ListModel;
 
 class ListView : public QWidget {
@@ -118,6 +120,8 @@ private:
     QLineEdit* note_ = nullptr;
     std::vector<std::pair<ListAction, QPushButton*>> buttons_;
     std::vector<QPushButton*> extra_;
+    std::vector<ButtonArrival*> arrivals_;  // of the buttons with a check
+    std::int64_t shownRow_ = -1;            // the highlighted row's id as last shown
     QCheckBox* markAll_ = nullptr;
     std::vector<ListView*> childViews_;
     QWidget* panel_ = nullptr;

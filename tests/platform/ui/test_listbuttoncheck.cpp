@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include "platform/services/messages.h"
@@ -295,6 +296,33 @@ TEST_F(ListButtonCheckTest, TheCheckOnArrivalStandsForOnePress)
     EXPECT_EQ(checked_, (std::vector<QString>{QStringLiteral("extra"), QStringLiteral("extra")}));
     EXPECT_EQ(messages_.shown().size(), 2u);
     EXPECT_EQ(pressed(), 2);
+}
+
+// The wheel over the rows moves the highlight while a button keeps the focus: the check
+// that passed on arrival was about the row before, so the press checks the new row.
+TEST_F(ListButtonCheckTest, ARowMovedUnderTheFocusedButtonIsCheckedAtThePress)
+{
+    for (const QString& which : {QStringLiteral("change"), QStringLiteral("extra")}) {
+        SCOPED_TRACE(which.toStdString());
+        QPushButton* b = button(which);
+        on(QStringLiteral("N0001"));
+        b->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(checked_, std::vector<QString>{which});
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view_->table()->viewport(), &wheel);
+        ASSERT_EQ(current(*list_), kLocked);
+        ASSERT_EQ(QApplication::focusWidget(), b);
+        key(b, Qt::Key_Space);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+        QApplication::sendEvent(b, &release);
+        QApplication::processEvents();
+        EXPECT_EQ(checked_, (std::vector<QString>{which, which}));
+        EXPECT_EQ(messages_.shown().size(), 1u);
+        EXPECT_EQ(pressed(), 0);
+        EXPECT_TRUE(rowsHaveFocus());
+    }
 }
 
 }  // namespace test_listbuttoncheck
