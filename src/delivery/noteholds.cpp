@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QPointer>
+#include <QWidget>
 
 #include "invoices/invoicepassword.h"
 #include "platform/core/text.h"
@@ -100,8 +101,7 @@ void runOneNotePass(platform::ui::WindowContext& context, const QString& procedu
 // What the hold toggle's pass did.
 struct HoldPassResult {
     HoldOutcome outcome = HoldOutcome::Failed;
-    QString status;     // the new DOK:STATUS when toggled
-    FileError error;    // when failed
+    FileError error;  // when failed
 };
 
 // The hold mark of note `id` toggled on the note as stored, in one transaction; nothing
@@ -134,7 +134,6 @@ HoldPassResult rewriteHold(DataContext& data, const NoteId& id)
             out.error = dok.lastError();
         } else if (tx.commit()) {
             out.outcome = HoldOutcome::Toggled;
-            out.status = now;
         } else {
             out.error = tx.error();
         }
@@ -228,15 +227,6 @@ void tellUnlockFailed(const UnlockPassResult& result, QWidget* window)
 
 // --- the hold mark ------------------------------------------------------------------------
 
-HoldOutcome toggleHold(DataContext& data, const NoteId& id, QWidget* window, QString* status)
-{
-    const HoldPassResult result = rewriteHold(data, id);
-    tellHold(result, window);
-    if (result.outcome == HoldOutcome::Toggled && status)
-        *status = result.status;
-    return result.outcome;
-}
-
 void toggleHold(platform::ui::WindowContext& context, const NoteId& id, std::function<void(HoldOutcome)> done)
 {
     // A note transferred or closed is refused before any pass.
@@ -294,14 +284,6 @@ std::int32_t existingLinkedInvoice(DataContext& data, const std::vector<NoteLink
             return l.racStevilkaDokumenta;
     }
     return 0;
-}
-
-bool unlockNote(DataContext& data, const NoteId& id, QWidget* window)
-{
-    const UnlockPassResult result = rewriteUnlocked(data, id);
-    if (!result.done)
-        tellUnlockFailed(result, window);
-    return result.done;
 }
 
 void unlockTransferredNote(platform::ui::WindowContext& context, const NoteId& id, std::function<void(bool)> done)

@@ -31,8 +31,6 @@
 
 #include "delivery/noterecords.h"
 
-class QWidget;
-
 namespace platform::data {
 class DataContext;
 }
@@ -67,14 +65,10 @@ enum class HoldOutcome : std::uint8_t {
     Cancelled,  // the user stopped the pass before it began: nothing changed
 };
 
-// Ne_Dob_Na_Racun on note `id`, at once on `data`: its message shown (the refusal, or the
-// failed rewrite naming "Process:View"). The new DOK:STATUS in `status` when toggled.
-HoldOutcome toggleHold(platform::data::DataContext& data, const NoteId& id, QWidget* window = nullptr,
-                       QString* status = nullptr);
-
-// " NE na račun" on note `id` in `context`: the refusal at once, or the pass with its
-// progress window for the context's window (at once without a window); `done` gets the
-// outcome after its message (it runs once, unless the window closed during the pass).
+// " NE na račun" (Ne_Dob_Na_Racun) on note `id` in `context`: the refusal at once, or the
+// pass with its progress window for the context's window (at once without a window), the
+// failed rewrite told naming "Process:View"; `done` gets the outcome after its message (it
+// runs once, unless the window closed during the pass).
 void toggleHold(platform::ui::WindowContext& context, const NoteId& id, std::function<void(HoldOutcome)> done);
 
 // --- the unlock ---------------------------------------------------------------------------
@@ -93,14 +87,12 @@ std::vector<NoteLink> linksOf(platform::data::DataContext& data, const NoteId& i
 // The first linked invoice that still exists (RACUNI:STEVILKAKLJUC), or 0.
 std::int32_t existingLinkedInvoice(platform::data::DataContext& data, const std::vector<NoteLink>& links);
 
-// OdklepanjeDobavnice at once on `data`: every link of `id` deleted and DOK:PRENOSNARACUN
-// set to 0, one transaction; false (its message shown, nothing changed) when a step failed.
-bool unlockNote(platform::data::DataContext& data, const NoteId& id, QWidget* window = nullptr);
-
-// "  NE-PRENESENO" on note `id` in `context`: steps 1 to 7, the unlock as a pass with its
-// progress window for the context's window (at once without a window); `done` gets
-// whether the note was unlocked (it runs once, also when nothing was asked, unless the
-// window closed during the pass).
+// "  NE-PRENESENO" on note `id` in `context`: steps 1 to 7, the unlock (OdklepanjeDobavnice:
+// every link of the note deleted and DOK:PRENOSNARACUN set to 0, one transaction; nothing
+// changed and its warning shown when a step failed) as a pass with its progress window for
+// the context's window (at once without a window); `done` gets whether the note was
+// unlocked (it runs once, also when nothing was asked, unless the window closed during the
+// pass).
 void unlockTransferredNote(platform::ui::WindowContext& context, const NoteId& id, std::function<void(bool)> done);
 
 }  // namespace delivery

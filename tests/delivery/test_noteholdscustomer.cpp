@@ -1,5 +1,6 @@
 // Marks and customer: " NE na račun" (the hold mark), "  NE-PRENESENO" (the unlock
-// with its password, every link in one transaction) and "Kupec <->" (the change of
+// with its password, every link in one transaction), both rewriting the note in a pass
+// with its progress window when the list has a window, and "Kupec <->" (the change of
 // customer on the note and its invoice, one transaction).
 
 #include <optional>
