@@ -1,10 +1,19 @@
 #include "delivery/noteholds.h"
 
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <QPointer>
+#include <QWidget>
+
 #include "invoices/invoicepassword.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
+#include "platform/report/pass.h"
+#include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/recordlookup.h"
@@ -62,55 +71,182 @@ void setLinkRange(Record& r, const NoteId& id)
     r.setInteger(u"STEVILKADOKUMENTA", id.stevilkaDokumenta);
 }
 
+// The pass over the one note of a button: `work` on the worker's data with the progress
+// window "Processing Records" of `procedure` up, `ended` on the window's thread with what
+// it did (nothing when the user stopped it before it began). Without a window the work
+// runs at once on the window's data.
+template <class Result>
+void runOneNotePass(platform::ui::WindowContext& context, const QString& procedure,
+                    std::function<Result(DataContext&)> work, std::function<void(std::optional<Result>)> ended)
+{
+    if (!context.window) {
+        ended(work(context.data()));
+        return;
+    }
+    auto result = std::make_shared<std::optional<Result>>();
+    platform::report::runWithProgress(
+        context, {.procedure = procedure, .texts = platform::report::ProgressTexts::process(QString())},
+        [work = std::move(work), result](platform::report::PassControl& control) {
+            // The one note is rewritten in one transaction: the user may stop the pass
+            // before it, not within it.
+            if (!control.step(0, 1))
+                return platform::report::PassOutcome::Cancelled;
+            *result = work(control.data());
+            control.progress(1, 1);
+            return platform::report::PassOutcome::Completed;
+        },
+        [result, ended = std::move(ended)](platform::report::PassOutcome) { ended(*result); });
+}
+
+// What the hold toggle's pass did.
+struct HoldPassResult {
+    HoldOutcome outcome = HoldOutcome::Failed;
+    FileError error;  // when failed
+};
+
+// The hold mark of note `id` toggled on the note as stored, in one transaction; nothing
+// shown.
+HoldPassResult rewriteHold(DataContext& data, const NoteId& id)
+{
+    HoldPassResult out;
+    FileAccess& dok = *data.file(u"DOKUMENT");
+    KeptFile kept(dok);
+    if (!kept.opened()) {
+        out.error = dok.lastError();
+        return out;
+    }
+    DataContext::Transaction tx(data);
+    if (!tx.ok()) {
+        out.error = tx.error();
+        return out;
+    }
+    dok.record().clear();
+    id.setInto(dok.record());
+    if (dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok) {
+        out.error = dok.lastError();
+    } else if (dok.record().text(u"STATUS").trimmed() == u"Z" || dok.record().integer(u"PRENOSNARACUN") == 1) {
+        out.outcome = HoldOutcome::Refused;
+    } else {
+        const QString was = dok.record().text(u"STATUS").trimmed();
+        const QString now = was == u"P" ? QString() : was.isEmpty() ? QStringLiteral("P") : was;
+        dok.record().setText(u"STATUS", now);
+        if (dok.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
+            out.error = dok.lastError();
+        } else if (tx.commit()) {
+            out.outcome = HoldOutcome::Toggled;
+        } else {
+            out.error = tx.error();
+        }
+    }
+    if (out.outcome != HoldOutcome::Toggled)
+        tx.rollback();
+    return out;
+}
+
+void showOnInvoice(QWidget* window)
+{
+    platform::showMessage(holds::kOnInvoiceTitle, holds::kOnInvoice, platform::MessageIcon::Warning,
+                          {QStringLiteral("ZAPRI")}, 1, window);
+}
+
+// The hold toggle's message: the refusal or the failed rewrite.
+void tellHold(const HoldPassResult& result, QWidget* window)
+{
+    if (result.outcome == HoldOutcome::Refused)
+        showOnInvoice(window);
+    else if (result.outcome == HoldOutcome::Failed)
+        passFailed(result.error);
+}
+
+// What the unlock's pass did: when not done, the warning to show.
+struct UnlockPassResult {
+    bool done = false;
+    QString title;
+    QString text;
+};
+
+// Every link of `id` deleted and its transfer mark cleared, in one transaction; nothing
+// shown.
+UnlockPassResult rewriteUnlocked(DataContext& data, const NoteId& id)
+{
+    UnlockPassResult out;
+    FileAccess& dok = *data.file(u"DOKUMENT");
+    FileAccess& links = *data.file(u"RACDOB");
+    KeptFile keptNote(dok);
+    KeptFile keptLinks(links);
+    DataContext::Transaction tx(data);
+    if (!tx.ok()) {
+        out.title = QStringLiteral(" OPOZORILO - BRISANJE RACDOB");
+        out.text = QStringLiteral(" Oznaka napake: ") + fileErrorCodeAndText(tx.error());
+        return out;
+    }
+    // Every link of the note, each deleted as read.
+    setLinkRange(links.record(), id);
+    Status s = links.setRange(u"RACDOB:ENOTASTEVILKAIZDAJAKLJUC", 5);
+    while (s == Status::Ok && (s = links.next(Report::Quiet)) == Status::Ok) {
+        if (links.remove(Report::Quiet) != Status::Ok) {
+            s = Status::Refused;
+            break;
+        }
+    }
+    if (s != Status::NotFound) {
+        out.title = QStringLiteral(" OPOZORILO - BRISANJE RACDOB");
+        out.text = QStringLiteral(" Oznaka napake: ") + fileErrorCodeAndText(links.lastError());
+    } else {
+        dok.record().clear();
+        id.setInto(dok.record());
+        if (dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) == Status::Ok) {
+            dok.record().setInteger(u"PRENOSNARACUN", 0);
+            if (dok.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) == Status::Ok)
+                out.done = true;
+        }
+        if (!out.done) {
+            out.title = QStringLiteral(" OPOZORILO");
+            out.text = platform::data::fileMessageText(
+                platform::data::FileMessage::UpdateError,
+                {.file = holds::kPassFile, .errorText = fileErrorCodeAndText(dok.lastError())});
+        }
+    }
+    if (out.done && !tx.commit()) {
+        out.done = false;
+        out.title = QStringLiteral(" OPOZORILO");
+        out.text = QStringLiteral(" Oznaka napake: ") + fileErrorCodeAndText(tx.error());
+    } else if (!out.done) {
+        tx.rollback();
+    }
+    return out;
+}
+
+void tellUnlockFailed(const UnlockPassResult& result, QWidget* window)
+{
+    platform::showMessage(result.title, result.text + QStringLiteral("|| Dobavnica ostaja označena kot prenesena."),
+                          platform::MessageIcon::Warning, {}, 1, window);
+}
+
 }  // namespace
 
 // --- the hold mark ------------------------------------------------------------------------
 
-HoldOutcome toggleHold(DataContext& data, const NoteId& id, QWidget* window, QString* status)
+void toggleHold(platform::ui::WindowContext& context, const NoteId& id, std::function<void(HoldOutcome)> done)
 {
-    FileAccess& dok = *data.file(u"DOKUMENT");
-    KeptFile kept(dok);
-    if (!kept.opened()) {
-        passFailed(dok.lastError());
-        return HoldOutcome::Failed;
+    // A note transferred or closed is refused before any pass.
+    const auto header = shell::readAside(*context.data().file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
+                                         [&id](Record& r) { id.setInto(r); });
+    if (header && (header->text(u"STATUS").trimmed() == u"Z" || header->integer(u"PRENOSNARACUN") == 1)) {
+        showOnInvoice(context.window);
+        if (done)
+            done(HoldOutcome::Refused);
+        return;
     }
-    HoldOutcome outcome = HoldOutcome::Failed;
-    FileError error;
-    {
-        DataContext::Transaction tx(data);
-        if (!tx.ok()) {
-            error = tx.error();
-        } else {
-            dok.record().clear();
-            id.setInto(dok.record());
-            if (dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok) {
-                error = dok.lastError();
-            } else if (dok.record().text(u"STATUS").trimmed() == u"Z" || dok.record().integer(u"PRENOSNARACUN") == 1) {
-                outcome = HoldOutcome::Refused;
-            } else {
-                const QString was = dok.record().text(u"STATUS").trimmed();
-                const QString now = was == u"P" ? QString() : was.isEmpty() ? QStringLiteral("P") : was;
-                dok.record().setText(u"STATUS", now);
-                if (dok.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
-                    error = dok.lastError();
-                } else if (tx.commit()) {
-                    outcome = HoldOutcome::Toggled;
-                    if (status)
-                        *status = now;
-                } else {
-                    error = tx.error();
-                }
-            }
-            if (outcome != HoldOutcome::Toggled)
-                tx.rollback();
-        }
-    }
-    if (outcome == HoldOutcome::Refused)
-        platform::showMessage(holds::kOnInvoiceTitle, holds::kOnInvoice, platform::MessageIcon::Warning,
-                              {QStringLiteral("ZAPRI")}, 1, window);
-    else if (outcome == HoldOutcome::Failed)
-        passFailed(error);
-    return outcome;
+    QPointer<QWidget> window = context.window;
+    runOneNotePass<HoldPassResult>(
+        context, holds::kHoldProcedure, [id](DataContext& data) { return rewriteHold(data, id); },
+        [window, done = std::move(done)](std::optional<HoldPassResult> result) {
+            if (result)
+                tellHold(*result, window);
+            if (done)
+                done(result ? result->outcome : HoldOutcome::Cancelled);
+        });
 }
 
 // --- the unlock ---------------------------------------------------------------------------
@@ -148,62 +284,6 @@ std::int32_t existingLinkedInvoice(DataContext& data, const std::vector<NoteLink
             return l.racStevilkaDokumenta;
     }
     return 0;
-}
-
-bool unlockNote(DataContext& data, const NoteId& id, QWidget* window)
-{
-    FileAccess& dok = *data.file(u"DOKUMENT");
-    FileAccess& links = *data.file(u"RACDOB");
-    KeptFile keptNote(dok);
-    KeptFile keptLinks(links);
-    QString title, text;
-    bool done = false;
-    {
-        DataContext::Transaction tx(data);
-        if (!tx.ok()) {
-            title = QStringLiteral(" OPOZORILO - BRISANJE RACDOB");
-            text = QStringLiteral(" Oznaka napake: ") + fileErrorCodeAndText(tx.error());
-        } else {
-            // Every link of the note, each deleted as read.
-            setLinkRange(links.record(), id);
-            Status s = links.setRange(u"RACDOB:ENOTASTEVILKAIZDAJAKLJUC", 5);
-            while (s == Status::Ok && (s = links.next(Report::Quiet)) == Status::Ok) {
-                if (links.remove(Report::Quiet) != Status::Ok) {
-                    s = Status::Refused;
-                    break;
-                }
-            }
-            if (s != Status::NotFound) {
-                title = QStringLiteral(" OPOZORILO - BRISANJE RACDOB");
-                text = QStringLiteral(" Oznaka napake: ") + fileErrorCodeAndText(links.lastError());
-            } else {
-                dok.record().clear();
-                id.setInto(dok.record());
-                if (dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) == Status::Ok) {
-                    dok.record().setInteger(u"PRENOSNARACUN", 0);
-                    if (dok.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) == Status::Ok)
-                        done = true;
-                }
-                if (!done) {
-                    title = QStringLiteral(" OPOZORILO");
-                    text = platform::data::fileMessageText(platform::data::FileMessage::UpdateError,
-                                                           {.file = holds::kPassFile,
-                                                            .errorText = fileErrorCodeAndText(dok.lastError())});
-                }
-            }
-            if (done && !tx.commit()) {
-                done = false;
-                title = QStringLiteral(" OPOZORILO");
-                text = QStringLiteral(" Oznaka napake: ") + fileErrorCodeAndText(tx.error());
-            } else if (!done) {
-                tx.rollback();
-            }
-        }
-    }
-    if (!done)
-        platform::showMessage(title, text + QStringLiteral("|| Dobavnica ostaja označena kot prenesena."),
-                              platform::MessageIcon::Warning, {}, 1, window);
-    return done;
 }
 
 void unlockTransferredNote(platform::ui::WindowContext& context, const NoteId& id, std::function<void(bool)> done)
@@ -256,12 +336,19 @@ void unlockTransferredNote(platform::ui::WindowContext& context, const NoteId& i
                                                     QStringLiteral("| Dobavnica bo označena kot NEPRENESENA.")
                                               : holds::kNoInvoice,
                                   platform::MessageIcon::Information, {}, 1, context.window);
-            const bool unlocked = unlockNote(data, id, context.window);
-            if (unlocked)
-                platform::showMessage(holds::kNoticeTitle, holds::kUnlocked, platform::MessageIcon::Information, {},
-                                      1, context.window);
-            if (done)
-                done(unlocked);
+            QPointer<QWidget> window = context.window;
+            runOneNotePass<UnlockPassResult>(
+                context, holds::kUnlockProcedure, [id](DataContext& data) { return rewriteUnlocked(data, id); },
+                [window, done](std::optional<UnlockPassResult> result) {
+                    const bool unlocked = result && result->done;
+                    if (unlocked)
+                        platform::showMessage(holds::kNoticeTitle, holds::kUnlocked,
+                                              platform::MessageIcon::Information, {}, 1, window);
+                    else if (result)
+                        tellUnlockFailed(*result, window);
+                    if (done)
+                        done(unlocked);
+                });
         });
 }
 

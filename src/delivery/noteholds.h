@@ -3,8 +3,10 @@
 //
 // " NE na račun" (Ne_Dob_Na_Racun): the hold mark DOK:STATUS "P" set on a free note and
 // taken off a held one, on the note as stored (read again in the transaction that
-// writes it). A transferred note (DOK:PRENOSNARACUN 1) or a closed one ("Z") is refused
-// with "Dobavnica je že na računu ... ne bo šlo !".
+// writes it), by a pass over the one note with its progress window "Processing Records".
+// A transferred note (DOK:PRENOSNARACUN 1) or a closed one ("Z") is refused with
+// "Dobavnica je že na računu ... ne bo šlo !", before the pass or, when it became so
+// meanwhile, by the pass.
 //
 // "  NE-PRENESENO": the removal of a note's transfer into an invoice whose invoice no
 // longer exists.
@@ -15,7 +17,8 @@
 //    and the note's number; masked, kept nowhere); its answer goes to this call only.
 // 3. While an invoice the note is linked to exists, the user is sent to the invoice
 //    list (deleting the invoice or its lines unmarks the note); nothing changes.
-// 4.-6. OdklepanjeDobavnice: every link of the note (there may be more than one) and the
+// 4.-6. OdklepanjeDobavnice, a pass over the one note with its progress window
+//    "Processing Records": every link of the note (there may be more than one) and the
 //    transfer mark are removed in one transaction; a link that cannot be deleted leaves
 //    links and mark as they were, so the note is never unmarked while still linked.
 // 7. " Dobavnica je odznačena ." and the list is read again.
@@ -27,8 +30,6 @@
 #include <QString>
 
 #include "delivery/noterecords.h"
-
-class QWidget;
 
 namespace platform::data {
 class DataContext;
@@ -57,12 +58,18 @@ inline const QString kPassFile = QStringLiteral("Process:View");
 
 // --- the hold mark ------------------------------------------------------------------------
 
-enum class HoldOutcome : std::uint8_t { Toggled, Refused, Failed };
+enum class HoldOutcome : std::uint8_t {
+    Toggled,
+    Refused,
+    Failed,
+    Cancelled,  // the user stopped the pass before it began: nothing changed
+};
 
-// Ne_Dob_Na_Racun on note `id`: its message shown (the refusal, or the failed rewrite
-// naming "Process:View"). The new DOK:STATUS in `status` when toggled.
-HoldOutcome toggleHold(platform::data::DataContext& data, const NoteId& id, QWidget* window = nullptr,
-                       QString* status = nullptr);
+// " NE na račun" (Ne_Dob_Na_Racun) on note `id` in `context`: the refusal at once, or the
+// pass with its progress window for the context's window (at once without a window), the
+// failed rewrite told naming "Process:View"; `done` gets the outcome after its message (it
+// runs once, unless the window closed during the pass).
+void toggleHold(platform::ui::WindowContext& context, const NoteId& id, std::function<void(HoldOutcome)> done);
 
 // --- the unlock ---------------------------------------------------------------------------
 
@@ -80,12 +87,12 @@ std::vector<NoteLink> linksOf(platform::data::DataContext& data, const NoteId& i
 // The first linked invoice that still exists (RACUNI:STEVILKAKLJUC), or 0.
 std::int32_t existingLinkedInvoice(platform::data::DataContext& data, const std::vector<NoteLink>& links);
 
-// OdklepanjeDobavnice: every link of `id` deleted and DOK:PRENOSNARACUN set to 0, one
-// transaction; false (its message shown, nothing changed) when a step failed.
-bool unlockNote(platform::data::DataContext& data, const NoteId& id, QWidget* window = nullptr);
-
-// "  NE-PRENESENO" on note `id` in `context`: steps 1 to 7; `done` gets whether the
-// note was unlocked (it runs once, also when nothing was asked).
+// "  NE-PRENESENO" on note `id` in `context`: steps 1 to 7, the unlock (OdklepanjeDobavnice:
+// every link of the note deleted and DOK:PRENOSNARACUN set to 0, one transaction; nothing
+// changed and its warning shown when a step failed) as a pass with its progress window for
+// the context's window (at once without a window); `done` gets whether the note was
+// unlocked (it runs once, also when nothing was asked, unless the window closed during the
+// pass).
 void unlockTransferredNote(platform::ui::WindowContext& context, const NoteId& id, std::function<void(bool)> done);
 
 }  // namespace delivery

@@ -275,10 +275,14 @@ void NoteList::declare()
          .action = [this](ListController& list) {
              if (list.highlighted() < 0)
                  return;
-             (void)toggleHold(ctx_.data(), NoteId::of(list.rowRecord(list.highlighted())), ctx_.window);
-             related_->forget();
-             list.refresh();
-             platform::ui::focusRows(list);
+             std::weak_ptr<int> alive = list.lifetime();
+             toggleHold(ctx_, NoteId::of(list.rowRecord(list.highlighted())), [this, &list, alive](HoldOutcome) {
+                 if (alive.expired() || list.isClosed())
+                     return;
+                 related_->forget();
+                 list.refresh();
+                 platform::ui::focusRows(list);
+             });
          }},
         noteHandOver(QStringLiteral(" IZ&PIS     [F5]"), QStringLiteral("OknoIzpisDobavnice"), Qt::Key_F5),
         {.caption = customerchange::kButton,

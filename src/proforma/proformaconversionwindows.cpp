@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QDialog>
@@ -331,9 +332,26 @@ public:
             QTimer::singleShot(0, description_, [this] { description_->setFocus(); });
         else
             buttons.cancel->setFocus();
+        // It uses its opener's context: it ends with the context, as the context's other
+        // windows do, and is never left up over a context that is gone.
+        ticket_ = context_.windowOpened([this] { reject(); });
     }
+    ~NoteWindow() override
+    {
+        if (ticket_)
+            context_.windowClosed(ticket_);
+    }
+    NoteWindow(const NoteWindow&) = delete;
+    NoteWindow& operator=(const NoteWindow&) = delete;
 
     std::uint16_t kind() const { return kind_; }
+
+    void done(int result) override
+    {
+        if (ticket_)
+            context_.windowClosed(std::exchange(ticket_, 0));
+        QDialog::done(result);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -368,7 +386,7 @@ private:
         picking_ = true;
         declaration_ = std::make_shared<ListDeclaration>(kindPickerList(id_.vrstaProdaje));
         QPointer<NoteWindow> self(this);
-        QWidget* before = context_.window;
+        QPointer<QWidget> before = context_.window;
         context_.window = this;
         openList(*declaration_, context_, Request::Select, [self, before, this](Response r) {
             context_.window = before;
@@ -395,6 +413,7 @@ private:
     }
 
     WindowContext& context_;
+    int ticket_ = 0;  // its registration in the context until it closes
     DocumentId id_;
     std::uint16_t kind_;
     bool picking_ = false;

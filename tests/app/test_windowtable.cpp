@@ -50,6 +50,7 @@
 #include "delivery/notelineform.h"
 #include "delivery/notelist.h"
 #include "delivery/noteexport.h"
+#include "delivery/noteholds.h"
 #include "delivery/terminalimport.h"
 #include "codelists/codelistwindows.h"
 #include "codelists/notes.h"
@@ -474,6 +475,84 @@ void withNoteList(platform::ui::WindowContext& c, const std::function<void(deliv
     delivery::NoteList notes(c, delivery::NoteListKind::Toolbar);
     if (notes.open() && notes.notes().highlighted() >= 0)
         use(notes);
+}
+// The delivery-note list's button `caption` pressed on the test's note (number 1) after
+// `mark` made the note what the button works on; the button's pass undoes the mark, so
+// the note is the test's again once it ran.
+std::function<void(platform::ui::WindowContext&)> odkPressedInNoteList(
+    const QString& caption, std::function<void(platform::ui::WindowContext&)> mark)
+{
+    return [caption, mark](platform::ui::WindowContext& c) {
+        mark(c);
+        withNoteList(c, [&caption](delivery::NoteList& notes) {
+            notes.choose(delivery::NoteChoice::All);  // transferred notes too
+            platform::ui::ListController& list = notes.notes();
+            for (int row = 0; row < list.rowCount(); ++row)  // the test's note, among those other rows made
+                if (list.rowRecord(row).integer(u"STEVILKADOKUMENTA") == 1)
+                    list.highlight(row);
+            if (list.highlighted() < 0 || list.rowRecord(list.highlighted()).integer(u"STEVILKADOKUMENTA") != 1)
+                return;
+            for (const platform::ui::ListExtraButton& b : list.declaration().extraButtons)
+                if (b.caption == caption && list.isEnabled(b))
+                    b.action(list);
+        });
+    };
+}
+// The test's note as stored, changed by `change`, and the records `more` adds, written
+// as another station writes them.
+void odkStoreNote(platform::ui::WindowContext& c, const std::function<void(platform::data::Record&)>& change,
+                  const std::function<void(platform::data::DataContext&)>& more = {})
+{
+    platform::data::DataContext station(c.data().environment());
+    platform::data::FileAccess& dokument = *station.file(u"DOKUMENT");
+    if (dokument.open() != platform::data::Status::Ok)
+        return;
+    dokument.record().clear();
+    delivery::NoteId{QStringLiteral("V"), 1, QStringLiteral("I"), 31, 1}.setInto(dokument.record());
+    if (dokument.fetch(u"DOK:ENOTASTEVILKAKLJUC") == platform::data::Status::Ok) {
+        change(dokument.record());
+        (void)dokument.update();
+    }
+    (void)dokument.close();
+    if (more)
+        more(station);
+}
+// The test's note held back from invoicing (DOK:STATUS "P").
+void odkHeldNote(platform::ui::WindowContext& c)
+{
+    odkStoreNote(c, [](platform::data::Record& r) { r.setText(u"STATUS", QStringLiteral("P")); });
+}
+// The test's note transferred into invoice 99, which no longer exists: marked, with its
+// link (RACDOB).
+void odkNoteOfAGoneInvoice(platform::ui::WindowContext& c)
+{
+    odkStoreNote(
+        c, [](platform::data::Record& r) { r.setInteger(u"PRENOSNARACUN", 1); },
+        [](platform::data::DataContext& station) {
+            platform::data::FileAccess& links = *station.file(u"RACDOB");
+            if (links.open() != platform::data::Status::Ok)
+                return;
+            (void)links.prime();  // its record number
+            platform::data::Record& r = links.record();
+            r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+            r.setInteger(u"ENOTA", 1);
+            r.setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+            r.setInteger(u"VRSTAPROMETA", 31);
+            r.setInteger(u"STEVILKADOKUMENTA", 1);
+            r.setText(u"RACOZNAKADOKUMENTA", QStringLiteral("F"));
+            r.setInteger(u"RACVRSTAPROMETA", 51);
+            r.setInteger(u"RACSTEVILKADOKUMENTA", 99);
+            (void)links.insert();
+            (void)links.close();
+        });
+}
+// The unlock password window answered with the test's note's password.
+void odkConfirmUnlockPassword(platform::ui::WindowContext& c)
+{
+    if (invoices::VnosGeslaUpdateRacunaDialog* dialog = invoices::VnosGeslaUpdateRacunaDialog::openFor(c)) {
+        dialog->entry()->setText(QStringLiteral("D1"));
+        dialog->okButton()->click();
+    }
 }
 // A window the delivery-note list's buttons call by name, handed the highlighted note and
 // the list's context (its print, its transfer into invoices, its terminal import).
@@ -1261,7 +1340,13 @@ const std::vector<Row>& table()
          {{"Geslo:", "kept the focus"}}, "GesloFTP"},
         {"NastavitvePrograma", Dialog, NotKept},
         {"NastavitveRacuna", Dialog, Kept},
-        {"OdklepanjeDobavnice", Progress, KeptSized, {}, "Prekliči", nullptr, elsewhere("the unlock of a transferred note after its password runs without a pass: the program shows no progress window for it")},
+        {"Ne_Dob_Na_Racun", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy(odkPressedInNoteList(delivery::holds::kHoldButton, odkHeldNote))},
+        {"OdklepanjeDobavnice", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy([](platform::ui::WindowContext& c) {
+             odkPressedInNoteList(delivery::holds::kUnlockButton, odkNoteOfAGoneInvoice)(c);
+             odkConfirmUnlockPassword(c);
+         })},
         {"OknoFaktureIzbraniPartner", Options, KeptSized, {"GLO:OdDatuma", "GLO:DoDatuma"}},
         {"OknoGrupeArtikli", Options, KeptSized},
         {"OknoIzdelavaAvansiRacuna", Options, KeptSized, {"danes", "datum"}, nullptr, nullptr,
@@ -1807,7 +1892,7 @@ std::map<QString, QString> proceduresOfTheSources()
     static const QRegularExpression quoted(QStringLiteral(
         R"re("((?:Browse|Update|Select|Okno|Izbor|Izbira|Nastav|Pregled|Vnos|Pomoc|Menjava|Kontrola|Kalkulacija|)re"
         R"re(Proces|Priprava|Prenos|Prevzem|Izpis|Izvoz|Uvoz|Izdelava|Rekonstrukcija|Registracija|Upravljanje|)re"
-        R"re(Verzija|Odklepanje|Evidenca|BuyBack|Parametri|Geslo)[A-Za-z0-9_]*)")re"));
+        R"re(Verzija|Odklepanje|Evidenca|BuyBack|Parametri|Geslo|Ne_)[A-Za-z0-9_]*)")re"));
     static const QRegularExpression declared(QStringLiteral(
         R"re(\bvoid\s+([A-Za-z_][A-Za-z0-9_]*)\s*\(\s*(?:platform::ui::)?WindowContext&[^,()]*,\s*)re"
         R"re((?:platform::ui::)?Request[^,()]*,\s*(?:platform::ui::)?Continuation)re"));

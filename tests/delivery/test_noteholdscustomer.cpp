@@ -1,8 +1,14 @@
 // Marks and customer: " NE na račun" (the hold mark), "  NE-PRENESENO" (the unlock
-// with its password, every link in one transaction) and "Kupec <->" (the change of
+// with its password, every link in one transaction), both rewriting the note in a pass
+// with its progress window when the list has a window, and "Kupec <->" (the change of
 // customer on the note and its invoice, one transaction).
 
+#include <optional>
+#include <tuple>
+
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "actionfixture.h"
@@ -10,7 +16,10 @@
 #include "delivery/noteholds.h"
 #include "delivery/notelist.h"
 #include "invoices/invoicepassword.h"
+#include "platform/report/pass.h"
+#include "platform/report/progressdialog.h"
 #include "platform/ui/listfocus.h"
+#include "support/waiting.h"
 
 namespace test_noteholdscustomer {
 
@@ -193,6 +202,126 @@ TEST_F(UnlockTest, EveryLinkGoesWithTheMarkOrNoneWhenADeleteFails)
     EXPECT_EQ(links(7), 0);
     EXPECT_EQ(header(noteId(7))->integer(u"PRENOSNARACUN"), 0);
     EXPECT_EQ(messageTexts().back(), u" Dobavnica je odznačena .");
+}
+
+// --- the passes in a window ------------------------------------------------------------------------
+
+// The list in a window: each button's rewrite is a pass over the one note with its progress window,
+// held at its start until the test lets it go.
+class PassTest : public UnlockTest {
+protected:
+    PassTest()
+    {
+        host_.show();
+        listContext().window = &host_;
+        platform::report::PassController::holdStartingPasses(true);
+    }
+    ~PassTest() override { platform::report::PassController::holdStartingPasses(false); }
+
+    // The progress window of `procedure`'s pass, up and holding.
+    static platform::report::ProgressDialog* heldPass(const QString& procedure)
+    {
+        platform::report::ProgressDialog* found = nullptr;
+        testsupport::waitFor(
+            [&] {
+                found = nullptr;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<platform::report::ProgressDialog*>(w);
+                        d && d->isVisible() && d->pass() && d->pass()->procedure() == procedure && d->pass()->isHeld())
+                        found = d;
+                return found != nullptr;
+            },
+            5000);
+        return found;
+    }
+    static bool progressShown()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<platform::report::ProgressDialog*>(w) && w->isVisible())
+                return true;
+        return false;
+    }
+    // The marks and links of note `number`: "STATUS/PRENOSNARACUN/links".
+    QString marks(int number)
+    {
+        const std::optional<Record> h = header(noteId(number));
+        if (!h)
+            return QStringLiteral("no note");
+        return QStringLiteral("%1/%2/%3")
+            .arg(h->text(u"STATUS").trimmed())
+            .arg(h->integer(u"PRENOSNARACUN"))
+            .arg(links(number));
+    }
+
+    QWidget host_;  // goes with its windows before the list's context
+};
+
+TEST_F(PassTest, EachButtonRewritesItsNoteInAPassWithItsProgressWindow)
+{
+    struct Case {
+        int note;
+        const QString& button;
+        const char* password;  // typed into the password window, when asked
+        const QString& procedure;
+        const char* before;
+        const char* after;
+        std::vector<QString> messages;
+    };
+    const std::vector<Case> cases = {
+        {9, delivery::holds::kHoldButton, nullptr, delivery::holds::kHoldProcedure, "/0/0", "P/0/0", {}},
+        {9, delivery::holds::kHoldButton, nullptr, delivery::holds::kHoldProcedure, "P/0/0", "/0/0", {}},
+        {7, delivery::holds::kUnlockButton, "D7", delivery::holds::kUnlockProcedure, "/1/1", "/0/0",
+         texts({" Račun št. 41, na katerega je bila prenesena ta dobavnica, ne obstaja.| Dobavnica bo označena kot "
+                "NEPRENESENA.",
+                " Dobavnica je odznačena ."})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure.toStdString() + " " + c.before);
+        messages_.clear();
+        const int focusMoves = platform::ui::rowFocusMoves(list_->notes());
+        press(c.note, c.button);
+        if (c.password)
+            type(c.password);
+        QPointer<platform::report::ProgressDialog> progress = heldPass(c.procedure);
+        ASSERT_TRUE(progress);
+        EXPECT_EQ(progress->windowTitle(), u"Processing Records");
+        EXPECT_EQ(marks(c.note), QString::fromLatin1(c.before));  // nothing written while it holds
+        progress->pass()->resume();
+        ASSERT_TRUE(testsupport::waitFor([&] { return !progress || !progress->isVisible(); }));
+        EXPECT_EQ(marks(c.note), QString::fromLatin1(c.after));
+        EXPECT_EQ(messageTexts(), c.messages);
+        if (c.button == delivery::holds::kHoldButton) {
+            EXPECT_EQ(platform::ui::rowFocusMoves(list_->notes()), focusMoves + 1);  // back on the note list
+        }
+    }
+}
+
+// A refused hold shows no progress window; a pass stopped before it began changes and tells
+// nothing.
+TEST_F(PassTest, ARefusedHoldRunsNoPassAndAStoppedPassChangesNothing)
+{
+    press(8, delivery::holds::kHoldButton);
+    EXPECT_EQ(messageTexts(), texts({"Dobavnica je že na računu ... ne bo šlo !"}));
+    QApplication::processEvents();
+    EXPECT_FALSE(progressShown());
+    EXPECT_EQ(marks(8), QStringLiteral("/1/1"));
+
+    for (const auto& [note, button, password, procedure] :
+         {std::tuple{9, delivery::holds::kHoldButton, "", delivery::holds::kHoldProcedure},
+          std::tuple{7, delivery::holds::kUnlockButton, "D7", delivery::holds::kUnlockProcedure}}) {
+        SCOPED_TRACE(procedure.toStdString());
+        const QString before = marks(note);
+        press(note, button);
+        if (*password)
+            type(password);
+        messages_.clear();
+        QPointer<platform::report::ProgressDialog> progress = heldPass(procedure);
+        ASSERT_TRUE(progress);
+        progress->reject();  // "Prekliči"
+        ASSERT_TRUE(testsupport::waitFor([&] { return !progress || !progress->isVisible(); }));
+        EXPECT_EQ(marks(note), before);
+        EXPECT_TRUE(messageTexts().empty());
+    }
 }
 
 // --- the change of customer ------------------------------------------------------------------------

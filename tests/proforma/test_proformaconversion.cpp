@@ -6,10 +6,13 @@
 // cancel leaving everything as it was.
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,6 +30,7 @@
 #include "proforma/proformaconversionwindows.h"
 #include "proforma/proformalist.h"
 #include "proformafixture.h"
+#include "shell/procedurewindow.h"
 
 namespace test_proformaconversion {
 
@@ -292,6 +296,56 @@ TEST_F(ConversionTest, ARefusedConversionNamesTheKindBesideItsCode)
     EXPECT_EQ(description->text(), QStringLiteral("Predračun"));
     EXPECT_FALSE(description->isEnabled());
     description->window()->close();
+}
+
+// "Zapri vsa okna" (or the program ending) while the note window of a frame's list and the
+// kinds' picker it opened are up: both go with the list, before the list's context that
+// they use, and no note is made.
+TEST_F(ConversionTest, TheNoteWindowAndItsPickerGoWithTheListThatOpenedThem)
+{
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    auto* list = new shell::ProcedureWindow(QStringLiteral("list"),
+                                            std::make_unique<platform::ui::WindowContext>(env_, QStringLiteral("list")));
+    list->setContent(new QWidget);
+    area.addSubWindow(list);
+    list->show();
+    proforma::handDocument(list->context().values, proformaId(4));
+    bool answered = false;
+    proforma::OknoIzdelavaDobavnice(list->context(), platform::ui::Request::None,
+                                    [&answered](platform::ui::Response) { answered = true; });
+    QPointer<QWidget> note;
+    QPointer<QWidget> picker;
+    ASSERT_TRUE(reporttest::waitFor([&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            if (dialog->objectName() == proforma::conversion::kNoteProcedure && !note) {
+                note = dialog;
+                // The kind's description opens the kinds' picker as it takes the focus.
+                QApplication::setActiveWindow(dialog);
+                dialog->findChild<QLineEdit*>(QStringLiteral("opisprometa"))->setFocus();
+            } else if (dialog->findChild<platform::ui::ListView*>()) {
+                picker = dialog;
+            }
+        }
+        return note && picker;
+    }));
+    // The list's window goes after its context: the windows that use the context are
+    // gone by then.
+    bool noteOutlivedTheContext = false;
+    QObject::connect(list, &QObject::destroyed, [&] { noteOutlivedTheContext = note && note->isVisible(); });
+    QPointer<QWidget> opener = list;
+    area.closeAllSubWindows();  // "Zapri vsa okna"
+    ASSERT_TRUE(reporttest::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !opener && !note && !picker;
+    }));
+    EXPECT_FALSE(noteOutlivedTheContext);
+    EXPECT_TRUE(answered);
+    expectNothingWritten();
 }
 
 // The windows into a delivery note, a supplier order and an advance invoice name a
