@@ -23,6 +23,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/services/worker.h"
 #include "platform/ui/dialogframe.h"
+#include "platform/ui/placement.h"
 #include "purchasing/receiptlist.h"
 #include "purchasing/transferfiles.h"
 #include "shell/globals.h"
@@ -331,10 +332,22 @@ void StepWindowLink::open(WindowContext& context, const FileMember& member, std:
         window_ = w;
         return w;
     };
-    if (member.messages)
+    if (member.messages || !context.settings) {  // the stock upload's window keeps no place
         platform::openWindowDialog(context.window, make, [](QDialog*) {});
-    else
-        platform::ui::openPlacedDialog(context, member.procedure, make, [](QDialog*) {});
+        return;
+    }
+    // Its place and its size (it can be resized), under its procedure's name.
+    platform::openWindowDialog(
+        context.window,
+        [make, settings = *context.settings, procedure = member.procedure](QWidget* parent) -> QDialog* {
+            QDialog* dialog = make(parent);
+            platform::ui::restoreWindowPlacement(*dialog, settings, procedure, platform::ui::Sizing::Resizable);
+            return dialog;
+        },
+        [settings = *context.settings, procedure = member.procedure](QDialog* finished) mutable {
+            if (finished)
+                platform::ui::storeWindowPlacement(*finished, settings, procedure, platform::ui::Sizing::Resizable);
+        });
 }
 
 void StepWindowLink::post(std::function<void(StepWindow&)> change)

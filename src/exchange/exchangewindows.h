@@ -4,9 +4,9 @@
 // StepWindow: the window of one file step (fileMembers()): the caption line,
 // "PREKINITEV" (acting only once the server took the login: "Prenos se je začel.
 // Prekinitev prenosa?" Yes/No), a progress bar, the percentage and a status text; its
-// place kept under its procedure's name (the stock upload keeps none and shows its own
-// end messages). The transfer runs on a worker thread and is stopped through
-// Transfer::abort; the window blocks only its caller's window.
+// place and size kept under its procedure's name (the stock upload keeps neither and
+// shows its own end messages). The transfer runs on a worker thread and is stopped
+// through Transfer::abort; the window blocks only its caller's window.
 //
 // ExchangeWindow: PrenosPodatkovNabaveNaFTP (sending) and PrenosPodatkovNabaveIzFTP
 // (receiving), guarded by the password of the day: the continue button is shown only

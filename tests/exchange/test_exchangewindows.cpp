@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPointer>
 #include <QPushButton>
 
 #include "exchange/exchangewindows.h"
@@ -14,6 +15,7 @@
 #include "shell/procedures.h"
 #include "support/loopbackservers.h"
 #include "support/testsupport.h"
+#include "support/waiting.h"
 
 namespace test_exchangewindows {
 
@@ -214,6 +216,44 @@ TEST_F(ExchangeWindowsTest, TheStepWindowsAbortActsOnlyOnceConnectedAndOnlyOnYes
                                          QStringLiteral("Prenos se je začel. Prekinitev prenosa?")));
     EXPECT_EQ(exchange::StepWindow(*exchange::fileMember(exchange::kPrenosNabaveWDOKNaFTP), {}).windowTitle(),
               QStringLiteral("Uploading WDOK.TPS..."));
+}
+
+// The window of one file keeps its place and its size (it can be resized) in the
+// settings file under its procedure's name; the stock upload's window keeps neither.
+TEST_F(ExchangeWindowsTest, AStepWindowKeepsItsPlaceAndSizeAndTheStockUploadsKeepsNone)
+{
+    testsupport::TempFolder settingsFolder;
+    context_.settings = platform::Settings::open(platform::PathMap(settingsFolder.path()), u"KAL.INI");
+    QWidget host;
+    host.show();
+    context_.window = &host;
+    platform::Settings& kal = *context_.settings;
+    for (const QString& procedure : {exchange::kPrenosNabaveWDOKNaFTP, exchange::kPrenosZalogGorFTP}) {
+        SCOPED_TRACE(procedure.toStdString());
+        const bool kept = procedure != exchange::kPrenosZalogGorFTP;
+        kal.write(procedure, QStringLiteral("Maximize"), QStringLiteral("No"));
+        kal.write(procedure, QStringLiteral("XPos"), 37);
+        kal.write(procedure, QStringLiteral("YPos"), 41);
+        kal.write(procedure, QStringLiteral("Width"), 500);
+        kal.write(procedure, QStringLiteral("Height"), 400);
+        exchange::StepWindowLink link;
+        link.open(context_, *exchange::fileMember(procedure), {});
+        QPointer<exchange::StepWindow> window = link.window();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->geometry() == QRect(37, 41, 500, 400), kept);
+        window->setGeometry(QRect(53, 59, 520, 410));
+        window->end();
+        ASSERT_TRUE(testsupport::waitFor([&window] { return !window || !window->isVisible(); }, 10000));
+        const auto stored = [&](const char* key) {
+            return kal.value(procedure, QString::fromLatin1(key)).value_or(QString());
+        };
+        EXPECT_EQ((QStringList{stored("XPos"), stored("YPos"), stored("Width"), stored("Height")}),
+                  kept ? (QStringList{QStringLiteral("53"), QStringLiteral("59"), QStringLiteral("520"),
+                                      QStringLiteral("410")})
+                       : (QStringList{QStringLiteral("37"), QStringLiteral("41"), QStringLiteral("500"),
+                                      QStringLiteral("400")}));
+    }
+    context_.window = nullptr;
 }
 
 TEST_F(ExchangeWindowsTest, TheStockUploadAloneSaysItsOutcomeInItsOwnFolder)
