@@ -392,10 +392,14 @@ private:
     {
         passwordRight_ = password_.accepts(entry_->text());
         showState();
-        if (continue_->isEnabled())
-            continue_->setFocus();
-        else if (!running_)
+        if (continue_->isEnabled()) {
+            // Once the key that confirmed the entry is done: Enter, which goes on to the
+            // window after the entry, would press the button that has the focus.
+            QMetaObject::invokeMethod(
+                continue_, [this] { continue_->setFocus(); }, Qt::QueuedConnection);
+        } else if (!running_) {
             entry_->setFocus();
+        }
     }
 
     void showState()

@@ -396,8 +396,11 @@ public:
         continue_->setEnabled(false);
         connect(entry_, &QLineEdit::editingFinished, this, [this] {
             window_->setEntry(entry_->text());
+            // Once the key that confirmed the entry is done: Enter, which goes on to the
+            // window after the entry, would press the button that has the focus.
             if (window_->continueShown())
-                continue_->setFocus();
+                QMetaObject::invokeMethod(
+                    continue_, [this] { continue_->setFocus(); }, Qt::QueuedConnection);
             else
                 entry_->setFocus();
         });

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -692,6 +693,37 @@ TEST_F(CatalogUploadWindowTest, AnUploadAbortedInItsWindowOrTheWindowClosedStops
     EXPECT_EQ(said().value(said().size() - 1), exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd);
     EXPECT_EQ(said().size(), 2) << said().join(u'\n').toStdString();
     EXPECT_EQ(testsupport::filesUnder(root_.path()), QStringList{});
+}
+
+// Enter in the password entry confirms it: the right password shows the continue button
+// and gives it the focus, and presses it not; Enter there then starts the run.
+TEST_F(CatalogUploadWindowTest, EnterOnTheRightPasswordFocusesContinueWithoutPressingIt)
+{
+    QMdiSubWindow* child = testsupport::startFromFrame(*frame_, QStringLiteral("IZDELKI KARTICE"));
+    ASSERT_TRUE(child);
+    QWidget* window = child->widget();
+    auto* entry = window->findChild<QLineEdit*>(QStringLiteral("LOC:GESLOFTP"));
+    auto* proceed = window->findChild<QPushButton*>(QStringLiteral("continue"));
+    ASSERT_TRUE(entry && proceed);
+    const auto enter = [](QWidget* to) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(to, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(to, &up);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    entry->setFocus();
+    entry->setText(todaysPassword());
+    enter(entry);
+    EXPECT_TRUE(proceed->isVisible());
+    EXPECT_TRUE(proceed->isEnabled());  // no run: it is off while one goes
+    EXPECT_EQ(window->focusWidget(), proceed);
+    EXPECT_EQ(productStepWindow(), nullptr);
+    enter(proceed);
+    EXPECT_FALSE(proceed->isEnabled());
+    ASSERT_TRUE(catalogWaitUntil([&] { return proceed->isEnabled(); }));
+    EXPECT_EQ(said().value(said().size() - 1), exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd);
 }
 
 }  // namespace test_catalogupload

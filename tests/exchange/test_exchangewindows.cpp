@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -280,6 +284,44 @@ TEST_F(ExchangeWindowsTest, TheStockUploadAloneSaysItsOutcomeInItsOwnFolder)
                                                                 [&answer](Response r) { answer = r; });
     EXPECT_EQ(answer, Response::Cancelled);
     EXPECT_TRUE(shown().empty());
+}
+
+// Enter in the password entry confirms it: the right password shows the continue button
+// and gives it the focus, and presses it not (nothing is sent).
+TEST_F(ExchangeWindowsTest, EnterOnTheRightPasswordFocusesContinueWithoutPressingIt)
+{
+    QWidget host;
+    host.show();
+    context_.window = &host;
+    bool answered = false;
+    exchange::openExchangeWindow(context_, ExchangeWindow::Way::Send, local_.path(),
+                                 [&answered](exchange::ExchangeAnswer) { answered = true; });
+    QDialog* view = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == exchange::kPrenosPodatkovNabaveNaFTP)
+            view = qobject_cast<QDialog*>(w);
+    ASSERT_TRUE(view);
+    auto* entry = view->findChild<QLineEdit*>(QStringLiteral("LOC:GESLOFTP"));
+    auto* proceed = view->findChild<QPushButton*>(QStringLiteral("continue"));
+    ASSERT_TRUE(entry && proceed);
+    entry->setFocus();
+    entry->setText(todaysPassword());
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(entry, &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(entry, &up);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(proceed->isVisible());
+    EXPECT_EQ(view->focusWidget(), proceed);
+    ASSERT_TRUE(ExchangeWindow::topmost());
+    EXPECT_FALSE(ExchangeWindow::topmost()->isRunning());
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(remote().isEmpty());
+    view->reject();
+    QApplication::processEvents();
+    EXPECT_TRUE(answered);
+    context_.window = nullptr;
 }
 
 }  // namespace test_exchangewindows
