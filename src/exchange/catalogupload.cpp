@@ -455,9 +455,12 @@ private:
                 const std::lock_guard lock(*linkMutex);
                 l = std::move(*link);
             }
-            // Queued before any message of the step: its window closes first.
-            if (l)
+            // Queued before any message of the step: its window closes first, and the run
+            // goes on once it has (after an abort question still open there).
+            if (l) {
                 l->post([](StepWindow& w) { w.end(); });
+                l->waitClosed();
+            }
         };
         platform::data::DataEnvironment& env = context_.data().environment();
         std::shared_ptr<platform::data::WorkScope> scope = context_.data().workScope();

@@ -330,6 +330,21 @@ void StepWindowLink::open(WindowContext& context, const FileMember& member, std:
     const auto make = [this, member, abort](QWidget* parent) -> QDialog* {
         auto* w = new StepWindow(member, abort, parent);
         window_ = w;
+        std::shared_ptr<Closing> closing = closing_;
+        {
+            const std::lock_guard lock(closing->mutex);
+            closing->opened = true;
+        }
+        const auto closed = [closing] {
+            {
+                const std::lock_guard lock(closing->mutex);
+                closing->closed = true;
+            }
+            closing->changed.notify_all();
+        };
+        QObject::connect(w, &QDialog::finished, qApp, closed);
+        QObject::connect(w, &QObject::destroyed, qApp, closed);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, w, closed);
         return w;
     };
     if (member.messages || !context.settings) {  // the stock upload's window keeps no place
@@ -357,6 +372,12 @@ void StepWindowLink::post(std::function<void(StepWindow&)> change)
         if (w)
             change(*w);
     });
+}
+
+void StepWindowLink::waitClosed()
+{
+    std::unique_lock lock(closing_->mutex);
+    closing_->changed.wait(lock, [this] { return !closing_->opened || closing_->closed; });
 }
 
 void StepWindowLink::progress(std::int64_t done, std::int64_t total)
@@ -434,8 +455,10 @@ public:
                 const std::lock_guard lock(mutex_);
                 link = std::move(link_);
             }
-            if (link)
+            if (link) {
                 link->post([](StepWindow& w) { w.end(); });
+                link->waitClosed();
+            }
         };
         window_->pair().observer.connected = [this] {
             if (auto link = current())
