@@ -634,8 +634,8 @@ std::function<void(platform::ui::WindowContext&)> cloudTransferFtp(bool send)
         }
         auto ended = std::make_shared<bool>(false);
         transferEndedFtp() = [ended] { return *ended; };
-        const platform::ui::WindowProcedure* call = shell::windowProcedure(
-            send ? purchasing::receiptlist::kToCloud : purchasing::receiptlist::kFromCloud);
+        const platform::ui::WindowProcedure* call =
+            shell::windowProcedure(send ? purchasing::receiptlist::kToCloud : purchasing::receiptlist::kFromCloud);
         if (!call)
             return;
         (*call)(c, Request::None, [ended](platform::ui::Response) { *ended = true; });
@@ -2394,8 +2394,8 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         if (row.kind == Progress) {
             // The pass holds at its first look with its progress window up; any pass before it
             // goes on.
-            testsupport::waitFor(
-                [&name] { return heldProgressWindow(name) != nullptr || heldTransferWindowFtp(name); }, 10000);
+            testsupport::waitFor([&name] { return heldProgressWindow(name) != nullptr || heldTransferWindowFtp(name); },
+                                 10000);
             platform::report::PassController::holdStartingPasses(false);
         } else {
             // A pass the window runs first (over the demo's records) ends before the window is

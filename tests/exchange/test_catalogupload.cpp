@@ -808,8 +808,8 @@ TEST_F(CatalogUploadWindowTest, TheRunWaitsForAnAbortQuestionStillOpenWhenItsFil
     ASSERT_TRUE(catalogWaitUntil([&] { return proceed->isEnabled(); }));
     EXPECT_EQ(said().value(said().size() - 1), exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd);
     EXPECT_EQ(testsupport::filesUnder(root_.path()),
-              (QStringList{"katalog/artikli.tps", "katalog/interkar.tps", "katalog/sfgrupe.tps",
-                           "katalog/sfpodgru.tps", "zaloge/zaloga.tps"}));
+              (QStringList{"katalog/artikli.tps", "katalog/interkar.tps", "katalog/sfgrupe.tps", "katalog/sfpodgru.tps",
+                           "zaloge/zaloga.tps"}));
 }
 
 }  // namespace test_catalogupload
