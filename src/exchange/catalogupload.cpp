@@ -392,10 +392,14 @@ private:
     {
         passwordRight_ = password_.accepts(entry_->text());
         showState();
-        if (continue_->isEnabled())
-            continue_->setFocus();
-        else if (!running_)
+        if (continue_->isEnabled()) {
+            // Once the key that confirmed the entry is done: Enter, which goes on to the
+            // window after the entry, would press the button that has the focus.
+            QMetaObject::invokeMethod(
+                continue_, [this] { continue_->setFocus(); }, Qt::QueuedConnection);
+        } else if (!running_) {
             entry_->setFocus();
+        }
     }
 
     void showState()
@@ -451,9 +455,12 @@ private:
                 const std::lock_guard lock(*linkMutex);
                 l = std::move(*link);
             }
-            // Queued before any message of the step: its window closes first.
-            if (l)
+            // Queued before any message of the step: its window closes first, and the run
+            // goes on once it has (after an abort question still open there).
+            if (l) {
                 l->post([](StepWindow& w) { w.end(); });
+                l->waitClosed();
+            }
         };
         platform::data::DataEnvironment& env = context_.data().environment();
         std::shared_ptr<platform::data::WorkScope> scope = context_.data().workScope();

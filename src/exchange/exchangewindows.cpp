@@ -23,6 +23,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/services/worker.h"
 #include "platform/ui/dialogframe.h"
+#include "platform/ui/placement.h"
 #include "purchasing/receiptlist.h"
 #include "purchasing/transferfiles.h"
 #include "shell/globals.h"
@@ -329,12 +330,39 @@ void StepWindowLink::open(WindowContext& context, const FileMember& member, std:
     const auto make = [this, member, abort](QWidget* parent) -> QDialog* {
         auto* w = new StepWindow(member, abort, parent);
         window_ = w;
+        std::shared_ptr<Closing> closing = closing_;
+        {
+            const std::lock_guard lock(closing->mutex);
+            closing->opened = true;
+        }
+        const auto closed = [closing] {
+            {
+                const std::lock_guard lock(closing->mutex);
+                closing->closed = true;
+            }
+            closing->changed.notify_all();
+        };
+        QObject::connect(w, &QDialog::finished, qApp, closed);
+        QObject::connect(w, &QObject::destroyed, qApp, closed);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, w, closed);
         return w;
     };
-    if (member.messages)
+    if (member.messages || !context.settings) {  // the stock upload's window keeps no place
         platform::openWindowDialog(context.window, make, [](QDialog*) {});
-    else
-        platform::ui::openPlacedDialog(context, member.procedure, make, [](QDialog*) {});
+        return;
+    }
+    // Its place and its size (it can be resized), under its procedure's name.
+    platform::openWindowDialog(
+        context.window,
+        [make, settings = *context.settings, procedure = member.procedure](QWidget* parent) -> QDialog* {
+            QDialog* dialog = make(parent);
+            platform::ui::restoreWindowPlacement(*dialog, settings, procedure, platform::ui::Sizing::Resizable);
+            return dialog;
+        },
+        [settings = *context.settings, procedure = member.procedure](QDialog* finished) mutable {
+            if (finished)
+                platform::ui::storeWindowPlacement(*finished, settings, procedure, platform::ui::Sizing::Resizable);
+        });
 }
 
 void StepWindowLink::post(std::function<void(StepWindow&)> change)
@@ -344,6 +372,12 @@ void StepWindowLink::post(std::function<void(StepWindow&)> change)
         if (w)
             change(*w);
     });
+}
+
+void StepWindowLink::waitClosed()
+{
+    std::unique_lock lock(closing_->mutex);
+    closing_->changed.wait(lock, [this] { return !closing_->opened || closing_->closed; });
 }
 
 void StepWindowLink::progress(std::int64_t done, std::int64_t total)
@@ -383,8 +417,11 @@ public:
         continue_->setEnabled(false);
         connect(entry_, &QLineEdit::editingFinished, this, [this] {
             window_->setEntry(entry_->text());
+            // Once the key that confirmed the entry is done: Enter, which goes on to the
+            // window after the entry, would press the button that has the focus.
             if (window_->continueShown())
-                continue_->setFocus();
+                QMetaObject::invokeMethod(
+                    continue_, [this] { continue_->setFocus(); }, Qt::QueuedConnection);
             else
                 entry_->setFocus();
         });
@@ -418,8 +455,10 @@ public:
                 const std::lock_guard lock(mutex_);
                 link = std::move(link_);
             }
-            if (link)
+            if (link) {
                 link->post([](StepWindow& w) { w.end(); });
+                link->waitClosed();
+            }
         };
         window_->pair().observer.connected = [this] {
             if (auto link = current())

@@ -4,9 +4,9 @@
 // StepWindow: the window of one file step (fileMembers()): the caption line,
 // "PREKINITEV" (acting only once the server took the login: "Prenos se je začel.
 // Prekinitev prenosa?" Yes/No), a progress bar, the percentage and a status text; its
-// place kept under its procedure's name (the stock upload keeps none and shows its own
-// end messages). The transfer runs on a worker thread and is stopped through
-// Transfer::abort; the window blocks only its caller's window.
+// place and size kept under its procedure's name (the stock upload keeps neither and
+// shows its own end messages). The transfer runs on a worker thread and is stopped
+// through Transfer::abort; the window blocks only its caller's window.
 //
 // ExchangeWindow: PrenosPodatkovNabaveNaFTP (sending) and PrenosPodatkovNabaveIzFTP
 // (receiving), guarded by the password of the day: the continue button is shown only
@@ -21,9 +21,11 @@
 // then removes the remote pair (receiveFetched).
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <QDialog>
 #include <QPointer>
@@ -136,10 +138,21 @@ public:
     void post(std::function<void(StepWindow&)> change);  // from any thread
     void progress(std::int64_t done, std::int64_t total);
     StepWindow* window() const { return window_; }
+    // From the run's worker, once the step's end was posted: returns when the window has
+    // closed (at once when it never opened), so that the run goes on to its next file and
+    // its messages only after an abort question still open there has been answered.
+    void waitClosed();
 
 private:
+    struct Closing {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool opened = false;  // under the mutex
+        bool closed = false;
+    };
     QPointer<StepWindow> window_;
     std::atomic<int> lastPercent_{-1};
+    std::shared_ptr<Closing> closing_ = std::make_shared<Closing>();
 };
 
 // Opens the sending or receiving window for `context` (headless: for topmost()).

@@ -1,17 +1,23 @@
 #include "exchange/filestep.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include "platform/config/paths.h"
 #include "platform/core/text.h"
+#include "platform/report/pass.h"
 #include "shell/globals.h"
 
 namespace exchange {
@@ -34,6 +40,22 @@ TransferResult refusal(const QString& why)
     r.outcome = TransferOutcome::Refused;
     r.errorText = why;
     return r;
+}
+
+// The steps that hold at their start for a test (FileStep::holdAtStart).
+struct HeldStep {
+    QString procedure;
+    bool released = false;  // under the mutex
+};
+struct StartHolds {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::shared_ptr<HeldStep>> held;
+};
+StartHolds& startHolds()
+{
+    static StartHolds holds;
+    return holds;
 }
 
 // A name for the temporary that no other run takes.
@@ -316,8 +338,61 @@ StepOutcome FileStep::fromTransfer(const TransferResult& r) const
     return o;
 }
 
+QStringList heldSteps()
+{
+    StartHolds& holds = startHolds();
+    const std::lock_guard lock(holds.mutex);
+    QStringList out;
+    for (const auto& h : holds.held)
+        if (!h->released)
+            out << h->procedure;
+    return out;
+}
+
+void releaseHeldSteps(QStringView procedure)
+{
+    StartHolds& holds = startHolds();
+    {
+        const std::lock_guard lock(holds.mutex);
+        for (const auto& h : holds.held)
+            if (procedure.isEmpty() || h->procedure == procedure)
+                h->released = true;
+    }
+    holds.changed.notify_all();
+}
+
+bool FileStep::holdAtStart()
+{
+    // Only a step on a worker: on the program's thread nothing could let it go.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!platform::report::PassController::holdsStartingPasses() || !app || QThread::currentThread() == app->thread())
+        return true;
+    StartHolds& holds = startHolds();
+    auto held = std::make_shared<HeldStep>(HeldStep{member_.procedure});
+    std::unique_lock lock(holds.mutex);
+    holds.held.push_back(held);
+    holds.changed.wait(lock, [&] { return held->released || folder_.isAborted(); });
+    std::erase(holds.held, held);
+    return !folder_.isAborted();
+}
+
+void FileStep::abort()
+{
+    folder_.abort();
+    StartHolds& holds = startHolds();
+    {
+        const std::lock_guard lock(holds.mutex);  // a step about to hold sees the abort
+    }
+    holds.changed.notify_all();
+}
+
 StepOutcome FileStep::run(const platform::Transfer::Progress& progress, const std::function<void()>& connected)
 {
+    if (!holdAtStart()) {
+        StepOutcome o;
+        o.kind = StepOutcome::Kind::Aborted;
+        return o;
+    }
     if (const QString key = settingWithControlCharacter(settings_); !key.isEmpty())
         return failed(QStringLiteral("nastavitev %1 vsebuje krmilni znak").arg(key));
     return member_.direction == Direction::Upload ? upload(progress, connected) : download(progress, connected);

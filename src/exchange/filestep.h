@@ -22,6 +22,12 @@
 // again twice, then the step fails; any failure or abort removes the temporary, here
 // or on the server. Nothing is created on the server but the temporary; a missing
 // remote folder is a failure. A remote file of size 0 counts as missing.
+//
+// A test that looks at a step's window while the step runs sets the switch that holds
+// passes (platform::report::PassController::holdStartingPasses): a step that starts on
+// a worker while it is set holds before it connects, its window up, until
+// releaseHeldSteps lets it go on or abort() stops it (it then answers Aborted). Off
+// unless a test sets it; the step itself does the same either way.
 
 #include <chrono>
 #include <cstdint>
@@ -30,6 +36,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include "platform/services/transfer.h"
@@ -154,7 +161,7 @@ public:
     // the login and the folder; `progress` with the bytes of the running attempt.
     StepOutcome run(const platform::Transfer::Progress& progress = {}, const std::function<void()>& connected = {});
     // From any thread: stops the step; it answers Aborted.
-    void abort() { folder_.abort(); }
+    void abort();
 
     // After a Temporary run that completed: the temporary renamed over the real name.
     StepOutcome place();
@@ -164,6 +171,8 @@ public:
 private:
     StepOutcome upload(const platform::Transfer::Progress& progress, const std::function<void()>& connected);
     StepOutcome download(const platform::Transfer::Progress& progress, const std::function<void()>& connected);
+    // The test's hold (see above); false when the step was aborted while it held.
+    bool holdAtStart();
     StepOutcome failed(const QString& reason) const;
     StepOutcome fromTransfer(const platform::TransferResult& r) const;
     void removeRemoteTemporary();
@@ -177,6 +186,12 @@ private:
     FtpFolder folder_;
     QString temporary_;  // remote name or local path, while one exists
 };
+
+// The members (procedures) of the steps that hold at their start now, in the order
+// they began to hold.
+QStringList heldSteps();
+// Lets the held steps of `procedure` go on; every held step when empty.
+void releaseHeldSteps(QStringView procedure = {});
 
 // The remote folder of a member as the settings name it: FTPdir or FTPdirZaloge0.
 QString remoteFolderOf(const FileMember& member, const FtpSettings& settings);

@@ -52,6 +52,9 @@
 #include "delivery/noteexport.h"
 #include "delivery/noteholds.h"
 #include "delivery/terminalimport.h"
+#include "exchange/catalogupload.h"
+#include "exchange/filestep.h"
+#include "exchange/purchaseexchange.h"
 #include "codelists/codelistwindows.h"
 #include "codelists/notes.h"
 #include "codelists/purposecodes.h"
@@ -151,6 +154,7 @@
 #include "support/datafolder.h"
 #include "support/documentrecords.h"
 #include "support/frametest.h"
+#include "support/loopbackservers.h"
 #include "support/testsupport.h"
 #include "support/waiting.h"
 
@@ -620,6 +624,128 @@ void pressFrameButton(const QString& caption)
                     action->trigger();
                     return;
                 }
+}
+
+// --- the FTP transfer windows: each file's window, held before its transfer starts ----------
+
+// The folder the loopback FTP server serves, and whether the transfer run the last call
+// started has ended (its messages said, its window back or gone).
+QString& ftpRootFtp()
+{
+    static QString root;
+    return root;
+}
+std::function<bool()>& transferEndedFtp()
+{
+    static std::function<bool()> ended;
+    return ended;
+}
+// The loopback FTP server the exchange's transfers go to, named in the settings, and the
+// loyalty cards' file that the catalogue upload sends as it lies in LokalniDir.
+std::unique_ptr<testsupport::LoopbackServer> fixtureFtp(shell::Globals& globals, const QString& folder)
+{
+    ftpRootFtp() = folder + QStringLiteral("/streznikftp");
+    EXPECT_TRUE(QDir().mkpath(ftpRootFtp()));
+    auto server = testsupport::LoopbackServer::ftp(ftpRootFtp(), globals.RACUNFTP.text().trimmed(),
+                                                   globals.GESLOFTP.text().trimmed());
+    EXPECT_NE(server->port(), 0) << server->why().toStdString();
+    globals.STREZNIKFTP = QStringLiteral("127.0.0.1:%1").arg(server->port());
+    QFile cards(QDir(globals.LOKALNIDIR.text().trimmed()).filePath(QStringLiteral("interkar.tps")));
+    EXPECT_TRUE(cards.open(QIODevice::WriteOnly) && cards.write(QByteArray(4000, 'k')) == 4000);
+    return server;
+}
+// The visible window (or workspace child's content) of this name.
+QWidget* shownNamedFtp(const QString& name)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+// In the exchange window `procedure`, the password of the day for `word` confirmed and
+// " NADALJUJ" pressed, as the user does.
+void continueWithPasswordFtp(const QString& procedure, const char* word)
+{
+    QWidget* window = nullptr;
+    testsupport::waitFor([&] { return (window = shownNamedFtp(procedure)) != nullptr; }, 10000);
+    auto* entry = window ? window->findChild<QLineEdit*>(QStringLiteral("LOC:GESLOFTP")) : nullptr;
+    if (!entry)
+        return;
+    const platform::DayNumber today = platform::today();
+    entry->setText(QString::fromLatin1(word) + QStringLiteral("%1%2")
+                                                   .arg(platform::dayOf(today), 2, 10, QLatin1Char('0'))
+                                                   .arg(platform::monthOf(today), 2, 10, QLatin1Char('0')));
+    emit entry->editingFinished();
+    if (auto* proceed = window->findChild<QPushButton*>(QStringLiteral("continue")); proceed && proceed->isEnabled())
+        proceed->click();
+}
+// The catalogue upload as the user starts it: the frame's "IZDELKI KARTICE", then the
+// password of the day and " NADALJUJ"; its run has ended when the window may run again.
+void catalogUploadFtp(platform::ui::WindowContext&)
+{
+    pressFrameButton(QStringLiteral("IZDELKI KARTICE"));
+    continueWithPasswordFtp(exchange::kPrenosPodatkovNaFTPInfo, "IZD");
+    transferEndedFtp() = [] {
+        QWidget* window = shownNamedFtp(exchange::kPrenosPodatkovNaFTPInfo);
+        auto* proceed = window ? window->findChild<QPushButton*>(QStringLiteral("continue")) : nullptr;
+        return !proceed || proceed->isEnabled();
+    };
+}
+// The receipt list's cloud buttons as the user presses them, then the password of the
+// day and " NADALJUJ": "    PRENOS V OBLAK" over the test's transfer receipt (its
+// question answered; no pair on the server, so none is replaced), or " PREVZEM - OBLAK"
+// with a pair on the server (that no receipt reads, so nothing is received). The run has
+// ended when the button's call has.
+std::function<void(platform::ui::WindowContext&)> cloudTransferFtp(bool send)
+{
+    return [send](platform::ui::WindowContext& c) {
+        for (const char* file : {"WDOK.TPS", "WDOKRPOM.TPS"}) {
+            QFile onServer(QDir(ftpRootFtp()).filePath(QString::fromLatin1(file)));
+            if (send)
+                (void)onServer.remove();
+            else if (onServer.open(QIODevice::WriteOnly))
+                (void)onServer.write(QByteArray(3000, 'w'));
+        }
+        documentsOf("N", send ? 16 : 11, "+").copyInto(c.values);
+        if (send) {
+            c.values.insert(shell::handover::StevilkaDokumenta, 1);
+            goOn();  // " Podatki dokumenta prenosa med skladišči štev. 1 ... bodo preneseni v oblak."
+        }
+        auto ended = std::make_shared<bool>(false);
+        transferEndedFtp() = [ended] { return *ended; };
+        const platform::ui::WindowProcedure* call =
+            shell::windowProcedure(send ? purchasing::receiptlist::kToCloud : purchasing::receiptlist::kFromCloud);
+        if (!call)
+            return;
+        (*call)(c, Request::None, [ended](platform::ui::Response) { *ended = true; });
+        continueWithPasswordFtp(send ? exchange::kPrenosPodatkovNabaveNaFTP : exchange::kPrenosPodatkovNabaveIzFTP,
+                                "NAB");
+    };
+}
+// Whether the step `procedure` holds at its start with its window up; the held steps of
+// the files its run moves before it are let go on the way.
+bool heldTransferWindowFtp(const QString& procedure)
+{
+    bool held = false;
+    for (const QString& step : exchange::heldSteps()) {
+        if (step == procedure)
+            held = true;
+        else
+            exchange::releaseHeldSteps(step);
+    }
+    return held && shownNamedFtp(procedure);
+}
+// The held step of `window` let go: its file moves, its window closes, and its run goes
+// to its end. False when the window or the run stayed.
+bool letHeldTransferEndFtp(const QPointer<QWidget>& window, const QString& procedure)
+{
+    if (!exchange::heldSteps().contains(procedure))
+        return true;
+    exchange::releaseHeldSteps(procedure);
+    const bool closed = testsupport::waitFor([&window] { return !window || !window->isVisible(); }, 10000);
+    const bool ended = testsupport::waitFor([] { return !transferEndedFtp() || transferEndedFtp()(); }, 20000);
+    transferEndedFtp() = nullptr;
+    return closed && ended;
 }
 
 // Document number 2 of a kind (the reports' own, with a line) handed as the lists hand
@@ -1448,24 +1574,24 @@ const std::vector<Row>& table()
         {"PregledKodNamenov", List, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { codelists::PregledKodNamenov(c, Request::Select, {}); })},
         {"PregledPlacilRacunov", List, KeptSized},
-        {"PrenosArtiklovNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
-        {"PrenosGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
-        {"PrenosKarticNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosArtiklovNaFTP", Progress, KeptSized, {}, nullptr, nullptr, calledBy(catalogUploadFtp)},
+        {"PrenosGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, calledBy(catalogUploadFtp)},
+        {"PrenosKarticNaFTP", Progress, KeptSized, {}, nullptr, nullptr, calledBy(catalogUploadFtp)},
         {"PrenosNV", Dialog, Kept},
-        {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP receipt exchange the receipt list starts with its call values: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosNabWDOKRPOMDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, calledBy(cloudTransferFtp(false))},
         {"PrenosNabaveNaKljuc", Dialog, NotKept, {}, nullptr, nullptr,
          elsewhere("the receipt list's \"   PRENOS NA KLJUČ\" shows no window of its own: only its question and notices, through the message service, around the copy into the USB key's folder")},
         {"PrenosNabaveVOblak", Dialog, NotKept, {}, nullptr, nullptr,
          elsewhere("the receipt list's \"    PRENOS V OBLAK\" shows no window of its own: its question goes through the message service, then it opens PrenosPodatkovNabaveNaFTP, whose row is opened through it")},
-        {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP receipt exchange the receipt list starts with its call values: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
-        {"PrenosNabaveWDOKNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP receipt exchange the receipt list starts with its call values: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
-        {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP receipt exchange the receipt list starts with its call values: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosNabaveWDOKDOLizlFTP", Progress, KeptSized, {}, nullptr, nullptr, calledBy(cloudTransferFtp(false))},
+        {"PrenosNabaveWDOKNaFTP", Progress, KeptSized, {}, nullptr, nullptr, calledBy(cloudTransferFtp(true))},
+        {"PrenosNabaveWDOKPROMNaFTP", Progress, KeptSized, {}, nullptr, nullptr, calledBy(cloudTransferFtp(true))},
         {"PrenosNarocila", Progress, KeptSized, {}, "Prekliči", nullptr,
          calledBy(startedIn("OknoPrenosNarocil", u"Prenesi", [](QWidget* w) {
              typedInto("GLO:EnotaVnos", "1")(w);
              typedInto("GLO:VrstaPrometa", "41")(w);
          }))},
-        {"PrenosPodGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosPodGrupNaFTP", Progress, KeptSized, {}, nullptr, nullptr, calledBy(catalogUploadFtp)},
         {"PrenosPodatkovNaFTPInfo", Dialog, Kept, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext&) { pressFrameButton(QStringLiteral("IZDELKI KARTICE")); })},
         {"PrenosPodatkovNabaveIzFTP", Dialog, Kept, {}, nullptr, nullptr,
@@ -1474,7 +1600,7 @@ const std::vector<Row>& table()
          calledBy(calledByReceiptList(purchasing::receiptlist::kToCloud, true))},
         {"PrenosPredracNarocilo", Progress, KeptSized, {}, "Prekliči", nullptr,
          calledBy(calledThen(orderOfSecondProforma, "OknoNarociloIzPredracuna", u"V redu", typedInto("dobavitelj", "KOVINAR d.o.o.")))},
-        {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, elsewhere("the window of one file of the FTP catalogue upload: it follows a file transfer the exchange runs on a worker of its own, not a pass, so the pass hold does not hold it, and it closes as soon as the loopback server has taken the file")},
+        {"PrenosZalogGorFTP", Progress, NotKept, {}, nullptr, nullptr, calledBy(catalogUploadFtp)},
         {"PrevzemPrenosaIzOblaka", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("the receipt list's \" PREVZEM - OBLAK\" shows no window of its own: it opens PrenosPodatkovNabaveIzFTP, whose row is opened through it, and reads what that fetched")},
         {"PrevzemPrenosaSKljuca", Dialog, NotKept, {}, nullptr, nullptr, elsewhere("the receipt list's \" PREVZEM - KLJUČ\" shows no window of its own: only its question and notices, through the message service, around the receipt made from the USB key's files")},
         {"PripravaBrezZaloge", Progress, KeptSized, {}, "Prekliči", nullptr, calledBy(startedIn("OknoIzpisZalogeVrednosti", u"Izpis"))},
@@ -2275,6 +2401,7 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
     globals.Imenik = folder_.path() + u'/';  // the fiscal exchange's folder
     globals.RacunZaFurs = folder_.path() + QStringLiteral("/RacunZaFurs.TXT");
     fixtureC103(env_, globals, folder_.path());
+    const std::unique_ptr<testsupport::LoopbackServer> ftpServer = fixtureFtp(globals, folder_.path());
     ASSERT_FALSE(HasFatalFailure());
     shell::MainFrame frame(testsupport::frameSetup(env_, globals, folder_.path()));
     frame.showNormal();
@@ -2352,7 +2479,8 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         if (row.kind == Progress) {
             // The pass holds at its first look with its progress window up; any pass before it
             // goes on.
-            testsupport::waitFor([&name] { return heldProgressWindow(name) != nullptr; }, 10000);
+            testsupport::waitFor([&name] { return heldProgressWindow(name) != nullptr || heldTransferWindowFtp(name); },
+                                 10000);
             platform::report::PassController::holdStartingPasses(false);
         } else {
             // A pass the window runs first (over the demo's records) ends before the window is
@@ -2538,6 +2666,8 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
             if (!testsupport::waitFor([&window] { return !window || !window->isVisible(); }, 10000))
                 problems << QStringLiteral("stayed after its pass was released");
         }
+        if (!letHeldTransferEndFtp(window, name))  // an exchange's file transfer held likewise
+            problems << QStringLiteral("stayed after its transfer was released");
         closeAll();
         if (row.place == NotKept) {
             if (key(section, "XPos") != u"37")

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -692,6 +694,122 @@ TEST_F(CatalogUploadWindowTest, AnUploadAbortedInItsWindowOrTheWindowClosedStops
     EXPECT_EQ(said().value(said().size() - 1), exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd);
     EXPECT_EQ(said().size(), 2) << said().join(u'\n').toStdString();
     EXPECT_EQ(testsupport::filesUnder(root_.path()), QStringList{});
+}
+
+// Enter in the password entry confirms it: the right password shows the continue button
+// and gives it the focus, and presses it not; Enter there then starts the run.
+TEST_F(CatalogUploadWindowTest, EnterOnTheRightPasswordFocusesContinueWithoutPressingIt)
+{
+    QMdiSubWindow* child = testsupport::startFromFrame(*frame_, QStringLiteral("IZDELKI KARTICE"));
+    ASSERT_TRUE(child);
+    QWidget* window = child->widget();
+    auto* entry = window->findChild<QLineEdit*>(QStringLiteral("LOC:GESLOFTP"));
+    auto* proceed = window->findChild<QPushButton*>(QStringLiteral("continue"));
+    ASSERT_TRUE(entry && proceed);
+    const auto enter = [](QWidget* to) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(to, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(to, &up);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    entry->setFocus();
+    entry->setText(todaysPassword());
+    enter(entry);
+    EXPECT_TRUE(proceed->isVisible());
+    EXPECT_TRUE(proceed->isEnabled());  // no run: it is off while one goes
+    EXPECT_EQ(window->focusWidget(), proceed);
+    EXPECT_EQ(productStepWindow(), nullptr);
+    enter(proceed);
+    EXPECT_FALSE(proceed->isEnabled());
+    ASSERT_TRUE(catalogWaitUntil([&] { return proceed->isEnabled(); }));
+    EXPECT_EQ(said().value(said().size() - 1), exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd);
+}
+
+// The abort question of a file's window kept open, as a shown box is while the user
+// thinks (its own event loop runs), until `answer`; every other message goes to the
+// scripted service.
+class OpenQuestion : public platform::MessageService {
+public:
+    OpenQuestion(platform::ScriptedMessageService& others, std::function<int()> whileOpen)
+        : others_(others), whileOpen_(std::move(whileOpen)), previous_(install(this))
+    {
+    }
+    ~OpenQuestion() override { install(previous_); }
+    OpenQuestion(const OpenQuestion&) = delete;
+    OpenQuestion& operator=(const OpenQuestion&) = delete;
+    int show(const platform::Message& m) override
+    {
+        if (m.title != u"Prekinitev prenosa?")
+            return others_.show(m);
+        asked_ = true;
+        return whileOpen_();
+    }
+    std::optional<QString> chooseFile(const platform::FileRequest& r) override { return others_.chooseFile(r); }
+    std::optional<platform::PrinterChoice> choosePrinter(const platform::PrinterRequest& r) override
+    {
+        return others_.choosePrinter(r);
+    }
+    bool asked() const { return asked_; }
+
+private:
+    platform::ScriptedMessageService& others_;
+    std::function<int()> whileOpen_;
+    platform::MessageService* previous_;
+    bool asked_ = false;
+};
+
+// The user asks to abort the product upload and, while the question is open, the file
+// has arrived: the run waits for the answer (No: it goes on) before it moves the next
+// file or says anything, so that no window or message of the run comes over the open
+// question, where neither could be answered.
+TEST_F(CatalogUploadWindowTest, TheRunWaitsForAnAbortQuestionStillOpenWhenItsFileHasArrived)
+{
+    startServer({.bytesPerSecond = 16 * 1024});  // the product file takes seconds
+    QMdiSubWindow* child = testsupport::startFromFrame(*frame_, QStringLiteral("IZDELKI KARTICE"));
+    ASSERT_TRUE(child);
+    QWidget* window = child->widget();
+    auto* entry = window->findChild<QLineEdit*>(QStringLiteral("LOC:GESLOFTP"));
+    auto* proceed = window->findChild<QPushButton*>(QStringLiteral("continue"));
+    ASSERT_TRUE(entry && proceed);
+    entry->setText(todaysPassword());
+    emit entry->editingFinished();
+    ASSERT_TRUE(proceed->isEnabled());
+    QStringList meanwhile;  // what the run showed while the question was open
+    const auto shownNow = [this] {
+        QStringList shown = said();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName().startsWith(u"Prenos") && w->objectName() != u"PrenosArtiklovNaFTP")
+                shown << w->objectName();
+        return shown;
+    };
+    OpenQuestion question(messages_, [&] {
+        const QStringList before = shownNow();
+        // The product file arrives (the window's step ends), then the run has time to go on.
+        const QString arrived = root_.file(QStringLiteral("katalog/artikli.tps"));
+        EXPECT_TRUE(catalogWaitUntil([&arrived] { return QFileInfo::exists(arrived); }));
+        QElapsedTimer settling;
+        settling.start();
+        testsupport::waitFor([&] { return shownNow() != before || settling.elapsed() > 1500; }, 3000);
+        meanwhile = shownNow();
+        for (const QString& s : before)
+            meanwhile.removeOne(s);
+        return 2;  // No: the transfer goes on
+    });
+    proceed->click();
+    ASSERT_TRUE(catalogWaitUntil([&] {
+        if (QDialog* step = productStepWindow())
+            if (auto* abort = step->findChild<QPushButton*>(QStringLiteral("abort")); abort && !question.asked())
+                abort->click();  // once connected, its question holds here until answered
+        return question.asked();
+    }));
+    EXPECT_EQ(meanwhile, QStringList{});
+    ASSERT_TRUE(catalogWaitUntil([&] { return proceed->isEnabled(); }));
+    EXPECT_EQ(said().value(said().size() - 1), exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd);
+    EXPECT_EQ(testsupport::filesUnder(root_.path()),
+              (QStringList{"katalog/artikli.tps", "katalog/interkar.tps", "katalog/sfgrupe.tps", "katalog/sfpodgru.tps",
+                           "zaloge/zaloga.tps"}));
 }
 
 }  // namespace test_catalogupload

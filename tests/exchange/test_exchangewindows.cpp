@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "exchange/exchangewindows.h"
@@ -14,6 +19,7 @@
 #include "shell/procedures.h"
 #include "support/loopbackservers.h"
 #include "support/testsupport.h"
+#include "support/waiting.h"
 
 namespace test_exchangewindows {
 
@@ -216,6 +222,44 @@ TEST_F(ExchangeWindowsTest, TheStepWindowsAbortActsOnlyOnceConnectedAndOnlyOnYes
               QStringLiteral("Uploading WDOK.TPS..."));
 }
 
+// The window of one file keeps its place and its size (it can be resized) in the
+// settings file under its procedure's name; the stock upload's window keeps neither.
+TEST_F(ExchangeWindowsTest, AStepWindowKeepsItsPlaceAndSizeAndTheStockUploadsKeepsNone)
+{
+    testsupport::TempFolder settingsFolder;
+    context_.settings = platform::Settings::open(platform::PathMap(settingsFolder.path()), u"KAL.INI");
+    QWidget host;
+    host.show();
+    context_.window = &host;
+    platform::Settings& kal = *context_.settings;
+    for (const QString& procedure : {exchange::kPrenosNabaveWDOKNaFTP, exchange::kPrenosZalogGorFTP}) {
+        SCOPED_TRACE(procedure.toStdString());
+        const bool kept = procedure != exchange::kPrenosZalogGorFTP;
+        kal.write(procedure, QStringLiteral("Maximize"), QStringLiteral("No"));
+        kal.write(procedure, QStringLiteral("XPos"), 37);
+        kal.write(procedure, QStringLiteral("YPos"), 41);
+        kal.write(procedure, QStringLiteral("Width"), 500);
+        kal.write(procedure, QStringLiteral("Height"), 400);
+        exchange::StepWindowLink link;
+        link.open(context_, *exchange::fileMember(procedure), {});
+        QPointer<exchange::StepWindow> window = link.window();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->geometry() == QRect(37, 41, 500, 400), kept);
+        window->setGeometry(QRect(53, 59, 520, 410));
+        window->end();
+        ASSERT_TRUE(testsupport::waitFor([&window] { return !window || !window->isVisible(); }, 10000));
+        const auto stored = [&](const char* key) {
+            return kal.value(procedure, QString::fromLatin1(key)).value_or(QString());
+        };
+        EXPECT_EQ((QStringList{stored("XPos"), stored("YPos"), stored("Width"), stored("Height")}),
+                  kept ? (QStringList{QStringLiteral("53"), QStringLiteral("59"), QStringLiteral("520"),
+                                      QStringLiteral("410")})
+                       : (QStringList{QStringLiteral("37"), QStringLiteral("41"), QStringLiteral("500"),
+                                      QStringLiteral("400")}));
+    }
+    context_.window = nullptr;
+}
+
 TEST_F(ExchangeWindowsTest, TheStockUploadAloneSaysItsOutcomeInItsOwnFolder)
 {
     QDir(root_.path()).mkpath(QStringLiteral("zaloge"));
@@ -240,6 +284,44 @@ TEST_F(ExchangeWindowsTest, TheStockUploadAloneSaysItsOutcomeInItsOwnFolder)
                                                                 [&answer](Response r) { answer = r; });
     EXPECT_EQ(answer, Response::Cancelled);
     EXPECT_TRUE(shown().empty());
+}
+
+// Enter in the password entry confirms it: the right password shows the continue button
+// and gives it the focus, and presses it not (nothing is sent).
+TEST_F(ExchangeWindowsTest, EnterOnTheRightPasswordFocusesContinueWithoutPressingIt)
+{
+    QWidget host;
+    host.show();
+    context_.window = &host;
+    bool answered = false;
+    exchange::openExchangeWindow(context_, ExchangeWindow::Way::Send, local_.path(),
+                                 [&answered](exchange::ExchangeAnswer) { answered = true; });
+    QDialog* view = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == exchange::kPrenosPodatkovNabaveNaFTP)
+            view = qobject_cast<QDialog*>(w);
+    ASSERT_TRUE(view);
+    auto* entry = view->findChild<QLineEdit*>(QStringLiteral("LOC:GESLOFTP"));
+    auto* proceed = view->findChild<QPushButton*>(QStringLiteral("continue"));
+    ASSERT_TRUE(entry && proceed);
+    entry->setFocus();
+    entry->setText(todaysPassword());
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(entry, &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(entry, &up);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(proceed->isVisible());
+    EXPECT_EQ(view->focusWidget(), proceed);
+    ASSERT_TRUE(ExchangeWindow::topmost());
+    EXPECT_FALSE(ExchangeWindow::topmost()->isRunning());
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(remote().isEmpty());
+    view->reject();
+    QApplication::processEvents();
+    EXPECT_TRUE(answered);
+    context_.window = nullptr;
 }
 
 }  // namespace test_exchangewindows

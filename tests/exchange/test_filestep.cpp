@@ -9,9 +9,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <future>
+
 #include "exchange/filestep.h"
+#include "platform/report/pass.h"
 #include "support/loopbackservers.h"
 #include "support/testsupport.h"
+#include "support/waiting.h"
 
 namespace test_filestep {
 
@@ -460,6 +464,58 @@ TEST_F(FileStepTest, ADamagedListingFailsTheStepAndSaysSo)
     EXPECT_EQ(o.kind, Kind::Failed);
     EXPECT_TRUE(o.reason.contains(u"poškodovan seznam datotek")) << o.reason.toStdString();
     EXPECT_EQ(local_.read(QStringLiteral("WDOK.TPS")), sample(80, 2));
+}
+
+// The hold a test sets to look at a step's window: a step on a worker holds before it
+// moves anything until it is let go (then it runs as ever) or aborted (then it answers
+// Aborted and leaves nothing on the server); a step on the program's thread never holds,
+// since nothing could let it go.
+TEST_F(FileStepTest, AStepOnAWorkerHoldsAtItsStartWhileTheTestHoldIsSet)
+{
+    start();
+    local_.write(QStringLiteral("WDOK.TPS"), sample(5000, 4));
+    const exchange::FileMember& upload = member(Direction::Upload);
+    const struct Case {
+        const char* name;
+        bool onWorker;
+        bool abort;  // else released
+        Kind kind;
+    } cases[] = {
+        {"released", true, false, Kind::Completed},
+        {"aborted while it holds", true, true, Kind::Aborted},
+        {"on the program's thread", false, false, Kind::Completed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(root_.file(QStringLiteral("WDOK.TPS")));
+        platform::report::PassController::holdStartingPasses(true);
+        FileStep step(upload, settings(QString()), local_.path());
+        if (!c.onWorker) {
+            EXPECT_EQ(step.run().kind, c.kind);
+            platform::report::PassController::holdStartingPasses(false);
+            EXPECT_TRUE(QFileInfo::exists(root_.file(QStringLiteral("WDOK.TPS"))));
+            continue;
+        }
+        std::future<StepOutcome> run = std::async(std::launch::async, [&step] { return step.run(); });
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return exchange::heldSteps() == QStringList{upload.procedure}; }, 10000));
+        // The switch off holds no step that starts from then on; this one holds on.
+        platform::report::PassController::holdStartingPasses(false);
+        exchange::releaseHeldSteps(exchange::kPrenosZalogGorFTP);  // another member's: it holds on
+        EXPECT_EQ(exchange::heldSteps(), QStringList{upload.procedure});
+        EXPECT_TRUE(testsupport::filesUnder(root_.path()).isEmpty());
+        if (c.abort)
+            step.abort();
+        else
+            exchange::releaseHeldSteps(upload.procedure);
+        const StepOutcome o = run.get();
+        EXPECT_EQ(o.kind, c.kind) << o.reason.toStdString();
+        EXPECT_TRUE(exchange::heldSteps().isEmpty());
+        if (c.abort)
+            EXPECT_TRUE(testsupport::filesUnder(root_.path()).isEmpty());
+        else
+            EXPECT_EQ(root_.read(QStringLiteral("WDOK.TPS")), sample(5000, 4));
+    }
 }
 
 }  // namespace test_filestep

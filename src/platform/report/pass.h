@@ -156,6 +156,9 @@ public:
     // Tests: while set, every pass started from then on is paused before its start (it
     // holds before its work begins until resumed or cancelled). Off by default.
     static void holdStartingPasses(bool hold);
+    // Whether that hold is set: other work of a worker that has a window of its own (an
+    // exchange's file transfer) holds at its start by the same switch.
+    static bool holdsStartingPasses() { return holdStarting_.load(); }
     // Blocks until the work has ended (tests, benchmarks); nothing when never started.
     std::optional<PassOutcome> wait();
 
