@@ -392,14 +392,15 @@ private:
     {
         passwordRight_ = password_.accepts(entry_->text());
         showState();
-        if (continue_->isEnabled()) {
-            // Once the key that confirmed the entry is done: Enter, which goes on to the
-            // window after the entry, would press the button that has the focus.
+        // Once the key that confirmed the entry is done: Enter, which goes on to the
+        // control after the entry, would press the button that has the focus, or take
+        // the focus past a wrong password.
+        if (continue_->isEnabled())
             QMetaObject::invokeMethod(
                 continue_, [this] { continue_->setFocus(); }, Qt::QueuedConnection);
-        } else if (!running_) {
-            entry_->setFocus();
-        }
+        else if (!running_)
+            QMetaObject::invokeMethod(
+                entry_, [this] { entry_->setFocus(); }, Qt::QueuedConnection);
     }
 
     void showState()

@@ -418,12 +418,10 @@ public:
         connect(entry_, &QLineEdit::editingFinished, this, [this] {
             window_->setEntry(entry_->text());
             // Once the key that confirmed the entry is done: Enter, which goes on to the
-            // window after the entry, would press the button that has the focus.
-            if (window_->continueShown())
-                QMetaObject::invokeMethod(
-                    continue_, [this] { continue_->setFocus(); }, Qt::QueuedConnection);
-            else
-                entry_->setFocus();
+            // control after the entry, would press the button that has the focus, or take
+            // the focus past a wrong password.
+            QWidget* next = window_->continueShown() ? static_cast<QWidget*>(continue_) : entry_;
+            QMetaObject::invokeMethod(next, [next] { next->setFocus(); }, Qt::QueuedConnection);
         });
         connect(continue_, &QPushButton::clicked, this, [this] { window_->proceed(); });
         // Enter presses the button that has the focus.

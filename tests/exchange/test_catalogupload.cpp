@@ -696,8 +696,9 @@ TEST_F(CatalogUploadWindowTest, AnUploadAbortedInItsWindowOrTheWindowClosedStops
     EXPECT_EQ(testsupport::filesUnder(root_.path()), QStringList{});
 }
 
-// Enter in the password entry confirms it: the right password shows the continue button
-// and gives it the focus, and presses it not; Enter there then starts the run.
+// Enter in the password entry confirms it: a wrong password keeps the focus in the entry
+// with no continue button; the right one shows the button and gives it the focus, and
+// presses it not; Enter there then starts the run.
 TEST_F(CatalogUploadWindowTest, EnterOnTheRightPasswordFocusesContinueWithoutPressingIt)
 {
     QMdiSubWindow* child = testsupport::startFromFrame(*frame_, QStringLiteral("IZDELKI KARTICE"));
@@ -715,6 +716,10 @@ TEST_F(CatalogUploadWindowTest, EnterOnTheRightPasswordFocusesContinueWithoutPre
             QApplication::processEvents();
     };
     entry->setFocus();
+    entry->setText(QStringLiteral("NAROBE"));
+    enter(entry);
+    EXPECT_FALSE(proceed->isVisible());
+    EXPECT_EQ(window->focusWidget(), entry);
     entry->setText(todaysPassword());
     enter(entry);
     EXPECT_TRUE(proceed->isVisible());

@@ -286,8 +286,9 @@ TEST_F(ExchangeWindowsTest, TheStockUploadAloneSaysItsOutcomeInItsOwnFolder)
     EXPECT_TRUE(shown().empty());
 }
 
-// Enter in the password entry confirms it: the right password shows the continue button
-// and gives it the focus, and presses it not (nothing is sent).
+// Enter in the password entry confirms it: a wrong password keeps the focus in the entry
+// with no continue button; the right one shows the button and gives it the focus, and
+// presses it not (nothing is sent).
 TEST_F(ExchangeWindowsTest, EnterOnTheRightPasswordFocusesContinueWithoutPressingIt)
 {
     QWidget host;
@@ -304,14 +305,21 @@ TEST_F(ExchangeWindowsTest, EnterOnTheRightPasswordFocusesContinueWithoutPressin
     auto* entry = view->findChild<QLineEdit*>(QStringLiteral("LOC:GESLOFTP"));
     auto* proceed = view->findChild<QPushButton*>(QStringLiteral("continue"));
     ASSERT_TRUE(entry && proceed);
+    const auto enter = [entry] {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(entry, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(entry, &up);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
     entry->setFocus();
+    entry->setText(QStringLiteral("NAROBE"));
+    enter();
+    EXPECT_FALSE(proceed->isVisible());
+    EXPECT_EQ(view->focusWidget(), entry);
     entry->setText(todaysPassword());
-    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(entry, &down);
-    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(entry, &up);
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
+    enter();
     EXPECT_TRUE(proceed->isVisible());
     EXPECT_EQ(view->focusWidget(), proceed);
     ASSERT_TRUE(ExchangeWindow::topmost());
