@@ -72,8 +72,12 @@ void ProcedureWindow::closeEvent(QCloseEvent* event)
         sizing && context_->settings && placed_)
         platform::ui::storeWindowPlacement(*this, *context_->settings, procedure_, *sizing);
     // The window that opened this one comes to the front again, once the area has
-    // chosen its own next window.
-    if (QMdiArea* area = mdiArea(); area && opener_)
+    // chosen its own next window; not when another window has the front already (one
+    // this window started as it closed, as a selection window its list).
+    QMdiArea* area = mdiArea();
+    if (area && area->currentSubWindow() && area->currentSubWindow() != this)
+        return;
+    if (area && opener_)
         QMetaObject::invokeMethod(
             area,
             [area, opener = opener_] {

@@ -864,8 +864,9 @@ TEST_F(MainFrameTest, RemembersItsPlaceAndSize)
 
 // A window closed brings the window that opened it to the front: a window a list
 // started (its preview, its print options), whichever list was made after it, and a
-// window started from the menu (the program settings), the list used last. When the
-// opener has gone, the window used last comes to the front.
+// window started from the menu (the program settings), the list used last; but not over
+// a window it started as it closed. When the opener has gone, the window used last comes
+// to the front.
 TEST_F(MainFrameTest, AClosedWindowBringsTheWindowThatOpenedItToTheFront)
 {
     auto frame = makeFrame();
@@ -909,6 +910,15 @@ TEST_F(MainFrameTest, AClosedWindowBringsTheWindowThatOpenedItToTheFront)
         ProcedureWindow* settings = start("PregledPlacilRacunov");
         close(settings);
         EXPECT_EQ(area->activeSubWindow(), notes);
+
+        // A window that starts another as it closes (a selection window its list) leaves
+        // the front to the window it started.
+        ProcedureWindow* choice = start("PrenosNV");
+        ProcedureWindow* started = start("PregledPlacilRacunov");
+        ASSERT_TRUE(choice && started);
+        close(choice);
+        EXPECT_EQ(area->activeSubWindow(), started);
+        close(started);
 
         // Its opener gone, the window used last before it.
         area->setActiveSubWindow(invoices);
