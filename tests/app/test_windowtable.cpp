@@ -1152,8 +1152,8 @@ const std::vector<Row>& table()
          calledBy([](platform::ui::WindowContext& c) { delivery::IzpisDobavnicaKALO(c, notePrint()); })},
         {"IzpisDobavnicaVele", Report, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { delivery::IzpisDobavnicaVele(c, notePrint()); })},
-        {"IzpisDobavnicaVeleNePredogled", Report, KeptSized, {}, nullptr, nullptr,
-         elsewhere("prints the note straight to the printer (or into its PDF file), without a preview: the only window it shows is its progress window while its pass runs, which keeps its place and size under this name; a printer that fails is told in a notice")},
+        {"IzpisDobavnicaVeleNePredogled", Progress, KeptSized, {}, "Prekliči", nullptr,
+         calledBy([](platform::ui::WindowContext& c) { delivery::IzpisDobavnicaVeleNePredogled(c, notePrint()); })},
         {"IzpisFIFOAnaliticno", Report, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { addFifoLayer(c); runPrint(c, stock::izpisFIFOAnaliticno({1, QStringLiteral("FIFO"), 0, 0})); })},
         {"IzpisFIFOZbirno", Report, KeptSized, {}, nullptr, nullptr,
@@ -1280,8 +1280,8 @@ const std::vector<Row>& table()
              platform::report::openOptionWindow(c, reports::oknoProdajaObdobjeOptions(), {});
              pressPrint(c);
          })},
-        {"IzpisRacunaOdDoVele2", Report, NotKept, {}, nullptr, nullptr,
-         elsewhere("prints each invoice of a range straight to the printer, without a preview: the only window it shows is its progress window while its pass runs, at its default place (its place is not kept); a printer that fails is told in a notice")},
+        {"IzpisRacunaOdDoVele2", Progress, NotKept, {}, "Prekliči", nullptr,
+         calledBy([](platform::ui::WindowContext& c) { invoiceprint::IzpisRacunaOdDoVele2(c, invoicePrintJob(c), 2); })},
         {"IzpisRacunaVele1", Report, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              // As the print options window hands it the stored invoice.
