@@ -283,7 +283,7 @@ void InvoiceList::declare()
          .action = [this](ListController&) { runEInvoiceProgram(); },
          .tip = QStringLiteral("Izdelava XML dokumentov iz že izdelanih delovnih podatkov e-Računov.\nUporabite, kadar "
                                "ste pomotoma prekinili izdelavo e-Računa pri dodanju prilog.")});
-    d.extraButtons.push_back({.caption = QStringLiteral("x-izpis"),
+    d.extraButtons.push_back({.caption = kClearPrintedMarkButton,
                               .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
                               .action = [this](ListController&) { clearPrintedMark(); },
                               .tip = QStringLiteral("V sili uporabi to ...")});
@@ -563,15 +563,23 @@ bool InvoiceList::openReportsMenu()
     return shell::startWindow(ReportsMenuCall::kProcedure, call.values(), *menu);
 }
 
-bool InvoiceList::clearPrintedMark()
+void InvoiceList::clearPrintedMark(std::function<void(bool)> done)
 {
-    if (!invoices_ || invoices_->highlighted() < 0)
-        return false;
+    if (!invoices_ || invoices_->highlighted() < 0) {
+        if (done)
+            done(false);
+        return;
+    }
     const InvoiceId id = InvoiceId::of(invoices_->rowRecord(invoices_->highlighted()));
-    const bool cleared = Ne_izpisRacuna(ctx_.data(), id, ctx_.window);
-    readAllAgain();
-    platform::ui::focusRows(*invoices_);
-    return cleared;
+    const std::weak_ptr<int> life = invoices_->lifetime();
+    Ne_izpisRacuna(ctx_, id, [this, life, done = std::move(done)](bool cleared) {
+        if (life.expired() || !invoices_.isOpen() || invoices_->isClosed())
+            return;
+        readAllAgain();
+        platform::ui::focusRows(*invoices_);
+        if (done)
+            done(cleared);
+    });
 }
 
 void InvoiceList::readAllAgain()

@@ -183,9 +183,10 @@ public:
     // false when there is no invoice, the menu is not installed or it did not start.
     bool reportsMenuInstalled() const;
     bool openReportsMenu();
-    // "x-izpis": Ne_izpisRacuna on the highlighted invoice, then the list is read again.
-    // True when the mark is clear.
-    bool clearPrintedMark();
+    // "x-izpis": Ne_izpisRacuna on the highlighted invoice (a pass with its progress
+    // window), then, the list still open, it is read again with the focus on its rows;
+    // `done` gets whether the mark is clear (false without an invoice).
+    void clearPrintedMark(std::function<void(bool)> done = {});
 
     // --- the fiscal confirmation ---------------------------------------------------------
     // "  REG.FURS": a confirmed invoice only shows when it was confirmed; else the question,

@@ -1,9 +1,19 @@
 #include "invoices/invoicelistactions.h"
 
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <QPointer>
+#include <QWidget>
+
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
+#include "platform/report/pass.h"
+#include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
+#include "platform/ui/windowcontext.h"
 
 namespace invoices {
 
@@ -48,15 +58,27 @@ std::optional<ReportsMenuCall> ReportsMenuCall::from(const QVariantMap& values)
 
 // --- "x-izpis" ----------------------------------------------------------------------------
 
-bool Ne_izpisRacuna(DataContext& data, const InvoiceId& id, QWidget* parent)
+namespace {
+
+// What the pass of "x-izpis" did.
+struct PrintedMarkPassResult {
+    bool cleared = false;
+    std::optional<QString> failure;  // the file layer's text of a failed read or write
+    QString file;
+};
+
+// The printed mark of invoice `id` cleared on the invoice as stored, in one transaction;
+// nothing shown.
+PrintedMarkPassResult rewritePrintedMark(DataContext& data, const InvoiceId& id)
 {
+    PrintedMarkPassResult out;
     FileAccess& invoices = *data.file(u"RACUNI");
+    out.file = invoices.name();
     const bool opened = !invoices.isOpen();
     if (opened && invoices.open(Report::Show) != Status::Ok)
-        return false;
+        return out;
     const FileAccess::SavedBuffer buffer = invoices.saveBuffer();
     const FileAccess::SavedPosition position = invoices.savePosition();
-    bool cleared = false;
     {
         DataContext::Transaction tx(data);
         bool ok = tx.ok();
@@ -67,39 +89,76 @@ bool Ne_izpisRacuna(DataContext& data, const InvoiceId& id, QWidget* parent)
         }
         // The record is read inside this transaction, which no other station can write
         // into: written back with the mark its only change. Gone meanwhile: nothing to do.
-        std::optional<QString> failure;
         if (ok) {
             const Status read = invoices.fetch(u"RACUNI:STEVILKAKLJUC", Report::Quiet);
             ok = read == Status::Ok;
             if (read != Status::Ok && read != Status::NotFound)
-                failure = invoices.lastError().text;
+                out.failure = invoices.lastError().text;
         }
         if (ok) {
             r.setDay(u"DATUMIZPISADOKUMENTA", platform::kNoDate);
             ok = invoices.put() == Status::Ok;
             if (!ok)
-                failure = invoices.lastError().text;
+                out.failure = invoices.lastError().text;
         }
         if (ok) {
-            cleared = tx.commit();
-            if (!cleared)
-                failure = tx.error().text;
+            out.cleared = tx.commit();
+            if (!out.cleared)
+                out.failure = tx.error().text;
         } else {
             tx.rollback();
         }
-        if (failure)
-            platform::data::showFileMessage(platform::data::FileMessage::UpdateError,
-                                            {.file = invoices.name(), .errorText = *failure});
     }
     invoices.restoreBuffer(buffer);
     invoices.restorePosition(position);
     if (opened)
         (void)invoices.close(Report::Quiet);
-    if (cleared)
+    return out;
+}
+
+// The pass's outcome told on the window's thread.
+bool tellPrintedMark(const PrintedMarkPassResult& result, QWidget* window)
+{
+    if (result.failure)
+        platform::data::showFileMessage(platform::data::FileMessage::UpdateError,
+                                        {.file = result.file, .errorText = *result.failure});
+    if (result.cleared)
         platform::showMessage(QStringLiteral(" OBVESTILCE"),
                               QStringLiteral("Uporabljeno v sili ... ||Nadaljujte z delom. Zdaj bo šlo ..."),
-                              platform::MessageIcon::Information, {QStringLiteral("OK")}, 1, parent);
-    return cleared;
+                              platform::MessageIcon::Information, {QStringLiteral("OK")}, 1, window);
+    return result.cleared;
+}
+
+}  // namespace
+
+void Ne_izpisRacuna(platform::ui::WindowContext& context, const InvoiceId& id, std::function<void(bool)> done)
+{
+    if (!context.window) {
+        const bool cleared = tellPrintedMark(rewritePrintedMark(context.data(), id), nullptr);
+        if (done)
+            done(cleared);
+        return;
+    }
+    auto result = std::make_shared<std::optional<PrintedMarkPassResult>>();
+    platform::report::ProgressTexts texts = platform::report::ProgressTexts::process(QString());
+    texts.cancelCaption = QStringLiteral("Cancel");
+    QPointer<QWidget> window = context.window;
+    platform::report::runWithProgress(
+        context, {.procedure = kClearPrintedMarkProcedure, .texts = std::move(texts)},
+        [id, result](platform::report::PassControl& control) {
+            // The one invoice is rewritten in one transaction: the user may stop the pass
+            // before it, not within it.
+            if (!control.step(0, 1))
+                return platform::report::PassOutcome::Cancelled;
+            *result = rewritePrintedMark(control.data(), id);
+            control.progress(1, 1);
+            return platform::report::PassOutcome::Completed;
+        },
+        [result, window, done = std::move(done)](platform::report::PassOutcome) {
+            const bool cleared = *result && tellPrintedMark(**result, window);
+            if (done)
+                done(cleared);
+        });
 }
 
 }  // namespace invoices

@@ -4,6 +4,7 @@
 // the invoice reports menu (" &OSTALO", OknoMenuIzpRacuni) is started with.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -13,12 +14,12 @@
 #include "platform/core/dates.h"
 #include "shell/handover.h"
 
-class QWidget;
-
 namespace platform::data {
-class DataContext;
 class Record;
 }  // namespace platform::data
+namespace platform::ui {
+class WindowContext;
+}  // namespace platform::ui
 
 namespace invoices {
 
@@ -54,15 +55,22 @@ struct ReportsMenuCall {
 
 // --- "x-izpis" ----------------------------------------------------------------------------
 
+inline const QString kClearPrintedMarkButton = QStringLiteral("x-izpis");
+inline const QString kClearPrintedMarkProcedure = QStringLiteral("Ne_izpisRacuna");
+
 // Ne_izpisRacuna: clears the printed mark (RACUNI:DATUMIZPISADOKUMENTA) of invoice `id`,
 // in an emergency, when a print stopped half-way. Nothing guards it: no password, no
 // question, not the corrections setting. A fiscally confirmed invoice stays as safe as
 // before: changing or deleting it is refused by its EOR, not by the mark, and every
 // print of it is a numbered copy logged in RACKOP. An unprinted invoice stays unprinted.
-// Only the mark is written, over the invoice as stored now; one gone meanwhile is left
-// alone. A failed write is shown by the file layer ("Record was not updated"). After a
-// successful write the list's notice " OBVESTILCE" "Uporabljeno v sili ...
-// ||Nadaljujte z delom. Zdaj bo šlo ..." is shown. True when the mark is clear now.
-bool Ne_izpisRacuna(platform::data::DataContext& data, const InvoiceId& id, QWidget* parent = nullptr);
+// Only the mark is written, over the invoice as stored now (read again in the one
+// transaction that writes it); one gone meanwhile is left alone. It is a pass over the one
+// invoice with its progress window "Processing Records" ("Cancel") for the context's
+// window, at once without a window. A failed write is shown by the file layer ("Record was
+// not updated"). After a successful write the list's notice " OBVESTILCE" "Uporabljeno v
+// sili ... ||Nadaljujte z delom. Zdaj bo šlo ..." is shown. `done` gets whether the mark
+// is clear now, after the message (false when the user stopped the pass before it began:
+// nothing changed, nothing shown); it runs once, unless the window closed during the pass.
+void Ne_izpisRacuna(platform::ui::WindowContext& context, const InvoiceId& id, std::function<void(bool)> done);
 
 }  // namespace invoices

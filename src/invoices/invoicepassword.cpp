@@ -1,5 +1,7 @@
 #include "invoices/invoicepassword.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -101,6 +103,8 @@ VnosGeslaUpdateRacunaDialog::VnosGeslaUpdateRacunaDialog(platform::ui::WindowCon
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
     layout->addLayout(buttons);
+    // As wide as its title needs: a narrower window has its title cut by the window manager.
+    setMinimumWidth(std::max(layout->totalMinimumSize().width(), platform::widthForTitle(*this, windowTitle())));
 
     if (context_.settings)
         platform::ui::restoreWindowPlacement(*this, *context_.settings, which_.procedure,

@@ -407,6 +407,25 @@ shell::DocumentContext documentsOf(const char* mark, std::uint16_t kind, const c
     return {QStringLiteral("V"), QString::fromLatin1(mark), kind, QString::fromLatin1(stockSign), 1};
 }
 
+// The invoice list of the fixture's invoices (V, F, 51, warehouse 1) with its button "x-izpis"
+// pressed on the fixture's invoice (number 1); the list goes after the press, its pass stays.
+void neiClearPrintedMarkInInvoiceList(platform::ui::WindowContext& c)
+{
+    documentsOf("F", 51, "").copyInto(c.values);
+    invoices::InvoiceList list(c, invoices::InvoiceListKind::Selection);
+    if (!list.open())
+        return;
+    platform::ui::ListController& rows = list.invoices();
+    for (int row = 0; row < rows.rowCount(); ++row)
+        if (rows.rowRecord(row).integer(u"STEVILKADOKUMENTA") == 1)
+            rows.highlight(row);
+    if (rows.highlighted() < 0 || rows.rowRecord(rows.highlighted()).integer(u"STEVILKADOKUMENTA") != 1)
+        return;
+    for (const platform::ui::ListExtraButton& b : rows.declaration().extraButtons)
+        if (b.caption == invoices::kClearPrintedMarkButton && rows.isEnabled(b))
+            b.action(rows);
+}
+
 // --- the windows called with what a list hands over for its highlighted record ------------
 
 // What those windows read besides the test's documents: a line of the delivery note, a
@@ -1468,6 +1487,7 @@ const std::vector<Row>& table()
         {"NastavitveRacuna", Dialog, Kept},
         {"Ne_Dob_Na_Racun", Progress, KeptSized, {}, "Prekliči", nullptr,
          calledBy(odkPressedInNoteList(delivery::holds::kHoldButton, odkHeldNote))},
+        {"Ne_izpisRacuna", Progress, KeptSized, {}, "Cancel", nullptr, calledBy(neiClearPrintedMarkInInvoiceList)},
         {"OdklepanjeDobavnice", Progress, KeptSized, {}, "Prekliči", nullptr,
          calledBy([](platform::ui::WindowContext& c) {
              odkPressedInNoteList(delivery::holds::kUnlockButton, odkNoteOfAGoneInvoice)(c);

@@ -13,6 +13,7 @@
 #include "invoices/invoicedeletion.h"
 #include "invoices/invoicepassword.h"
 #include "platform/core/picture.h"
+#include "platform/services/qtmessageservice.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -245,6 +246,23 @@ TEST_F(InvoiceHeaderFormTest, EnterTakesThePasswordToPotrdiWhichComparesItOnTheF
         EXPECT_FALSE(invoices::VnosGeslaUpdateRacunaDialog::openFor(context_));
         EXPECT_EQ(answer, c.right);
         EXPECT_EQ(messageTexts().size(), c.right ? 0u : 1u) << "told once";
+    }
+}
+
+// Each password window is as wide as its title needs, so that the window manager does not
+// cut the title.
+TEST_F(InvoiceHeaderFormTest, EachPasswordWindowIsAsWideAsItsTitle)
+{
+    for (const invoices::DocumentPassword* which :
+         {&invoices::DocumentPassword::invoice(), &invoices::DocumentPassword::noteUnlock()}) {
+        SCOPED_TRACE(which->procedure.toStdString());
+        invoices::openDocumentPassword(context_, *which, 125, [](bool) {});
+        auto* d = invoices::VnosGeslaUpdateRacunaDialog::openFor(context_);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->windowTitle(), which->title);
+        EXPECT_GE(d->width(), platform::widthForTitle(*d, d->windowTitle()));
+        d->cancelButton()->click();
+        QApplication::processEvents();
     }
 }
 

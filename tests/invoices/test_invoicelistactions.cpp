@@ -3,13 +3,19 @@
 // value, for one call), the range of the twin, the reports menu's values, and "x-izpis"
 // unguarded with its notice.
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QWidget>
 
 #include "invoicelistfixture.h"
 #include "invoices/invoicecopy.h"
 #include "invoices/invoicelistactions.h"
+#include "platform/report/pass.h"
+#include "platform/report/progressdialog.h"
 #include "platform/ui/listfocus.h"
+#include "support/waiting.h"
 
 namespace test_invoicelistactions {
 
@@ -271,7 +277,59 @@ TEST_F(InvoiceListActionsTest, ReportsMenuStartsWithTheHighlightedInvoicesIdenti
     EXPECT_EQ(started[0].second.size(), 6);
 }
 
-TEST_F(InvoiceListActionsTest, ClearingThePrintedMarkAsksNothingAndChecksNoSettingOrPeriod)
+// "x-izpis" in a window: a pass over the one invoice with its progress window, held at its
+// start until the test lets it go or stops it.
+class PrintedMarkPassTest : public InvoiceListActionsTest {
+protected:
+    PrintedMarkPassTest() { platform::report::PassController::holdStartingPasses(true); }
+    ~PrintedMarkPassTest() override { platform::report::PassController::holdStartingPasses(false); }
+
+    // The list in the window `host_`, shown.
+    OpenList openInWindow()
+    {
+        host_.show();
+        OpenList l = open();
+        l.context->window = &host_;
+        return l;
+    }
+
+    // The progress window of Ne_izpisRacuna's pass, up and holding.
+    static platform::report::ProgressDialog* heldPass()
+    {
+        platform::report::ProgressDialog* found = nullptr;
+        testsupport::waitFor(
+            [&] {
+                found = nullptr;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<platform::report::ProgressDialog*>(w);
+                        d && d->isVisible() && d->pass() &&
+                        d->pass()->procedure() == invoices::kClearPrintedMarkProcedure && d->pass()->isHeld())
+                        found = d;
+                return found != nullptr;
+            },
+            5000);
+        return found;
+    }
+
+    // "x-izpis" pressed on invoice `number`; the pass held.
+    QPointer<platform::report::ProgressDialog> press(OpenList& l, int number)
+    {
+        highlightInvoice(*l, number);
+        button(*l, "x-izpis")->action(l->invoices());
+        return heldPass();
+    }
+
+    QString storedMark(int number)
+    {
+        return sqlRows(
+                   QStringLiteral("SELECT DATUMIZPISADOKUMENTA FROM RACUNI WHERE STEVILKADOKUMENTA = %1").arg(number))
+            .value(0);
+    }
+
+    QWidget host_;  // goes with its windows after the list
+};
+
+TEST_F(PrintedMarkPassTest, ClearingThePrintedMarkAsksNothingAndChecksNoSettingOrPeriod)
 {
     const QString notice = QStringLiteral("Uporabljeno v sili ... ||Nadaljujte z delom. Zdaj bo šlo ...");
     const struct {
@@ -279,18 +337,17 @@ TEST_F(InvoiceListActionsTest, ClearingThePrintedMarkAsksNothingAndChecksNoSetti
         int corrections;
         bool closed;        // the warehouse closed up to the invoices' day
         bool failingWrite;
-        bool cleared;
         const char* title;  // of the one message shown
         const char* printedAfter;  // the stored mark
     } cases[] = {
-        {1, 0, false, false, true, " OBVESTILCE", "0"},  // unprinted stays so, the notice shows
-        {2, 0, false, false, true, " OBVESTILCE", "0"},  // corrections not allowed: cleared all the same
-        {2, 1, false, false, true, " OBVESTILCE", "0"},
-        {2, 0, true, false, true, " OBVESTILCE", "0"},   // in a closed period too
-        {2, 1, false, true, false, "Record was not updated", "kPrinted"},  // no notice
-        {3, 0, false, false, true, " OBVESTILCE", "0"},  // confirmed: its prints stay numbered copies
+        {1, 0, false, false, " OBVESTILCE", "0"},  // unprinted stays so, the notice shows
+        {2, 0, false, false, " OBVESTILCE", "0"},  // corrections not allowed: cleared all the same
+        {2, 1, false, false, " OBVESTILCE", "0"},
+        {2, 0, true, false, " OBVESTILCE", "0"},                    // in a closed period too
+        {2, 1, false, true, "Record was not updated", "kPrinted"},  // no notice
+        {3, 0, false, false, " OBVESTILCE", "0"},                   // confirmed: its prints stay numbered copies
     };
-    auto l = open();
+    auto l = openInWindow();
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.number << " " << c.corrections << " " << c.closed << " "
                                         << c.failingWrite);
@@ -306,22 +363,29 @@ TEST_F(InvoiceListActionsTest, ClearingThePrintedMarkAsksNothingAndChecksNoSetti
         if (c.failingWrite)
             runSql("CREATE TRIGGER refuse BEFORE UPDATE ON RACUNI BEGIN SELECT RAISE(ABORT, 'disk full'); END");
         messages_.clear();
-        highlightInvoice(*l, c.number);
+        const QString before = storedMark(c.number);
         const int focusMoves = platform::ui::rowFocusMoves(l->invoices());
-        EXPECT_EQ(l->clearPrintedMark(), c.cleared);
-        EXPECT_EQ(platform::ui::rowFocusMoves(l->invoices()), focusMoves + 1);  // refilled, the focus on it
+        QPointer<platform::report::ProgressDialog> progress = press(l, c.number);
+        ASSERT_TRUE(progress);
+        EXPECT_EQ(progress->windowTitle(), u"Processing Records");
+        ASSERT_TRUE(progress->findChild<QPushButton*>());
+        EXPECT_EQ(progress->findChild<QPushButton*>()->text(), u"Cancel");
+        EXPECT_EQ(storedMark(c.number), before);  // nothing written while it holds
+        EXPECT_TRUE(messages_.shown().empty());
+        progress->pass()->resume();
+        // Refilled after the pass, the focus on it.
+        ASSERT_TRUE(testsupport::waitFor([&] { return platform::ui::rowFocusMoves(l->invoices()) == focusMoves + 1; }));
+        EXPECT_TRUE(!progress || !progress->isVisible());
         if (c.failingWrite)
             runSql("DROP TRIGGER refuse");
         ASSERT_EQ(messages_.shown().size(), 1u);
         EXPECT_EQ(messages_.shown()[0].title, QString::fromUtf8(c.title));
-        if (c.cleared) {
+        if (!c.failingWrite) {
             EXPECT_EQ(messages_.shown()[0].text, notice);
         }
         const QString expected =
             QString::fromUtf8(c.printedAfter) == u"kPrinted" ? QString::number(kPrinted) : QStringLiteral("0");
-        const auto marks = sqlRows(QStringLiteral("SELECT DATUMIZPISADOKUMENTA FROM RACUNI WHERE STEVILKADOKUMENTA = %1")
-                                       .arg(c.number));
-        EXPECT_EQ(marks, QStringList{expected});
+        EXPECT_EQ(storedMark(c.number), expected);
         // The list shows the stored mark.
         EXPECT_EQ(QString::number(l->invoices().rowRecord(l->invoices().highlighted()).day(u"DATUMIZPISADOKUMENTA")),
                   expected);
@@ -339,6 +403,30 @@ TEST_F(InvoiceListActionsTest, ClearingThePrintedMarkAsksNothingAndChecksNoSetti
     ASSERT_EQ(printed_.size(), 1u);
     EXPECT_EQ(shownCall(printed_[0]), shownCall(call(3, 2)));
     EXPECT_EQ(copiesLogged(), texts({"1", "2"}));
+}
+
+// A pass stopped before it began changes and tells nothing; the list is back in front of the
+// user. A list closed while its pass holds is neither read again nor given the focus.
+TEST_F(PrintedMarkPassTest, AStoppedPassChangesNothingAndAClosedListIsNotReadAgain)
+{
+    auto l = openInWindow();
+    messages_.clear();
+    const int focusMoves = platform::ui::rowFocusMoves(l->invoices());
+    QPointer<platform::report::ProgressDialog> progress = press(l, 2);
+    ASSERT_TRUE(progress);
+    progress->reject();  // "Cancel"
+    ASSERT_TRUE(testsupport::waitFor([&] { return platform::ui::rowFocusMoves(l->invoices()) == focusMoves + 1; }));
+    EXPECT_EQ(storedMark(2), QString::number(kPrinted));
+    EXPECT_TRUE(messages_.shown().empty());
+
+    progress = press(l, 2);
+    ASSERT_TRUE(progress);
+    const int movesBeforeClosing = platform::ui::rowFocusMoves(l->invoices());
+    l->close();
+    progress->pass()->resume();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !messages_.shown().empty(); }));
+    EXPECT_EQ(storedMark(2), QStringLiteral("0"));
+    EXPECT_EQ(platform::ui::rowFocusMoves(l->invoices()), movesBeforeClosing);  // not read, not focused
 }
 
 }  // namespace test_invoicelistactions
