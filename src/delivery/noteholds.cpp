@@ -71,31 +71,15 @@ void setLinkRange(Record& r, const NoteId& id)
     r.setInteger(u"STEVILKADOKUMENTA", id.stevilkaDokumenta);
 }
 
-// The pass over the one note of a button: `work` on the worker's data with the progress
-// window "Processing Records" of `procedure` up, `ended` on the window's thread with what
-// it did (nothing when the user stopped it before it began). Without a window the work
-// runs at once on the window's data.
+// The pass over the one note of a button, with the progress window "Processing Records"
+// of `procedure` (platform::report::runOneStepPass).
 template <class Result>
 void runOneNotePass(platform::ui::WindowContext& context, const QString& procedure,
                     std::function<Result(DataContext&)> work, std::function<void(std::optional<Result>)> ended)
 {
-    if (!context.window) {
-        ended(work(context.data()));
-        return;
-    }
-    auto result = std::make_shared<std::optional<Result>>();
-    platform::report::runWithProgress(
+    platform::report::runOneStepPass<Result>(
         context, {.procedure = procedure, .texts = platform::report::ProgressTexts::process(QString())},
-        [work = std::move(work), result](platform::report::PassControl& control) {
-            // The one note is rewritten in one transaction: the user may stop the pass
-            // before it, not within it.
-            if (!control.step(0, 1))
-                return platform::report::PassOutcome::Cancelled;
-            *result = work(control.data());
-            control.progress(1, 1);
-            return platform::report::PassOutcome::Completed;
-        },
-        [result, ended = std::move(ended)](platform::report::PassOutcome) { ended(*result); });
+        std::move(work), std::move(ended));
 }
 
 // What the hold toggle's pass did.

@@ -133,29 +133,14 @@ bool tellPrintedMark(const PrintedMarkPassResult& result, QWidget* window)
 
 void Ne_izpisRacuna(platform::ui::WindowContext& context, const InvoiceId& id, std::function<void(bool)> done)
 {
-    if (!context.window) {
-        const bool cleared = tellPrintedMark(rewritePrintedMark(context.data(), id), nullptr);
-        if (done)
-            done(cleared);
-        return;
-    }
-    auto result = std::make_shared<std::optional<PrintedMarkPassResult>>();
     platform::report::ProgressTexts texts = platform::report::ProgressTexts::process(QString());
     texts.cancelCaption = QStringLiteral("Cancel");
     QPointer<QWidget> window = context.window;
-    platform::report::runWithProgress(
+    platform::report::runOneStepPass<PrintedMarkPassResult>(
         context, {.procedure = kClearPrintedMarkProcedure, .texts = std::move(texts)},
-        [id, result](platform::report::PassControl& control) {
-            // The one invoice is rewritten in one transaction: the user may stop the pass
-            // before it, not within it.
-            if (!control.step(0, 1))
-                return platform::report::PassOutcome::Cancelled;
-            *result = rewritePrintedMark(control.data(), id);
-            control.progress(1, 1);
-            return platform::report::PassOutcome::Completed;
-        },
-        [result, window, done = std::move(done)](platform::report::PassOutcome) {
-            const bool cleared = *result && tellPrintedMark(**result, window);
+        [id](DataContext& data) { return rewritePrintedMark(data, id); },
+        [window, done = std::move(done)](std::optional<PrintedMarkPassResult> result) {
+            const bool cleared = result && tellPrintedMark(*result, window);
             if (done)
                 done(cleared);
         });

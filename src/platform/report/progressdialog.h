@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QDialog>
@@ -77,5 +78,30 @@ struct PassStart {
 // window.
 void runWithProgress(ui::WindowContext& context, PassStart start, PassWork work,
                      std::function<void(PassOutcome)> ended);
+
+// A pass of one step over one record (one transaction): `work` on the worker's data with
+// the progress window up, `ended` on the window's thread with what it did, or nothing when
+// the user stopped the pass before it began (once begun, the step is not stopped). Without
+// a window the work runs at once on the context's data.
+template <class Result>
+void runOneStepPass(ui::WindowContext& context, PassStart start, std::function<Result(data::DataContext&)> work,
+                    std::function<void(std::optional<Result>)> ended)
+{
+    if (!context.window) {
+        ended(work(context.data()));
+        return;
+    }
+    auto result = std::make_shared<std::optional<Result>>();
+    runWithProgress(
+        context, std::move(start),
+        [work = std::move(work), result](PassControl& control) {
+            if (!control.step(0, 1))
+                return PassOutcome::Cancelled;
+            *result = work(control.data());
+            control.progress(1, 1);
+            return PassOutcome::Completed;
+        },
+        [result, ended = std::move(ended)](PassOutcome) { ended(*result); });
+}
 
 }  // namespace platform::report
