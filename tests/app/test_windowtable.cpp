@@ -155,6 +155,7 @@
 #include "support/documentrecords.h"
 #include "support/frametest.h"
 #include "support/loopbackservers.h"
+#include "platform/config/inifile.h"
 #include "support/testsupport.h"
 #include "support/waiting.h"
 
@@ -671,6 +672,38 @@ std::unique_ptr<testsupport::LoopbackServer> fixtureFtp(shell::Globals& globals,
     globals.STREZNIKFTP = QStringLiteral("127.0.0.1:%1").arg(server->port());
     QFile cards(QDir(globals.LOKALNIDIR.text().trimmed()).filePath(QStringLiteral("interkar.tps")));
     EXPECT_TRUE(cards.open(QIODevice::WriteOnly) && cards.write(QByteArray(4000, 'k')) == 4000);
+    return server;
+}
+// A slow loopback server with the new version's installer, named in section "NewVersion"
+// of the folder's configuration: its download runs, its window up, for as long as the
+// row is checked.
+// The program's paths are the folder's while the table runs, as the program's are its data
+// folder's (the download reads its configuration through them).
+struct CurrentPathsOfFolder {
+    explicit CurrentPathsOfFolder(const QString& folder) : before(platform::currentPathMap())
+    {
+        platform::setCurrentPathMap(std::make_shared<const platform::PathMap>(folder));
+    }
+    ~CurrentPathsOfFolder() { platform::setCurrentPathMap(before); }
+    CurrentPathsOfFolder(const CurrentPathsOfFolder&) = delete;
+    CurrentPathsOfFolder& operator=(const CurrentPathsOfFolder&) = delete;
+    std::shared_ptr<const platform::PathMap> before;
+};
+std::unique_ptr<testsupport::LoopbackServer> fixtureNewVersion(const QString& folder)
+{
+    const QString root = folder + QStringLiteral("/novaverzija");
+    EXPECT_TRUE(QDir().mkpath(root));
+    QFile installer(root + QStringLiteral("/nv.exe"));
+    EXPECT_TRUE(installer.open(QIODevice::WriteOnly) && installer.write(QByteArray(1 << 20, 'n')) == 1 << 20);
+    testsupport::FtpOptions slow;
+    slow.bytesPerSecond = 1;
+    auto server = testsupport::LoopbackServer::ftp(root, QStringLiteral("nv"), QStringLiteral("nv"), slow);
+    EXPECT_NE(server->port(), 0) << server->why().toStdString();
+    const QString section = QStringLiteral("NewVersion");
+    EXPECT_TRUE(platform::sharedIniFile(platform::PathMap(folder).configFile())
+                    ->setValues({{section, QStringLiteral("Url"), server->address() + QStringLiteral("/nv.exe")},
+                                 {section, QStringLiteral("User"), QStringLiteral("nv")},
+                                 {section, QStringLiteral("Password"), QStringLiteral("nv")}}));
     return server;
 }
 // The visible window (or workspace child's content) of this name.
@@ -2426,6 +2459,8 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
     globals.RacunZaFurs = folder_.path() + QStringLiteral("/RacunZaFurs.TXT");
     fixtureC103(env_, globals, folder_.path());
     const std::unique_ptr<testsupport::LoopbackServer> ftpServer = fixtureFtp(globals, folder_.path());
+    const CurrentPathsOfFolder currentPaths(folder_.path());
+    const std::unique_ptr<testsupport::LoopbackServer> newVersionServer = fixtureNewVersion(folder_.path());
     ASSERT_FALSE(HasFatalFailure());
     shell::MainFrame frame(testsupport::frameSetup(env_, globals, folder_.path()));
     frame.showNormal();
@@ -2443,8 +2478,6 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         if (row.opening.how == How::Elsewhere)
             continue;
         const QString name = QString::fromLatin1(row.procedure);
-        if (name == u"PrenosNV")
-            continue;  // the new version's download goes to the network
         QStringList problems;
         // Where its place is kept as the test opens it.
         const QString section = row.placeSection ? QString::fromLatin1(row.placeSection) : name;
