@@ -11,6 +11,7 @@
 #include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
 #include "shell/documentmarks.h"
+#include "stock/stockposting.h"
 
 namespace stock {
 
@@ -24,9 +25,6 @@ using platform::data::Status;
 
 // The check's own names, apart from those of the folder's other sources.
 namespace linechecking {
-
-constexpr const char16_t* kLineIdentity[] = {
-    u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA", u"POSTAVKADOKUMENTA"};
 
 // How often the reading moves the thermometer (lines read).
 constexpr std::int64_t kLooksEvery = 200;
@@ -115,15 +113,6 @@ struct Check {
         return {QString(), QStringLiteral("Napaka pri branju %1|%2").arg(f.name(), codeAndText(f.lastError()))};
     }
 
-    // The stored line of `l` current in the DOKPROME buffer.
-    Status fetchLine(const Record& l)
-    {
-        lines.record().clear();
-        for (const char16_t* f : kLineIdentity)
-            lines.record().set(f, l.value(f));
-        return lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet);
-    }
-
     LineCheckCase caseOf(const Record& l, const QString& text, const QString& date)
     {
         LineCheckCase c;
@@ -178,7 +167,7 @@ struct Check {
     {
         if (l.day(u"DATUMDOKUMENTA") < 1) {
             LineCheckCase c = caseOf(l, QStringLiteral("BREZ DATUMA PROMETA"), QStringLiteral("???"));
-            if (fetchLine(l) != Status::Ok) {
+            if (fetchStoredLine(lines, l) != Status::Ok) {
                 c.opis3 = QStringLiteral("xx");
                 cases.push_back(c);
                 return readFailure(lines);
@@ -237,7 +226,7 @@ struct Check {
                                    .arg(codeAndText(kinds.lastError()), lineDetails(l))};
             }
             if (k == Status::Ok) {
-                if (fetchLine(l) != Status::Ok) {
+                if (fetchStoredLine(lines, l) != Status::Ok) {
                     c.opis3 = QStringLiteral("xx");
                     cases.push_back(c);
                     return readFailure(lines);
@@ -258,7 +247,7 @@ struct Check {
         }
         if (retailWholesaleIssue(l)) {
             LineCheckCase c = caseOf(l, QStringLiteral("NAPAČNA OZNAKA DOKUMENTA - \"I\""), QString());
-            if (fetchLine(l) != Status::Ok) {
+            if (fetchStoredLine(lines, l) != Status::Ok) {
                 c.opis3 = QStringLiteral("xx");
                 cases.push_back(c);
                 return readFailure(lines);
@@ -285,7 +274,7 @@ struct Check {
         if (!tx.ok())
             return Failure{QString(), QStringLiteral("Napaka pri začetku zapisovanja|%1").arg(codeAndText(tx.error()))};
         for (const Record& found : faultyLines) {
-            const Status s = fetchLine(found);
+            const Status s = fetchStoredLine(lines, found);
             if (s == Status::NotFound)
                 continue;  // removed meanwhile
             if (s != Status::Ok) {

@@ -545,6 +545,16 @@ void DocumentId::setInto(Record& r) const
     r.setInteger(u"STEVILKADOKUMENTA", stevilka);
 }
 
+Status fetchStoredLine(FileAccess& lines, const Record& line)
+{
+    Record& r = lines.record();
+    r.clear();
+    for (const char16_t* f : {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA",
+                              u"POSTAVKADOKUMENTA"})
+        r.set(f, line.value(f));
+    return lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet);
+}
+
 std::uint8_t postingMark(PostingVariant variant)
 {
     return static_cast<std::uint8_t>(static_cast<int>(variant) + 1);

@@ -155,6 +155,10 @@ struct DocumentId {
     friend bool operator==(const DocumentId&, const DocumentId&) = default;
 };
 
+// The stored line of `line` (its document's identity and its line number) fetched into
+// the buffer of `lines` (DOKPROME) by DOKPROME:ENOTASTEVILKAKLJUC; nothing reported.
+platform::data::Status fetchStoredLine(platform::data::FileAccess& lines, const platform::data::Record& line);
+
 struct CopyResult {
     int posted = 0;                  // lines added with their stock
     PostingResult last;              // the outcome of the line that stopped the loop, else Posted

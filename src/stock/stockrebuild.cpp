@@ -29,9 +29,6 @@ namespace rebuilding {
 constexpr int kSlots = 15;
 constexpr int kMonths = 12;
 
-constexpr const char16_t* kLineIdentity[] = {
-    u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA", u"POSTAVKADOKUMENTA"};
-
 QString slot(const char16_t* field, int month)
 {
     return QStringLiteral("%1[%2]").arg(QString::fromUtf16(field)).arg(month);
@@ -153,15 +150,6 @@ struct Run {
         return {QString(), QStringLiteral("Napaka pri branju %1|%2").arg(f.name(), codeAndText(f.lastError()))};
     }
 
-    // The stored line of `l` current in the DOKPROME buffer.
-    Status fetchLine(const Record& l)
-    {
-        lines.record().clear();
-        for (const char16_t* f : kLineIdentity)
-            lines.record().set(f, l.value(f));
-        return lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet);
-    }
-
     // A service of the warehouse without the box: its record, when there is one, is set
     // to quantity, value and price 0; none is made.
     std::optional<Failure> zeroService(const QString& ean, const Record& product)
@@ -242,7 +230,7 @@ struct Run {
                         changed.setDecimal(u"PRODAJNACENABREZDDV", cost);
                         changed.setDecimal(u"PRODAJNACENAZDDV", withVat);
                     }
-                    if (fetchLine(l) != Status::Ok)
+                    if (fetchStoredLine(lines, l) != Status::Ok)
                         return readFailure(lines);
                     for (const char16_t* f : {u"NABAVNACENA", u"PRODAJNACENABREZDDV", u"PRODAJNACENAZDDV"})
                         lines.record().set(f, changed.value(f));
