@@ -2476,6 +2476,12 @@ QStringList entryWidthProblems(QWidget& window, QWidget& content)
                                 .arg(clip->width());
         }
     };
+    // Nor does the window grow past its room for them (beyond a window frame's width, which
+    // a title may ask for): they give back what it lacks.
+    constexpr int kFrame = 8;
+    if (const int width = window.frameGeometry().width();
+        width > roomOf(window) + kFrame && !picturedEntries(content).empty())
+        problems << QStringLiteral("is %1 wide, its room %2").arg(width).arg(roomOf(window));
     look();
     if (qobject_cast<platform::ui::FormView*>(&content))
         for (QTabWidget* tabs : content.findChildren<QTabWidget*>())

@@ -212,9 +212,10 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
                         .place = [this](int index) { showFocus(index, false); },
                         .button = [this](int index) { showButtonFocus(index); },
                         .closed = [this](Response response) { closed(response); }});
-    refresh();
-    // Its entries as wide as their pictures, as far as the screen has room for them.
+    // Its entries as wide as their pictures, as far as the screen has room for them (before
+    // the title's least width takes the layout's).
     fitEntriesOnScreen(*this);
+    refresh();
     // The whole form when the screen has room for it (a window is otherwise sized to
     // two thirds of the screen at most), its pages scrolling when not.
     if (const QScreen* screen = this->screen())
