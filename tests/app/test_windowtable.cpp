@@ -2438,7 +2438,8 @@ int roomOf(const QWidget& window)
 const QWidget* clipOf(const QLineEdit& entry, const QWidget& content)
 {
     for (const QWidget* w = &entry; w && w != &content; w = w->parentWidget())
-        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w)
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+            area && area->viewport() == w)
             return w;
     return &content;
 }
@@ -2507,7 +2508,10 @@ protected:
     void openEveryWindow(Check check);
 };
 
-TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint) { openEveryWindow(Check::Conventions); }
+TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
+{
+    openEveryWindow(Check::Conventions);
+}
 
 void WindowTableTest::openEveryWindow(Check check)
 {
@@ -2877,7 +2881,13 @@ void WindowTableTest::openEveryWindow(Check check)
 }
 
 // Every entry that shows a picture is as wide as the picture (or as the window's room lets
-// it be), in every window the table opens.
-TEST_F(WindowTableTest, EveryEntryIsAsWideAsItsPictureWithinItsWindow) { openEveryWindow(Check::EntryWidths); }
+// it be), in every window the table opens. Widths do not depend on the store: once, over
+// the folder's own (not again on the server store, as the table's rows are).
+class WindowTableWidthTest : public WindowTableTest {};
+
+TEST_F(WindowTableWidthTest, EveryEntryIsAsWideAsItsPictureWithinItsWindow)
+{
+    openEveryWindow(Check::EntryWidths);
+}
 
 }  // namespace test_windowtable

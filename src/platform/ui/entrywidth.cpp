@@ -69,9 +69,15 @@ void showCharacters(QLineEdit& entry, int characters)
         entry.setMinimumWidth(std::min(widthForCharacters(entry, characters), screenRoom(entry)));
 }
 
-void showPicture(QLineEdit& entry, const Picture& picture) { showCharacters(entry, picture.isValid() ? picture.width() : 0); }
+void showPicture(QLineEdit& entry, const Picture& picture)
+{
+    showCharacters(entry, picture.isValid() ? picture.width() : 0);
+}
 
-int shownCharacters(const QLineEdit& entry) { return entry.property(kCharactersProperty).toInt(); }
+int shownCharacters(const QLineEdit& entry)
+{
+    return entry.property(kCharactersProperty).toInt();
+}
 
 void fitEntriesOnScreen(QWidget& window)
 {

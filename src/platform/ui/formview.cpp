@@ -121,9 +121,10 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
             // the line's stretch takes the rest.
             for (int j : {i - 1, i})
                 if (auto* edit = qobject_cast<QLineEdit*>(fields_[std::size_t(j)].widget))
-                    if (const int chars = shownCharacters(*edit); chars > 0)
-                        edit->setMaximumWidth(std::max(edit->fontMetrics().horizontalAdvance(QString(chars + 1, u'X')) + 12,
-                                                       edit->minimumWidth()));
+                    if (const int chars = shownCharacters(*edit); chars > 0) {
+                        const int wide = edit->fontMetrics().horizontalAdvance(QString(chars + 1, u'X')) + 12;
+                        edit->setMaximumWidth(std::max(wide, edit->minimumWidth()));
+                    }
             continue;
         }
         if (f.kind == FieldKind::Check || f.kind == FieldKind::Radio)
