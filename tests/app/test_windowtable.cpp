@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -35,11 +36,14 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QTabWidget>
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/parts.h"
@@ -135,10 +139,12 @@
 #include "proforma/proformalist.h"
 #include "proforma/proformaprint.h"
 #include "platform/config/settings.h"
+#include "platform/core/picture.h"
 #include "platform/report/optionwindow.h"
 #include "platform/report/progressdialog.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/datefield.h"
+#include "platform/ui/entrywidth.h"
 #include "platform/ui/formview.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
@@ -2395,12 +2401,119 @@ void orderOfSecondProforma(platform::ui::WindowContext& c)
     overProforma(c, u"OknoNarociloIzPredracuna", 4);
 }
 
+// The entries of a window that show a picture, with the characters each shows: a form's
+// entry fields as its declaration gives them, and the entries a window declared (an option
+// window's, a date's).
+std::vector<std::pair<QLineEdit*, int>> picturedEntries(QWidget& content)
+{
+    std::vector<std::pair<QLineEdit*, int>> out;
+    QSet<QLineEdit*> taken;
+    if (auto* form = qobject_cast<platform::ui::FormView*>(&content))
+        for (int i = 0; i < form->form().fieldCount(); ++i) {
+            const platform::ui::FormField& field = form->form().field(i);
+            auto* entry = qobject_cast<QLineEdit*>(form->fieldWidget(i));
+            const int characters = platform::Picture::parse(field.picture).width();
+            if (field.kind == platform::ui::FieldKind::Entry && entry && characters > 0) {
+                out.emplace_back(entry, characters);
+                taken.insert(entry);
+            }
+        }
+    for (QLineEdit* entry : content.findChildren<QLineEdit*>())
+        if (const int characters = platform::ui::shownCharacters(*entry);
+            characters > 0 && !taken.contains(entry) && entry->window() == content.window())
+            out.emplace_back(entry, characters);
+    return out;
+}
+
+// The width the window has room for: its frame's area for a child window, else its screen.
+int roomOf(const QWidget& window)
+{
+    if (const auto* child = qobject_cast<const QMdiSubWindow*>(&window); child && child->mdiArea())
+        return child->mdiArea()->viewport()->width();
+    const QScreen* screen = window.screen();
+    return screen ? screen->availableGeometry().width() : std::numeric_limits<int>::max();
+}
+
+// Where an entry is cut off: the viewport of a page that scrolls it, else its window.
+const QWidget* clipOf(const QLineEdit& entry, const QWidget& content)
+{
+    for (const QWidget* w = &entry; w && w != &content; w = w->parentWidget())
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+            area && area->viewport() == w)
+            return w;
+    return &content;
+}
+
+// Each entry of the window that shows a picture is at least as wide as the picture's
+// characters in average letters of its font, unless the window is as wide as its room; and
+// it lies whole across its window (or the page that scrolls it). A form's every tab page
+// is looked at.
+QStringList entryWidthProblems(QWidget& window, QWidget& content)
+{
+    QStringList problems;
+    QSet<QLineEdit*> seen;
+    const auto look = [&] {
+        for (const auto& [entry, characters] : picturedEntries(content)) {
+            if (seen.contains(entry) || !entry->isVisible())
+                continue;
+            seen.insert(entry);
+            const int letter = std::max(1, entry->fontMetrics().averageCharWidth());
+            const int width = window.frameGeometry().width();
+            const bool roomFilled = width + 4 * letter >= roomOf(window);
+            if (entry->width() < characters * letter && !roomFilled)
+                problems << QStringLiteral("%1 shows %2 of its %3 characters in a window %4 of %5 wide")
+                                .arg(nameOf(entry))
+                                .arg(entry->width() / letter)
+                                .arg(characters)
+                                .arg(width)
+                                .arg(roomOf(window));
+            const QWidget* clip = clipOf(*entry, content);
+            const int left = entry->mapTo(clip, QPoint()).x();
+            if (left < 0 || left + entry->width() > clip->width())
+                problems << QStringLiteral("%1 reaches past its window's edge (%2 to %3 of %4)")
+                                .arg(nameOf(entry))
+                                .arg(left)
+                                .arg(left + entry->width())
+                                .arg(clip->width());
+        }
+    };
+    // Nor does the window grow past its room for them (beyond a window frame's width, which
+    // a title may ask for): they give back what it lacks.
+    constexpr int kFrame = 8;
+    if (const int width = window.frameGeometry().width();
+        width > roomOf(window) + kFrame && !picturedEntries(content).empty())
+        problems << QStringLiteral("is %1 wide, its room %2").arg(width).arg(roomOf(window));
+    look();
+    if (qobject_cast<platform::ui::FormView*>(&content))
+        for (QTabWidget* tabs : content.findChildren<QTabWidget*>())
+            for (int page = 0; page < tabs->count(); ++page) {
+                tabs->setCurrentIndex(page);
+                QApplication::processEvents();
+                look();
+            }
+    return problems;
+}
+
+// What a run over the table checks in each window it opens.
+enum class Check : std::uint8_t {
+    Conventions,  // its row: its place, its date entries, its default button, Enter
+    EntryWidths,  // its entries as wide as their pictures (entryWidthProblems)
+};
+
 class WindowTableTest : public testsupport::DataFolderTest {
 protected:
     WindowTableTest() : DataFolderTest(dictionary::files()) {}
+    // Opens every window of the table through its entry point over the demo folder and
+    // the documents of the test, and checks it as `check` says.
+    void openEveryWindow(Check check);
 };
 
 TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
+{
+    openEveryWindow(Check::Conventions);
+}
+
+void WindowTableTest::openEveryWindow(Check check)
 {
     app::installParts();
     shell::Globals& globals = shell::globals();
@@ -2477,6 +2590,8 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
     for (const Row& row : table()) {
         if (row.opening.how == How::Elsewhere)
             continue;
+        if (check == Check::EntryWidths && row.kind == Progress)
+            continue;  // held at its pass, it shows no entry
         const QString name = QString::fromLatin1(row.procedure);
         QStringList problems;
         // Where its place is kept as the test opens it.
@@ -2607,6 +2722,13 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         QWidget* content = window;
         if (auto* child = qobject_cast<QMdiSubWindow*>(window.data()); child && child->widget())
             content = child->widget();
+        if (check == Check::EntryWidths) {
+            for (const QString& problem : entryWidthProblems(*window, *content))
+                failures << name + QStringLiteral(": ") + problem;
+            (void)letHeldTransferEndFtp(window, name);
+            closeAll();
+            continue;
+        }
 
         // Its place: taken from the settings file where the row says it is kept.
         const QPoint at = window->geometry().topLeft();
@@ -2756,6 +2878,16 @@ TEST_F(WindowTableTest, EveryWindowKeepsItsRowWhenOpenedThroughItsEntryPoint)
         ADD_FAILURE() << failure.toStdString();
     frame.close();
     globals = saved;
+}
+
+// Every entry that shows a picture is as wide as the picture (or as the window's room lets
+// it be), in every window the table opens. Widths do not depend on the store: once, over
+// the folder's own (not again on the server store, as the table's rows are).
+class WindowTableWidthTest : public WindowTableTest {};
+
+TEST_F(WindowTableWidthTest, EveryEntryIsAsWideAsItsPictureWithinItsWindow)
+{
+    openEveryWindow(Check::EntryWidths);
 }
 
 }  // namespace test_windowtable

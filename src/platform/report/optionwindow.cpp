@@ -1,5 +1,7 @@
 #include "platform/report/optionwindow.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -20,6 +22,7 @@
 #include "platform/services/errorreporter.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/datefield.h"
+#include "platform/ui/entrywidth.h"
 #include "platform/ui/placement.h"
 
 namespace platform::report {
@@ -153,11 +156,6 @@ OptionWindow::OptionWindow(ui::WindowContext& context, OptionWindowDeclaration d
 {
     ProcedureScope scope(declaration_.procedure, context_.window);
     setWindowTitle(declaration_.title);
-    // Wide enough for its title beside the frame's icon and buttons: a narrow window's
-    // title is cut.
-    constexpr int kTitleFrame = 110;
-    setMinimumWidth(fontMetrics().horizontalAdvance(declaration_.title) + kTitleFrame);
-
     auto* layout = new QVBoxLayout(this);
     if (!declaration_.text.isEmpty())
         layout->addWidget(new QLabel(declaration_.text));
@@ -195,6 +193,11 @@ OptionWindow::OptionWindow(ui::WindowContext& context, OptionWindowDeclaration d
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
+    // Wide enough for its title beside the frame's icon and buttons (a narrow window's
+    // title is cut), and for its entries: a least width of its own stands for its layout's.
+    constexpr int kTitleFrame = 110;
+    setMinimumWidth(std::max(fontMetrics().horizontalAdvance(declaration_.title) + kTitleFrame,
+                             layout->totalMinimumSize().width()));
     // No button is the window's default, those its fields put beside them included (a
     // picker's "..."): Enter presses only the button that has the focus.
     for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -294,6 +297,11 @@ void OptionWindow::buildFields(QVBoxLayout* layout)
             layout->addLayout(entries);
         }
         entries_.emplace_back(field.key, entry);
+        // As wide as its picture shows, or its text's length.
+        if (field.kind == OptionFieldKind::Text)
+            ui::showCharacters(*entry, field.length);
+        else
+            ui::showPicture(*entry, Picture::parse(field.picture));
         QToolButton* calendar = nullptr;
         if (field.kind == OptionFieldKind::Date) {
             // The calendar button beside the date; F6 in the date opens the same.

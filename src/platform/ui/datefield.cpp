@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/entrywidth.h"
 
 namespace platform::ui {
 
@@ -28,6 +29,8 @@ DateField* DateField::attach(QLineEdit& entry, const Picture& picture, QAbstract
 {
     if (DateField* existing = of(&entry))
         return existing;
+    if (shownCharacters(entry) == 0)  // as wide as its date, unless its window said otherwise
+        showPicture(entry, picture);
     return new DateField(entry, picture, button);
 }
 

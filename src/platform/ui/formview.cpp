@@ -29,6 +29,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/datefield.h"
+#include "platform/ui/entrywidth.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/pagescroller.h"
 #include "platform/ui/placement.h"
@@ -115,16 +116,14 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
             }
             auto* across = static_cast<QHBoxLayout*>(line->layout());
             across->insertWidget(across->count() - 1, control);
-            // Fields that share a line are as wide as their pictures: at most the picture's
-            // width in wide letters, and at least in letters of the average width (the
-            // line's stretch would leave them as narrow as any empty field, showing only
-            // the end of a longer text).
+            // Fields that share a line are as wide as their pictures (every entry is at
+            // least that, see buildField) and at most the picture's width in wide letters:
+            // the line's stretch takes the rest.
             for (int j : {i - 1, i})
                 if (auto* edit = qobject_cast<QLineEdit*>(fields_[std::size_t(j)].widget))
-                    if (const int chars = Picture::parse(form_->field(j).picture).width(); chars > 0) {
-                        const QFontMetrics metrics = edit->fontMetrics();
-                        edit->setMaximumWidth(metrics.horizontalAdvance(QString(chars + 1, u'X')) + 12);
-                        edit->setMinimumWidth(metrics.averageCharWidth() * (chars + 1) + 12);
+                    if (const int chars = shownCharacters(*edit); chars > 0) {
+                        const int wide = edit->fontMetrics().horizontalAdvance(QString(chars + 1, u'X')) + 12;
+                        edit->setMaximumWidth(std::max(wide, edit->minimumWidth()));
                     }
             continue;
         }
@@ -214,6 +213,9 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
                         .place = [this](int index) { showFocus(index, false); },
                         .button = [this](int index) { showButtonFocus(index); },
                         .closed = [this](Response response) { closed(response); }});
+    // Its entries as wide as their pictures, as far as the screen has room for them (before
+    // the title's least width takes the layout's).
+    fitEntriesOnScreen(*this);
     refresh();
     // The whole form when the screen has room for it (a window is otherwise sized to
     // two thirds of the screen at most), its pages scrolling when not.
@@ -252,6 +254,7 @@ QWidget* FormView::buildField(int index, FieldWidgets& out)
         auto* edit = new QLineEdit;
         edit->setObjectName(f.use);  // named by its field, as a window's entries are
         edit->setReadOnly(f.readOnly);
+        showPicture(*edit, Picture::parse(f.picture));  // as wide as its picture shows
         connect(edit, &QLineEdit::editingFinished, this, [this, index] { commit(index); });
         out.widget = control = edit;
         if (f.lookup) {

@@ -35,7 +35,11 @@ public:
         const bool scrolls = most < page.height();
         return {page.width() + (scrolls ? verticalScrollBar()->sizeHint().width() : 0), std::max(most, 1)};
     }
-    QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 0}; }
+    // As narrow as the page beside the scroll bar it gets when it is given less height.
+    QSize minimumSizeHint() const override
+    {
+        return {widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width(), 0};
+    }
 
 private:
     std::optional<int> roomAroundPage_;

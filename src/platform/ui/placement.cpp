@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/ui/entrywidth.h"
+
 namespace platform::ui {
 
 std::optional<WindowPlacement> readWindowPlacement(const Settings& settings, const QString& section)
@@ -78,6 +80,11 @@ void storeWindowPlacement(const QWidget& window, Settings& settings, const QStri
 
 void keepWithin(QWidget& window, QSize area)
 {
+    // Its entries whole, as far as the area has room, and the window as wide as they need
+    // (a child window's least size is its own to keep: its stored size may be less).
+    fitEntriesWithin(window, area.width());
+    if (const int least = std::min(window.minimumSizeHint().width(), area.width()); window.width() < least)
+        window.resize(least, window.height());
     if (window.minimumWidth() > area.width() || window.minimumHeight() > area.height())
         window.setMinimumSize(window.minimumSize().boundedTo(area));
     const QSize size = window.size().boundedTo(area);
@@ -98,6 +105,7 @@ void keepOnScreen(QWidget& window)
     if (frame.isEmpty())
         frame = QSize(8, 32);
     const QSize room = (available.size() - frame).expandedTo(QSize(1, 1));
+    fitEntriesWithin(window, room.width());
     if (window.minimumWidth() > room.width() || window.minimumHeight() > room.height())
         window.setMinimumSize(window.minimumSize().boundedTo(room));
     const QSize size = window.size().boundedTo(room);

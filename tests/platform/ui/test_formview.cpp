@@ -4,6 +4,8 @@
 
 #include "formfixture.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -405,6 +407,37 @@ TEST_F(FormViewTest, AFieldBesideAnotherShowsItsTextWhole)
     const QMargins margins = name->textMargins() + name->contentsMargins();
     EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 4);
     view->cancelButton()->click();
+}
+
+// An entry is as wide as its picture shows, in average letters of its font: a name of 60,
+// a number of 15, a date of 10; one of 140 (a note's line) as wide as the screen leaves it,
+// the form no wider than the screen and the entry whole inside it.
+TEST_F(FormViewTest, AnEntryIsAsWideAsItsPictureWithinTheScreen)
+{
+    const struct {
+        const char* picture;
+        int characters;
+    } cases[] = {{"@s60", 60}, {"@n-15.2", 15}, {"@d6.", 10}, {"@s140", 140}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        decl_.fields = {entryField("UNIT:NAME", "Naziv:", c.picture)};
+        std::vector<std::pair<int, Response>> answers;
+        FormView* view = openView(1, 0, answers);
+        ASSERT_TRUE(view);
+        QApplication::processEvents();
+        QWidget* entry = view->fieldWidget(0);
+        const int room = view->screen()->availableGeometry().width();
+        const int need = c.characters * entry->fontMetrics().averageCharWidth();
+        EXPECT_GE(entry->width(), std::min(need, room / 2));
+        if (need < room / 2) {
+            EXPECT_GE(entry->width(), need);
+        }
+        EXPECT_LE(view->frameGeometry().width(), room);
+        const QWidget* page = entry->parentWidget();  // within the page that holds it, its right edge shown
+        EXPECT_LE(entry->geometry().right(), page->parentWidget()->width());
+        view->cancelButton()->click();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(FormViewTest, AFormIsAsWideAsItsTitleSoTheTitleShowsWhole)
