@@ -60,4 +60,8 @@ void installWindowConventions();
 // shown, taking the focus by Tab); false when there is none.
 bool moveFocusOn(QWidget& from);
 
+// The window `widget` lies in: a child window of the frame (its content), a dialog held in
+// a window's content, or its own window.
+QWidget& programWindowOf(QWidget& widget);
+
 }  // namespace platform::ui
