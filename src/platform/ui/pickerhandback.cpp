@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 
 #include "platform/ui/windowconventions.h"
 
@@ -23,11 +24,23 @@ QMdiSubWindow* childWindowOf(QWidget& window)
 
 bool within(const QWidget& window, const QWidget& w) { return &w == &window || window.isAncestorOf(&w); }
 
+// A radio button that Tab passes over: one of a choice whose checked button takes it.
+bool passedRadio(const QWidget& w)
+{
+    const auto* radio = qobject_cast<const QRadioButton*>(&w);
+    if (!radio || radio->isChecked() || !radio->autoExclusive() || !radio->parentWidget())
+        return false;
+    for (const QRadioButton* other : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+        if (other->isChecked() && other->autoExclusive() && other->isEnabled() && other->isVisible())
+            return true;
+    return false;
+}
+
 // `w` takes the focus that Tab gives: enabled, shown, not passed over.
 bool tabStop(const QWidget& window, const QWidget& w)
 {
     return within(window, w) && !qobject_cast<const QLabel*>(&w) && w.isEnabled() && w.isVisible() &&
-           (w.focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+           (w.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !passedRadio(w);
 }
 
 // `w` takes the focus the program gives it (a field the mouse only enters included).
