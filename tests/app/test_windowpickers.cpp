@@ -30,6 +30,7 @@
 
 #include "app/parts.h"
 #include "dictionary/dictionary.h"
+#include "partners/partnerform.h"
 #include "platform/report/optionwindow.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
@@ -67,6 +68,9 @@ struct Picker {
 struct Row {
     const char* procedure;
     std::vector<Picker> pickers;
+    // For a window its callers open through a function of its own: the call, made in a
+    // window of the frame as its callers make it.
+    std::function<void(platform::ui::WindowContext&)> call = {};
 };
 
 const std::vector<Row>& table()
@@ -95,6 +99,11 @@ const std::vector<Row>& table()
           {"GLO:OdSkupine/naziv", Button, "GLO:OdSkupine/naziv", "GLO:OdSkupine/naziv"},
           {"GLO:OdSkupine/naziv", AltDown, "GLO:OdSkupine/naziv", "GLO:OdSkupine/naziv"},
           {"GLO:DoSkupine/naziv", Button, "GLO:DoSkupine/naziv", "GLO:DoSkupine/naziv"}}},
+        // The partner form: a form's lookup field by its button or Alt+Down.
+        {"UpdateSFPARTN",
+         {{"SFDRZ:NAZIVDRZAVE", AltDown, "SFDRZ:NAZIVDRZAVE", "SFDRZ:NAZIVDRZAVE"},
+          {"SFPTT:NAZIVPOSTE", Button, "SFPTT:NAZIVPOSTE", "SFPTT:NAZIVPOSTE"}},
+         [](platform::ui::WindowContext& c) { partners::UpdateSFPARTN(c, Request::Insert, {}); }},
         // The price list: likewise.
         {"OknoIzpisCenik",
          {{"GLO:OdSkupine/naziv", Button, "GLO:OdSkupine/naziv", "GLO:OdSkupine/naziv"},
@@ -218,23 +227,26 @@ protected:
 
     // The window of `procedure` opened as the window table opens it: the frame's entry
     // point, or the call other windows make by name, made in a window of the frame.
-    QWidget* open(shell::MainFrame& frame, const QString& procedure)
+    QWidget* open(shell::MainFrame& frame, const QString& procedure,
+                  const std::function<void(platform::ui::WindowContext&)>& call = {})
     {
         const QList<QWidget*> before = QApplication::topLevelWidgets();
         const QList<QMdiSubWindow*> children = frame.mdiArea()->subWindowList();
         const shell::ProcedureRegistry procedures = shell::ProcedureRegistry::entryProcedures();
-        if (procedures.factory(procedure)) {
+        std::function<void(platform::ui::WindowContext&)> opens = call;
+        if (const platform::ui::WindowProcedure* named = shell::windowProcedure(procedure); !opens && named) {
+            opens = [procedure = *named](platform::ui::WindowContext& context) { procedure(context, Request::None, {}); };
+        }
+        if (!call && procedures.factory(procedure)) {
             (void)frame.start(procedure);
-        } else if (const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure)) {
-            const platform::ui::WindowProcedure opens = *call;
+        } else if (opens) {
             (void)frame.startBuilt(u"Host", {}, [opens](platform::ui::WindowContext& context) -> QWidget* {
                 auto* host = new QWidget;
                 host->setObjectName(QStringLiteral("Host"));
                 context.window = host;
                 QPointer<QWidget> alive = host;
                 QMetaObject::invokeMethod(
-                    host, [&context, opens, alive] { if (alive) opens(context, Request::None, {}); },
-                    Qt::QueuedConnection);
+                    host, [&context, opens, alive] { if (alive) opens(context); }, Qt::QueuedConnection);
                 return host;
             });
         } else if (const shell::ProcedureFactory* make = shell::installedProcedure(procedure)) {
@@ -302,7 +314,7 @@ TEST_F(WindowPickersTest, EveryPickerGivesTheFocusBackWhereItsWindowSays)
         const QString procedure = QString::fromLatin1(row.procedure);
         SCOPED_TRACE(row.procedure);
         {  // Every picker button of the window has its row (those of fields off as it opens aside).
-            QPointer<QWidget> window = open(frame, procedure);
+            QPointer<QWidget> window = open(frame, procedure, row.call);
             ASSERT_TRUE(window) << "the window did not open";
             QList<QAbstractButton*> named;
             for (const Picker& picker : row.pickers)
@@ -323,7 +335,7 @@ TEST_F(WindowPickersTest, EveryPickerGivesTheFocusBackWhereItsWindowSays)
                                       pick ? QStringLiteral("picked") : QStringLiteral("cancelled"))
                                  .toStdString());
                 openBehind(frame);
-                QPointer<QWidget> window = open(frame, procedure);
+                QPointer<QWidget> window = open(frame, procedure, row.call);
                 ASSERT_TRUE(window) << "the window did not open";
                 QWidget* field = entryNamed(window, QString::fromUtf8(picker.field));
                 ASSERT_NE(field, nullptr) << "no field " << picker.field;
