@@ -32,6 +32,7 @@
 #include "dictionary/dictionary.h"
 #include "partners/partnerform.h"
 #include "platform/report/optionwindow.h"
+#include "platform/ui/datefield.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "shell/firstrun.h"
@@ -99,6 +100,16 @@ const std::vector<Row>& table()
           {"GLO:OdSkupine/naziv", Button, "GLO:OdSkupine/naziv", "GLO:OdSkupine/naziv"},
           {"GLO:OdSkupine/naziv", AltDown, "GLO:OdSkupine/naziv", "GLO:OdSkupine/naziv"},
           {"GLO:DoSkupine/naziv", Button, "GLO:DoSkupine/naziv", "GLO:DoSkupine/naziv"}}},
+        // The turnover of all partners: the warehouse by name; a product code's button
+        // moves on past itself after a pick and keeps the focus after a cancel.
+        {"OknoPrometVsiPartnerji",
+         {{"GLO:EnotaVnos/naziv", Button, "GLO:EnotaVnos/naziv", "GLO:EnotaVnos/naziv"},
+          {"GLO:ODEAN", Button, "GLO:DOEAN", "...GLO:ODEAN"},
+          {"GLO:DOEAN", Button, "GLO:OdDatuma", "...GLO:DOEAN"}}},
+        // The groups by code: a pick moves on past the button and the group's name.
+        {"OknoZbirArtiklovPoSkupinah",
+         {{"GLO:OdSkupine", Button, "GLO:DoSkupine", "...GLO:OdSkupine"},
+          {"GLO:DoSkupine", Button, "Veleprodaja", "...GLO:DoSkupine"}}},
         // The partner form: a form's lookup field by its button or Alt+Down.
         {"UpdateSFPARTN",
          {{"SFDRZ:NAZIVDRZAVE", AltDown, "SFDRZ:NAZIVDRZAVE", "SFDRZ:NAZIVDRZAVE"},
@@ -317,6 +328,9 @@ TEST_F(WindowPickersTest, EveryPickerGivesTheFocusBackWhereItsWindowSays)
             QPointer<QWidget> window = open(frame, procedure, row.call);
             ASSERT_TRUE(window) << "the window did not open";
             QList<QAbstractButton*> named;
+            for (QLineEdit* date : window->findChildren<QLineEdit*>())  // a calendar is no picker
+                if (platform::ui::DateField::of(date))
+                    named << buttonBeside(window, date);
             for (const Picker& picker : row.pickers)
                 if (QLineEdit* field = entryNamed(window, QString::fromUtf8(picker.field))) {
                     named << buttonBeside(window, field);
