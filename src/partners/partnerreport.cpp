@@ -15,6 +15,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
 #include "platform/report/listframe.h"
+#include "platform/ui/pickerhandback.h"
 #include "shell/firmheader.h"
 #include "shell/optionglobals.h"
 
@@ -183,21 +184,22 @@ private:
         offices->record().set(u"OZNAKADRZAVE", Value(kHomeCountry));
         offices->record().set(u"POSTNASTEVILKA", Value(QString::number(window.values().value(key).toLongLong())));
         QPointer<OptionWindow> self(&window);
-        BrowseSFPTT(context, Request::Select, [self, entry, name, key, back, offices](Response r) {
-            if (!self)
-                return;
-            if (r != Response::Completed) {
-                name->clear();
-                back->setFocus();
-                return;
-            }
-            const std::uint32_t code = postCodeValue(offices->record().text(u"POSTNASTEVILKA"));
-            self->setValue(key, qlonglong(code));
-            entry->setProperty("accepted", qlonglong(code));
-            name->setText(platform::clipped(offices->record().text(u"NAZIVPOSTE")));
-            if (QWidget* next = name->nextInFocusChain())  // on past the name
-                next->setFocus();
-        });
+        using platform::ui::FocusBack;
+        platform::ui::callPicker(
+            *entry, {.picked = FocusBack::after(name), .cancelled = FocusBack::on(back)},  // on past the name
+            [&context](platform::ui::Continuation picked) { BrowseSFPTT(context, Request::Select, std::move(picked)); },
+            [self, entry, name, key, offices](Response r) {
+                if (!self)
+                    return;
+                if (r != Response::Completed) {
+                    name->clear();
+                    return;
+                }
+                const std::uint32_t code = postCodeValue(offices->record().text(u"POSTNASTEVILKA"));
+                self->setValue(key, qlonglong(code));
+                entry->setProperty("accepted", qlonglong(code));
+                name->setText(platform::clipped(offices->record().text(u"NAZIVPOSTE")));
+            });
     }
 };
 

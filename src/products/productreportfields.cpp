@@ -17,6 +17,7 @@
 #include "platform/ui/list.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/lookupentries.h"
+#include "platform/ui/pickerhandback.h"
 #include "products/catalogreport.h"
 #include "products/groups.h"
 #include "products/markedstockreport.h"
@@ -250,10 +251,10 @@ public:
                 setName(nameWidget, found);
                 return;
             }
-            pick(*self, entry, nameWidget, fieldKey, list, entry, Back::ClearName);
+            pick(*self, entry, nameWidget, fieldKey, list, button, entry, Back::ClearName);
         });
         QObject::connect(button, &QToolButton::clicked, &window,
-                         [=] { pick(*self, entry, nameWidget, fieldKey, list, button, Back::KeepName); });
+                         [=] { pick(*self, entry, nameWidget, fieldKey, list, button, button, Back::KeepName); });
         if (kind == CodeEntry::ByCodePicking) {
             entry->installEventFilter(new OnFocus(entry, [=] {
                 if (self && listCodeOf(self->values().value(fieldKey)) == 0 && !self->property("picking").toBool()) {
@@ -336,9 +337,10 @@ private:
     }
 
     // The picker on the record of the code (or the name typed); a completed pick into the
-    // field, a cancelled one puts the focus back on `back` (and clears the name when asked).
+    // field and the focus on past its "..." button, a cancelled one puts the focus back on
+    // `back` (and clears the name when asked).
     static void pick(OptionWindow& window, QLineEdit* entry, QWidget* nameWidget, const QString& fieldKey,
-                     const CodeList& list, QWidget* back, Back cancelled)
+                     const CodeList& list, QWidget* button, QWidget* back, Back cancelled)
     {
         WindowContext& context = window.context();
         FileAccess* file = context.data().file(list.file);
@@ -367,27 +369,30 @@ private:
         window.setProperty("picking", true);
         QPointer<OptionWindow> self(&window);
         WindowContext* called = &context;
-        list.picker(context, Request::Select, [=](Response r) {
-            called->values.remove(platform::ui::kPickerOpensOnCallersRecord);  // a picker that is no list left it
-            if (opened)
-                (void)file->close(Report::Quiet);
-            if (!self)
-                return;
-            self->setProperty("picking", false);
-            if (r != Response::Completed) {
-                if (cancelled == Back::ClearName)
-                    setName(nameWidget, {});
-                back->setFocus();
-                return;
-            }
-            called->odzivOkna = Response::Cancelled;
-            const auto code = std::uint32_t(file->record().integer(list.codeField));
-            self->setValue(fieldKey, code);
-            entry->setProperty("accepted", qlonglong(code));
-            setName(nameWidget, platform::clipped(file->record().text(list.nameField)));
-            if (QWidget* next = back->nextInFocusChain())
-                next->setFocus();
-        });
+        const platform::ui::WindowProcedure picker = list.picker;
+        platform::ui::callPicker(
+            *entry, {.picked = platform::ui::FocusBack::after(button), .cancelled = platform::ui::FocusBack::on(back)},
+            [picker, called](platform::ui::Continuation picked) {
+                picker(*called, Request::Select, std::move(picked));
+            },
+            [=](Response r) {
+                called->values.remove(platform::ui::kPickerOpensOnCallersRecord);  // a picker that is no list left it
+                if (opened)
+                    (void)file->close(Report::Quiet);
+                if (!self)
+                    return;
+                self->setProperty("picking", false);
+                if (r != Response::Completed) {
+                    if (cancelled == Back::ClearName)
+                        setName(nameWidget, {});
+                    return;
+                }
+                called->odzivOkna = Response::Cancelled;
+                const auto code = std::uint32_t(file->record().integer(list.codeField));
+                self->setValue(fieldKey, code);
+                entry->setProperty("accepted", qlonglong(code));
+                setName(nameWidget, platform::clipped(file->record().text(list.nameField)));
+            });
     }
 };
 

@@ -25,6 +25,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/pickerhandback.h"
 #include "products/productreportfields.h"
 #include "reports/turnoverreports.h"
 #include "products/productselect.h"
@@ -150,22 +151,23 @@ OptionField turnoverCodeField(const QString& key, const QString& prompt, const Q
                     products->record().clear();
             }
             self->setProperty("picking", true);
-            auto picked = [self, key, button, name, products](platform::ui::Response r) {
-                (void)products->close(Report::Quiet);
-                if (!self)
-                    return;
-                self->setProperty("picking", false);
-                const QString chosen = platform::clipped(products->record().text(u"EAN"));
-                if (r != platform::ui::Response::Completed || chosen.isEmpty()) {
-                    button->setFocus();
-                    return;
-                }
-                self->setValue(key, chosen);
-                name->setText(productWholeName(products->record()));
-                if (QWidget* next = turnoverNextStop(button))
-                    next->setFocus(Qt::TabFocusReason);
-            };
-            products::SelectARTIKLI(context, platform::ui::Request::Select, std::move(picked));
+            using platform::ui::FocusBack;
+            platform::ui::callPicker(
+                *button, {.picked = FocusBack::after(button), .cancelled = FocusBack::on(button)},
+                [&context](platform::ui::Continuation picked) {
+                    products::SelectARTIKLI(context, platform::ui::Request::Select, std::move(picked));
+                },
+                [self, key, name, products](platform::ui::Response r) {
+                    (void)products->close(Report::Quiet);
+                    if (!self)
+                        return;
+                    self->setProperty("picking", false);
+                    const QString chosen = platform::clipped(products->record().text(u"EAN"));
+                    if (r != platform::ui::Response::Completed || chosen.isEmpty())
+                        return;
+                    self->setValue(key, chosen);
+                    name->setText(productWholeName(products->record()));
+                });
         });
     };
     return f;

@@ -161,7 +161,7 @@ OptionWindowDeclaration oknoIzpisZalogeOptions()
         .fields = {std::move(order),
                    productRangeField(stockreportkey::OdEan, QStringLiteral("Od EAN:"), 13,
                                      QStringLiteral("Od kode izdelka (EAN)"), true, QStringLiteral("0000000000001"),
-                                     OptionOpening::Initial),
+                                     OptionOpening::Initial, LookupButtonStands::BeforeField),
                    productRangeField(stockreportkey::DoEan, QStringLiteral("Do EAN:"), 13,
                                      QStringLiteral("Do kode izdelka (EAN)"), true, QStringLiteral("9999999999999"),
                                      OptionOpening::Initial),

@@ -11,6 +11,8 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "platform/ui/list.h"
+#include "platform/ui/pickerhandback.h"
 #include "products/productreportfields.h"
 #include "products/productselect.h"
 #include "products/reportframe.h"
@@ -48,10 +50,10 @@ QString productRangeLookupName(const QString& key)
 
 // A range field with the product picker on the product at or after its value.
 OptionField productRangeField(const QString& key, const QString& prompt, int length, const QString& tip,
-                              bool byCode, const QString& initial, OptionOpening opening)
+                              bool byCode, const QString& initial, OptionOpening opening, LookupButtonStands stands)
 {
     OptionField f = platform::report::textField(key, prompt, length, initial, opening, tip);
-    f.beside = [key, byCode, tip](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
+    f.beside = [key, byCode, tip, stands](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
         auto* button = new QToolButton;
         button->setText(QStringLiteral("..."));
         button->setObjectName(productRangeLookupName(key));
@@ -59,38 +61,49 @@ OptionField productRangeField(const QString& key, const QString& prompt, int len
         button->setStatusTip(button->toolTip());
         row->addWidget(button);
         QPointer<OptionWindow> self(&window);
-        QObject::connect(button, &QToolButton::clicked, &window, [self, key, byCode, button] {
+        QObject::connect(button, &QToolButton::clicked, &window, [self, key, byCode, button, entry, stands] {
             if (!self || self->property("picking").toBool())
                 return;
             WindowContext& context = self->context();
             FileAccess* products = context.data().file(u"ARTIKLI");
-            if (!products)
+            if (!products || products->open(Report::Quiet) != Status::Ok)
                 return;
+            // The picker opens on the field's product, or on the first one after its value.
             const QString value = self->values().value(key).toString();
-            products::readKeepingPlace(*products, [&] {
+            const auto prime = [&] {
                 products->record().clear();
                 products->record().setText(byCode ? u"EAN" : u"KATALOG", value);
-                if (products->fetch(byCode ? u"ARTIKLI:SIFRAKLJUC" : u"ARTIKLI:KATALOGKLJUC", Report::Quiet) !=
-                    Status::Ok) {
-                    products->record().clear();
-                    products->record().setText(byCode ? u"EAN" : u"KATALOG", value);
-                    if (products->setPosition(byCode ? u"ARTIKLI:SIFRAKLJUC" : u"ARTIKLI:KATALOGKLJUC") == Status::Ok)
-                        (void)products->next(Report::Quiet);
-                }
-            });
+            };
+            const QStringView productKey = byCode ? u"ARTIKLI:SIFRAKLJUC" : u"ARTIKLI:KATALOGKLJUC";
+            prime();
+            bool onProduct = products->fetch(productKey, Report::Quiet) == Status::Ok;
+            if (!onProduct) {
+                prime();
+                onProduct = products->setPosition(productKey) == Status::Ok && products->next(Report::Quiet) == Status::Ok;
+            }
+            if (onProduct)
+                context.values.insert(platform::ui::kPickerOpensOnCallersRecord, true);
             self->setProperty("picking", true);
-            products::SelectARTIKLI(context, Request::Select, [self, key, byCode, button, products](Response r) {
-                if (!self)
-                    return;
-                self->setProperty("picking", false);
-                if (r != Response::Completed) {
-                    button->setFocus();
-                    return;
-                }
-                self->setValue(key, platform::clipped(products->record().text(byCode ? u"EAN" : u"KATALOG")));
-                if (QWidget* next = button->nextInFocusChain())
-                    next->setFocus();
-            });
+            using platform::ui::FocusBack;
+            platform::ui::callPicker(
+                *entry,
+                {.picked = stands == LookupButtonStands::BeforeField ? FocusBack::on(entry) : FocusBack::after(button),
+                 .cancelled = FocusBack::on(button)},
+                [&context](Continuation picked) {
+                    products::SelectARTIKLI(context, Request::Select, std::move(picked));
+                },
+                [self, key, byCode, products, called = &context](Response r) {
+                    called->values.remove(platform::ui::kPickerOpensOnCallersRecord);  // a picker that is no list left it
+                    const QString picked = platform::clipped(products->record().text(byCode ? u"EAN" : u"KATALOG"));
+                    (void)products->close(Report::Quiet);
+                    if (!self)
+                        return;
+                    self->setProperty("picking", false);
+                    if (r == Response::Completed) {
+                        called->odzivOkna = Response::Cancelled;  // the pick is this window's, not its caller's
+                        self->setValue(key, picked);
+                    }
+                });
         });
     };
     return f;
@@ -323,12 +336,12 @@ OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions()
         .fields = {std::move(order),
                    productRangeField(valuekey::OdEan, QStringLiteral("Od EAN:"), 13,
                                      QStringLiteral("Od kode izdelka (EAN)"), true, QStringLiteral("0000000000001"),
-                                     OptionOpening::Initial),
+                                     OptionOpening::Initial, LookupButtonStands::BeforeField),
                    productRangeField(valuekey::DoEan, QStringLiteral("Do EAN:"), 13,
                                      QStringLiteral("Do kode izdelka (EAN)"), true, QStringLiteral("9999999999999"),
                                      OptionOpening::Initial),
                    productRangeField(valuekey::OdKataloske, QStringLiteral("Od kataloške oznake:"), 30, kCatalogueTip,
-                                     false, {}, OptionOpening::FromValues),
+                                     false, {}, OptionOpening::FromValues, LookupButtonStands::BeforeField),
                    productRangeField(valuekey::DoKataloske, QStringLiteral("Do kataloške oznake:"), 30, kCatalogueTip,
                                      false, {}, OptionOpening::FromValues),
                    platform::report::textField(valuekey::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,

@@ -42,12 +42,18 @@ inline const QString& NazivIzpisa = shell::handover::NAZIVIZPISA;
 
 enum : int { kByCode = 1, kByCatalogue = 2 };
 
+// Where a range field's lookup button stands in the order of the window's controls.
+enum class LookupButtonStands : std::uint8_t { BeforeField, AfterField };
+
 // A range field of product codes (byCode) or catalogue marks with a lookup button beside
 // it that opens SelectARTIKLI on the product at or after the field's value; the button's
-// object name is productRangeLookupName(key).
+// object name is productRangeLookupName(key). A product picked goes into the field and the
+// focus to the control after the button (the field itself when the button stands before
+// it); a cancelled pick leaves the focus on the button.
 platform::report::OptionField productRangeField(const QString& key, const QString& prompt, int length,
                                                 const QString& tip, bool byCode, const QString& initial,
-                                                platform::report::OptionOpening opening);
+                                                platform::report::OptionOpening opening,
+                                                LookupButtonStands stands = LookupButtonStands::AfterField);
 
 // The range fields' lookup button.
 QString productRangeLookupName(const QString& key);

@@ -32,6 +32,7 @@
 #include "platform/ui/entrywidth.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/pagescroller.h"
+#include "platform/ui/pickerhandback.h"
 #include "platform/ui/placement.h"
 
 namespace platform::ui {
@@ -551,21 +552,18 @@ bool FormView::pickForNameNotFound(int index)
     if (!typed || !edit || !w.lookup->declaration().picksWhenNotFound || !w.lookup->noMatch() ||
         edit->text().trimmed().isEmpty())
         return false;
-    const QPointer<QWidget> focused = focusWidget();
-    setEnabled(false);
-    w.lookup->pickNearName(edit->text(), [view = QPointer<FormView>(this), focused, index](Response r) {
-        if (!view)
-            return;
-        view->setEnabled(true);
-        view->lookupDone(index);
-        // Picked: on where the focus went; cancelled: back to the name, to be typed again.
-        if (r == Response::Completed) {
-            if (focused)
-                focused->setFocus(Qt::OtherFocusReason);
-        } else {
-            view->showFocus(index);
-        }
-    });
+    // Picked: on where the focus was going; cancelled: back to the name, to be typed again.
+    QWidget* going = focusWidget();
+    const HandBack back{.picked = going && going != edit ? FocusBack::on(going) : FocusBack::after(edit),
+                        .cancelled = FocusBack::on(edit)};
+    LookupField* lookup = w.lookup.get();
+    const QString text = edit->text();
+    callPicker(
+        *edit, back, [lookup, text](Continuation picked) { lookup->pickNearName(text, std::move(picked)); },
+        [view = QPointer<FormView>(this), index](Response) {
+            if (view)
+                view->lookupDone(index);
+        });
     return true;
 }
 
@@ -605,19 +603,21 @@ void FormView::lookupDone(int index)
     refresh();
 }
 
-// The picker blocks this form only: the form takes no input until it closes.
+// The picker blocks this form only: the form takes no input until it closes, and the
+// focus comes back to the field picked.
 void FormView::pickFor(int index)
 {
-    const QPointer<QWidget> focused = focusWidget();
-    setEnabled(false);
-    fields_[std::size_t(index)].lookup->pick([view = QPointer<FormView>(this), focused, index](Response) {
-        if (!view)
-            return;
-        view->setEnabled(true);
-        if (focused)
-            focused->setFocus(Qt::OtherFocusReason);
-        view->lookupDone(index);
-    });
+    QWidget* field = fields_[std::size_t(index)].widget;
+    LookupField* lookup = fields_[std::size_t(index)].lookup.get();
+    if (!field || !lookup)
+        return;
+    callPicker(
+        *field, {.picked = FocusBack::on(field), .cancelled = FocusBack::on(field)},
+        [lookup](Continuation picked) { lookup->pick(std::move(picked)); },
+        [view = QPointer<FormView>(this), index](Response) {
+            if (view)
+                view->lookupDone(index);
+        });
 }
 
 void FormView::openCalendar(int index)

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "platform/core/text.h"
+#include "platform/ui/pickerhandback.h"
 #include "platform/ui/windowconventions.h"
 
 namespace platform::ui {
@@ -135,14 +136,25 @@ void LookupEntries::pick(const Entry& entry, bool onCurrent)
 {
     if (entry.pickable && !entry.pickable())
         return;
-    window_.setEnabled(false);
-    auto back = [self = QPointer<LookupEntries>(this)](Response) {
-        if (!self)
-            return;
-        self->window_.setEnabled(true);
-        self->looked_();
-    };
-    onCurrent ? entry.lookup().pickOnCurrent(std::move(back)) : entry.lookup().pick(std::move(back));
+    // By the button or Alt+Down the focus comes back to the name picked; after a name
+    // typed and left, a pick goes on where the focus was going, a cancel comes back to
+    // the name, to be typed again.
+    HandBack back{.picked = FocusBack::on(entry.name), .cancelled = FocusBack::on(entry.name)};
+    if (onCurrent) {
+        QWidget* going = QApplication::focusWidget();
+        back.picked = going && going != entry.name && window_.isAncestorOf(going) ? FocusBack::on(going)
+                                                                                 : FocusBack::after(entry.name);
+    }
+    LookupField* lookup = &entry.lookup();
+    callPicker(
+        *entry.name, back,
+        [lookup, onCurrent](Continuation picked) {
+            onCurrent ? lookup->pickOnCurrent(std::move(picked)) : lookup->pick(std::move(picked));
+        },
+        [self = QPointer<LookupEntries>(this)](Response) {
+            if (self)
+                self->looked_();
+        });
 }
 
 bool LookupEntries::eventFilter(QObject* watched, QEvent* event)

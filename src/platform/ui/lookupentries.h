@@ -2,10 +2,12 @@
 // The looked-up name fields of an option window (a warehouse, a partner or a product
 // chosen by name), each a line edit with the lookup button beside it, working as a
 // form's lookup fields do: a name typed and left is looked up, Up and Down step through
-// the code list, Alt+Down or the button opens the picker with the window disabled until
-// the picker closes. A name that more than one record's name starts with takes the
-// first, or (SeveralNames::OpenPicker) opens the picker on it as well. After each,
-// `looked` runs: the window reads its records again and shows its values. The window
+// the code list, Alt+Down or the button opens the picker (pickerhandback.h: the window
+// takes no input until it closes, and the focus comes back to the name). A name that
+// more than one record's name starts with takes the first, or (SeveralNames::OpenPicker)
+// opens the picker on it as well: a pick goes on where the focus was going, a cancel
+// comes back to the name. After each, `looked` runs: the window reads its records again
+// and shows its values. The window
 // places the fields and keeps its own captions, code fields, order and checks.
 //
 // LookupSet: the option window's lookups without widgets, opened together.

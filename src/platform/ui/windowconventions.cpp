@@ -170,12 +170,18 @@ void installWindowConventions()
     app->installEventFilter(installed);
 }
 
+QWidget& programWindowOf(QWidget& widget)
+{
+    QWidget* window = &widget;
+    while (!isProgramWindow(*window) && window->parentWidget())
+        window = window->parentWidget();
+    return *window;
+}
+
 bool moveFocusOn(QWidget& from)
 {
     // Within the window `from` lies in: a child window of the frame is a window of its own.
-    QWidget* window = &from;
-    while (!isProgramWindow(*window) && window->parentWidget())
-        window = window->parentWidget();
+    QWidget* window = &programWindowOf(from);
     for (QWidget* next = from.nextInFocusChain(); next && next != &from; next = next->nextInFocusChain()) {
         if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && next->isEnabled() && next->isVisible() &&
             (next == window || window->isAncestorOf(next))) {

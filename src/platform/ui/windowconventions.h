@@ -22,7 +22,8 @@
 // itself, declares that (declareOwnPlace). The other conventions come with the pieces a window is made of: F6 and the
 // calendar button with a date field (datefield.h), the place of dialogs with the dialog
 // frame (openPlacedDialog) and the engine's forms, lists and option windows, the
-// caller's focus back when a called window closes with openWindowDialog.
+// caller's focus back when a called window closes with openWindowDialog, and after a
+// picker where the window declared with callPicker (pickerhandback.h).
 
 #include <cstdint>
 #include <optional>
@@ -59,5 +60,9 @@ void installWindowConventions();
 // The focus from `from` to the next control of its window that Tab reaches (enabled,
 // shown, taking the focus by Tab); false when there is none.
 bool moveFocusOn(QWidget& from);
+
+// The window `widget` lies in: a child window of the frame (its content), a dialog held in
+// a window's content, or its own window.
+QWidget& programWindowOf(QWidget& widget);
 
 }  // namespace platform::ui
