@@ -114,9 +114,10 @@ QString adviceText(const DatabaseLook& look)
         return QStringLiteral("Preverite, ali strežnik baze teče in ali ga ta postaja doseže, ter nastavitve v razdelku Store"
                " datoteke zadaver.conf.");
     case State::OutsideRoot:
-        return QStringLiteral("Vsaka podatkovna mapa na strežniku je shema, imenovana po poti mape pod korenom (Root)."
-                              " Popravite Root v razdelku Store datoteke zadaver.conf ali imena v razdelku FILE"
-                              " datoteke KAL.INI, nato program zaženite znova.");
+        return QStringLiteral(
+            "Vsaka podatkovna mapa na strežniku je shema, imenovana po poti mape pod korenom (Root)."
+            " Popravite Root v razdelku Store datoteke zadaver.conf ali imena v razdelku FILE"
+            " datoteke KAL.INI, nato program zaženite znova.");
     case State::Missing:
     case State::Usable:
     case State::PathTooLong: break;
@@ -142,11 +143,12 @@ QString rightText(const platform::data::ServerRight& right)
                                             QStringLiteral(" v shemi ") + right.schema
                                       : QStringLiteral("branja in pisanja tabele ") + right.table +
                                             QStringLiteral(" v shemi ") + right.schema;
-        const QString others = right.otherTables > 0
-                                   ? QStringLiteral("; pravic nima še na ") + QString::number(right.otherTables) +
-                                         (right.otherTables == 1 ? QStringLiteral(" drugi tabeli") : QStringLiteral(" drugih tabelah")) +
-                                         QStringLiteral(" sheme")
-                                   : QString();
+        const QString others =
+            right.otherTables > 0
+                ? QStringLiteral("; pravic nima še na ") + QString::number(right.otherTables) +
+                      (right.otherTables == 1 ? QStringLiteral(" drugi tabeli") : QStringLiteral(" drugih tabelah")) +
+                      QStringLiteral(" sheme")
+                : QString();
         return QStringLiteral("uporabnik strežnika ") + right.user +
                (right.privilege.contains(u',') ? QStringLiteral(" nima pravic ") : QStringLiteral(" nima pravice ")) +
                right.privilege + QStringLiteral(" (") + what + u')' + others;
@@ -444,21 +446,21 @@ bool confirmNewFirmOnServer(platform::data::DataEnvironment& environment, const 
     if (firm.state != DatabaseLook::State::Missing && (!firm.usable() || firm.holdsRecords))
         return true;
     const auto connection = environment.connect(nullptr);
-    const auto others = connection ? platform::data::serverDataSchemas(*connection, {dataFolder, firmFolder})
-                                   : std::nullopt;
+    const auto others =
+        connection ? platform::data::serverDataSchemas(*connection, {dataFolder, firmFolder}) : std::nullopt;
     if (!others || others->isEmpty())
         return true;  // the server's first firm
     constexpr int kNamed = 5;
     QString named = others->mid(0, kNamed).join(QStringLiteral(", "));
     if (others->size() > kNamed)
         named += QStringLiteral(", ... (vseh ") + QString::number(others->size()) + u')';
-    const QString text =
-        QStringLiteral(" Podatkov te mape na strežniku ni:|") + own.path +
-        QStringLiteral("||Strežnik ima podatke drugih map (sheme ") + named +
-        QStringLiteral("). Če naj ta postaja dela s katero od njih, Root v razdelku Store datoteke zadaver.conf"
-                       " ali imena map te postaje ne vodijo do nje: vsaka postaja mora imeti pod svojim korenom"
-                       " (Root) enaka imena map kot druge postaje iste firme. Nova firma začne s praznimi"
-                       " podatki in s prvimi številkami dokumentov.||Ustvarim novo firmo?");
+    const QString text = QStringLiteral(" Podatkov te mape na strežniku ni:|") + own.path +
+                         QStringLiteral("||Strežnik ima podatke drugih map (sheme ") + named +
+                         QStringLiteral(
+                             "). Če naj ta postaja dela s katero od njih, Root v razdelku Store datoteke zadaver.conf"
+                             " ali imena map te postaje ne vodijo do nje: vsaka postaja mora imeti pod svojim korenom"
+                             " (Root) enaka imena map kot druge postaje iste firme. Nova firma začne s praznimi"
+                             " podatki in s prvimi številkami dokumentov.||Ustvarim novo firmo?");
     return platform::askYesNo(QStringLiteral(" OPOZORILO"), text, {QStringLiteral("Da"), QStringLiteral("Ne")}, 2);
 }
 

@@ -121,8 +121,9 @@ Refusal startOn(const ServerFirm& firm, const Start& start = {})
     }
     out.shown = messages.shown();
     // The tests' own user, which sees every schema.
-    const QString administrator = QString(firm.connection).replace(QRegularExpression(QStringLiteral("user=\\S+")),
-                                                                   QStringLiteral("user=zadaver"));
+    const QString administrator =
+        QString(firm.connection)
+            .replace(QRegularExpression(QStringLiteral("user=\\S+")), QStringLiteral("user=zadaver"));
     // A database that is not there holds nothing.
     const auto choice = platform::data::readStoreChoice(firm.data).server;
     const auto server = platform::data::openServerConnection({administrator, choice ? choice->root : firm.root.path()});
@@ -264,7 +265,8 @@ TEST(ServerStart, ANewFirmBesideOthersOnTheServerIsMadeOnlyWhenTheUserSaysSo)
         EXPECT_EQ(out.shown.size(), 1u);
         EXPECT_EQ(question->title, QStringLiteral(" OPOZORILO"));
         EXPECT_EQ(question->defaultChoice(), 2);
-        EXPECT_TRUE(question->text.contains(QStringLiteral("schema ") + looked + QStringLiteral("||"))) << question->text.toStdString();
+        EXPECT_TRUE(question->text.contains(QStringLiteral("schema ") + looked + QStringLiteral("||")))
+            << question->text.toStdString();
         EXPECT_TRUE(question->text.contains(first.firm + QStringLiteral("/data"))) << question->text.toStdString();
         EXPECT_TRUE(question->text.endsWith(QStringLiteral("Ustvarim novo firmo?"))) << question->text.toStdString();
         EXPECT_FALSE(QFile::exists(station.data + QStringLiteral("/zadaver-setup.lock")));
@@ -289,8 +291,8 @@ TEST(ServerStart, ACopiedFolderIsAskedWhetherToOpenTheOriginalsData)
     // The copy beside the original, below the same root.
     ServerFirm copy(testsupport::testServerSettings().connection, QStringLiteral("kopija"));
     copy.data = original.root.file(copy.firm + QStringLiteral("/data"));
-    const auto dropped = qScopeGuard(
-        [&] { testsupport::dropServerSchemas(original.root.file(copy.firm), original.root.path()); });
+    const auto dropped =
+        qScopeGuard([&] { testsupport::dropServerSchemas(original.root.file(copy.firm), original.root.path()); });
     for (const int answer : {2, 1}) {
         SCOPED_TRACE(answer);
         QDir(original.root.file(copy.firm)).removeRecursively();
@@ -300,12 +302,13 @@ TEST(ServerStart, ACopiedFolderIsAskedWhetherToOpenTheOriginalsData)
 
         const Refusal out = startOn(copy, {.answers = {answer}});
 
-        const auto question =
-            shownStarting(out, QStringLiteral(" Nastavitve v razdelku FILE vodijo v podatke druge mape:|") + original.data);
+        const auto question = shownStarting(
+            out, QStringLiteral(" Nastavitve v razdelku FILE vodijo v podatke druge mape:|") + original.data);
         ASSERT_TRUE(question);
         EXPECT_EQ(question->title, QStringLiteral(" OPOZORILO"));
         EXPECT_EQ(question->defaultChoice(), 2);
-        EXPECT_TRUE(question->text.contains(QStringLiteral("Z nastavitvami, kakršne so, program odpre podatke druge mape.")))
+        EXPECT_TRUE(
+            question->text.contains(QStringLiteral("Z nastavitvami, kakršne so, program odpre podatke druge mape.")))
             << question->text.toStdString();
         EXPECT_TRUE(question->text.contains(QStringLiteral("schema ") + copy.firm + QStringLiteral("/data")))
             << question->text.toStdString();
@@ -329,8 +332,8 @@ TEST(ServerStart, AFolderOutsideTheRootIsNamedAsSuch)
     ASSERT_EQ(out.shown.size(), 1u);
     EXPECT_EQ(out.shown[0].title, QStringLiteral(" NAPAKA"));
     const QString text = out.shown[0].text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral(" Mapa s podatki leži zunaj korena podatkov na strežniku:|") + firm.data +
-                                u'|'))
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral(" Mapa s podatki leži zunaj korena podatkov na strežniku:|") + firm.data + u'|'))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Koren (Root) v razdelku Store datoteke zadaver.conf je mapa ") +
                               elsewhere.path()))

@@ -430,9 +430,8 @@ private:
     {
         lentAmcheck_ = false;
         if (conn_)
-            pq().PQclear(pq().PQexec(conn_, inTransaction_
-                                                ? "ROLLBACK TO SAVEPOINT zv_amcheck; RELEASE SAVEPOINT zv_amcheck"
-                                                : "ROLLBACK"));
+            pq().PQclear(pq().PQexec(
+                conn_, inTransaction_ ? "ROLLBACK TO SAVEPOINT zv_amcheck; RELEASE SAVEPOINT zv_amcheck" : "ROLLBACK"));
     }
 
     ServerStoreSettings settings_;
