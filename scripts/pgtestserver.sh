@@ -5,7 +5,8 @@
 #   pgtestserver.sh halt DIR     stops it, keeping its data (a test of a server that went away)
 #   pgtestserver.sh resume DIR   starts a halted one again
 #   pgtestserver.sh leftovers DIR  fails, naming them, when the tests left schemas,
-#                                  tables of the schema "public", databases or users
+#                                  tables of the schema "public", databases, users or
+#                                  extensions
 # The connection string for the tests is in DIR/connection: the user "zadaver", whom
 # the server trusts. The user "zv_geslo" (password "geslo-za-teste") must give its
 # password: the tests of a login that the server refuses. Run as root, the server
@@ -87,6 +88,8 @@ SELECT 'database ' || quote_ident(datname) FROM pg_database
 UNION ALL
 SELECT 'user ' || quote_ident(rolname) FROM pg_roles
   WHERE rolname NOT IN ('zadaver', 'zv_geslo') AND rolname NOT LIKE 'pg\_%'
+UNION ALL
+SELECT 'extension ' || quote_ident(extname) FROM pg_extension WHERE extname <> 'plpgsql'
 ORDER BY 1;
 SQL
   )

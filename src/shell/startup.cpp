@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLockFile>
@@ -204,7 +205,7 @@ bool ProgramRun::open()
     }
     platform::data::DataContext& context = *startContext_;
     const auto looked = qScopeGuard([this] { looks_.reset(); });  // the context stays for the checks
-    offerToPointKeysHere(settings_.settingsObject, names_, *environment_, *paths_);
+    const bool pointedHere = offerToPointKeysHere(settings_.settingsObject, names_, *environment_, *paths_);
 
     // A new folder is set up by one start at a time: a start that finds another one
     // setting it up waits until that one has ended, then looks at the folder again.
@@ -225,6 +226,8 @@ bool ProgramRun::open()
     else if (folderCheck_.state == DataFolderCheck::State::New && startedHereBefore_ &&
              own.state == DatabaseLook::State::Missing)
         goOn = confirmNewDataInUsedFolder(paths_->dataFolder(), own);
+    else if (folderCheck_.state == DataFolderCheck::State::New && !options_.demo && !folderCheck_.demo && !pointedHere)
+        goOn = confirmNewFirmOnServer(*environment_, paths_->dataFolder(), *looks_, firmFolder());
     if (!goOn)
         return false;  // the start is refused: the folder stays as it was
     // The names of section "FILE" say that the folder was used (settingsNameDataFilesHere):
@@ -269,6 +272,13 @@ bool ProgramRun::open()
     readLaterSettings(settings_, globals_);
     takeProgramPrinter(settings_.kal);
     return true;
+}
+
+QString ProgramRun::firmFolder() const
+{
+    const platform::data::FileDef* firm = dictionary::findFile("APPINS");
+    const QString name = firm ? environment_->resolvedName(*firm) : QString();
+    return name.isEmpty() ? paths_->dataFolder() : QFileInfo(name).absolutePath();
 }
 
 void ProgramRun::runFiscalSettingsCheck()

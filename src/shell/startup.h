@@ -78,6 +78,10 @@ public:
     MainFrameSetup frameSetup();
 
 private:
+    // The folder the firm's own record lies in (one above the data folder, unless
+    // section "FILE" leads it elsewhere).
+    QString firmFolder() const;
+
     StartupOptions options_;
     Globals& globals_;
     std::shared_ptr<const platform::PathMap> paths_;

@@ -67,6 +67,7 @@ QString reasonText(const DatabaseLook& look)
     case State::NotADatabase: return QStringLiteral("datoteka ni podatkovna baza");
     case State::Damaged: return QStringLiteral("baza je poškodovana");
     case State::Unreachable: return QStringLiteral("strežnik baze ali njeni podatki niso dosegljivi");
+    case State::OutsideRoot: return QStringLiteral("mapa leži zunaj korena podatkov (Root)");
     case State::Missing:
     case State::Usable:
     case State::PathTooLong: break;
@@ -89,6 +90,7 @@ QString detailText(const DatabaseLook& look)
     case State::Unreachable: return look.detail;
     case State::Folder:
     case State::NoPermission:
+    case State::OutsideRoot:
     case State::Missing:
     case State::Usable:
     case State::PathTooLong: break;
@@ -111,6 +113,11 @@ QString adviceText(const DatabaseLook& look)
     case State::Unreachable:
         return QStringLiteral("Preverite, ali strežnik baze teče in ali ga ta postaja doseže, ter nastavitve v razdelku Store"
                " datoteke zadaver.conf.");
+    case State::OutsideRoot:
+        return QStringLiteral(
+            "Vsaka podatkovna mapa na strežniku je shema, imenovana po poti mape pod korenom (Root)."
+            " Popravite Root v razdelku Store datoteke zadaver.conf ali imena v razdelku FILE"
+            " datoteke KAL.INI, nato program zaženite znova.");
     case State::Missing:
     case State::Usable:
     case State::PathTooLong: break;
@@ -130,6 +137,22 @@ std::optional<platform::data::ServerRight> missingServerRight(platform::data::Da
 // The right in the user's words: as the server names it, and what it lets the program do.
 QString rightText(const platform::data::ServerRight& right)
 {
+    if (!right.table.isEmpty()) {
+        const bool sequence = right.privilege == QLatin1String("USAGE");
+        const QString what = sequence ? QStringLiteral("številčenja različic zapisov z zaporedjem ") + right.table +
+                                            QStringLiteral(" v shemi ") + right.schema
+                                      : QStringLiteral("branja in pisanja tabele ") + right.table +
+                                            QStringLiteral(" v shemi ") + right.schema;
+        const QString others =
+            right.otherTables > 0
+                ? QStringLiteral("; pravic nima še na ") + QString::number(right.otherTables) +
+                      (right.otherTables == 1 ? QStringLiteral(" drugi tabeli") : QStringLiteral(" drugih tabelah")) +
+                      QStringLiteral(" sheme")
+                : QString();
+        return QStringLiteral("uporabnik strežnika ") + right.user +
+               (right.privilege.contains(u',') ? QStringLiteral(" nima pravic ") : QStringLiteral(" nima pravice ")) +
+               right.privilege + QStringLiteral(" (") + what + u')' + others;
+    }
     const QString what = right.schema.isEmpty() ? QStringLiteral("ustvarjanja shem v bazi ") + right.database
                          : right.privilege == QLatin1String("USAGE")
                              ? QStringLiteral("dostopa do sheme ") + right.schema
@@ -298,6 +321,12 @@ QString databaseFault(platform::data::DataEnvironment& environment, const QStrin
                    QStringLiteral(", podatkovna baza pa je lahko le v mapi s potjo do ") +
                    QString::number(look.folderPathLimit) +
                    QStringLiteral(" bajtov (v zapisu UTF-8).|| Podatke premaknite v mapo s krajšo potjo.");
+        if (look.state == DatabaseLook::State::OutsideRoot) {
+            const auto choice = platform::data::readStoreChoice(dataFolder).server;
+            return QStringLiteral(" Mapa s podatki leži zunaj korena podatkov na strežniku:|") + folder +
+                   QStringLiteral("|| Koren (Root) v razdelku Store datoteke zadaver.conf je mapa ") +
+                   (choice ? choice->root : QString()) + QStringLiteral(". ") + adviceText(look);
+        }
         if (look.state == DatabaseLook::State::NoPermission)
             if (const auto right = missingServerRight(environment, folder))
                 return QStringLiteral(" Podatkovne baze ni mogoče uporabiti:|") + look.path +
@@ -343,14 +372,27 @@ bool offerToPointKeysHere(platform::Settings& settingsObject, FileNames& names,
         return false;
 
     auto connection = environment.connect(nullptr);
-    if (!connection || connection->lookAt(dataFolder).state == DatabaseLook::State::Missing)
+    if (!connection)
+        return false;
+    const DatabaseLook own = connection->lookAt(dataFolder);
+    // On the server a copied folder takes none of the data with it: its data are the
+    // schema of its own path, missing until a start makes it. The keys it brought along
+    // lead into the original's live data.
+    const bool onServer = platform::data::readStoreChoice(dataFolder).server.has_value();
+    if (own.state == DatabaseLook::State::Missing && !onServer)
         return false;  // this folder holds nothing of its own: the keys are how it is set up
     bool changed = false;
     for (const auto& [origin, keys] : byOrigin) {
         const bool originHolds = connection->lookAt(origin).state != DatabaseLook::State::Missing;
+        if (own.state == DatabaseLook::State::Missing && !originHolds)
+            continue;  // neither holds data: nothing to open in place of the other's
+        const QString ownData =
+            own.state != DatabaseLook::State::Missing
+                ? QStringLiteral("||Ta mapa ima svoje podatke:|") + dataFolder
+                : QStringLiteral("||Ta mapa na strežniku še nima svojih podatkov:|") + own.path +
+                      QStringLiteral("||Če nastavitve vodijo vanjo, začne s praznimi podatki (nova firma).");
         const QString text =
-            QStringLiteral(" Nastavitve v razdelku FILE vodijo v podatke druge mape:|") + origin +
-            QStringLiteral("||Ta mapa ima svoje podatke:|") + dataFolder +
+            QStringLiteral(" Nastavitve v razdelku FILE vodijo v podatke druge mape:|") + origin + ownData +
             QStringLiteral("||Mapa je bila verjetno kopirana ali obnovljena iz varnostne kopije. ") +
             (originHolds ? QStringLiteral("Z nastavitvami, kakršne so, program odpre podatke druge mape.")
                          : QStringLiteral("Druga mapa podatkov nima.")) +
@@ -389,6 +431,36 @@ bool confirmNewDataInUsedFolder(const QString& dataFolder, const DatabaseLook& l
             "||Morda je bila izbrisana ali premaknjena ali pa datoteka zadaver.conf ne vodi več do strežnika"
             " podatkovne baze. Če podatke ustvarite na novo, bodo prazni in jih druge postaje ne bodo"
             " videle.||Ustvarim nove?");
+    return platform::askYesNo(QStringLiteral(" OPOZORILO"), text, {QStringLiteral("Da"), QStringLiteral("Ne")}, 2);
+}
+
+bool confirmNewFirmOnServer(platform::data::DataEnvironment& environment, const QString& dataFolder,
+                            DatabaseLooks& looks, const QString& firmFolder)
+{
+    const DatabaseLook& own = looks.of(dataFolder);
+    if (own.state != DatabaseLook::State::Missing || !platform::data::readStoreChoice(dataFolder).server)
+        return true;
+    // The firm's folder holds the firm: a new data folder of a firm that is there (a new
+    // year's) is no new firm.
+    const DatabaseLook& firm = looks.of(firmFolder);
+    if (firm.state != DatabaseLook::State::Missing && (!firm.usable() || firm.holdsRecords))
+        return true;
+    const auto connection = environment.connect(nullptr);
+    const auto others =
+        connection ? platform::data::serverDataSchemas(*connection, {dataFolder, firmFolder}) : std::nullopt;
+    if (!others || others->isEmpty())
+        return true;  // the server's first firm
+    constexpr int kNamed = 5;
+    QString named = others->mid(0, kNamed).join(QStringLiteral(", "));
+    if (others->size() > kNamed)
+        named += QStringLiteral(", ... (vseh ") + QString::number(others->size()) + u')';
+    const QString text = QStringLiteral(" Podatkov te mape na strežniku ni:|") + own.path +
+                         QStringLiteral("||Strežnik ima podatke drugih map (sheme ") + named +
+                         QStringLiteral(
+                             "). Če naj ta postaja dela s katero od njih, Root v razdelku Store datoteke zadaver.conf"
+                             " ali imena map te postaje ne vodijo do nje: vsaka postaja mora imeti pod svojim korenom"
+                             " (Root) enaka imena map kot druge postaje iste firme. Nova firma začne s praznimi"
+                             " podatki in s prvimi številkami dokumentov.||Ustvarim novo firmo?");
     return platform::askYesNo(QStringLiteral(" OPOZORILO"), text, {QStringLiteral("Da"), QStringLiteral("Ne")}, 2);
 }
 

@@ -10,7 +10,9 @@
 // - every database that the data files lead to must be usable: not damaged, not
 //   something else, readable and writable, under a path short enough for the store;
 // - keys of section "FILE" that the program wrote for another folder (the folder was
-//   copied or restored elsewhere) are shown, and may be pointed at this folder.
+//   copied or restored elsewhere) are shown, and may be pointed at this folder;
+// - a new folder on a server that holds other firms' data is not made a new firm
+//   without the user's word (its names may fail to lead to the firm it should join).
 // Each fault is a message naming the file and the reason; the program then ends
 // before the main frame.
 
@@ -76,8 +78,10 @@ QString databaseFault(platform::data::DataEnvironment& environment, const QStrin
 
 // Keys of section "FILE" in the form the program writes ("<folder>/<default name>")
 // for another folder whose data this folder would open, while this folder holds a
-// database of its own: a warning names both folders and asks whether the keys should
-// lead into this folder ("Ne", the default, keeps them). True when they were changed.
+// database of its own (on a server store also while it holds none yet: a copied folder
+// takes no data with it, and its keys lead into the original's live data): a warning
+// names both folders and asks whether the keys should lead into this folder ("Ne", the
+// default, keeps them). True when they were changed.
 bool offerToPointKeysHere(platform::Settings& settingsObject, FileNames& names,
                           platform::data::DataEnvironment& environment, const platform::PathMap& paths);
 
@@ -89,6 +93,15 @@ bool settingsNameDataFilesHere(platform::Settings& settingsObject, const QString
 // database is gone: a warning that names the folder and asks whether to create new,
 // empty data ("Ne", the default, ends the start). True: create them.
 bool confirmNewDataInUsedFolder(const QString& dataFolder, const platform::data::DatabaseLook& look);
+
+// For a new data folder on a server store whose schema is missing, as is the firm's
+// (`firmFolder`: where the firm's own record is kept), while the server holds the
+// data of other folders: a warning that names the schema looked for and those found,
+// and asks whether to create a new firm ("Ne", the default, ends the start). True:
+// create it; also when the server holds no other data (its first firm), or the store
+// is not the server's.
+bool confirmNewFirmOnServer(platform::data::DataEnvironment& environment, const QString& dataFolder,
+                            DatabaseLooks& looks, const QString& firmFolder);
 
 // Shows a fault that ends the start; it is also written to standard error, and only
 // written there when no one could answer its box (messagesCanBeAnswered).

@@ -584,6 +584,14 @@ protected:
             pq.PQclear(r);
             return ok;
         }
+        // The rows a query returns; -1 when it fails.
+        int rows(const QString& sql)
+        {
+            PGresult* r = pq.PQexec(conn, sql.toUtf8().constData());
+            const int n = pq.PQresultStatus(r) == PGRES_TUPLES_OK ? pq.PQntuples(r) : -1;
+            pq.PQclear(r);
+            return n;
+        }
     };
 };
 
@@ -648,6 +656,33 @@ TEST_F(ServerFileMaintenanceTest, FixBuildsAKeyThatMissesRowsAgain)
     run(MaintenanceAction::Fix, {QStringLiteral("SFDDV")});
     ASSERT_EQ(titles(), std::vector<QString>{QStringLiteral("Fix")});
     EXPECT_EQ(messages_.shown()[0].text, u"SFDDV: no fault found.");
+}
+
+// The server's checks of the keys are there for Fix also in a database without them
+// (the tests' server lets its user make them), and the database keeps nothing of them
+// after the check, whether the key was mended or found sound.
+TEST_F(ServerFileMaintenanceTest, FixFindsADamagedKeyAndLeavesNoExtensionBehind)
+{
+    Station other;
+    const QString amcheck = QStringLiteral("SELECT 1 FROM pg_extension WHERE extname = 'amcheck'");
+    ASSERT_EQ(other.rows(amcheck), 0) << "the database has amcheck of its own";
+    ASSERT_TRUE(other.exec(QStringLiteral("UPDATE pg_index SET indisready = false WHERE indrelid = "
+                                          "'\"%1\".sfddv'::regclass AND NOT indisprimary")
+                               .arg(schema())));
+    ASSERT_TRUE(other.exec(QStringLiteral("INSERT INTO \"%1\".sfddv (\"SIFRADDV\") VALUES (6)").arg(schema())));
+    ASSERT_TRUE(other.exec(QStringLiteral("UPDATE pg_index SET indisready = true WHERE indrelid = "
+                                          "'\"%1\".sfddv'::regclass")
+                               .arg(schema())));
+    for (const char* expected : {"SFDDV: the keys were damaged and have been built again", "SFDDV: no fault found."}) {
+        messages_.clear();
+        run(MaintenanceAction::Fix, {QStringLiteral("SFDDV")});
+        ASSERT_EQ(titles(), std::vector<QString>{QStringLiteral("Fix")});
+        EXPECT_TRUE(messages_.shown()[0].text.startsWith(QString::fromUtf8(expected)))
+            << messages_.shown()[0].text.toStdString();
+        EXPECT_EQ(other.rows(amcheck), 0);
+        EXPECT_EQ(other.rows(QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'bt_index_check'")), 0);
+    }
+    EXPECT_EQ(recordCount(u"SFDDV"), 6);
 }
 
 }  // namespace test_filemaintenance

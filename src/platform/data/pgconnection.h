@@ -113,6 +113,8 @@ public:
     bool setMark(const QString& folder, const QString& name, const QString& value) override;
     // The right the user lacks for `folder` (missingServerRight).
     std::optional<ServerRight> missingRight(const QString& folder);
+    // The schemas of the program's data but those of `exceptFolders` (serverDataSchemas).
+    std::optional<QStringList> dataSchemas(const QStringList& exceptFolders);
     std::optional<QString> mark(const QString& folder, const QString& name) override;
     SessionLockAttempt takeSessionLock(const QString& folder, const QString& name) override;
     // On a session lock's own connection (pgsessionlock.cpp): the server's advisory lock

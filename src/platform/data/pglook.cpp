@@ -66,7 +66,65 @@ std::optional<ServerRight> ServerConnection::missingRight(const QString& schemaN
                                toText(r.get(), 0, onSchema ? 5 : 4), toText(r.get(), 0, 3));
         return right;
     }
-    return std::nullopt;
+    if (!yes(0))
+        return std::nullopt;
+    // The schema may be used: its tables read and written, the row versions taken from
+    // its sequence. The first table lacking a right is named (a table before the sequence).
+    const QString user = toText(r.get(), 0, 1);
+    const QString quotedUser = toText(r.get(), 0, 3);
+    const QString quotedSchema = toText(r.get(), 0, 5);
+    const QString database = toText(r.get(), 0, 2);
+    Result t =
+        run("SELECT c.relname, quote_ident(c.relname), c.relkind = 'S', concat_ws(', ', "
+            "CASE WHEN c.relkind <> 'S' AND NOT has_table_privilege(c.oid, 'SELECT') THEN 'SELECT' END, "
+            "CASE WHEN c.relkind <> 'S' AND NOT has_table_privilege(c.oid, 'INSERT') THEN 'INSERT' END, "
+            "CASE WHEN c.relkind <> 'S' AND NOT has_table_privilege(c.oid, 'UPDATE') THEN 'UPDATE' END, "
+            "CASE WHEN c.relkind <> 'S' AND NOT has_table_privilege(c.oid, 'DELETE') THEN 'DELETE' END, "
+            "CASE WHEN c.relkind = 'S' THEN 'USAGE' END), count(*) FILTER (WHERE c.relkind <> 'S') OVER () "
+            "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1 AND "
+            "((c.relkind IN ('r', 'p') AND NOT (has_table_privilege(c.oid, 'SELECT') AND "
+            "has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') AND "
+            "has_table_privilege(c.oid, 'DELETE'))) OR (c.relkind = 'S' AND c.relname = 'zv_versions' AND NOT "
+            "has_sequence_privilege(c.oid, 'USAGE, UPDATE'))) ORDER BY c.relkind = 'S', c.relname LIMIT 1",
+            p);
+    if (!t || pq().PQntuples(t.get()) == 0)
+        return std::nullopt;
+    ServerRight right;
+    right.user = user;
+    right.database = database;
+    right.schema = schemaName;
+    right.table = toText(t.get(), 0, 0);
+    right.privilege = toText(t.get(), 0, 3);
+    const bool sequence = pq().PQgetvalue(t.get(), 0, 2)[0] == 't';
+    right.otherTables = sequence ? 0 : int(toInt(t.get(), 0, 4)) - 1;
+    const QString qualified = quotedSchema + u'.' + toText(t.get(), 0, 1);
+    right.grant =
+        sequence ? QStringLiteral("GRANT USAGE ON SEQUENCE %1 TO %2").arg(qualified, quotedUser)
+        : right.otherTables > 0
+            ? QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2")
+                  .arg(quotedSchema, quotedUser)
+            : QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %1 TO %2").arg(qualified, quotedUser);
+    return right;
+}
+
+std::optional<QStringList> ServerConnection::dataSchemas(const QStringList& exceptFolders)
+{
+    error_ = {};
+    if (!ready())
+        return std::nullopt;
+    QStringList except;
+    for (const QString& folder : exceptFolders)
+        except.append(serverSchemaName(settings_.root, folder));
+    Result r =
+        run("SELECT n.nspname FROM pg_namespace n JOIN pg_class c ON c.relnamespace = n.oid WHERE c.relname = "
+            "'zv_structure' AND c.relkind = 'r' ORDER BY n.nspname");
+    if (!r)
+        return std::nullopt;
+    QStringList names;
+    for (int i = 0; i < pq().PQntuples(r.get()); ++i)
+        if (const QString name = toText(r.get(), i, 0); !except.contains(name))
+            names.append(name);
+    return names;
 }
 
 std::optional<ServerRight> ServerConnection::missingRight(const QString& folder)
@@ -93,17 +151,20 @@ DatabaseLook ServerConnection::lookAt(const QString& folder)
         look.detail = error_.text;
         return look;
     };
-    if (schema.empty())
-        return fault(State::Unreachable);
+    if (schema.empty())  // no folder of that name, or one outside the root
+        return fault(QFileInfo(folder).isDir() ? State::OutsideRoot : State::Unreachable);
     if (!ready())
         return fault(State::Unreachable);
     error_ = {};
     bool exists = false;
     if (const std::optional<ServerRight> right = missingRight(schemaName, &exists)) {
-        error_ = makeFileError(AccessDenied, QStringLiteral("the user %1 lacks the right %2 on %3")
-                                                 .arg(right->user, right->privilege,
-                                                      right->schema.isEmpty() ? QStringLiteral("database ") + right->database
-                                                                              : QStringLiteral("schema ") + right->schema));
+        error_ = makeFileError(
+            AccessDenied, QStringLiteral("the user %1 lacks the right %2 on %3")
+                              .arg(right->user, right->privilege,
+                                   right->schema.isEmpty() ? QStringLiteral("database ") + right->database
+                                   : right->table.isEmpty()
+                                       ? QStringLiteral("schema ") + right->schema
+                                       : QStringLiteral("table %1 of schema %2").arg(right->table, right->schema)));
         return fault(State::NoPermission);
     }
     if (error_)
@@ -185,6 +246,12 @@ std::optional<ServerRight> missingServerRight(StoreConnection& connection, const
 {
     auto* server = dynamic_cast<pg::ServerConnection*>(&connection);
     return server ? server->missingRight(folder) : std::nullopt;
+}
+
+std::optional<QStringList> serverDataSchemas(StoreConnection& connection, const QStringList& exceptFolders)
+{
+    auto* server = dynamic_cast<pg::ServerConnection*>(&connection);
+    return server ? server->dataSchemas(exceptFolders) : std::nullopt;
 }
 
 }  // namespace platform::data

@@ -3,8 +3,9 @@
 // becomes the server's own checks and repairs of the folder's schema: the keys built
 // again (REINDEX), the tables vacuumed and their statistics taken anew (VACUUM
 // ANALYZE), and a check of each table (amcheck's checks of the heap and of every key
-// where the extension is there, and always a read of every row). The private work
-// folders of windows stay in SQLite and go to the SQLite maintenance.
+// where the extension is there or may be made for the check alone, and always a read
+// of every row). The private work folders of windows stay in SQLite and go to the
+// SQLite maintenance.
 
 #include <atomic>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "platform/data/context.h"
 #include "platform/data/pgconnection.h"
@@ -169,7 +171,12 @@ public:
         if (!indexes)
             return std::nullopt;
         TableCheck found;
-        if (hasAmcheck()) {
+        const bool lent = !hasAmcheck() && lendAmcheck();
+        const auto givenBack = qScopeGuard([&] {
+            if (lent)
+                giveAmcheckBack();
+        });
+        if (lent || hasAmcheck()) {
             if (const Result heap = probe("SELECT blkno, offnum, msg FROM verify_heapam($1::regclass)",
                                           {QString::fromStdString(qualified(*name))})) {
                 for (int i = 0; i < pq().PQntuples(heap.get()); ++i)
@@ -305,7 +312,7 @@ private:
     // (to a savepoint), so that the transaction goes on.
     Result probe(const std::string& sql, const std::vector<QString>& params = {})
     {
-        if (!inTransaction_)
+        if (!inTransaction_ && !lentAmcheck_)
             return run(sql, params);
         if (!run("SAVEPOINT zv_check"))
             return nullptr;
@@ -367,26 +374,64 @@ private:
         return out;
     }
 
-    // Whether the server's checks are there: the extension amcheck, made when the
-    // user may (it needs the right to create extensions); the plain read of every row
-    // checks without it.
+    // Whether the database has the server's checks: the extension amcheck, 1.3 or later
+    // (verify_heapam came with PostgreSQL 14). The plain read of every row checks
+    // without them.
     bool hasAmcheck()
     {
         if (!amcheck_) {
             const FileError kept = error_;
             Result r = run("SELECT 1 FROM pg_extension WHERE extname = 'amcheck'");
-            bool there = r && pq().PQntuples(r.get()) > 0;
-            if (!there && r)
-                there = bool(run("CREATE EXTENSION IF NOT EXISTS amcheck"));
-            // verify_heapam came with amcheck 1.3 (PostgreSQL 14).
-            if (there) {
-                r = run("SELECT 1 FROM pg_proc WHERE proname = 'verify_heapam'");
-                there = r && pq().PQntuples(r.get()) > 0;
+            if (r) {
+                installed_ = pq().PQntuples(r.get()) > 0;
+                amcheck_ = *installed_ && hasHeapCheck();
             }
-            amcheck_ = there;
             error_ = kept;
         }
-        return *amcheck_;
+        return amcheck_.value_or(false);
+    }
+
+    bool hasHeapCheck()
+    {
+        const Result r = run("SELECT 1 FROM pg_proc WHERE proname = 'verify_heapam'");
+        return r && pq().PQntuples(r.get()) > 0;
+    }
+
+    // A database without amcheck gets it for one table's check only, when the user may
+    // create it (the right to create extensions): made under a savepoint (under the
+    // folder's lock) or in a transaction of the check's own, and taken back with it
+    // (giveAmcheckBack), so that the firm's database keeps nothing it did not ask for,
+    // also when the program ends in between. The checks only read.
+    bool lendAmcheck()
+    {
+        if (installed_.value_or(true) || !lendable_)
+            return false;
+        const FileError kept = error_;
+        if (!run(inTransaction_ ? "SAVEPOINT zv_amcheck" : "BEGIN")) {
+            error_ = kept;
+            return false;
+        }
+        lentAmcheck_ = true;
+        if (run("CREATE EXTENSION amcheck") && hasHeapCheck()) {
+            error_ = kept;
+            return true;
+        }
+        // Another station lending it at the same time waits no longer than the busy
+        // time: the next table tries again. Any other refusal stands.
+        if (error_.code != FileInUse)
+            lendable_ = false;
+        giveAmcheckBack();
+        error_ = kept;
+        return false;
+    }
+
+    // Ends what lendAmcheck began, also after an interruption (run() refuses then).
+    void giveAmcheckBack()
+    {
+        lentAmcheck_ = false;
+        if (conn_)
+            pq().PQclear(pq().PQexec(
+                conn_, inTransaction_ ? "ROLLBACK TO SAVEPOINT zv_amcheck; RELEASE SAVEPOINT zv_amcheck" : "ROLLBACK"));
     }
 
     ServerStoreSettings settings_;
@@ -394,7 +439,10 @@ private:
     std::mutex cancelMutex_;  // cancel_ and conn_ (interrupt() comes from another thread)
     PGcancel* cancel_ = nullptr;
     std::atomic<bool> interrupted_{false};
-    std::optional<bool> amcheck_;
+    std::optional<bool> amcheck_;    // the database has the checks (hasAmcheck)
+    std::optional<bool> installed_;  // the database has the extension, of whatever version
+    bool lendable_ = true;           // lendAmcheck may try
+    bool lentAmcheck_ = false;       // between lendAmcheck and giveAmcheckBack
     bool inTransaction_ = false;  // between lock and unlock
     QString schema_;
     std::unique_ptr<StoreMaintenance> local_;

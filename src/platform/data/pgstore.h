@@ -80,18 +80,25 @@ ConnectionFactory serverConnectionFactory(ServerStoreSettings settings);
 
 // A right the server's user lacks for the program to use a folder's schema: to make
 // the schema in the database when it is not there yet, to reach into it and make its
-// tables (as files are first opened) when it is. The look at such a folder is
-// NoPermission.
+// tables (as files are first opened) when it is, to read and write its tables and take
+// its row versions once they are there. The look at such a folder is NoPermission.
 struct ServerRight {
-    QString user;       // the server's user
-    QString privilege;  // "CREATE" or "USAGE"
-    QString database;   // the right is on the database, or on
-    QString schema;     // this schema of it
-    QString grant;      // the statement that gives it
+    QString user;         // the server's user
+    QString privilege;    // "CREATE" or "USAGE", or those lacking on a table ("SELECT, INSERT, ...")
+    QString database;     // the right is on the database, or on
+    QString schema;       // this schema of it, or on
+    QString table;        // this table (or sequence) of the schema
+    int otherTables = 0;  // how many more tables of the schema lack rights (the grant gives them all)
+    QString grant;        // the statement that gives it
 };
 // The right lacking for `folder`; nothing when none lacks, when `connection` is not the
 // server's or when the server cannot say (its lastError() then says why).
 std::optional<ServerRight> missingServerRight(StoreConnection& connection, const QString& folder);
+
+// The schemas on the server that hold the program's data (a data folder's or a firm's
+// folder's, made by a start), by name, but those of `exceptFolders`; nothing when
+// `connection` is not the server's or when the server cannot say.
+std::optional<QStringList> serverDataSchemas(StoreConnection& connection, const QStringList& exceptFolders);
 
 // Maintenance of the server's schemas (the data-file maintenance window): a connection
 // of its own, made at its first use.

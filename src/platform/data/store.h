@@ -198,6 +198,7 @@ struct DatabaseLook {
         NotADatabase,
         Damaged,
         Unreachable,   // a server store: the server or this folder's data on it cannot be reached
+        OutsideRoot,   // a server store: the folder lies outside the root its settings name
     };
     State state = State::Missing;
     QString path;                     // the database file

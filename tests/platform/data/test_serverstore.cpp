@@ -589,6 +589,8 @@ TEST_F(ServerStoreTest, TheLookNamesTheRightTheServersUserLacks)
     const Case cases[] = {
         {"a folder made by another user", folder_.path(), "USAGE", true, {}},
         {"in it, not to make tables", folder_.path(), "CREATE", true, {}},
+        {"its tables, to read and write them", folder_.path(), "SELECT, INSERT, UPDATE, DELETE", true, {}},
+        {"its sequence, to number the rows' versions", folder_.path(), "USAGE", true, {}},
         {"every right", folder_.path(), nullptr, true,
          "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA " + storeformat::quoted(schema) + " TO " +
              role.toStdString()},
