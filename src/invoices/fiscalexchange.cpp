@@ -355,6 +355,12 @@ FiscalRenewal renewFiscalClaim(DataContext& data, const InvoiceId& id, const QSt
     DataContext::Transaction tx(data);
     if (!tx.ok())
         return FiscalRenewal::Deferred;
+    // The invoice read first, as a claim reads it: one of the two waits for the other, so
+    // that a claim taken over meanwhile is seen, and not written over.
+    if (invoices.fetch(id) != Status::Ok) {
+        tx.rollback();
+        return FiscalRenewal::Deferred;
+    }
     const auto held = parseClaim(store->mark(folder, claimMark(id)));
     if (!held || held->holder != holder) {
         tx.rollback();
@@ -390,7 +396,9 @@ void releaseFiscalClaim(DataContext& data, const InvoiceId& id, const QString& h
     DataContext::Transaction tx(data);
     if (!tx.ok())
         return;
-    const auto held = parseClaim(store->mark(folder, claimMark(id)));
+    // After the invoice, as a claim: a claim another station takes meanwhile stays.
+    const bool read = invoices.fetch(id) == Status::Ok;
+    const auto held = read ? parseClaim(store->mark(folder, claimMark(id))) : std::nullopt;
     if (held && held->holder == holder && store->setMark(folder, claimMark(id), QString()))
         tx.commit();
     else
