@@ -19,6 +19,8 @@
 //   mode=crash     aborts                        mode=hang   sleeps an hour
 //   mode=copy      reply: the bytes of the file named by "reply" (any reply at all)
 //   delay=N        waits N seconds before it answers
+//   wait=PATH      waits until the file PATH exists (at most an hour) before it answers,
+//                  having written "zv_fiscal_console.waiting" in its working folder
 // ZOI and EOR are derived from the request's bytes, so one request always gets the same
 // marks. With a reply it writes the picture "VPRac" + number + ".JPG" beside the reply: a
 // JPEG image of the invoice's QR code, whose 60 digits are the ZOI as a decimal number of
@@ -218,6 +220,12 @@ int main(int argc, char** argv)
     const std::string mode = conf.count("mode") ? conf["mode"] : "ok";
     if (conf.count("delay"))
         std::this_thread::sleep_for(std::chrono::seconds(std::atoi(conf["delay"].c_str())));
+    if (conf.count("wait")) {
+        writeAll("zv_fiscal_console.waiting", "");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::hours(1);
+        while (!std::filesystem::exists(conf["wait"]) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     if (mode == "crash")
         std::abort();
     if (mode == "hang") {

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include "invoices/fiscalrequest.h"
 #include "platform/config/paths.h"
@@ -37,7 +38,7 @@ using platform::data::Status;
 
 namespace {
 
-// A claim older than the console's time limit and this much is stale.
+// A claim stands this long past its holder's console time limit (fiscalClaimSpan).
 constexpr std::chrono::seconds kClaimMargin{30};
 
 QString withSlash(QString folder)
@@ -103,22 +104,39 @@ private:
     FileAccess::SavedPosition position_;
 };
 
+// A claim's mark: holder, since, last renewed and valid until, by the store's clock.
 struct ClaimValue {
     QString holder;
     QDateTime since;
+    QDateTime renewed;
+    QDateTime until;
 };
 
 // The name of the lock a claim's holder holds while its exchange runs.
 QString holderLock(const QString& holder) { return QStringLiteral("FURS ") + holder; }
 
+QString claimText(const ClaimValue& c)
+{
+    return c.holder + u'\t' + c.since.toString(Qt::ISODateWithMs) + u'\t' + c.renewed.toString(Qt::ISODateWithMs) +
+           u'\t' + c.until.toString(Qt::ISODateWithMs);
+}
+
 std::optional<ClaimValue> parseClaim(const std::optional<QString>& mark)
 {
     if (!mark || mark->isEmpty())
         return std::nullopt;
-    const qsizetype tab = mark->lastIndexOf(u'\t');
-    if (tab < 0)
-        return ClaimValue{*mark, {}};
-    return ClaimValue{mark->left(tab), QDateTime::fromString(mark->mid(tab + 1), Qt::ISODateWithMs)};
+    const QStringList parts = mark->split(u'\t');
+    ClaimValue c{parts.front(), {}, {}, {}};
+    if (parts.size() >= 2)
+        c.since = QDateTime::fromString(parts[1], Qt::ISODateWithMs);
+    if (parts.size() >= 4) {
+        c.renewed = QDateTime::fromString(parts[2], Qt::ISODateWithMs);
+        c.until = QDateTime::fromString(parts[3], Qt::ISODateWithMs);
+    }
+    // A mark without its span stands for the default one past its start.
+    if (!c.until.isValid() && c.since.isValid())
+        c.until = c.since.addSecs(fiscalClaimSpan(fiscalconsole::kDefaultTimeout).count());
+    return c;
 }
 
 }  // namespace
@@ -228,8 +246,13 @@ QString fiscalClaimHolder()
            QString::number(++counter);
 }
 
-FiscalClaim claimFiscalExchange(DataContext& data, const InvoiceId& id, const QString& holder, const QDateTime& now,
-                                std::chrono::seconds staleAfter, const std::optional<FiscalSeller>& seller)
+std::chrono::seconds fiscalClaimSpan(std::chrono::seconds consoleLimit)
+{
+    return consoleLimit + kClaimMargin;
+}
+
+FiscalClaim claimFiscalExchange(DataContext& data, const InvoiceId& id, const QString& holder,
+                                std::chrono::seconds holdFor, const std::optional<FiscalSeller>& seller)
 {
     FiscalClaim claim;
     InvoiceFile invoices(data);
@@ -245,7 +268,9 @@ FiscalClaim claimFiscalExchange(DataContext& data, const InvoiceId& id, const QS
         return claim;
     }
     // The holder's own lock, kept with the claim (Busy: an earlier claim of the same holder
-    // holds it already, and goes on holding it).
+    // holds it already, and goes on holding it). Taken after the transaction began, so
+    // that a claim stored with a time after the server's start had its lock in that
+    // server's life.
     platform::data::SessionLockAttempt own = store->takeSessionLock(folder, holderLock(holder));
     if (own.state == platform::data::SessionLockAttempt::State::Failed) {
         claim.error = fileErrorText(own.error);
@@ -266,20 +291,32 @@ FiscalClaim claimFiscalExchange(DataContext& data, const InvoiceId& id, const QS
         tx.rollback();
         return claim;
     }
+    const std::optional<platform::data::StoreClock> clock = store->clock();
+    if (!clock) {
+        claim.error = fileErrorText(store->lastError());
+        tx.rollback();
+        return claim;
+    }
     const auto held = parseClaim(store->mark(folder, claimMark(id)));
-    if (held && held->holder != holder &&
-        !(held->since.isValid() && held->since.addSecs(staleAfter.count() + kClaimMargin.count()) < now)) {
-        // Its holder's lock, taken for a moment, tells a claim whose session ended.
-        const platform::data::SessionLockAttempt probe = store->takeSessionLock(folder, holderLock(held->holder));
-        if (probe.state == platform::data::SessionLockAttempt::State::Failed) {
-            claim.error = fileErrorText(probe.error);
-            tx.rollback();
-            return claim;
+    if (held && held->holder != holder && held->until >= clock->now) {
+        bool stands = true;
+        // A lock free on a claim renewed before the server's start tells nothing: the
+        // start freed it, whether its holder lives or not.
+        if (clock->locksSince.isValid() && held->renewed >= clock->locksSince) {
+            const platform::data::SessionLockAttempt probe = store->takeSessionLock(folder, holderLock(held->holder));
+            if (probe.state == platform::data::SessionLockAttempt::State::Failed) {
+                claim.error = fileErrorText(probe.error);
+                tx.rollback();
+                return claim;
+            }
+            // Taken: its session ended since it renewed the claim.
+            stands = probe.state != platform::data::SessionLockAttempt::State::Taken;
         }
-        if (probe.state != platform::data::SessionLockAttempt::State::Taken) {
+        if (stands) {
             claim.result = FiscalClaim::Result::Busy;
             claim.holder = held->holder;
             claim.since = held->since;
+            claim.until = held->until;
             tx.rollback();
             return claim;
         }
@@ -294,13 +331,59 @@ FiscalClaim claimFiscalExchange(DataContext& data, const InvoiceId& id, const QS
             return claim;
         }
     }
-    if (!store->setMark(folder, claimMark(id), holder + u'\t' + now.toString(Qt::ISODateWithMs)) || !tx.commit()) {
+    const ClaimValue mine{holder, clock->now, clock->now, clock->now.addSecs(holdFor.count())};
+    if (!store->setMark(folder, claimMark(id), claimText(mine)) || !tx.commit()) {
         claim.error = fileErrorText(store->lastError());
         return claim;
     }
     claim.result = FiscalClaim::Result::Taken;
     claim.lock = std::move(own.lock);
     return claim;
+}
+
+FiscalRenewal renewFiscalClaim(DataContext& data, const InvoiceId& id, const QString& holder,
+                               std::chrono::seconds holdFor, std::unique_ptr<platform::data::SessionLock>& lock)
+{
+    // A step of the window's own under way: its transaction is not this one's to end.
+    if (data.inTransaction())
+        return FiscalRenewal::Deferred;
+    InvoiceFile invoices(data);
+    platform::data::StoreConnection* store = data.connection();
+    if (!invoices.ok() || !store)
+        return FiscalRenewal::Deferred;
+    const QString folder = invoicesFolder(invoices.file());
+    DataContext::Transaction tx(data);
+    if (!tx.ok())
+        return FiscalRenewal::Deferred;
+    // The invoice read first, as a claim reads it: one of the two waits for the other, so
+    // that a claim taken over meanwhile is seen, and not written over.
+    if (invoices.fetch(id) != Status::Ok) {
+        tx.rollback();
+        return FiscalRenewal::Deferred;
+    }
+    const auto held = parseClaim(store->mark(folder, claimMark(id)));
+    if (!held || held->holder != holder) {
+        tx.rollback();
+        return store->lastError().code != 0 ? FiscalRenewal::Deferred : FiscalRenewal::Lost;
+    }
+    // Busy: its lock is held still (by this holder alone: the name is its own). Taken:
+    // its session ended (a server's restart), and the lock is this holder's again.
+    platform::data::SessionLockAttempt own = store->takeSessionLock(folder, holderLock(holder));
+    if (own.state == platform::data::SessionLockAttempt::State::Failed) {
+        tx.rollback();
+        return FiscalRenewal::Deferred;
+    }
+    const std::optional<platform::data::StoreClock> clock = store->clock();
+    if (!clock) {
+        tx.rollback();
+        return FiscalRenewal::Deferred;
+    }
+    const ClaimValue renewed{holder, held->since, clock->now, clock->now.addSecs(holdFor.count())};
+    if (!store->setMark(folder, claimMark(id), claimText(renewed)) || !tx.commit())
+        return FiscalRenewal::Deferred;
+    if (own.state == platform::data::SessionLockAttempt::State::Taken)
+        lock = std::move(own.lock);
+    return FiscalRenewal::Renewed;
 }
 
 void releaseFiscalClaim(DataContext& data, const InvoiceId& id, const QString& holder)
@@ -313,7 +396,9 @@ void releaseFiscalClaim(DataContext& data, const InvoiceId& id, const QString& h
     DataContext::Transaction tx(data);
     if (!tx.ok())
         return;
-    const auto held = parseClaim(store->mark(folder, claimMark(id)));
+    // After the invoice, as a claim: a claim another station takes meanwhile stays.
+    const bool read = invoices.fetch(id) == Status::Ok;
+    const auto held = read ? parseClaim(store->mark(folder, claimMark(id))) : std::nullopt;
     if (held && held->holder == holder && store->setMark(folder, claimMark(id), QString()))
         tx.commit();
     else
@@ -322,15 +407,16 @@ void releaseFiscalClaim(DataContext& data, const InvoiceId& id, const QString& h
 
 // --- storing -------------------------------------------------------------------------
 
-bool storeFiscalResult(DataContext& data, const InvoiceId& id, const FiscalReply& reply, platform::DayNumber day,
-                       platform::ClockValue time, const QString& holder, QString* error)
+FiscalStore storeFiscalResult(DataContext& data, const InvoiceId& id, const FiscalReply& reply, platform::DayNumber day,
+                              platform::ClockValue time, const QString& holder)
 {
+    FiscalStore out;
     InvoiceFile invoices(data);
     platform::data::StoreConnection* store = data.connection();
-    const auto fail = [error](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
+    const auto fail = [&out](const QString& text) {
+        out.result = FiscalStore::Result::Failed;
+        out.error = text;
+        return out;
     };
     if (!invoices.ok() || !store)
         return fail(fileErrorText(invoices.file().lastError()));
@@ -343,18 +429,28 @@ bool storeFiscalResult(DataContext& data, const InvoiceId& id, const FiscalReply
         return fail(fileErrorText(invoices.file().lastError()));
     }
     Record& r = invoices.file().record();
-    const bool confirmed = reply.confirmed();
-    r.setText(u"ZOI", confirmed ? reply.zoi : QString());
-    r.setText(u"EOR", confirmed ? reply.eor : QString());
-    r.setInteger(u"EORDATUM", confirmed ? day : platform::kNoDate);
-    r.setInteger(u"EORURA", confirmed ? time : platform::kNoTime);
-    // A credit note stays one on every copy.
-    if (platform::clipped(r.text(u"NACINPLACILA")) != u"D")
-        r.setText(u"NACINPLACILA", QStringLiteral("G"));
-    if (invoices.file().update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
-        const QString why = fileErrorText(invoices.file().lastError());
-        tx.rollback();
-        return fail(why);
+    if (const QString stored = platform::clipped(r.text(u"EOR")); !stored.isEmpty()) {
+        // Confirmed by another station meanwhile: its marks stand, whatever this reply says.
+        out.result = FiscalStore::Result::ConfirmedElsewhere;
+        out.eor = stored;
+        out.zoi = platform::clipped(r.text(u"ZOI"));
+        out.eorDate = r.day(u"EORDATUM");
+        out.eorTime = static_cast<platform::ClockValue>(r.integer(u"EORURA"));
+    } else {
+        const bool confirmed = reply.confirmed();
+        r.setText(u"ZOI", confirmed ? reply.zoi : QString());
+        r.setText(u"EOR", confirmed ? reply.eor : QString());
+        r.setInteger(u"EORDATUM", confirmed ? day : platform::kNoDate);
+        r.setInteger(u"EORURA", confirmed ? time : platform::kNoTime);
+        // A credit note stays one on every copy.
+        if (platform::clipped(r.text(u"NACINPLACILA")) != u"D")
+            r.setText(u"NACINPLACILA", QStringLiteral("G"));
+        if (invoices.file().update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
+            const QString why = fileErrorText(invoices.file().lastError());
+            tx.rollback();
+            return fail(why);
+        }
+        out.result = FiscalStore::Result::Stored;
     }
     const auto held = parseClaim(store->mark(folder, claimMark(id)));
     if (held && held->holder == holder && !store->setMark(folder, claimMark(id), QString())) {
@@ -363,25 +459,57 @@ bool storeFiscalResult(DataContext& data, const InvoiceId& id, const FiscalReply
     }
     if (!tx.commit())
         return fail(fileErrorText(tx.error()));
-    return true;
+    return out;
 }
 
-QString alreadyConfirmedText(platform::DayNumber eorDate, platform::ClockValue eorTime, const QString& eor)
+namespace {
+
+// "dd.mm.yyyy ob hh:mm" of a stored confirmation.
+QString confirmationTime(platform::DayNumber eorDate, platform::ClockValue eorTime)
 {
     const auto clock = platform::timeFromClock(eorTime);
     const QString at = clock ? QStringLiteral("%1:%2").arg(clock->hour, 2, 10, QLatin1Char('0')).arg(clock->minute, 2, 10, QLatin1Char('0'))
                              : QString();
-    return QStringLiteral(" Ta račun je bil že registriran na FURS ") +
-           platform::Picture::parse(QStringLiteral("@D06.")).format(static_cast<long long>(eorDate)).trimmed() +
-           QStringLiteral(" ob ") + at + QStringLiteral(" uri.|| EOR: ") + platform::clipped(eor);
+    return platform::Picture::parse(QStringLiteral("@D06.")).format(static_cast<long long>(eorDate)).trimmed() +
+           QStringLiteral(" ob ") + at;
+}
+
+}  // namespace
+
+QString alreadyConfirmedText(platform::DayNumber eorDate, platform::ClockValue eorTime, const QString& eor)
+{
+    return QStringLiteral(" Ta račun je bil že registriran na FURS ") + confirmationTime(eorDate, eorTime) +
+           QStringLiteral(" uri.|| EOR: ") + platform::clipped(eor);
+}
+
+QString confirmedElsewhereText(std::int32_t number, const FiscalStore& stored, const FiscalReply& reply)
+{
+    QString text = QStringLiteral(
+                       " Račun %1 je medtem na FURS registrirala druga delovna postaja (%2 uri), zato "
+                       "odgovor te prijave ni bil shranjen.|| Shranjeni EOR: ")
+                       .arg(number)
+                       .arg(confirmationTime(stored.eorDate, stored.eorTime)) +
+                   stored.eor + QStringLiteral("| Shranjeni ZOI: ") + stored.zoi;
+    if (reply.confirmed())
+        text += QStringLiteral("|| Ta prijava je prav tako uspela:| EOR: ") + reply.eor + QStringLiteral("| ZOI: ") +
+                reply.zoi + QStringLiteral("|| Račun je bil na FURS prijavljen dvakrat: to uredite s FURS.");
+    else
+        text += QStringLiteral("|| Ta prijava NI bila uspešna.| Opis: ") + platform::clipped(reply.failure);
+    return text;
 }
 
 // --- the exchange --------------------------------------------------------------------
 
 FiscalExchange::FiscalExchange(DataContext& data, InvoiceId id, FiscalSettings settings, RequestFileLock& lock,
                                QWidget* window)
-    : data_(data), id_(std::move(id)), settings_(std::move(settings)), lock_(lock), window_(window),
-      holder_(fiscalClaimHolder())
+    : data_(data),
+      id_(std::move(id)),
+      settings_(std::move(settings)),
+      lock_(lock),
+      window_(window),
+      holder_(fiscalClaimHolder()),
+      holdFor_(fiscalClaimSpan(settings_.console.timeLimit)),
+      clock_([] { return QDateTime::currentDateTime(); })
 {
 }
 
@@ -410,12 +538,15 @@ void FiscalExchange::run(std::function<void(Outcome)> done)
         return;
     }
 
-    FiscalClaim claim =
-        claimFiscalExchange(data_, id_, holder_, QDateTime::currentDateTime(), settings_.console.timeLimit, seller_);
+    FiscalClaim claim = claimFiscalExchange(data_, id_, holder_, holdFor_, seller_);
     switch (claim.result) {
     case FiscalClaim::Result::Taken:
         claimed_ = true;
         claimLock_ = std::move(claim.lock);
+        // Renewed while the exchange runs, so that it never lapses under it.
+        renewal_ = new QTimer(this);
+        connect(renewal_, &QTimer::timeout, this, &FiscalExchange::renew);
+        renewal_->start(std::chrono::duration_cast<std::chrono::milliseconds>(kFiscalClaimRenewal));
         break;
     case FiscalClaim::Result::Confirmed:
         warn(alreadyConfirmedText(claim.eorDate, claim.eorTime, claim.eor), QStringLiteral(" Zapri"));
@@ -425,7 +556,7 @@ void FiscalExchange::run(std::function<void(Outcome)> done)
         warn(QStringLiteral(" Račun %1 že pošilja na FURS druga delovna postaja (%2, od %3).|| Počakajte, da "
                             "konča, in ga nato preverite.")
                  .arg(number)
-                 .arg(claim.holder, claim.since.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))));
+                 .arg(claim.holder, claim.since.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))));
         finish(Outcome::NotSent);
         return;
     case FiscalClaim::Result::Failed:
@@ -463,7 +594,7 @@ void FiscalExchange::run(std::function<void(Outcome)> done)
     // A reply an earlier exchange of this number left would be read as this one's.
     const QString reply = settings_.replyFile(number);
     QString why;
-    if (!archiveStaleReply(reply, QDateTime::currentDateTime(), &why)) {
+    if (!archiveStaleReply(reply, clock_(), &why)) {
         warn(QStringLiteral(" Prejšnjega odgovora FURS za račun %1 ni mogoče umakniti v arhiv, zato račun ni bil "
                             "poslan.|| ")
                  .arg(number) +
@@ -519,7 +650,7 @@ void FiscalExchange::consoleEnded(const platform::ProcessResult& result)
     if (reply.state == FiscalReply::State::Malformed) {
         // Out of the way as a stale reply is, kept for whoever looks into it.
         QString why, archived;
-        const QString where = archiveStaleReply(replyFile, QDateTime::currentDateTime(), &why, &archived)
+        const QString where = archiveStaleReply(replyFile, clock_(), &why, &archived)
                                   ? QStringLiteral("|| Odgovor je shranjen v ") + archived + u'.'
                                   : QStringLiteral("|| Odgovora ni bilo mogoče umakniti v arhiv: ") + why + u'.';
         warn(QStringLiteral(" Prijava računa %1 NI bila uspešna!|| Opis: ").arg(number) + reply.failure + where +
@@ -528,14 +659,21 @@ void FiscalExchange::consoleEnded(const platform::ProcessResult& result)
         return;
     }
 
-    QString why;
-    if (!storeFiscalResult(data_, id_, reply, platform::today(), platform::clockNow(), holder_, &why)) {
-        warn(QStringLiteral(" Napaka pri ažuriranju ZOI in EOR računa! || ") + why + QStringLiteral("|| ZOI: ") +
-             reply.zoi + QStringLiteral("| EOR: ") + reply.eor);
+    const QDateTime now = clock_();
+    const FiscalStore stored = storeFiscalResult(data_, id_, reply, platform::dayFromQDate(now.date()),
+                                                 platform::clockFromQTime(now.time()), holder_);
+    if (stored.result == FiscalStore::Result::Failed) {
+        warn(QStringLiteral(" Napaka pri ažuriranju ZOI in EOR računa! || ") + stored.error +
+             QStringLiteral("|| ZOI: ") + reply.zoi + QStringLiteral("| EOR: ") + reply.eor);
         finish(Outcome::StoreFailed);
         return;
     }
     claimed_ = false;  // released with the marks
+    if (stored.result == FiscalStore::Result::ConfirmedElsewhere) {
+        warn(confirmedElsewhereText(number, stored, reply));
+        finish(Outcome::ConfirmedElsewhere);
+        return;
+    }
 
     if (!reply.confirmed()) {
         failed(reply);
@@ -569,8 +707,20 @@ void FiscalExchange::failed(const FiscalReply& reply)
              platform::clipped(reply.failure));
 }
 
+void FiscalExchange::renew()
+{
+    if (!claimed_)
+        return;
+    // Lost: taken over as stale (this station was away for longer than the claim's span);
+    // the result's storing finds the other's EOR, if it came first.
+    if (renewFiscalClaim(data_, id_, holder_, holdFor_, claimLock_) == FiscalRenewal::Lost)
+        renewal_->stop();
+}
+
 void FiscalExchange::finish(Outcome outcome)
 {
+    if (renewal_)
+        renewal_->stop();
     if (claimed_) {
         releaseFiscalClaim(data_, id_, holder_);
         claimed_ = false;

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QThread>
 
+#include <memory>
+#include <optional>
+
 #include "invoicelistfixture.h"
 #include "invoices/fiscalexchange.h"
 #include "support/testsupport.h"
@@ -94,10 +97,29 @@ protected:
         return s;
     }
 
-    // The arguments the stand-in got (empty when it did not run).
-    QStringList consoleArguments() const
+    // Another workstation's settings: an exchange folder and a console folder of its own
+    // (its stand-in driven by its own settings file), and its own time limit.
+    invoices::FiscalSettings stationSettings(const QString& station, std::chrono::seconds limit,
+                                             const QString& consoleSettings) const
     {
-        QFile f(consoleFolder() + QStringLiteral("/zv_fiscal_console.args"));
+        invoices::FiscalSettings s = settings(limit);
+        const QString exchangeFolder = folder_.file(QStringLiteral("FURS ") + station);
+        s.folder = exchangeFolder + u'/';
+        s.requestFile = exchangeFolder + QStringLiteral("/RacunZaFurs.TXT");
+        s.console.workingFolder = folder_.file(QStringLiteral("konzola ") + station);
+        QDir().mkpath(exchangeFolder);
+        QDir().mkpath(s.console.workingFolder);
+        QFile f(s.console.workingFolder + QStringLiteral("/zv_fiscal_console.conf"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(consoleSettings.toUtf8());
+        return s;
+    }
+
+    // The arguments the stand-in got (empty when it did not run).
+    QStringList consoleArguments() const { return consoleArguments(consoleFolder()); }
+    static QStringList consoleArguments(const QString& folder)
+    {
+        QFile f(folder + QStringLiteral("/zv_fiscal_console.args"));
         if (!f.open(QIODevice::ReadOnly))
             return {};
         QStringList out;
@@ -118,19 +140,40 @@ protected:
         return done();
     }
 
-    // One exchange to its end with a request lock of its own.
+    // One exchange to its end with a request lock of its own; on a workstation whose clock
+    // is `clockAhead` seconds ahead of this machine's (behind when negative).
     std::optional<invoices::FiscalExchange::Outcome> exchangeOnce(const invoices::FiscalSettings& s,
-                                                                  platform::data::DataContext& data,
-                                                                  int number = 1234)
+                                                                  platform::data::DataContext& data, int number = 1234,
+                                                                  qint64 clockAhead = 0)
     {
         invoices::RequestFileLock lock;
         QString why;
         EXPECT_EQ(lock.take(s.requestFile, &why), invoices::RequestFileLock::Taken::Yes) << why.toStdString();
         std::optional<invoices::FiscalExchange::Outcome> outcome;
         invoices::FiscalExchange exchange(data, id(number), s, lock, nullptr);
+        if (clockAhead != 0)
+            exchange.setClock([clockAhead] { return QDateTime::currentDateTime().addSecs(clockAhead); });
         exchange.run([&outcome](invoices::FiscalExchange::Outcome o) { outcome = o; });
         EXPECT_TRUE(waitFor([&outcome] { return outcome.has_value(); }, 60));
         return outcome;
+    }
+
+    // An exchange under way (its console running): its outcome once it has ended.
+    struct RunningExchange {
+        std::unique_ptr<invoices::RequestFileLock> lock = std::make_unique<invoices::RequestFileLock>();
+        std::unique_ptr<invoices::FiscalExchange> exchange;
+        std::shared_ptr<std::optional<invoices::FiscalExchange::Outcome>> outcome =
+            std::make_shared<std::optional<invoices::FiscalExchange::Outcome>>();
+    };
+    static RunningExchange startExchange(const invoices::FiscalSettings& s, platform::data::DataContext& data,
+                                         int number = 1234)
+    {
+        RunningExchange running;
+        QString why;
+        EXPECT_EQ(running.lock->take(s.requestFile, &why), invoices::RequestFileLock::Taken::Yes) << why.toStdString();
+        running.exchange = std::make_unique<invoices::FiscalExchange>(data, id(number), s, *running.lock, nullptr);
+        running.exchange->run([outcome = running.outcome](invoices::FiscalExchange::Outcome o) { *outcome = o; });
+        return running;
     }
 
     // The stored invoice's fields, read by a context of its own.

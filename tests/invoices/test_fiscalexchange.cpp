@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QThread>
 
 #include "fiscalfixture.h"
 #include "invoices/fiscalrequest.h"
@@ -324,26 +325,24 @@ TEST_F(FiscalExchangeTest, OneExchangePerWorkstation)
 TEST_F(FiscalExchangeTest, OneExchangePerInvoiceAcrossContexts)
 {
     platform::data::DataContext other(env_);
-    const QDateTime now = QDateTime::currentDateTime();
-    const std::chrono::seconds limit(120);
+    const std::chrono::seconds span(150);
     using Result = invoices::FiscalClaim::Result;
     // Each claim held (with its lock, where the store has them) while its object lives.
-    invoices::FiscalClaim a = invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now, limit);
+    invoices::FiscalClaim a = invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), span);
     EXPECT_EQ(a.result, Result::Taken);
-    const auto busy = invoices::claimFiscalExchange(other, id(), QStringLiteral("B"), now.addSecs(10), limit);
+    const auto busy = invoices::claimFiscalExchange(other, id(), QStringLiteral("B"), span);
     EXPECT_EQ(busy.result, Result::Busy);
     EXPECT_EQ(busy.holder, u"A");
-    // Stale once the time limit has passed.
-    invoices::FiscalClaim b = invoices::claimFiscalExchange(other, id(), QStringLiteral("B"), now.addSecs(600), limit);
-    EXPECT_EQ(b.result, Result::Taken);
-    // A's exchange ends; the claim is not A's any more.
+    EXPECT_GT(busy.until, busy.since);
+    // A's exchange ends; the claim is B's to take, and then not A's.
     invoices::releaseFiscalClaim(context_.data(), id(), QStringLiteral("A"));
     a = {};
-    EXPECT_EQ(invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now.addSecs(610), limit).result,
-              Result::Busy);
+    invoices::FiscalClaim b = invoices::claimFiscalExchange(other, id(), QStringLiteral("B"), span);
+    EXPECT_EQ(b.result, Result::Taken);
+    EXPECT_EQ(invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), span).result, Result::Busy);
     invoices::releaseFiscalClaim(other, id(), QStringLiteral("B"));
     b = {};
-    a = invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now.addSecs(610), limit);
+    a = invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), span);
     EXPECT_EQ(a.result, Result::Taken);
 
     // While one context holds it, an exchange from another sends nothing.
@@ -356,9 +355,115 @@ TEST_F(FiscalExchangeTest, OneExchangePerInvoiceAcrossContexts)
 
     // Confirmed meanwhile: the claim says when and with which EOR.
     EXPECT_EQ(exchangeOnce(settings(), other), Outcome::Confirmed);
-    const auto confirmed = invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now, limit);
+    const auto confirmed = invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), span);
     EXPECT_EQ(confirmed.result, Result::Confirmed);
     EXPECT_EQ(confirmed.eor, storedInvoice().text(u"EOR").trimmed());
+}
+
+// A holder that stops renewing (frozen, or cut off with its session open) keeps the
+// others out for its own span past its claim, by the store's clock: neither the other
+// station's clock nor its own time limit shortens or lengthens that.
+TEST_F(FiscalExchangeTest, ClaimStandsForItsHoldersSpanByTheStoresClock)
+{
+    console(QStringLiteral("mode=ok\n"));
+    const struct {
+        const char* what;
+        int number;
+        std::chrono::seconds holdersSpan;
+        int waitSeconds;             // after the holder's claim
+        std::chrono::seconds limit;  // the other station's console time limit
+        qint64 clockAhead;           // the other station's clock, ahead of the store's
+        Outcome outcome;
+    } cases[] = {
+        {"the other's clock minutes ahead, its limit short", 1240, std::chrono::seconds(150), 0,
+         std::chrono::seconds(1), 200, Outcome::NotSent},
+        {"the other's clock minutes behind", 1241, std::chrono::seconds(150), 0, std::chrono::seconds(120), -200,
+         Outcome::NotSent},
+        {"the holder's span over, the other's clock minutes behind and its limit long", 1242, std::chrono::seconds(2),
+         3, std::chrono::seconds(120), -200, Outcome::Confirmed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cashInvoice(c.number);
+        line(51, c.number, 1, "2", "10", "0", "22");
+        const invoices::FiscalClaim frozen =
+            invoices::claimFiscalExchange(context_.data(), id(c.number), QStringLiteral("A"), c.holdersSpan);
+        ASSERT_EQ(frozen.result, invoices::FiscalClaim::Result::Taken);
+        if (c.waitSeconds > 0)
+            QThread::sleep(static_cast<unsigned long>(c.waitSeconds));
+        platform::data::DataContext other(env_);
+        messages_.clear();
+        const invoices::FiscalSettings b =
+            stationSettings(QStringLiteral("B%1").arg(c.number), c.limit, QStringLiteral("mode=ok\n"));
+        EXPECT_EQ(exchangeOnce(b, other, c.number, c.clockAhead), c.outcome);
+        ASSERT_FALSE(messages_.shown().empty());
+        if (c.outcome == Outcome::NotSent) {
+            EXPECT_TRUE(messages_.shown().back().text.contains(u"druga delovna postaja"))
+                << messages_.shown().back().text.toStdString();
+            EXPECT_TRUE(consoleArguments(b.console.workingFolder).isEmpty());
+            EXPECT_TRUE(storedInvoice(c.number).text(u"EOR").trimmed().isEmpty());
+        } else {
+            EXPECT_FALSE(storedInvoice(c.number).text(u"EOR").trimmed().isEmpty());
+        }
+    }
+}
+
+// A reply for an invoice that another station confirmed while this one's console ran
+// (its claim taken over as stale) leaves the stored marks, and the user is told both.
+TEST_F(FiscalExchangeTest, ReplyForAnInvoiceConfirmedMeanwhileOverwritesNothing)
+{
+    const QString go = folder_.file(QStringLiteral("go"));
+    console(QStringLiteral("wait=") + go + u'\n');
+    invoices::FiscalReply theirs;
+    theirs.state = invoices::FiscalReply::State::Confirmed;
+    theirs.zoi = QString(32, u'b');
+    theirs.eor = QStringLiteral("bbbbbbbb-1111-2222-3333-444444444444");
+    const platform::DayNumber theirDay = platform::dayFromCivil(2026, 12, 18);
+    const platform::ClockValue theirTime = platform::clockFromTime(9, 41);
+
+    RunningExchange running = startExchange(settings(), context_.data());
+    ASSERT_TRUE(
+        waitFor([this] { return QFile::exists(consoleFolder() + QStringLiteral("/zv_fiscal_console.waiting")); }));
+    {
+        platform::data::DataContext other(env_);
+        const invoices::FiscalStore stored =
+            invoices::storeFiscalResult(other, id(), theirs, theirDay, theirTime, QStringLiteral("B"));
+        ASSERT_EQ(stored.result, invoices::FiscalStore::Result::Stored) << stored.error.toStdString();
+    }
+    messages_.clear();
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(waitFor([&running] { return running.outcome->has_value(); }, 60));
+    EXPECT_EQ(**running.outcome, Outcome::ConfirmedElsewhere);
+    const platform::data::Record r = storedInvoice();
+    EXPECT_EQ(r.text(u"EOR").trimmed(), theirs.eor);
+    EXPECT_EQ(r.text(u"ZOI").trimmed(), theirs.zoi);
+    EXPECT_EQ(r.integer(u"EORDATUM"), theirDay);
+    EXPECT_EQ(r.integer(u"EORURA"), theirTime);
+    // Told with both marks: the stored ones and the ones this console got.
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    const QString said = messages_.shown().back().text;
+    EXPECT_EQ(messages_.shown().back().title, u" OPOZORILO");
+    EXPECT_TRUE(said.contains(u"druga delovna postaja")) << said.toStdString();
+    EXPECT_TRUE(said.contains(theirs.eor)) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"18.12.2026 ob 09:41")) << said.toStdString();
+    QFile reply(settings().replyFile(1234));
+    ASSERT_TRUE(reply.open(QIODevice::ReadOnly));
+    const QString ours = QString::fromLatin1(reply.readAll().split('\r').value(1)).trimmed();
+    ASSERT_EQ(ours.size(), 36);
+    EXPECT_NE(ours, theirs.eor);
+    EXPECT_TRUE(said.contains(QStringLiteral("EOR: ") + ours)) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"dvakrat")) << said.toStdString();
+
+    // A refusal that comes late empties nothing either.
+    invoices::FiscalReply refused;
+    refused.state = invoices::FiscalReply::State::Refused;
+    refused.failure = QStringLiteral("Napaka povezave");
+    const invoices::FiscalStore late =
+        invoices::storeFiscalResult(context_.data(), id(), refused, 0, 0, QStringLiteral("C"));
+    EXPECT_EQ(late.result, invoices::FiscalStore::Result::ConfirmedElsewhere);
+    EXPECT_EQ(late.eor, theirs.eor);
+    EXPECT_EQ(storedInvoice().text(u"EOR").trimmed(), theirs.eor);
+    EXPECT_EQ(storedInvoice().text(u"ZOI").trimmed(), theirs.zoi);
 }
 
 // The invoices on a server of the test's own, whose sessions end under the stations.
@@ -394,20 +499,25 @@ TEST_F(FiscalClaimSessionTest, ClaimEndsWithTheSessionThatHoldsIt)
         const char* what;
         int number;
         std::function<void()> end;
+        Outcome then;  // the other workstation's exchange after it
     };
     const Case cases[] = {
-        {"its session ended by the server", 1234, [this] { EXPECT_EQ(endSessionsHoldingLocks(), 1); }},
-        {"the server stopped and started again", 1235,
+        {"its session ended by the server: the claim goes at once", 1234,
+         [this] { EXPECT_EQ(endSessionsHoldingLocks(), 1); }, Outcome::Confirmed},
+        // The restart ended every session: a free lock says nothing of the holder, which may
+        // run its console still; its claim stands until it renews it or its span is over.
+        {"the server stopped and started again: the claim stands", 1235,
          [this] {
              halt();
              resume();
-         }},
+         },
+         Outcome::NotSent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A workstation claims the invoice, as its exchange does before the console runs.
         const invoices::FiscalClaim held = invoices::claimFiscalExchange(
-            context_.data(), id(c.number), QStringLiteral("A"), QDateTime::currentDateTime(), std::chrono::seconds(120));
+            context_.data(), id(c.number), QStringLiteral("A"), invoices::fiscalClaimSpan(std::chrono::seconds(120)));
         ASSERT_EQ(held.result, invoices::FiscalClaim::Result::Taken);
         {
             // While its session lives, the claim holds against another workstation.
@@ -418,12 +528,55 @@ TEST_F(FiscalClaimSessionTest, ClaimEndsWithTheSessionThatHoldsIt)
             EXPECT_TRUE(messages_.shown().back().text.contains(u"druga delovna postaja"));
         }
         c.end();
-        // Its session gone, the other workstation confirms the invoice at once.
         platform::data::DataContext other(env_);
         messages_.clear();
-        EXPECT_EQ(exchangeOnce(settings(), other, c.number), Outcome::Confirmed);
-        EXPECT_FALSE(storedInvoice(c.number).text(u"EOR").trimmed().isEmpty());
+        EXPECT_EQ(exchangeOnce(settings(), other, c.number), c.then);
+        EXPECT_EQ(storedInvoice(c.number).text(u"EOR").trimmed().isEmpty(), c.then == Outcome::NotSent);
     }
+}
+
+// The server restarts while workstation A's console runs: the restart ends A's session
+// lock, yet workstation B does not send the invoice, neither before A has renewed its
+// claim (and taken its lock again) nor after; A's reply is stored.
+TEST_F(FiscalClaimSessionTest, RestartDuringTheConsoleKeepsTheClaim)
+{
+    ZV_SERVER_STORE_ONLY();
+    const QString go = folder_.file(QStringLiteral("go"));
+    console(QStringLiteral("wait=") + go + u'\n');
+    RunningExchange a = startExchange(settings(std::chrono::seconds(120)), context_.data());
+    ASSERT_TRUE(
+        waitFor([this] { return QFile::exists(consoleFolder() + QStringLiteral("/zv_fiscal_console.waiting")); }));
+    halt();
+    resume();
+    const invoices::FiscalSettings b =
+        stationSettings(QStringLiteral("B"), std::chrono::seconds(120), QStringLiteral("mode=ok\n"));
+    const auto sendFromB = [&] {
+        platform::data::DataContext other(env_);
+        messages_.clear();
+        EXPECT_EQ(exchangeOnce(b, other), Outcome::NotSent);
+        ASSERT_FALSE(messages_.shown().empty());
+        EXPECT_TRUE(messages_.shown().back().text.contains(u"druga delovna postaja"))
+            << messages_.shown().back().text.toStdString();
+        EXPECT_TRUE(consoleArguments(b.console.workingFolder).isEmpty());
+    };
+    {
+        SCOPED_TRACE("before A renewed its claim");
+        sendFromB();
+    }
+    // A's renewal, on the server come back, with its lock taken again.
+    QDeadlineTimer renewed(std::chrono::duration_cast<std::chrono::milliseconds>(invoices::kFiscalClaimRenewal) +
+                           std::chrono::seconds(3));
+    waitFor([&renewed] { return renewed.hasExpired(); }, 60);
+    ASSERT_FALSE(a.outcome->has_value());
+    {
+        SCOPED_TRACE("after A renewed its claim");
+        sendFromB();
+        EXPECT_EQ(endSessionsHoldingLocks(), 1);  // A's lock was held again
+    }
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(waitFor([&a] { return a.outcome->has_value(); }, 60));
+    EXPECT_EQ(**a.outcome, Outcome::Confirmed);
+    EXPECT_FALSE(storedInvoice().text(u"EOR").trimmed().isEmpty());
 }
 
 TEST_F(FiscalExchangeTest, FailedWriteShowsTheMarksAndLeavesTheInvoice)
@@ -454,9 +607,9 @@ TEST_F(FiscalExchangeTest, RemarkChangedMeanwhileSurvives)
     reply.state = invoices::FiscalReply::State::Confirmed;
     reply.zoi = QString(32, u'z');
     reply.eor = QStringLiteral("eeeeeeee-1111-2222-3333-444444444444");
-    QString why;
-    ASSERT_TRUE(invoices::storeFiscalResult(context_.data(), id(), reply, 100, 200, QStringLiteral("A"), &why))
-        << why.toStdString();
+    const invoices::FiscalStore stored =
+        invoices::storeFiscalResult(context_.data(), id(), reply, 100, 200, QStringLiteral("A"));
+    ASSERT_EQ(stored.result, invoices::FiscalStore::Result::Stored) << stored.error.toStdString();
     const platform::data::Record r = storedInvoice();
     EXPECT_EQ(r.text(u"OPOMBEDOKUMENTA1").trimmed(), u"Spremenjeno drugje");
     EXPECT_EQ(r.text(u"EOR").trimmed(), reply.eor);

@@ -8,7 +8,8 @@
 //   pgtransaction.cpp  transactions and consistent reads
 //   pgwrite.cpp        row writes
 //   pgread.cpp         row, keyset and view reads
-//   pgsessionlock.cpp  locks held by a session of their own (takeSessionLock)
+//   pgsessionlock.cpp  locks held by a session of their own (takeSessionLock), the
+//                      server's clock
 
 #include <cstdint>
 #include <functional>
@@ -117,6 +118,7 @@ public:
     std::optional<QStringList> dataSchemas(const QStringList& exceptFolders);
     std::optional<QString> mark(const QString& folder, const QString& name) override;
     SessionLockAttempt takeSessionLock(const QString& folder, const QString& name) override;
+    std::optional<StoreClock> clock() override;
     // On a session lock's own connection (pgsessionlock.cpp): the server's advisory lock
     // of `key` taken without waiting (true), held by another session (false), or nothing
     // on failure; and released.

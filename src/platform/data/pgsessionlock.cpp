@@ -1,6 +1,7 @@
 // The server store's session locks: each an advisory lock of the server, held by a
 // connection of its own, so that the server releases it when that session ends, however
-// it ends.
+// it ends; and the server's clock, by which the stations judge how long a lock's holder
+// may be away.
 
 #include "platform/data/pgconnection.h"
 
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace platform::data::pg {
@@ -69,6 +71,28 @@ SessionLockAttempt ServerConnection::takeSessionLock(const QString& folder, cons
     attempt.state = SessionLockAttempt::State::Taken;
     attempt.lock = std::make_unique<ServerSessionLock>(std::move(own), std::move(key));
     return attempt;
+}
+
+std::optional<StoreClock> ServerConnection::clock()
+{
+    error_ = {};
+    // In milliseconds since the epoch: the time of the statement itself (not of its
+    // transaction), and the server's start, which ended every session lock before it.
+    Result r = run("SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint, "
+                   "(extract(epoch FROM pg_postmaster_start_time()) * 1000)::bigint",
+                   {}, false);
+    if (!r)
+        return std::nullopt;
+    bool nowOk = false;
+    bool startOk = false;
+    const qint64 now = toText(r.get(), 0, 0).toLongLong(&nowOk);
+    const qint64 started = toText(r.get(), 0, 1).toLongLong(&startOk);
+    if (!nowOk || !startOk) {
+        error_ = makeFileError(StoreFailure, QStringLiteral("the server's clock cannot be read"));
+        return std::nullopt;
+    }
+    return StoreClock{QDateTime::fromMSecsSinceEpoch(now, Qt::UTC),
+                      QDateTime::fromMSecsSinceEpoch(started, Qt::UTC)};
 }
 
 std::optional<bool> ServerConnection::tryAdvisoryLock(const QByteArray& key)

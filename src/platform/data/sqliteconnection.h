@@ -127,6 +127,8 @@ public:
     DatabaseLook lookAt(const QString& folder) override;
     bool setMark(const QString& folder, const QString& name, const QString& value) override;
     std::optional<QString> mark(const QString& folder, const QString& name) override;
+    // One machine's store: its clock; no session locks.
+    std::optional<StoreClock> clock() override { return StoreClock{QDateTime::currentDateTimeUtc(), {}}; }
     bool begin() override;
     bool commit() override;
     void rollback() override;

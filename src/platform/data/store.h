@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -225,6 +226,15 @@ public:
     virtual ~SessionLock() = default;
 };
 
+// The store's own clock (StoreConnection::clock), by which stations that share the data
+// judge times alike, whatever their own clocks say.
+struct StoreClock {
+    QDateTime now;  // the present, UTC
+    // Since when the session locks have been kept without a break (a server's start:
+    // stopping it ends them all); invalid where the store has no session locks.
+    QDateTime locksSince;
+};
+
 struct SessionLockAttempt {
     enum class State : std::uint8_t {
         Taken,       // `lock` holds it
@@ -275,6 +285,12 @@ public:
         (void)name;
         return {};
     }
+
+    // The store's clock: a server's own clock, so that every station reads the same
+    // time; the SQLite store, one machine's, answers that machine's clock. Inside a
+    // transaction too, without ending it. Nothing when it cannot be read (lastError says
+    // why); a store that keeps no clock (the default) answers nothing as well.
+    virtual std::optional<StoreClock> clock() { return std::nullopt; }
 
     // One write transaction over every database of the connection, waiting at most
     // the busy time for the others' locks. Not nested. It writes into one database
