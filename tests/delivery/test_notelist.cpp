@@ -514,6 +514,8 @@ TEST_F(NoteListTest, AClosedTransferredNoteIsToldBothAndARefusedTransferPressRef
 {
     setChoice("1");
     note({.number = 10, .date = kBefore, .transferred = 1});
+    CalledWindow lineForm;
+    install(QStringLiteral("UpdateDOKPROMEDobavnica"), lineForm);
     auto l = open();
     highlightNote(*l, 10);
     EXPECT_EQ(l->lines().check(ListAction::Insert), ButtonCheck::Refused);

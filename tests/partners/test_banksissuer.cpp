@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTableView>
 
 #include "partners/banksissuer.h"
 #include "platform/ui/listview.h"
