@@ -209,8 +209,7 @@ CustomerChangeResult changeCustomer(DataContext& data, const CustomerChangePlan&
                 failed();
                 break;
             }
-            const NoteLock lock = noteLock(dok.record(), codelists::closedToDate(data, n.enota));
-            if (lock.closed || lock.booked) {
+            if (noteLock(dok.record(), codelists::closedToDate(data, n.enota)).closed) {
                 result.title = customerchange::kClosedTitle;
                 text = customerchange::kClosed + QStringLiteral("|| Dobavnica št. ") +
                        QString::number(n.stevilkaDokumenta);
@@ -407,11 +406,10 @@ void MenjavaKupcaView::refresh()
 
 namespace {
 
-// A closed or booked note keeps its customer: told.
+// A note closed by its date keeps its customer: told. A booked note ("Z") still changes.
 bool refusedAsClosed(DataContext& data, const Record& header, const NoteId& note, QWidget* window)
 {
-    const NoteLock lock = noteLock(header, codelists::closedToDate(data, note.enota));
-    if (!lock.closed && !lock.booked)
+    if (!noteLock(header, codelists::closedToDate(data, note.enota)).closed)
         return false;
     platform::showMessage(customerchange::kClosedTitle, customerchange::kClosed, platform::MessageIcon::Information,
                           {QStringLiteral("V redu")}, 1, window);

@@ -3,8 +3,8 @@
 // and for the invoice it was transferred into.
 //
 // Before the window, on the note and its invoice as stored:
-// - a closed note (dated on or before its warehouse's closed-to date, or "Z") is
-//   refused;
+// - a closed note (dated on or before its warehouse's closed-to date) is refused; a
+//   booked one ("Z") is not;
 // - a linked note asks whether the invoice changes too (No preselected); the invoice is
 //   found by its own identity (RACUNI:STEVILKAKLJUC: a bulk invoice lies in the main
 //   warehouse); an invoice confirmed at the tax authority (EOR) or dated in its

@@ -361,13 +361,13 @@ void CancelNoteWindow::make()
 
 // --- the list's side ------------------------------------------------------------------------
 
-void cancelHighlightedNote(NoteList& list, std::function<void(std::optional<NoteId>)> done)
+void cancelHighlightedNote(NoteList& list, std::function<void(bool windowRan, std::optional<NoteId> made)> done)
 {
     platform::ui::ListController& notes = list.notes();
     platform::ui::WindowContext& context = notes.context();
     const auto stop = [&done] {
         if (done)
-            done(std::nullopt);
+            done(false, std::nullopt);
     };
     if (notes.highlighted() < 0) {
         platform::showMessage(cancel::kListTitle, cancel::kNoNotes, platform::MessageIcon::Warning, {}, 1,
@@ -401,7 +401,11 @@ void cancelHighlightedNote(NoteList& list, std::function<void(std::optional<Note
                               platform::MessageIcon::Question, {QStringLiteral("Da"), QStringLiteral("Ne")}, 2,
                               context.window) != 1)
         return stop();
-    openMakingWindow<CancelNoteView>(std::make_shared<CancelNoteWindow>(context, *start), std::move(done));
+    openMakingWindow<CancelNoteView>(std::make_shared<CancelNoteWindow>(context, *start),
+                                     [done = std::move(done)](std::optional<NoteId> made) {
+                                         if (done)
+                                             done(true, made);
+                                     });
 }
 
 }  // namespace delivery

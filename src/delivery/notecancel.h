@@ -191,7 +191,7 @@ private:
 };
 
 // "STORNO" on the list's highlighted note: the list's tests and questions, then the
-// window; `done` gets the new note when one was made.
-void cancelHighlightedNote(NoteList& list, std::function<void(std::optional<NoteId>)> done);
+// window; `done` tells whether the window ran, and the new note when one was made.
+void cancelHighlightedNote(NoteList& list, std::function<void(bool windowRan, std::optional<NoteId> made)> done);
 
 }  // namespace delivery

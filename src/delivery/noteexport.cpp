@@ -10,6 +10,7 @@
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listfocus.h"
 #include "shell/procedures.h"
 
 namespace delivery {
@@ -214,7 +215,12 @@ ListExtraButton exportButton()
         }
         marked.copyInto(lines.context().values);
         WindowContext* context = &lines.context();
-        (*call)(lines.context(), Request::None, [context](Response) { MarkedNoteLines::forget(context->values); });
+        std::weak_ptr<int> alive = lines.lifetime();
+        (*call)(lines.context(), Request::None, [context, &lines, alive](Response) {
+            MarkedNoteLines::forget(context->values);
+            if (!alive.expired() && !lines.isClosed())
+                platform::ui::focusRows(lines);  // back on the lines
+        });
     };
     return b;
 }

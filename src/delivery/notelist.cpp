@@ -145,6 +145,8 @@ ListExtraButton NoteList::transferButton()
         platform::showMessage(why->title, why->text, platform::MessageIcon::Warning, {}, 1, list.context().window);
         return ButtonCheck::Refused;
     };
+    // A refused press still reads the notes again when the setting says so.
+    b.refusedPress = [this](ListController& list) { refreshAfterTransfer(list); };
     b.action = [this](ListController& list) {
         const WindowProcedure* call = installed(transfer::kSettingsWindow);
         const std::optional<LineFormCall> handed = call ? lineFormCall() : std::nullopt;
@@ -152,19 +154,22 @@ ListExtraButton NoteList::transferButton()
             return;
         handed->copyInto(list.context().values);
         std::weak_ptr<int> alive = list.lifetime();
-        (*call)(list.context(), Request::None, [this, &list, alive](Response r) {
+        (*call)(list.context(), Request::None, [this, &list, alive](Response) {
             if (alive.expired() || list.isClosed())
                 return;
-            if (r == Response::Completed) {
-                related_->forget();
-                totals_.forget();
-                if (shell::globals().OSVEZITEVDOK != 0)
-                    list.refresh();
-            }
             platform::ui::focusRows(list);  // transferred or not: back on the note list
+            refreshAfterTransfer(list);
         });
     };
     return b;
+}
+
+void NoteList::refreshAfterTransfer(ListController& list)
+{
+    related_->forget();
+    totals_.forget();
+    if (shell::globals().OSVEZITEVDOK != 0)
+        list.refresh();
 }
 
 // A button that hands the highlighted note and the list's context by value (LineFormCall,
@@ -330,16 +335,19 @@ void NoteList::declare()
          .action = [this](ListController& list) {
              std::weak_ptr<int> alive = list.lifetime();
              const bool none = list.highlighted() < 0;  // " Ni dokumentov !", then back on the list
-             cancelHighlightedNote(*this, [this, &list, alive, none](std::optional<NoteId> made) {
+             cancelHighlightedNote(*this, [this, &list, alive, none](bool windowRan, std::optional<NoteId> made) {
                  if (alive.expired() || list.isClosed())
                      return;
-                 if (none)
-                     platform::ui::focusRows(list);
                  if (made)
                      showKind(made->vrstaProdaje, made->vrstaPrometa);
-                 related_->forget();
-                 totals_.forget();
-                 list.end();
+                 if (windowRan) {
+                     // Made or not: the notes read again, on the last, the focus on them.
+                     related_->forget();
+                     totals_.forget();
+                     list.end();
+                 }
+                 if (none || windowRan)
+                     platform::ui::focusRows(list);
              });
          }},
     };
@@ -620,14 +628,13 @@ bool NoteList::lineTests(Request request)
     if (!notes_ || notes_->highlighted() < 0)
         return false;
     const NoteLock lock = storedNoteLock(ctx_.data(), NoteId::of(notes_->rowRecord(notes_->highlighted())));
-    const QString text = lock.closed     ? notelist::kClosedLineText
-                         : lock.invoiced ? notelist::kTransferredLineText
-                                         : QString();
-    if (text.isEmpty())
-        return !lock.missing;
-    platform::showMessage(notelist::kClosedTitle, text, platform::MessageIcon::Information, {QStringLiteral("V redu")},
-                          1, ctx_.window);
-    return false;
+    // A note both closed and transferred is told both.
+    for (const auto& [holds, text] : {std::pair{lock.closed, notelist::kClosedLineText},
+                                      std::pair{lock.invoiced, notelist::kTransferredLineText}})
+        if (holds)
+            platform::showMessage(notelist::kClosedTitle, text, platform::MessageIcon::Information,
+                                  {QStringLiteral("V redu")}, 1, ctx_.window);
+    return !lock.missing && !lock.closed && !lock.invoiced;
 }
 
 std::optional<LineFormCall> NoteList::lineFormCall()

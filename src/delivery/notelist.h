@@ -168,6 +168,9 @@ private:
     void runHeaderForm(platform::ui::WindowContext& context, platform::ui::Request request,
                        std::optional<NoteId> note, platform::ui::Continuation done);
     platform::ui::ListExtraButton transferButton();
+    // After "  PRENOS V RAČUN", done, cancelled or refused: the notes read again when the
+    // setting "OsvezitevPoPrenosuDob" is on.
+    void refreshAfterTransfer(platform::ui::ListController& list);
     platform::ui::ListExtraButton noteHandOver(QString caption, QString procedure, int key = 0);
 
     platform::ui::WindowContext& ctx_;

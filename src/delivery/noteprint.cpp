@@ -17,6 +17,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/report/render.h"
 #include "platform/services/messages.h"
+#include "platform/services/printermodule.h"
 #include "platform/services/qtmessageservice.h"
 #include "shell/globals.h"
 
@@ -504,7 +505,20 @@ void runNotePrint(ui::WindowContext& context, const NotePrintOptions& options, N
     report.destination = preview ? ReportDestination::Preview
                                  : (pdf ? ReportDestination::PdfFile : ReportDestination::Printer);
     report.pdfFile = file;
-    runReport(context, {}, std::move(report), notePresenter(file), std::move(done), context.settings);
+    std::optional<platform::PrinterChoice> printer;
+    if (preview && layout == NoteLayout::Wholesale) {
+        // The printer first: a cancel runs nothing; the preview then prints to it.
+        printer = platform::MessageService::current().choosePrinter(platform::PrinterRequest{
+            report.printerTitle, platform::programPrinter(), report.copies, 0, context.window});
+        if (!printer) {
+            if (done)
+                done(ui::Response::Cancelled);
+            return;
+        }
+        report.copies = std::max(1, printer->copies);
+    }
+    runReport(context, {}, std::move(report), notePresenter(file, std::move(printer)), std::move(done),
+              context.settings);
 }
 
 }  // namespace
@@ -575,17 +589,30 @@ bool writeNotePdf(const PageModel& pages, const QString& file, QString* error)
     return true;
 }
 
-Presenter notePresenter(QString pdfFile)
+Presenter notePresenter(QString pdfFile, std::optional<platform::PrinterChoice> printer)
 {
-    return [pdfFile](const PageModel& pages, const ReportProcedure& report, QWidget* window, ui::Continuation done) {
+    return [pdfFile, printer](const PageModel& pages, const ReportProcedure& report, QWidget* window,
+                              ui::Continuation done) {
         if (report.destination == ReportDestination::Preview) {
             PreviewOptions preview{report.procedure, report.printerTitle, report.copies, report.previewZoom, {}};
             preview.title = report.title;
             preview.settings = report.previewSettings;
-            if (!pdfFile.isEmpty())
+            if (!pdfFile.isEmpty()) {
                 preview.output = [pdfFile](const PageModel& shown, QWidget* parent) {
                     return outputPdf(shown, pdfFile, parent);
                 };
+            } else if (printer) {
+                const PrintJob job{report.procedure, printer->printerName, printer->copies, printer->fromPage,
+                                   printer->toPage, printer->outputFile};
+                preview.output = [job](const PageModel& shown, QWidget* parent) {
+                    QString error;
+                    if (printPages(shown, job, &error))
+                        return true;
+                    platform::showMessage(kNoticeTitle.toString(), u'|' + error + u'|', platform::MessageIcon::Warning,
+                                          {QStringLiteral("OK")}, 1, parent);
+                    return false;
+                };
+            }
             openPreview(window, pages, preview, done);
             return;
         }

@@ -1,9 +1,10 @@
 #pragma once
 // The print of one delivery note on the report engine.
 //
-// - IzpisDobavnicaVele: the wholesale layout in the preview; printing from the preview
-//   asks for the printer ("Izberi tiskalnik", the copies proposed), or writes the PDF
-//   file when this print goes to PDF.
+// - IzpisDobavnicaVele: asks for the printer first ("Izberi tiskalnik", the copies
+//   proposed; a cancel runs nothing), then shows the wholesale layout in the preview;
+//   printing from the preview prints to the printer chosen, or writes the PDF file when
+//   this print goes to PDF.
 // - IzpisDobavnicaVeleNePredogled: the same layout straight to the printer, or into the
 //   PDF file.
 // - IzpisDobavnicaKALO: a shrinkage note at purchase prices, always in the preview,
@@ -31,6 +32,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
 #include "platform/report/reportrun.h"
+#include "platform/services/messages.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/documentprint.h"
 
@@ -122,8 +124,8 @@ void IzpisDobavnicaKALO(platform::ui::WindowContext& context, const NotePrintOpt
                         platform::ui::Continuation done = {});
 
 // The presenter of a note print: the preview (whose print writes the PDF file when the
-// print goes to PDF), the printer, or the PDF file with its message. Exposed for tests.
-// `pdfFile` empty: no PDF.
-platform::report::Presenter notePresenter(QString pdfFile);
+// print goes to PDF, else prints to `printer` when one was chosen before the run), the
+// printer, or the PDF file with its message. Exposed for tests. `pdfFile` empty: no PDF.
+platform::report::Presenter notePresenter(QString pdfFile, std::optional<platform::PrinterChoice> printer = {});
 
 }  // namespace delivery

@@ -86,9 +86,11 @@ QString missingSettingText(const QString& key)
 
 QString exchangeSettingsProblem(const FtpSettings& s, const QString& transferFolder)
 {
-    // A blank FTPdir is the folder where the login lands.
-    const std::pair<const QString*, const char*> required[] = {
-        {&s.server, "StreznikFTP"}, {&s.user, "RacunFTP"}, {&s.password, "GesloFTP"}, {&transferFolder, "LokalniDir"}};
+    const std::pair<const QString*, const char*> required[] = {{&s.server, "StreznikFTP"},
+                                                               {&s.user, "RacunFTP"},
+                                                               {&s.password, "GesloFTP"},
+                                                               {&s.folder, "FTPdir"},
+                                                               {&transferFolder, "LokalniDir"}};
     for (const auto& [text, key] : required)
         if (platform::clipped(*text).isEmpty())
             return missingSettingText(QString::fromLatin1(key));

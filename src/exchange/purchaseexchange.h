@@ -36,10 +36,9 @@ inline const QString kPrenosPodatkovNabaveIzFTP = QStringLiteral("PrenosPodatkov
 
 // The message about a required setting that is blank, naming its key.
 QString missingSettingText(const QString& key);
-// The settings both exchange windows need (StreznikFTP, RacunFTP, GesloFTP and the local
-// transfer folder LokalniDir; a blank FTPdir is the folder where the login lands): the
-// message to show when one is blank (naming it) or holds a control character, else
-// empty.
+// The settings both exchange windows need (StreznikFTP, RacunFTP, GesloFTP, FTPdir and
+// the local transfer folder LokalniDir, in that order): the message to show when one is
+// blank (naming it) or holds a control character, else empty.
 QString exchangeSettingsProblem(const FtpSettings& settings, const QString& transferFolder);
 // The message about the first setting that holds a control character, else empty.
 QString controlCharacterSettingText(const FtpSettings& settings);

@@ -200,9 +200,9 @@ PurchaseLine PurchaseLine::fromRecord(const platform::data::Record& line)
     return out;
 }
 
-Decimal netPurchasePrice(const Decimal& purchasePrice, const Decimal& discount)
+Decimal netPurchasePrice(const Decimal& purchasePrice, const Decimal& discount, int places)
 {
-    return over(purchasePrice * (kHundred - discount), 100, 4);
+    return over(purchasePrice * (kHundred - discount), 100, places);
 }
 
 PurchaseLineValues lineValues(const PurchaseLine& line)

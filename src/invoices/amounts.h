@@ -203,8 +203,8 @@ struct PurchaseLineValues {
     Decimal withVat;     // that value × (1 + rate / 100), 2 places
     Decimal saleValue;   // quantity × sale price without VAT, 2 places
 };
-// c alone: the purchase price less the discount, 4 places.
-Decimal netPurchasePrice(const Decimal& purchasePrice, const Decimal& discount);
+// c alone: the purchase price less the discount, at `places` (4: the line's price).
+Decimal netPurchasePrice(const Decimal& purchasePrice, const Decimal& discount, int places = 4);
 PurchaseLineValues lineValues(const PurchaseLine& line);
 
 // What of a receipt's header (DOKUMENT) reaches its total.

@@ -51,7 +51,7 @@ const FormDeclaration& updateSFBANBICForm()
             entryField("SFBANBIC:NAZIVBANKE", "Naziv banke :", "@s79")
                 .asRequired("Naziv banke", "SFBANBIC:NazivBanke")
                 .withRecall(),
-            entryField("SFBANBIC:NASLOVBANKE", "Naslov banke:", "@s59").withRecall(),
+            entryField("SFBANBIC:NASLOVBANKE", "Naslov banke:", "@s59").withRecall().withLineAbove(),
             entryField("SFBANBIC:POSTAKRAJ", "Pošta in kraj banke:", "@s59").withRecall(),
             entryField("SFBANBIC:PORAVNALNIRACUN", "Poravnalni račun:", "@s29").withRecall(),
         };

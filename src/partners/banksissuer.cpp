@@ -127,7 +127,7 @@ bool isIssuerAccountNumber(const QString& number)
 
 const ListDeclaration& browseTRRSwiftList()
 {
-    static const ListDeclaration list = [] {
+    static ListDeclaration list = [] {
         ListDeclaration d;
         d.procedure = QStringLiteral("BrowseTRR_Swift");
         d.title = QStringLiteral(" PREGLED TRR IZDAJATELJA RAČUNA");
@@ -142,9 +142,7 @@ const ListDeclaration& browseTRRSwiftList()
             column("TRR", "ETRR:TRR", "@P#####-##########P", 17),
             column("IDENT", "ETRR:IDENT", "@n13", 13).aligned(Qt::AlignRight),
         };
-        d.recordNote = [](const platform::data::Record&) {
-            return QStringLiteral("FIRMA: ") + shell::globals().NAZIVFIRME.clipped();
-        };
+        d.headingTip = QStringLiteral("Naziv uporabnika programa");
         d.buttons.select = QStringLiteral("&IZBERI");
         d.buttons.insert = QStringLiteral("&DODAJ");
         d.buttons.change = QStringLiteral("&SPREMENI");
@@ -154,6 +152,8 @@ const ListDeclaration& browseTRRSwiftList()
         d.keepsPosition = false;
         return d;
     }();
+    // Above the list: the firm's name as it is when the list opens.
+    list.heading = QStringLiteral("FIRMA: ") + shell::globals().NAZIVFIRME.clipped();
     return list;
 }
 

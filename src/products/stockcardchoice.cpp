@@ -218,11 +218,7 @@ public:
         productCode_ = display(QStringLiteral("Od kode izdelka (EAN)"), 13);
         // Room for a whole 13-digit code: digits are wider than the font's average letter.
         productCode_->setMaximumWidth(productCode_->fontMetrics().horizontalAdvance(QString(14, u'8')) + 12);
-        productCode_->setObjectName(shell::handover::ODEAN);
-        productCode_->setReadOnly(false);  // a code may be typed
-        productCode_->setFocusPolicy(Qt::StrongFocus);
-        productCode_->setMaxLength(13);
-        connect(productCode_, &QLineEdit::editingFinished, this, [this] { (void)acceptCode(); });
+        productCode_->setObjectName(shell::handover::ODEAN);  // shown only: the product is picked by its name
         auto* warehousePrompt = new QLabel(QStringLiteral("Skladišče:"), this);
         warehousePrompt->setBuddy(warehouseName_);
         auto* productPrompt = new QLabel(QStringLiteral("Naziv izdelka:"), this);
@@ -251,8 +247,6 @@ public:
                 warehouseName_->setFocus();
                 return;
             }
-            if (!acceptCode())
-                return;
             if (choice_.confirm())
                 platform::ui::closeWindowOrChild(*this);
             else if (choice_.productLookup().noMatch())
@@ -269,21 +263,6 @@ protected:
     void closing() override { choice_.close(); }
 
 private:
-    // The code typed into "EAN Koda", when it differs from the choice's: taken, or
-    // refused (shown again as it was, the focus back in it).
-    bool acceptCode()
-    {
-        if (productCode_->text().trimmed() == choice_.productCode())
-            return true;
-        const bool taken = choice_.typeProductCode(productCode_->text());
-        showValues();
-        if (!taken) {
-            productCode_->setFocus();
-            productCode_->selectAll();
-        }
-        return taken;
-    }
-
     void lookedUp()
     {
         choice_.looked();

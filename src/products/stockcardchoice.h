@@ -11,11 +11,12 @@
 // in this run, emptied when that product is gone; the product is the one proposal
 // shared between windows (shell::Globals::ODEAN).
 //
-// The product's code ("EAN Koda") can be typed too: the product of that code is looked
-// up by ARTIKLI:SIFRAKLJUC and its name shown; an unknown code is refused with a
-// message and the choice stays as it was. A name typed there (letters, no product's
-// code) is looked up as the product's name, never refused as a code. A product name typed that matched no product
-// is refused by "V redu" with a message (never a card of no product without a word).
+// The product's code ("EAN Koda") is shown only, as the warehouse's code is: the
+// product is chosen by its name (or picked with the button beside it). The choice takes
+// a code too (typeProductCode: looked up by ARTIKLI:SIFRAKLJUC, an unknown code refused
+// with a message, a name there looked up as the product's name), which the window does
+// not offer. A product name typed that matched no product is refused by "V redu" with a
+// message (never a card of no product without a word).
 //
 // A warehouse code without a warehouse shows no name: entering "V redu" then beeps and
 // puts the focus back on the warehouse name. "V redu" hands the warehouse, the product

@@ -1,5 +1,6 @@
 #include "proforma/proformalist.h"
 
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -542,12 +543,24 @@ ProformaListView::ProformaListView(WindowContext& context, ListKind kind, QWidge
     : ListWindow(context, parent), list_(adopt(std::make_unique<ProformaList>(context, kind)))
 {
     ProformaList& l = *list_;
-    build(shell::documentListWindow(l,
-                                    {.title = l.isAdvance() ? texts::kAdvanceTitle : texts::kTitle,
-                                     .strip = shell::wordedStrip(),
-                                     .namePrompt = QStringLiteral("Naziv dokumenta:"),
-                                     .nameWidth = 25},
-                                    [&l]() -> ListController& { return l.headers(); }));
+    // The kind before the warehouse's type, each field with its tip.
+    shell::DocumentStripLayout strip = shell::wordedStrip();
+    strip.kindBeforeType = true;
+    strip.warehouseTip = QStringLiteral("Šifra skladišča, v katerem so izdelki");
+    strip.nameTip = QStringLiteral("Naziv (ime) skladišca");
+    strip.kindTip = QStringLiteral("Vrsta prometa - transakcije v trgovini");
+    strip.descriptionTip = QStringLiteral("Opis prometa");
+    // The toolbar's twin in its own font.
+    if (kind == ListKind::Toolbar)
+        setFont(QFont(QStringLiteral("Verdana"), font().pointSize()));
+    build(shell::documentListWindow(
+        l,
+        {.title = l.isAdvance() ? texts::kAdvanceTitle : texts::kTitle,
+         .strip = strip,
+         .namePrompt = QStringLiteral("Naziv dokumenta:"),
+         .nameWidth = 25,
+         .nameTip = QStringLiteral("Naziv dokumenta - za izpis dokumentov (npr. PREVZEM, RAČUN..)")},
+        [&l]() -> ListController& { return l.headers(); }));
 }
 
 // --- starting ------------------------------------------------------------------------------------

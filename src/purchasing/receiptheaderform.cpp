@@ -31,11 +31,11 @@ bool isReturnHeader(const FormController& form)
     return form.declaration().procedure == returnheader::kProcedure;
 }
 
-void headerWarn(FormController& form, const QString& text, const QString& title = kWarningTitle)
+void headerWarn(FormController& form, const QString& text, const QString& title = kWarningTitle,
+                platform::MessageIcon icon = platform::MessageIcon::Exclamation)
 {
     QApplication::beep();
-    platform::showMessage(title, text, platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1,
-                          form.context().window);
+    platform::showMessage(title, text, icon, {QStringLiteral("OK")}, 1, form.context().window);
 }
 
 QString headerDayText(DayNumber day)
@@ -72,15 +72,16 @@ bool partnerAccepted(FormController& form)
     return true;
 }
 
-// The notes picker; left without a choice from the field (not from its button), the
-// note shown is cleared.
+// The notes picker; left without a choice from the field, the note shown is cleared and
+// the focus is back on the code; from its button, the focus stays on the button.
 void pickNote(FormController& form, bool fromButton)
 {
     shell::pickForField(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
                         {.take = shell::takeChosenText,
                          .nextField = true,
                          .left = fromButton ? std::function<void(FormController&)>()
-                                            : [](FormController& f) { f.record(u"SFOPOMBE").clear(); }});
+                                            : [](FormController& f) { f.record(u"SFOPOMBE").clear(); },
+                         .leftOnButton = fromButton});
 }
 
 bool noteAccepted(FormController& form)
@@ -98,14 +99,17 @@ bool documentDateAccepted(FormController& form)
 {
     const Record& h = shell::formHeader(form);
     const DayNumber date = h.day(u"DATUMDOKUMENTA");
+    // A return's form tells them with the information icon.
+    const platform::MessageIcon icon =
+        isReturnHeader(form) ? platform::MessageIcon::Information : platform::MessageIcon::Exclamation;
     bool ok = true;
     if (date < h.day(u"DATUMDOBAVNICE") || date > platform::today()) {
-        headerWarn(form, receiptheader::kDatesWrong);
+        headerWarn(form, receiptheader::kDatesWrong, kWarningTitle, icon);
         ok = false;
     }
     const DayNumber monthly = shell::globals().DatumZakljuceneMesecneObdelave;
     if (date <= monthly) {
-        headerWarn(form, receiptheader::kMonthly);
+        headerWarn(form, receiptheader::kMonthly, kWarningTitle, icon);
         ok = false;
     }
     return ok;

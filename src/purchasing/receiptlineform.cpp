@@ -557,17 +557,27 @@ bool lineBeforeWrite(FormController& form)
 
 // --- the calculation (F10) and serial numbers (F7) ------------------------------------
 
+// Reaching the calculation (Tab, a click, F10): a retail warehouse's product with stock
+// keeps its prices unless the wholesale calculation serves retail too; the focus goes to
+// "V redu".
+platform::ui::ButtonCheck calculationCheck(FormController& form)
+{
+    const Session& s = session(form);
+    if (form.isEditing() && warehouseType(form) == u"M" && !s.zaloga.isZero() &&
+        (s.vracilo || s.settings.kalkulacijaVP == u"N")) {
+        lineWarn(form, receiptline::kWarningTitle, receiptline::kRetailWithStock);
+        form.focusOk();
+        return platform::ui::ButtonCheck::Refused;
+    }
+    return platform::ui::ButtonCheck::Passes;
+}
+
 void calculation(FormController& form)
 {
     if (!form.isEditing())
         return;
     Session& s = session(form);
     const QString type = warehouseType(form);
-    if (type == u"M" && !s.zaloga.isZero() && (s.vracilo || s.settings.kalkulacijaVP == u"N")) {
-        lineWarn(form, receiptline::kWarningTitle, receiptline::kRetailWithStock);
-        form.focusOk();
-        return;
-    }
     if (type != u"M" && type != u"V")
         return;
     if (shell::readFormProduct(form, shell::formLine(form).text(u"EAN")) != platform::ui::Lookup::Found)
@@ -836,7 +846,8 @@ FormDeclaration lineFormDeclaration(bool vracilo)
                        .tip = QStringLiteral("Kalkulacija prodajnih cen"),
                        .key = vracilo ? Qt::Key_F8 : Qt::Key_F10,
                        .action = calculation,
-                       .enabled = [](const FormController& f) { return f.isEditing(); }},
+                       .enabled = [](const FormController& f) { return f.isEditing(); },
+                       .check = calculationCheck},
             FormButton{.caption = receiptline::kSerialButton,
                        .tip = QStringLiteral("Vnos serijskih številk"),
                        .key = Qt::Key_F7,

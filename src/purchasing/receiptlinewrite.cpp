@@ -272,7 +272,9 @@ ReceiptLineWrite::Result ReceiptLineWrite::write(stock::PostingRequest request, 
         // before this line, as old and as new (a calculation's new prices are the product's).
         products::LinePriceChange change = products::LinePriceChange::of(written, productBefore, productBefore);
         change.staraNabavnaCena = lastPrice;
-        change.novaNabavnaCena = net;
+        // At the record's six places (the comparison above is at the price's four).
+        change.novaNabavnaCena = invoices::netPurchasePrice(written.decimal(u"NABAVNACENA"),
+                                                            written.decimal(u"POPUSTIRABATI"), 6);
         const products::PriceLogEntry entry = products::ZapisSpremembeCen(data_, change);
         if (!entry.added()) {
             const Record shown = rewritten ? products.record() : productBefore;

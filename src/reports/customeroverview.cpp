@@ -23,6 +23,7 @@
 #include "reports/salesrows.h"
 #include "reports/turnoverwindows.h"
 #include "shell/firmheader.h"
+#include "shell/optionglobals.h"
 #include "shell/recordlookup.h"
 
 namespace reports {
@@ -109,15 +110,13 @@ PassOutcome printOverview(ReportControl& control, const shell::FirmHeader& firm)
         });
 }
 
-// The customer's invoices of the period, of the invoice list's sales type, mark and kind.
+// The customer's invoices of the period and of the invoice list's kind.
 InvoiceSelection customerSelection(const QVariantMap& v)
 {
     return {.by = InvoiceSelection::By::Customer,
             .from = dayOption(v, key::OdDatuma),
             .to = dayOption(v, key::DoDatuma),
             .customer = static_cast<std::uint32_t>(v.value(key::OdSifreStranke).toUInt()),
-            .salesType = v.value(invoices::ReportsMenuCall::kVrstaProdaje).toString(),
-            .mark = v.value(invoices::ReportsMenuCall::kOznakaDokumenta).toString(),
             .kind = static_cast<std::uint16_t>(v.value(invoices::ReportsMenuCall::kVrstaPrometa).toUInt())};
 }
 
@@ -263,7 +262,7 @@ const ListDeclaration& browsePregledPoKupcuList()
         d.procedure = QStringLiteral("BrowsePregledPoKupcu");
         d.title = QStringLiteral(" Pregled dokumentov za partnerja");
         d.file = kWorkFile;
-        d.sortOrders = {{.caption = {}, .key = kWorkKey}};
+        d.sortOrders = {};  // the rows as the preparation added them
         platform::ui::ListColumn number = computedColumn("Št. dok.", u"VREDNOST6", "@N8B", 9, true);
         number.sortKey = kWorkKey;
         d.columns = {
@@ -373,6 +372,7 @@ OptionWindowDeclaration oknoPregledPoKupcuOptions()
     customer.beside = [](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
         CustomerLookup::attach(window, entry, row);
     };
+    customer = shell::shared(std::move(customer));  // the code of earlier use
     return {
         .procedure = QStringLiteral("OknoPregledPoKupcu"),
         .title = QStringLiteral(" Priprava pregleda po kupcu"),

@@ -1,6 +1,7 @@
 #include "reports/salesreportmenu.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,8 +79,9 @@ void OknoMenuIzpRacuniWindow::open(OptionWindowDeclaration declaration)
     shell::Globals& g = shell::globals();
     context_.values[key::OdDatuma] = qlonglong{g.OdDatuma};
     context_.values[key::DoDatuma] = qlonglong{g.DoDatuma};
-    platform::report::openOptionWindow(context_, std::move(declaration), [this](Response r) {
-        if (r != Response::Completed)
+    // Started or cancelled, the dates stay for the next window.
+    platform::report::openOptionWindow(context_, std::move(declaration), [this, menu = QPointer(this)](Response) {
+        if (!menu)
             return;
         shell::Globals& shared = shell::globals();
         shared.OdDatuma = static_cast<platform::DayNumber>(context_.values.value(key::OdDatuma).toLongLong());
@@ -91,11 +93,7 @@ void OknoMenuIzpRacuniWindow::izjava() { open(oknoIzjavaOptions()); }
 
 void OknoMenuIzpRacuniWindow::kratkoroIzjava() { open(oknoKratkoroIzjavaOptions()); }
 
-void OknoMenuIzpRacuniWindow::pregledPoKupcu()
-{
-    context_.values[key::OdSifreStranke] = context_.values.value(invoices::ReportsMenuCall::kSifraStranke);
-    open(oknoPregledPoKupcuOptions());
-}
+void OknoMenuIzpRacuniWindow::pregledPoKupcu() { open(oknoPregledPoKupcuOptions()); }
 
 void OknoMenuIzpRacuniWindow::prodajaObdobje() { open(oknoProdajaObdobjeOptions()); }
 

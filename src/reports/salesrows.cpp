@@ -108,12 +108,9 @@ PassOutcome prepareInvoiceRows(PassControl& control, const InvoiceSelection& sel
             r.setInteger(u"DATUMDOKUMENTA", selection.from);
             s = racuni.setPosition(u"RACUNI:DATUMKLJUC");
         }
-    } else {  // the customer's invoices of the list's sales type, mark and kind
+    } else {  // every invoice of the customer; the period and the kind are filtered
         r.setInteger(u"PARTNER", selection.customer);
-        r.setText(u"VRSTAPRODAJE", selection.salesType);
-        r.setText(u"OZNAKADOKUMENTA", selection.mark);
-        r.setInteger(u"VRSTAPROMETA", selection.kind);
-        s = racuni.setRange(u"RACUNI:PARTNERKLJUC", 4);
+        s = racuni.setRange(u"RACUNI:PARTNERKLJUC", 1);
     }
     const qint64 total = racuni.records().value_or(0);
     qint64 read = 0;
@@ -127,9 +124,7 @@ PassOutcome prepareInvoiceRows(PassControl& control, const InvoiceSelection& sel
         if (byPeriod) {
             if (r.text(u"VRSTAPRODAJE") != u"V" || date > selection.to)
                 break;
-        } else if (date < selection.from || date > selection.to || r.integer(u"VRSTAPROMETA") != selection.kind ||
-                   platform::clipped(r.text(u"VRSTAPRODAJE")) != selection.salesType ||
-                   platform::clipped(r.text(u"OZNAKADOKUMENTA")) != selection.mark) {
+        } else if (date < selection.from || date > selection.to || r.integer(u"VRSTAPROMETA") != selection.kind) {
             continue;
         }
         Collected c;
@@ -145,10 +140,6 @@ PassOutcome prepareInvoiceRows(PassControl& control, const InvoiceSelection& sel
         closeAll();
         return PassOutcome::Failed;
     }
-    if (!byPeriod)
-        std::stable_sort(rows.begin(), rows.end(), [](const Collected& a, const Collected& b) {
-            return a.id.stevilkaDokumenta < b.id.stevilkaDokumenta;
-        });
 
     // Writing: in batches of one transaction each.
     auto batch = std::make_unique<DataContext::Transaction>(data);

@@ -41,15 +41,13 @@ inline const QString kWorkKey = QStringLiteral("TMPPRINT:PO_VSEM");
 struct InvoiceSelection {
     enum class By : std::uint8_t {
         Period,    // wholesale invoices ("V") of the period, every kind and warehouse, by RACUNI:DATUMKLJUC
-        Customer,  // the customer's invoices of the period and of the list's sales type, mark and kind,
-                   // by RACUNI:PARTNERKLJUC, in number order
+        Customer,  // the customer's invoices of the period and kind, any sales type and mark, in the
+                   // order of RACUNI:PARTNERKLJUC (sales type, mark, kind, warehouse, the latest first)
     };
     By by = By::Period;
     platform::DayNumber from = platform::kNoDate;
     platform::DayNumber to = platform::kNoDate;
     std::uint32_t customer = 0;  // Customer
-    QString salesType;           // Customer: RACUNI:VRSTAPRODAJE
-    QString mark;                // Customer: RACUNI:OZNAKADOKUMENTA
     std::uint16_t kind = 0;      // Customer: RACUNI:VRSTAPROMETA
 };
 

@@ -258,7 +258,10 @@ void pickForField(FormController& form, const QString& field, const WindowProced
             if (pick.left)
                 pick.left(*f);
             f->redisplay();
-            f->setFocus(index);
+            if (pick.leftOnButton)
+                f->focusFieldButton(index);
+            else
+                f->setFocus(index);
         }
     });
 }

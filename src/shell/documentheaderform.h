@@ -140,6 +140,9 @@ struct FieldPick {
     bool nextField = false;
     // A pick left without a choice, before the focus goes back to the field.
     std::function<void(platform::ui::FormController&)> left;
+    // A pick left without a choice puts the focus back on the field's button (the one it
+    // was started from) instead of the field.
+    bool leftOnButton = false;
 };
 // Calls `picker` for the field `field`; the form shows its values again afterwards.
 void pickForField(platform::ui::FormController& form, const QString& field, const platform::ui::WindowProcedure& picker,

@@ -255,6 +255,7 @@ struct DocumentListWindow {
     DocumentStripLayout strip;
     QString namePrompt;
     int nameWidth = 20;
+    QString nameTip;
     std::function<bool(const platform::ui::ListExtraButton&)> showsButton;
 };
 // What a list window (ListWindow::build) shows of `list`, whose headers `headers` gives:
@@ -273,7 +274,7 @@ platform::ui::ListWindowDeclaration documentListWindow(List& list, DocumentListW
                         if (!window.namePrompt.isEmpty())
                             items.push_back({.prompt = window.namePrompt,
                                              .characters = window.nameWidth,
-                                             .field = {.text = list.kindTitle()}});
+                                             .field = {.text = list.kindTitle(), .tip = window.nameTip}});
                     return items;
                 },
             .close = [&list] { list.close(); }};

@@ -2,7 +2,7 @@
 // The report option windows' choices that the program keeps for its run, in the selection
 // globals of shell::Globals. A shared field opens on the global of its key, as the last
 // option window that has it left it, and leaves its own value there when a report is
-// asked for (platform::report::OptionOpening::Shared); a cancelled window leaves nothing.
+// asked for (platform::report::OptionOpening::Shared), or when the window is cancelled.
 // What a window proposes afresh at each opening (a title, a warehouse) is no shared field.
 //
 // The sort and the ranges have one meaning in every window, so every window that has one

@@ -93,9 +93,8 @@ private:
             close();
             return;
         }
-        // Titled by the check: a message box without a title would show the program's name.
-        platform::showMessage(QStringLiteral("KONTROLA CEN"), QStringLiteral("KONEC"), platform::MessageIcon::None,
-                              {QStringLiteral("OK")}, 1, this);
+        platform::showMessage(QString(), QStringLiteral("KONEC"), platform::MessageIcon::None, {QStringLiteral("OK")},
+                              1, this);  // no title
         list_ = std::make_unique<platform::ui::ListController>(context_, priceCheckList(), context_.settings);
         if (!list_->open()) {
             close();

@@ -151,6 +151,8 @@ StockCard::StockCard(WindowContext& context) : context_(context)
     ListSortOrder order;
     order.key = QStringLiteral("DOKPROME:ARTIKELDATUM");
     order.range = {[this] { return Value(std::int64_t{warehouse_}); }, [this] { return Value(product_); }};
+    // A step locator on the date (a day number), the key's first component after the range.
+    order.locator = LocatorKind::Step;
     d.sortOrders = {order};
     // A card without a product lists nothing.
     d.filter = [this](const Record&) { return !product_.isEmpty(); };

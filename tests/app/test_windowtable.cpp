@@ -1209,7 +1209,12 @@ const std::vector<Row>& table()
         {"IzpisDobavnicaKALO", Report, KeptSized, {}, nullptr, nullptr,
          calledBy([](platform::ui::WindowContext& c) { delivery::IzpisDobavnicaKALO(c, notePrint()); })},
         {"IzpisDobavnicaVele", Report, KeptSized, {}, nullptr, nullptr,
-         calledBy([](platform::ui::WindowContext& c) { delivery::IzpisDobavnicaVele(c, notePrint()); })},
+         calledBy([](platform::ui::WindowContext& c) {
+             // The note's preview print asks for the printer first.
+             if (auto* messages = dynamic_cast<platform::ScriptedMessageService*>(&platform::MessageService::current()))
+                 messages->answerPrinter(platform::PrinterChoice{});
+             delivery::IzpisDobavnicaVele(c, notePrint());
+         })},
         {"IzpisDobavnicaVeleNePredogled", Progress, KeptSized, {}, "Prekliči", nullptr,
          calledBy([](platform::ui::WindowContext& c) { delivery::IzpisDobavnicaVeleNePredogled(c, notePrint()); })},
         {"IzpisFIFOAnaliticno", Report, KeptSized, {}, nullptr, nullptr,

@@ -178,10 +178,16 @@ TEST_F(CancelTest, ACancellingNoteNegatesTheLinesInOrderKeepingTheirDatesAndRais
     EXPECT_EQ(w->opombe(), QStringLiteral("STORNO DOBAVNICE ŠT. 1"));
     w->setNacinPlacila(QStringLiteral("D"));
     messages_.clear();
+    const int moves = platform::ui::rowFocusMoves(list_->notes());
     w->make();
     EXPECT_FALSE(window());
     EXPECT_EQ(titles(), texts({" OBVESTILO"}));
     EXPECT_EQ(messages_.shown()[0].text, delivery::cancel::kDone);
+    // The note list read again, on its last row (the new note), with the focus.
+    ListController& notes = list_->notes();
+    ASSERT_GE(notes.highlighted(), 0);
+    EXPECT_EQ(notes.rowRecord(notes.highlighted()).integer(u"STEVILKADOKUMENTA"), 3);
+    EXPECT_EQ(platform::ui::rowFocusMoves(notes) - moves, 1);
 
     const auto h = header(noteId(3));
     ASSERT_TRUE(h);

@@ -17,6 +17,7 @@
 #include "platform/config/paths.h"
 #include "platform/report/exportwindow.h"
 #include "platform/report/xlsxsheet.h"
+#include "platform/ui/listfocus.h"
 #include "support/workbook.h"
 
 namespace test_noteexport {
@@ -132,6 +133,7 @@ TEST_F(NoteExportTest, TheListHandsItsMarkedLinesAndTheWindowOpensTheFileOnlyAft
     EXPECT_FALSE(NoteExportWindow::topmost(*list.context));
 
     lines.toggleMark(1);
+    const int moves = platform::ui::rowFocusMoves(lines);
     button.action(lines);
     NoteExportWindow* window = NoteExportWindow::topmost(*list.context);
     ASSERT_TRUE(window);
@@ -149,6 +151,7 @@ TEST_F(NoteExportTest, TheListHandsItsMarkedLinesAndTheWindowOpensTheFileOnlyAft
     window->close();
     EXPECT_EQ(messages_.shown().back().text, delivery::noteexport::kClosing + target());
     EXPECT_FALSE(NoteExportWindow::topmost(*list.context));
+    EXPECT_EQ(platform::ui::rowFocusMoves(lines) - moves, 1);  // then back on the lines
     EXPECT_EQ(readWorkbook(target()).size(), 2);
 }
 

@@ -462,4 +462,24 @@ TEST_F(CustomerTest, AConfirmedInvoiceOrAClosedNoteIsRefusedAndAPrintedInvoiceWa
     EXPECT_EQ(partnerOf(noteId(4)), 200);
 }
 
+// Only a note closed by its date keeps its customer: a booked one ("Z") that is still
+// open by date changes, the window asks nothing first.
+TEST_F(CustomerTest, ABookedNoteOpenByDateTakesANewCustomer)
+{
+    runSql("UPDATE dokument SET status = 'Z' WHERE stevilkadokumenta = 2");
+    ListController& notes = list()->notes();
+    press(2, delivery::customerchange::kButton);
+    ASSERT_TRUE(window());
+    EXPECT_TRUE(messageTexts().empty());
+    window()->typeName(QStringLiteral("Kupec e"));
+    window()->confirm();
+    EXPECT_EQ(partnerOf(noteId(2)), 200);
+    // Its arrival's check passes as well.
+    for (const ListExtraButton& b : notes.declaration().extraButtons)
+        if (b.caption == delivery::customerchange::kButton) {
+            EXPECT_EQ(notes.check(b), ButtonCheck::Passes);
+        }
+    EXPECT_TRUE(messageTexts().empty());
+}
+
 }  // namespace test_noteholdscustomer

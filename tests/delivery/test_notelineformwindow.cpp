@@ -49,6 +49,43 @@ TEST_F(LineFormTest, ATypedCodeInTheWindowStoresTheProductsName)
     QApplication::processEvents();
 }
 
+// A name typed over the product's name stays: "V redu" does not take the product again.
+TEST_F(LineFormTest, ANameTypedOverTheProductsNameIsStored)
+{
+    QWidget window;
+    window.show();
+    context_.window = &window;
+    open(Request::Insert, 1);
+    FormView* view = window.findChild<FormView*>();
+    ASSERT_TRUE(view);
+    const auto control = [view](const char* use) {
+        return qobject_cast<QLineEdit*>(view->fieldWidget(view->form().fieldIndex(use)));
+    };
+    QLineEdit* ean = control("DOKPROME:EAN");
+    QLineEdit* name = control("DOKPROME:NAZIV");
+    ASSERT_TRUE(ean && name);
+    view->activateWindow();
+    QApplication::setActiveWindow(view);
+    ean->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ean->setText(QStringLiteral("C"));
+    name->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(name->text().trimmed(), u"Izdelek C");
+    name->setFocus(Qt::OtherFocusReason);
+    name->setText(QStringLiteral("Moje ime"));
+    control("DOKPROME:KOLICINA")->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    view->okButton()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(anyFormOpen());
+    const auto lines = linesOf();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front().text(u"NAZIV").trimmed(), u"Moje ime");
+    context_.window = nullptr;
+    QApplication::processEvents();
+}
+
 // A product without stock: the warning comes once each time the quantity is entered,
 // not again when the window takes the focus back as the warning's box closes.
 TEST_F(LineFormTest, TheStockWarningComesOncePerEntryIntoTheQuantity)

@@ -507,6 +507,55 @@ TEST_F(NoteListTest, TheLineCustomerAndTransferButtonsTellARefusedNoteAsTheyRece
     }
 }
 
+// A note both closed and transferred is told both as a line button receives the focus;
+// a press of "  PRENOS V RAČUN" that its check refuses reads the notes again when the
+// setting says so, a refusal as the focus arrives does not.
+TEST_F(NoteListTest, AClosedTransferredNoteIsToldBothAndARefusedTransferPressRefreshesTheNotes)
+{
+    setChoice("1");
+    note({.number = 10, .date = kBefore, .transferred = 1});
+    CalledWindow lineForm;
+    install(QStringLiteral("UpdateDOKPROMEDobavnica"), lineForm);
+    auto l = open();
+    highlightNote(*l, 10);
+    EXPECT_EQ(l->lines().check(ListAction::Insert), ButtonCheck::Refused);
+    const auto shown = messages_.shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, delivery::notelist::kClosedLineText);
+    EXPECT_EQ(shown[1].text, delivery::notelist::kTransferredLineText);
+
+    CalledWindow transferWindow;
+    install(delivery::transfer::kSettingsWindow, transferWindow);
+    const ListExtraButton* transfer = nullptr;
+    for (const ListExtraButton& b : l->noteDeclaration().extraButtons)
+        if (b.caption == delivery::transfer::kButton)
+            transfer = &b;
+    ASSERT_TRUE(transfer);
+    const std::uint16_t refresh = shell::globals().OSVEZITEVDOK;
+    for (const std::uint16_t setting : {std::uint16_t{0}, std::uint16_t{1}}) {
+        SCOPED_TRACE(setting);
+        shell::globals().OSVEZITEVDOK = setting;
+        l->notes().end();
+        highlightNote(*l, 10);
+        const int before = l->notes().rowCount();
+        // Another station adds a note.
+        note({.number = 20 + setting});
+        EXPECT_EQ(l->notes().check(*transfer), ButtonCheck::Refused);  // the focus arriving
+        EXPECT_EQ(l->notes().rowCount(), before);
+        l->notes().press(*transfer);
+        EXPECT_TRUE(transferWindow.calls.empty());
+        EXPECT_EQ(l->notes().rowCount(), before + setting);
+    }
+    // A transfer window left without a transfer: read again too.
+    highlightNote(*l, 1);
+    const int before = l->notes().rowCount();
+    note({.number = 30});
+    l->notes().press(*transfer);
+    EXPECT_EQ(transferWindow.calls.size(), 1u);
+    EXPECT_EQ(l->notes().rowCount(), before + 1);
+    shell::globals().OSVEZITEVDOK = refresh;
+}
+
 TEST_F(NoteListTest, ANewLineFromTheListLandsOnTheHighlightedNoteWhateverTheNoteBufferHolds)
 {
     setChoice("1");

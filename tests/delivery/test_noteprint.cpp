@@ -592,6 +592,44 @@ TEST_F(NotePdfTest, UnwritableFolderIsReportedAndLeavesNoFile)
     EXPECT_FALSE(QFile::exists(folder_.file(QStringLiteral("ni"))));
 }
 
+// The preview print asks for the printer before the run: a cancel runs nothing; the
+// printer chosen is where the preview prints, without asking again.
+TEST_F(NotePdfTest, ThePreviewPrintAsksForThePrinterFirstAndACancelRunsNothing)
+{
+    printedNote();
+    lines({{"1", "10"}});
+    NotePrintOptions o = options();
+    o.copies = 2;
+    std::optional<Response> response;
+    IzpisDobavnicaVele(context_, o, [&](Response r) { response = r; });
+    ASSERT_EQ(messages_.printerRequests().size(), 1u);
+    EXPECT_EQ(messages_.printerRequests()[0].title, noteprint::kPrinterTitle);
+    EXPECT_EQ(messages_.printerRequests()[0].copies, 2);
+    ASSERT_TRUE(response.has_value());  // at once: nothing ran
+    EXPECT_EQ(*response, Response::Cancelled);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<PreviewWindow*>(w) && w->isVisible());
+
+    const QString printed = folder_.file(QStringLiteral("natisnjeno.pdf"));
+    messages_.answerPrinter(platform::PrinterChoice{.outputFile = printed});
+    response.reset();
+    IzpisDobavnicaVele(context_, o, [&](Response r) { response = r; });
+    PreviewWindow* preview = nullptr;
+    ASSERT_TRUE(reporttest::waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible())
+                preview = p;
+        return preview != nullptr;
+    }));
+    EXPECT_FALSE(response.has_value());
+    EXPECT_TRUE(preview->controller().print(preview));
+    EXPECT_EQ(messages_.printerRequests().size(), 2u);  // not asked again
+    EXPECT_EQ(reporttest::pdfPages(printed).size(), 1);
+    preview->reject();
+    ASSERT_TRUE(reporttest::waitFor([&] { return response.has_value(); }));
+    EXPECT_EQ(*response, Response::Completed);
+}
+
 TEST_F(NotePdfTest, PreviewWritesThePdfWhenPrintedFromIt)
 {
     printedNote();
@@ -602,6 +640,7 @@ TEST_F(NotePdfTest, PreviewWritesThePdfWhenPrintedFromIt)
     o.pdf = true;
     bool ended = false;
     Response response = Response::None;
+    messages_.answerPrinter(platform::PrinterChoice{});  // asked before the run
     IzpisDobavnicaVele(context_, o, [&](Response r) {
         ended = true;
         response = r;
@@ -615,7 +654,7 @@ TEST_F(NotePdfTest, PreviewWritesThePdfWhenPrintedFromIt)
     }));
     EXPECT_FALSE(QFile::exists(file)) << "nothing is written before the print";
     EXPECT_TRUE(preview->controller().print(preview));
-    EXPECT_TRUE(messages_.printerRequests().empty()) << "no printer is asked for";
+    EXPECT_EQ(messages_.printerRequests().size(), 1u) << "no printer is asked for again";
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown()[0].text, noteprint::kPdfText + file);
     preview->reject();

@@ -113,6 +113,7 @@ TEST_F(ExchangeWindowsTest, EachBlankSettingIsSaidAndNeitherWindowOpensNorAPairI
         {"StreznikFTP", [](shell::Globals& g) { g.STREZNIKFTP = QString(); }},
         {"RacunFTP", [](shell::Globals& g) { g.RACUNFTP = QString(); }},
         {"GesloFTP", [](shell::Globals& g) { g.GESLOFTP = QString(); }},
+        {"FTPdir", [](shell::Globals& g) { g.FTPDIR = QStringLiteral("   "); }},
         {"LokalniDir", [](shell::Globals& g) { g.LOKALNIDIR = QStringLiteral("   "); }},
     };
     const shell::Globals saved = shell::globals();
@@ -132,22 +133,6 @@ TEST_F(ExchangeWindowsTest, EachBlankSettingIsSaidAndNeitherWindowOpensNorAPairI
         EXPECT_EQ(QDir(local_.path()).entryList(QDir::Files), QStringList{});
         EXPECT_EQ(sourceStatus(), u"");
     }
-}
-
-// A blank FTPdir is the folder where the login lands: the pair goes there and comes back.
-TEST_F(ExchangeWindowsTest, ABlankFtpFolderIsTheLoginsFolder)
-{
-    shell::globals().FTPDIR = QStringLiteral("   ");
-    messages_.answer(1);  // " POTRDITEV": "Nadaljuj"
-    EXPECT_EQ(press(purchasing::receiptlist::kToCloud, typeAndGo), Response::Completed);
-    EXPECT_TRUE(windowSeen_);
-    EXPECT_EQ(sourceStatus(), u"Z");
-    EXPECT_EQ(QDir(root_.path()).entryList(QDir::Files),
-              (QStringList{QStringLiteral("WDOK.TPS"), QStringLiteral("WDOKRPOM.TPS")}));
-    messages_.clear();
-    EXPECT_EQ(press(purchasing::receiptlist::kFromCloud, typeAndGo), Response::Completed);
-    EXPECT_TRUE(headerOf(receivedId(1)));
-    EXPECT_EQ(QDir(root_.path()).entryList(QDir::Files), QStringList{});
 }
 
 TEST_F(ExchangeWindowsTest, SentAndMarkedThenReceivedOnceACancelledWindowReadsNothing)

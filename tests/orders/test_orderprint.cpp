@@ -201,13 +201,13 @@ TEST_F(OrderPrintTest, TheOptionsChosenLastInAnyOrderPrintAreProposedButThePrice
     }
     {
         auto [c, cancelled] = print("BrowseDOKUMENTNarociloBrezHANDY");
-        box(*cancelled, o::kOrigin)->setChecked(true);  // a cancel leaves nothing
+        box(*cancelled, o::kOrigin)->setChecked(true);  // kept by a cancel too
         cancelled->reject();
     }
     auto [c, next] = print("BrowseDOKUMENTNarociloBrezHANDY");
     EXPECT_TRUE(box(*next, o::kPrices)->isChecked());
     EXPECT_TRUE(box(*next, o::kCatalogue)->isChecked());
-    EXPECT_FALSE(box(*next, o::kOrigin)->isChecked());
+    EXPECT_TRUE(box(*next, o::kOrigin)->isChecked());
     EXPECT_TRUE(box(*next, o::kSupplierNote)->isChecked());
     EXPECT_EQ(next->entry(o::kNoteCode)->text(), QStringLiteral("3"));
 }

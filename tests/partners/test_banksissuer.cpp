@@ -3,6 +3,8 @@
 // pick from the list hands over.
 
 #include <QApplication>
+#include <QLabel>
+#include <QTableView>
 
 #include "partners/banksissuer.h"
 #include "platform/ui/listview.h"
@@ -163,6 +165,33 @@ TEST_F(IssuerAccountsTest, TheBankPickedBesideTheBicShowsInTheAccountWindow)
     EXPECT_EQ(shownText(*view, u"ETRR:SWIFT"), QStringLiteral("ABANSI2XXXX"));
     EXPECT_EQ(shownText(*view, u"ETRR:POSLOVNABANKA"), QStringLiteral("Abanka d.d."));
     account.cancel();
+}
+
+}  // namespace test_banksissuer
+
+namespace test_banksissuer {
+
+// Above the list, "FIRMA: " and the firm's name as it is when the list opens, its tip
+// naming what it is.
+TEST_F(IssuerAccountsTest, TheFirmsNameStandsAboveTheList)
+{
+    const QString firm = shell::globals().NAZIVFIRME.clipped();
+    for (const char* name : {"Podjetje d.o.o.", "Drugo ime s.p."}) {
+        shell::globals().NAZIVFIRME = QString::fromUtf8(name);
+        auto list = openList(browseTRRSwiftList());
+        ListView view(*list);
+        const QLabel* shown = nullptr;
+        for (const QLabel* l : view.findChildren<QLabel*>())
+            if (l->text().startsWith(u"FIRMA: "))
+                shown = l;
+        ASSERT_TRUE(shown) << name;
+        EXPECT_EQ(shown->text(), QStringLiteral("FIRMA: ") + QString::fromUtf8(name));
+        EXPECT_EQ(shown->toolTip(), QStringLiteral("Naziv uporabnika programa"));
+        view.show();
+        QApplication::processEvents();
+        EXPECT_LT(shown->mapTo(&view, QPoint(0, 0)).y(), view.table()->mapTo(&view, QPoint(0, 0)).y());
+    }
+    shell::globals().NAZIVFIRME = firm;
 }
 
 }  // namespace test_banksissuer

@@ -301,14 +301,15 @@ TEST_F(PartnerReportTest, OptionWindowProposesItsTitleAndAllButKeepsTheLastRange
     emit from->editingFinished();
     EXPECT_EQ(window.postOfficeShown(key::OdPoste), "");
 
-    // Nothing reaches the values, nor the program's, until the report is asked for.
+    // A cancel keeps what was typed or ticked in the program's values for the next
+    // window; the title, proposed afresh at each opening, is not kept.
     phones->setChecked(true);
     window.entry(key::OdNaziva)->setText(QStringLiteral("K"));
     window.reject();
     EXPECT_EQ(context_.values.value(key::Telefoni).toInt(), 1);
     EXPECT_EQ(context_.values.value(key::NazivIzpisa).toString(), "Stari naslov");
-    EXPECT_EQ(g.ODNAZIVA, "");
-    EXPECT_EQ(g.PartnerListBoxes.CHECKBOX2, 0);
+    EXPECT_EQ(g.ODNAZIVA, "K");
+    EXPECT_EQ(g.PartnerListBoxes.CHECKBOX2, 1);
 }
 
 TEST_F(PartnerReportTest, StartPutsTheChoicesIntoTheCallersValues)

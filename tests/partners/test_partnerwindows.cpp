@@ -40,6 +40,10 @@ TEST_F(BicListTest, CodeShowsWithALeadingZeroAndCodeAndBicAreUnique)
     list->trigger(ListAction::Insert);
     FormController& bank = form();
     EXPECT_EQ(bank.windowTitle(), QStringLiteral("Adding a SFBANBIC Record"));
+    // A line between the name and the address, none elsewhere.
+    for (int i = 0; i < bank.fieldCount(); ++i) {
+        EXPECT_EQ(bank.field(i).lineAbove, i == bank.fieldIndex(u"SFBANBIC:NASLOVBANKE")) << i;
+    }
     const struct {
         std::int64_t code;
         const char* bic;

@@ -365,7 +365,7 @@ TEST_F(CatalogTest, TheOrderAndRangesChosenLastInAnyReportWindowAreProposedByThe
         EXPECT_EQ(checked(partnerReport, " Po "), Texts{" Po šifri"});
         EXPECT_FALSE(box(partnerReport, partners::partnerreportkey::Telefoni)->isChecked());
         partnerReport.entry(key::DoNaziva)->setText(QStringLiteral("M"));
-        partnerReport.cancelButton()->click();  // a cancelled window leaves nothing
+        partnerReport.cancelButton()->click();  // what was typed stays after a cancel too
     }
     // The catalogue again, from the product search: all but the warehouse and the title.
     const auto search = calledFrom("BrowseARTIKLIVsebina");
@@ -374,7 +374,7 @@ TEST_F(CatalogTest, TheOrderAndRangesChosenLastInAnyReportWindowAreProposedByThe
     EXPECT_EQ(again.entry(key::NazivIzpisa)->text(), "Šifrant izdelkov");
     EXPECT_EQ(checked(again, " Po "), Texts{" Po skupini"});
     EXPECT_EQ(again.entry(key::OdNaziva)->text(), "B");
-    EXPECT_EQ(again.entry(key::DoNaziva)->text(), "K");
+    EXPECT_EQ(again.entry(key::DoNaziva)->text(), "M");
     EXPECT_EQ(codeListNameShown(again, key::OdSkupine), "Orodje");
     EXPECT_EQ(codeListNameShown(again, key::DoSkupine), "Vijačni material");
     EXPECT_TRUE(box(again, key::Checkbox1)->isChecked());

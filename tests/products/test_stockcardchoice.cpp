@@ -240,11 +240,16 @@ TEST_F(StockCardChoiceTest, MenuAndToolbarStartTheChoiceOnTheMainWarehouse)
         auto* name = child->findChild<QLineEdit*>(QStringLiteral("SFENOTE:NAZIV"));
         ASSERT_TRUE(name);
         EXPECT_EQ(name->text(), QStringLiteral("Glavno skladišče"));
-        // The product's code is typed and left: its product's name shows.
+        // The product's code is shown only (the focus passes it by); a product picked by
+        // its name shows its code there.
         auto* code = child->findChild<QLineEdit*>(QStringLiteral("GLO:ODEAN"));
         ASSERT_TRUE(code);
-        EXPECT_FALSE(code->isReadOnly());
-        code->setText(QStringLiteral("3830000000011"));
+        EXPECT_TRUE(code->isReadOnly());
+        EXPECT_EQ(code->focusPolicy(), Qt::NoFocus);
+        auto* productName = child->findChild<QLineEdit*>(QStringLiteral("ARTIKLI:KRATEKNAZIV"));
+        productName->setText(QStringLiteral("Kla"));
+        productName->setModified(true);
+        emit productName->editingFinished();
         frame.show();  // laid out as the user sees it
         QApplication::processEvents();
         // The field shows the whole code: its text fits within the frame and the margins.
@@ -253,10 +258,9 @@ TEST_F(StockCardChoiceTest, MenuAndToolbarStartTheChoiceOnTheMainWarehouse)
         edit.lineWidth = code->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &edit, code);
         const QRect inner = code->style()->subElementRect(QStyle::SE_LineEditContents, &edit, code);
         constexpr int kLineEditMargins = 2 * 2 + 1;  // QLineEdit's own margin each side and the cursor
+        EXPECT_EQ(code->text(), QStringLiteral("3830000000011"));
         EXPECT_GE(inner.width() - kLineEditMargins, code->fontMetrics().horizontalAdvance(code->text()));
-        emit code->editingFinished();
-        EXPECT_EQ(child->findChild<QLineEdit*>(QStringLiteral("ARTIKLI:KRATEKNAZIV"))->text(),
-                  QStringLiteral("Kladivo"));
+        EXPECT_EQ(productName->text(), QStringLiteral("Kladivo"));
         // No stock card yet: "V redu" cannot be pressed.
         for (QPushButton* b : child->findChildren<QPushButton*>()) {
             if (b->text() == u"V redu") {

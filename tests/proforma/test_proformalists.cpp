@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QLabel>
+#include <QTableView>
+
 #include "platform/config/inifile.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/listfocus.h"
@@ -386,6 +390,52 @@ TEST_F(ListTest, TheHeaderListGetsTheFocusBackAfterTheCalledWindowsButTheTwinsSt
     }
     for (const QString& name : {proforma::names::kPrint, proforma::names::kStockCheck})
         uninstall(name);
+}
+
+}  // namespace test_proformalists
+
+namespace test_proformalists {
+
+// The strip over both lists: the warehouse's number and name, then the kind and its
+// description before the warehouse's type, then the document's name, each field with its
+// tip; the toolbar's twin in Verdana.
+TEST_F(ListTest, TheStripShowsTheKindBeforeTheWarehouseTypeWithTheirTipsAndTheTwinItsFont)
+{
+    for (const ListKind kind : {ListKind::Selection, ListKind::Toolbar}) {
+        SCOPED_TRACE(int(kind));
+        WindowContext context(env_, QStringLiteral("list"));
+        shell::DocumentContext{QStringLiteral("V"), QStringLiteral("P"), std::uint16_t(71), {}, 1}.copyInto(
+            context.values);
+        proforma::ProformaListView view(context, kind);
+        view.resize(1200, 700);
+        view.show();
+        QApplication::processEvents();
+        // The fields of the strip from left to right: the labels above the table's top.
+        const int tableTop = view.findChild<QTableView*>()->mapTo(&view, QPoint(0, 0)).y();
+        std::vector<const QLabel*> strip;
+        for (const QLabel* l : view.findChildren<QLabel*>())
+            if (l->isVisible() && l->mapTo(&view, QPoint(0, 0)).y() < tableTop)
+                strip.push_back(l);
+        std::sort(strip.begin(), strip.end(), [&view](const QLabel* a, const QLabel* b) {
+            return a->mapTo(&view, QPoint(0, 0)).x() < b->mapTo(&view, QPoint(0, 0)).x();
+        });
+        QStringList texts, tips;
+        for (const QLabel* l : strip) {
+            texts << l->text().trimmed();
+            tips << l->toolTip();
+        }
+        const auto at = [&texts](const QString& t) { return texts.indexOf(t); };
+        ASSERT_GE(at(QStringLiteral("Vrsta prometa:")), 0) << texts.join(u'|').toStdString();
+        ASSERT_GE(at(QStringLiteral("Vrsta skladišča:")), 0) << texts.join(u'|').toStdString();
+        EXPECT_LT(at(QStringLiteral("Vrsta prometa:")), at(QStringLiteral("Vrsta skladišča:")));
+        EXPECT_LT(at(QStringLiteral("Predračun")), at(QStringLiteral("Vrsta skladišča:")));
+        EXPECT_TRUE(tips.contains(QStringLiteral("Šifra skladišča, v katerem so izdelki")));
+        EXPECT_TRUE(tips.contains(QStringLiteral("Naziv (ime) skladišca")));
+        EXPECT_TRUE(tips.contains(QStringLiteral("Vrsta prometa - transakcije v trgovini")));
+        EXPECT_TRUE(tips.contains(QStringLiteral("Opis prometa")));
+        EXPECT_TRUE(tips.contains(QStringLiteral("Naziv dokumenta - za izpis dokumentov (npr. PREVZEM, RAČUN..)")));
+        EXPECT_EQ(view.font().family() == QStringLiteral("Verdana"), kind == ListKind::Toolbar);
+    }
 }
 
 }  // namespace test_proformalists

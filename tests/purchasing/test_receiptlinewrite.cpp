@@ -80,6 +80,24 @@ TEST_F(ReceiptLineWriteTest, WritesTheLineWithItsStockPricesLogAndBuyBack)
     EXPECT_EQ(bb.front().integer(u"DATUMVRACILA"), 80100);
 }
 
+// The price-change record keeps the new net purchase price at its field's six places.
+TEST_F(ReceiptLineWriteTest, ThePriceChangeRecordKeepsTheNewNetPriceAtSixPlaces)
+{
+    lineInBuffer();
+    Record& l = context_.data().file(u"DOKPROME")->record();
+    l.setDecimal(u"NABAVNACENA", D("1.234567"));
+    l.setDecimal(u"POPUSTIRABATI", D("10"));
+    ReceiptLineWrite::Input in = input();
+    in.calculation.reset();
+    in.buyBack = false;
+    stock::KnjizenjeZaloge posting(context_.data());
+    ASSERT_TRUE(posting.open());
+    ASSERT_EQ(ReceiptLineWrite(context_.data(), posting).write(stock::PostingRequest::Add, in).status, Status::Ok);
+    const auto log = logRows();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], L("G", "3", "5", "1.11111", "10", "10"));  // 1.2345670 x 0.9 = 1.1111103
+}
+
 TEST_F(ReceiptLineWriteTest, AClosedReceiptWritesNothingAndTellsWhyAfterTheTransaction)
 {
     runSql("UPDATE sfenote SET prometzakljucendodatuma = 80000 WHERE enota = 1");

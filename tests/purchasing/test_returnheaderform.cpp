@@ -4,10 +4,12 @@
 // the lines in one transaction (the discount with the stock value of each line, the
 // last purchase price kept), and the delivery-note search through the product list.
 
+#include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "platform/ui/form.h"
+#include "platform/ui/listview.h"
 #include "purchasing/receiptheaderform.h"
 #include "purchasing/receiptlineform.h"
 #include "purchasing/returnlist.h"
@@ -199,10 +201,47 @@ TEST_F(ReturnHeaderFormTest, DatesOnInsertAndChange)
         h.setDay(u"DATUMDOKUMENTA", c.date);
         f->ok();
         EXPECT_EQ(messageTexts(), c.shown);
+        // The date warnings with the information icon.
+        for (const platform::Message& m : messages_.shown())
+            if (m.text == wrong || m.text == monthly) {
+                EXPECT_EQ(m.icon, platform::MessageIcon::Information) << m.text.toStdString();
+            }
         EXPECT_EQ(f->isOpen(), !c.saved);
         if (f->isOpen())
             f->abandon();
     }
+}
+
+// The standard text's "..." left without a choice: the focus stays on the button, the
+// text shown as it was.
+TEST_F(ReturnHeaderFormTest, ACancelledStandardTextPickLeavesTheFocusOnItsButton)
+{
+    add(u"SFOPOMBE", {{u"VRSTAPROMETA", std::int64_t{13}},
+                      {u"SIFRAOPOMBE", std::int64_t{4}},
+                      {u"VRSTICA1", QStringLiteral("Vračilo po pogodbi")}});
+    ReturnList& l = list();
+    FormController* f = openForm(l, Request::Change, 3);
+    ASSERT_NE(f, nullptr);
+    const int code = f->fieldIndex(u"DOK:SIFRABESEDILA");
+    f->pressButton(code);
+    platform::ui::ListController* picker = nullptr;
+    for (int i = 0; i < 50 && !picker; ++i) {
+        QApplication::processEvents();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (platform::ui::ListView* v : top->findChildren<platform::ui::ListView*>())
+                if (!v->controller().isClosed() && v->controller().declaration().procedure == u"BrowseSFOPOMBE")
+                    picker = &v->controller();
+        if (auto* v = qobject_cast<platform::ui::ListView*>(QApplication::activeWindow()))
+            if (!picker && v->controller().declaration().procedure == u"BrowseSFOPOMBE")
+                picker = &v->controller();
+    }
+    ASSERT_TRUE(picker);
+    picker->close();  // left without a choice
+    QApplication::processEvents();
+    ASSERT_TRUE(f->isOpen());
+    EXPECT_EQ(f->focus(), code);
+    EXPECT_TRUE(f->fieldButtonFocused());
+    f->abandon();
 }
 
 TEST_F(ReturnHeaderFormTest, TheDeliveryNoteDateIsHeldByTheDocumentDatesCheckOnly)

@@ -361,17 +361,20 @@ TEST(DeclarationLinesTest, PlaceDateAndSignatory)
 
 // --- the per-customer overview --------------------------------------------------------------
 
+// Every invoice of the customer in the period and kind, of any sales type: the retail
+// invoice 9 too.
 TEST_F(SalesReportsTest, OverviewPrintsTheCustomersInvoicesOfThePeriodAndKindInNumberOrder)
 {
     ASSERT_TRUE(runOverview(kCasa, 51, day(5, 4), day(5, 20)));
     ASSERT_EQ(presentations_, 1);
-    EXPECT_EQ(numbersPrinted(), (std::vector<QString>{"2", "1"}));  // the warehouse first: 9 (in 2), 10 (in 1)
+    // The warehouse first: 9 (retail, in 1, 10 May), 9 (in 2, 20 May), 10 (in 1).
+    EXPECT_EQ(numbersPrinted(), (std::vector<QString>{"1", "2", "1"}));
     const auto nine = linesStarting(QStringLiteral("2"));
     ASSERT_EQ(nine.size(), 1u);
     EXPECT_EQ(nine[0], (Texts{"2", "9", "20.05.2026", "19.06.2026", "133,33", "3,17", "2,000", "136,50"}));
     const auto total = linesStarting(QStringLiteral("Skupaj:"));
     ASSERT_EQ(total.size(), 1u);
-    EXPECT_EQ(total[0], (Texts{"Skupaj:", "176,33", "10,76", "8,000", "187,09"}));
+    EXPECT_EQ(total[0], (Texts{"Skupaj:", "1.176,33", "230,76", "9,000", "1.407,09"}));  // 1000 + 220 of the retail one
     EXPECT_TRUE(printed(QStringLiteral("Čaša in Žlica d.o.o.")));
     EXPECT_TRUE(printed(QStringLiteral("Šmartinska 1")));
 }
@@ -405,9 +408,12 @@ TEST_F(SalesReportsTest, OverviewSelectsByPeriodEdgesKindAndCustomer)
         std::vector<QString> numbers;  // the "Dokument" column
     };
     const Case cases[] = {
-        {kCasa, 51, day(5, 5), day(5, 20), {"9"}},       {kCasa, 51, day(5, 4), day(5, 19), {"10"}},
-        {kCasa, 52, day(5, 1), day(5, 31), {"11"}},      {kSola, 51, day(5, 1), day(5, 31), {"12"}},
-        {kNoPartner, 51, day(5, 1), day(5, 31), {"14"}}, {kCasa, 51, day(5, 1), day(6, 30), {"9", "10", "13"}},
+        {kCasa, 51, day(5, 5), day(5, 20), {"9", "9"}},  // the retail one and the wholesale one
+        {kCasa, 51, day(5, 4), day(5, 19), {"9", "10"}},
+        {kCasa, 52, day(5, 1), day(5, 31), {"11"}},
+        {kSola, 51, day(5, 1), day(5, 31), {"12"}},
+        {kNoPartner, 51, day(5, 1), day(5, 31), {"14"}},
+        {kCasa, 51, day(5, 1), day(6, 30), {"9", "9", "10", "13"}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(runOverview(c.customer, c.kind, c.from, c.to));
@@ -527,16 +533,21 @@ protected:
     std::optional<bool> listShown_;  // what the option window learnt
 };
 
-TEST_F(OverviewListTest, ListShowsTheRowsInNumberOrderWithTheChosenPartnerAndTheReportsTotal)
+// The rows in the order the preparation added them: the customer's invoices by sales
+// type, warehouse and the latest first (retail 9, then 10 in 1, then 9 in 2).
+TEST_F(OverviewListTest, ListShowsTheRowsInTheOrderTheyWereAddedWithTheChosenPartnerAndTheReportsTotal)
 {
     platform::ui::ListView* view = pregled(kCasa, day(5, 1), day(5, 31));
     ASSERT_NE(view, nullptr);
     platform::ui::ListController& list = view->controller();
-    ASSERT_EQ(list.rowCount(), 2);
+    ASSERT_EQ(list.rowCount(), 3);
     EXPECT_EQ(list.cellText(0, 1).trimmed(), QStringLiteral("9"));
+    EXPECT_EQ(list.cellText(0, 0).trimmed(), QStringLiteral("1"));
     EXPECT_EQ(list.cellText(1, 1).trimmed(), QStringLiteral("10"));
+    EXPECT_EQ(list.cellText(2, 1).trimmed(), QStringLiteral("9"));
+    EXPECT_EQ(list.cellText(2, 0).trimmed(), QStringLiteral("2"));
     EXPECT_EQ(list.cellText(1, 7).trimmed(), QStringLiteral("50,59"));
-    EXPECT_EQ(label(*view, reports::kTotal), QStringLiteral("187,09"));  // the report's "Skupaj:" value
+    EXPECT_EQ(label(*view, reports::kTotal), QStringLiteral("1.407,09"));  // the report's "Skupaj:" value
     EXPECT_TRUE(label(*view, reports::kPartnerName).contains(QStringLiteral("Čaša in Žlica d.o.o.")));
     EXPECT_EQ(listShown_, true);  // the option window closes
     view->window()->close();
@@ -552,8 +563,8 @@ TEST_F(OverviewListTest, TheTotalSumsTheRowsTheQueryLeaves)
     ASSERT_EQ(list.rowCount(), 1);
     EXPECT_EQ(label(*view, reports::kTotal), QStringLiteral("50,59"));
     list.setQuery(QString());
-    EXPECT_EQ(list.rowCount(), 2);
-    EXPECT_EQ(label(*view, reports::kTotal), QStringLiteral("187,09"));
+    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(label(*view, reports::kTotal), QStringLiteral("1.407,09"));
     view->window()->close();
 }
 
@@ -604,7 +615,8 @@ TEST_F(SalesMenuTest, ButtonsInOrderAndMinimalnaZalogaDoesNothing)
     EXPECT_TRUE(m.isVisible());
 }
 
-TEST_F(SalesMenuTest, OverviewProposesTheMenusCustomerWhateverTheSharedCodesHold)
+// The code proposed is the one of earlier use, not the invoice list's customer.
+TEST_F(SalesMenuTest, OverviewProposesTheCodeOfEarlierUseNotTheMenusCustomer)
 {
     shell::globals().SifraStranke = kSola;
     shell::globals().OdSifreStranke = kSola;
@@ -614,9 +626,8 @@ TEST_F(SalesMenuTest, OverviewProposesTheMenusCustomerWhateverTheSharedCodesHold
     platform::report::OptionWindow* o = optionWindow();
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->windowTitle(), QStringLiteral(" Priprava pregleda po kupcu"));
-    EXPECT_EQ(o->values().value(key::OdSifreStranke).toLongLong(), kCasa);
-    EXPECT_EQ(o->findChild<QLineEdit*>(QStringLiteral("SFPARTN:NAZIV"))->text(),
-              QStringLiteral("Čaša in Žlica d.o.o."));
+    EXPECT_EQ(o->values().value(key::OdSifreStranke).toLongLong(), kSola);
+    EXPECT_EQ(o->findChild<QLineEdit*>(QStringLiteral("SFPARTN:NAZIV"))->text(), QStringLiteral("Šola Žabnica"));
     EXPECT_EQ(o->values().value(key::NazivIzpisa).toString(),
               QStringLiteral("Pregled dokumentov za poslovnega partnerja"));
 
@@ -657,6 +668,41 @@ TEST_F(SalesMenuTest, OverviewProposesTheMenusCustomerWhateverTheSharedCodesHold
     QApplication::processEvents();
     shell::globals().SifraStranke = 0;
     shell::globals().OdSifreStranke = 0;
+}
+
+}  // namespace test_salesreports
+
+namespace test_salesreports {
+
+// A date typed or picked in an option window of the menu stays for the next window also
+// when the window is left with "Prekliči - izhod"; so does the customer's code.
+TEST_F(SalesMenuTest, TheDatesAndTheCodeStayAfterACancel)
+{
+    const shell::Globals saved = shell::globals();
+    shell::globals().OdDatuma = day(5, 1);
+    shell::globals().DoDatuma = day(5, 31);
+    shell::globals().OdSifreStranke = kSola;
+    reports::OknoMenuIzpRacuniWindow& m = menu(call("V", 51, 10, day(5, 4), kCasa));
+    m.pregledPoKupcu();
+    QApplication::processEvents();
+    platform::report::OptionWindow* o = optionWindow();
+    ASSERT_NE(o, nullptr);
+    o->setValue(key::OdDatuma, qlonglong{day(5, 7)});
+    o->setValue(key::OdSifreStranke, qlonglong{kCasa});
+    o->cancelButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(shell::globals().OdDatuma, day(5, 7));
+    EXPECT_EQ(shell::globals().DoDatuma, day(5, 31));
+    EXPECT_EQ(shell::globals().OdSifreStranke, kCasa);
+    m.pregledPoKupcu();
+    QApplication::processEvents();
+    o = optionWindow();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->values().value(key::OdDatuma).toLongLong(), day(5, 7));
+    EXPECT_EQ(o->values().value(key::OdSifreStranke).toLongLong(), kCasa);
+    o->reject();
+    QApplication::processEvents();
+    shell::globals() = saved;
 }
 
 }  // namespace test_salesreports

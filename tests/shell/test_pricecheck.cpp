@@ -241,7 +241,7 @@ TEST_F(PriceCheckTest, WindowSaysKonecAndShowsTheList)
 
     const std::vector<platform::Message> shown = messages_.shown();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, u8("KONTROLA CEN"));  // not the program's name
+    EXPECT_TRUE(shown[0].title.isEmpty());  // no title
     EXPECT_EQ(shown[0].text, u8("KONEC"));
     EXPECT_EQ(shown[0].buttons, QStringList{u8("OK")});
 

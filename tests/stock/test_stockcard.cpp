@@ -286,6 +286,23 @@ TEST_F(CardTest, DateLocatorGoesToTheFirstLineOnOrAfterTheDate)
     EXPECT_EQ(c->list().cellText(c->list().highlighted(), 3).trimmed(), QStringLiteral("9"));
 }
 
+// The list's own step locator is on the date: a key typed on the rows goes to the first
+// line on or after what it gives, the same key again one row down.
+TEST_F(CardTest, TheListHasAStepLocatorOnTheDate)
+{
+    history();
+    auto c = card(kProduct, 1);
+    ListController& l = c->list();
+    EXPECT_EQ(l.declaration().sortOrders.front().locator, LocatorKind::Step);
+    l.end();
+    const int last = l.highlighted();
+    ASSERT_TRUE(l.locatorKey(u'1'));  // no whole date: the first line
+    const QString first = l.cellText(l.highlighted(), 3).trimmed();
+    EXPECT_NE(l.highlighted(), last);
+    ASSERT_TRUE(l.locatorKey(u'1'));  // again: one row down
+    EXPECT_NE(l.cellText(l.highlighted(), 3).trimmed(), first);
+}
+
 // The card's "Datum:" as every date entry: F6 opens the calendar on it, and the day
 // chosen moves the list to the first line on or after it, as a date typed does; Enter
 // moves on.

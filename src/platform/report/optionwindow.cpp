@@ -21,6 +21,7 @@
 #include "platform/core/picture.h"
 #include "platform/services/errorreporter.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/calendarpopup.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/entrywidth.h"
 #include "platform/ui/placement.h"
@@ -136,6 +137,16 @@ void OptionValues::store(QVariantMap& contextValues) const
 {
     for (auto it = values_.begin(); it != values_.end(); ++it)
         contextValues.insert(it.key(), it.value());
+}
+
+void OptionValues::keepBound(QVariantMap& contextValues) const
+{
+    for (const OptionField& field : fields_) {
+        if (field.opening == OptionOpening::FromValues)
+            contextValues.insert(field.key, values_.value(field.key));
+        else if (field.opening == OptionOpening::Shared && field.share.leave)
+            field.share.leave(values_.value(field.key));
+    }
 }
 
 void OptionValues::leaveShared() const
@@ -475,6 +486,10 @@ void OptionWindow::reject()
         run_->cancel();
         return;
     }
+    // Cancelled before a start: what was typed or picked into a field bound to a kept
+    // value stays there for the next window.
+    if (!started_)
+        values_.keepBound(context_.values);
     QDialog::reject();
 }
 
@@ -490,6 +505,23 @@ void OptionWindow::done(int result)
 
 bool OptionWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // F6 in an entry of another kind than a date (a date's own entry opens its calendar
+    // itself): the entry's text to the calendar, the date chosen in its place.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F6 &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        auto* entry = qobject_cast<QLineEdit*>(watched);
+        const OptionField* field = entry ? fieldOf(declaration_.fields, entry->objectName()) : nullptr;
+        if (field && field->kind != OptionFieldKind::Date && entry->isEnabled() && !entry->isReadOnly()) {
+            ui::openCalendarPopup(this, entry->text(), Picture::parse(QStringLiteral("@D06.")),
+                                  [entry = QPointer<QLineEdit>(entry)](const QString& chosen) {
+                                      if (!entry || chosen.isEmpty())
+                                          return;
+                                      entry->setText(chosen);
+                                      entry->setModified(true);
+                                  });
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

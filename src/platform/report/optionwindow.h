@@ -18,6 +18,8 @@
 // starts, so a later change of the values does not reach a report that runs. A field
 // whose value the program keeps for every option window (OptionOpening::Shared, a sort
 // or a range) opens on the program's value and leaves its value there at the same press.
+// A window cancelled before any start keeps what was typed or picked in its bound
+// fields (FromValues and Shared; not a proposal made afresh, Initial) for the next one.
 //
 // Three ways to run the report:
 // - AfterClosing: the window closes and the report runs with its own progress
@@ -90,9 +92,9 @@ enum class OptionOpening : std::uint8_t {
 
 // A value the program keeps for every option window that has it (a sort, a range): the
 // window opens on what `take` gives and, once a start button's press is accepted, leaves
-// its field's value with `leave`, as it puts it into the context's values. A cancelled
-// window leaves nothing. A field that opens on its own proposal (Initial) and has a
-// `leave` still leaves its value for the next window.
+// its field's value with `leave`, as it puts it into the context's values; a window
+// cancelled before any start leaves it too. A field that opens on its own proposal
+// (Initial) and has a `leave` still leaves its value for the next window at a start.
 struct OptionShare {
     std::function<QVariant()> take;
     std::function<void(const QVariant& value)> leave;
@@ -191,6 +193,9 @@ public:
     void store(QVariantMap& contextValues) const;
     // The values of the Shared fields left to the program.
     void leaveShared() const;
+    // A cancelled window's bound values: FromValues fields into the context's values,
+    // Shared ones left to the program; Initial ones nowhere.
+    void keepBound(QVariantMap& contextValues) const;
 
 private:
     const std::vector<OptionField>& fields_;

@@ -350,7 +350,8 @@ protected:
 QDialog* makeMessageBox(const Message& message, QWidget* parent)
 {
     auto* box = new TitledMessageBox(parent);
-    box->setWindowTitle(message.title);
+    // A box without a title shows none (an empty one would show the program's name).
+    box->setWindowTitle(message.title.isEmpty() ? QStringLiteral(" ") : message.title);
     box->setTextFormat(Qt::PlainText);
     box->setText(messageDisplayText(message.text));
     box->setIcon(qtIcon(message.icon));

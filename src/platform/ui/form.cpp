@@ -326,16 +326,30 @@ void FormController::okSelected()
     }
 }
 
-void FormController::press(int button)
+void FormController::press(int button, bool checked)
 {
     if (!open_ || button < 0 || button >= int(decl_.buttons.size()) || buttonHidden_[std::size_t(button)] ||
         !isButtonEnabled(button))
         return;
     const auto keep = weak_from_this().lock();
+    if (!checked && !checkButton(button))
+        return;
     ProcedureScope scope(decl_.procedure, context_.window);
     if (decl_.buttons[std::size_t(button)].action)
         decl_.buttons[std::size_t(button)].action(*this);
     refreshView();
+}
+
+bool FormController::checkButton(int button)
+{
+    if (!open_ || button < 0 || button >= int(decl_.buttons.size()) || !decl_.buttons[std::size_t(button)].check ||
+        !isButtonEnabled(button))
+        return true;
+    const auto keep = weak_from_this().lock();
+    ProcedureScope scope(decl_.procedure, context_.window);
+    const bool passed = decl_.buttons[std::size_t(button)].check(*this) == ButtonCheck::Passes;
+    refreshView();
+    return passed;
 }
 
 bool FormController::isButtonEnabled(int button) const

@@ -96,6 +96,7 @@ struct FormField {
     int page = 0;                      // the tab page it shows on (FormDeclaration::pages); kAboveTabs: above them
     bool beside = false;               // shown in the previous field's row, after it (its prompt is not shown)
     QString group;                     // the caption of a frame around it and the next fields of the same group
+    bool lineAbove = false;            // a separating line across the form above its row
     // A code field paired with a name and a picker (lookup.h); the field itself is the
     // name entry, the declaration names the code list and the target.
     std::optional<LookupDeclaration> lookup;
@@ -144,6 +145,7 @@ struct FormField {
     FormField&& onPage(int index) && { page = index; return std::move(*this); }
     FormField&& besidePrevious() && { beside = true; return std::move(*this); }
     FormField&& inGroup(QString caption) && { group = std::move(caption); return std::move(*this); }
+    FormField&& withLineAbove() && { lineAbove = true; return std::move(*this); }
 };
 
 // Pages of a form with several tabs; a field or button above (below) them.
@@ -158,6 +160,11 @@ struct FormButton {
     int page = kBelowTabs;
     std::function<void(FormController&)> action;
     std::function<bool(const FormController&)> enabled;  // empty: always
+    // Its checks, as a list button's (ListButtons::check): run as the button receives the
+    // focus by Tab, backtab or a click (ButtonArrival) and at every press that gave it no
+    // focus (its key); Refused tells why and puts the focus where it belongs, and the
+    // action does not run. Empty: no check.
+    std::function<ButtonCheck(FormController&)> check;
 };
 
 // A list shown on a tab page of the form (a partner's accounts): built when the form
@@ -378,7 +385,10 @@ public:
     void afterTransaction(const DeferredMessages& held);
 
     // --- buttons and lists of the declaration ----------------------------------------
-    void press(int button);
+    // `checked`: its checks passed as the focus arrived (else they run first).
+    void press(int button, bool checked = false);
+    // The checks of a button of the declaration: true when they pass (or it has none).
+    bool checkButton(int button);
     void setButtonHidden(int button, bool hidden);
     bool isButtonHidden(int button) const { return buttonHidden_[std::size_t(button)]; }
     bool isButtonEnabled(int button) const;

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/buttonarrival.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/entrywidth.h"
@@ -128,6 +130,12 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
                     }
             continue;
         }
+        if (f.lineAbove) {
+            auto* line = new QFrame;
+            line->setFrameShape(QFrame::HLine);
+            line->setFrameShadow(QFrame::Sunken);
+            rows->addRow(line);
+        }
         if (f.kind == FieldKind::Check || f.kind == FieldKind::Radio)
             rows->addRow(control);
         else
@@ -154,10 +162,18 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
         button->setToolTip(spec.tip);
         button->setAutoDefault(false);
         button->installEventFilter(this);
-        connect(button, &QPushButton::clicked, this, [this, b] {
-            commitAll();
-            form_->press(int(b));
-        });
+        if (spec.check)
+            ButtonArrival::attach(
+                *button, [this, b](ButtonArrival::Moment) { return form_->checkButton(int(b)); },
+                [this, b] {
+                    commitAll();
+                    form_->press(int(b), true);
+                });
+        else
+            connect(button, &QPushButton::clicked, this, [this, b] {
+                commitAll();
+                form_->press(int(b));
+            });
         own_.push_back(button);
         if (spec.page == kBelowTabs)
             below->addWidget(button);

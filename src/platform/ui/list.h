@@ -324,6 +324,8 @@ struct ListExtraButton {
     std::function<QIcon()> icon;
     // Its check, as ListButtons::check: on the focus and at a press that gives none.
     std::function<ButtonCheck(ListController&)> check;
+    // What a press that its check refused still does (not a refusal as the focus arrives).
+    std::function<void(ListController&)> refusedPress;
 };
 
 // A value a caller puts into its context's values for the picker it calls next (a
@@ -336,6 +338,7 @@ struct ListDeclaration {
     QString procedure;  // names the settings section of the list's layout and position
     QString title;
     QString heading;    // a caption over the list (beside others in one window); empty: none
+    QString headingTip;
     QString file;       // data-file label
     std::vector<ListSortOrder> sortOrders;  // one per tab; none means one without a key
     RecordTest filter;                      // records shown; empty: all

@@ -1525,8 +1525,11 @@ void ListController::press(const ListExtraButton& button, PressCheck checked)
 {
     if (!isEnabled(button) || !button.action)
         return;
-    if (checked == PressCheck::Run && check(button) == ButtonCheck::Refused)
+    if (checked == PressCheck::Run && check(button) == ButtonCheck::Refused) {
+        if (button.refusedPress)
+            button.refusedPress(*this);
         return;
+    }
     button.action(*this);
 }
 

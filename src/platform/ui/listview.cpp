@@ -326,8 +326,11 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     const ListDeclaration& decl = list_.declaration();
     setWindowTitle(decl.title);
     auto* layout = new QVBoxLayout(this);
-    if (!decl.heading.isEmpty())
-        layout->addWidget(new QLabel(decl.heading, this));
+    if (!decl.heading.isEmpty()) {
+        auto* heading = new QLabel(decl.heading, this);
+        heading->setToolTip(decl.headingTip);
+        layout->addWidget(heading);
+    }
 
     if (decl.sortOrders.size() > 1) {
         tabs_ = new QTabBar(this);
@@ -503,7 +506,14 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         b->setAutoDefault(false);
         if (extra.check)
             arrivals_.push_back(ButtonArrival::attach(
-                *b, [this, &extra](ButtonArrival::Moment) { return list_.check(extra) == ButtonCheck::Passes; },
+                *b,
+                [this, &extra](ButtonArrival::Moment moment) {
+                    if (list_.check(extra) == ButtonCheck::Passes)
+                        return true;
+                    if (moment == ButtonArrival::Moment::Press && extra.refusedPress)
+                        extra.refusedPress(list_);
+                    return false;
+                },
                 [this, &extra] { list_.press(extra, PressCheck::RanOnFocus); }, ButtonArrival::Mnemonic::OnlyMoves));
         else
             connect(b, &QPushButton::clicked, this, [this, &extra] { list_.press(extra); });

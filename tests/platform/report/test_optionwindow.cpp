@@ -364,10 +364,10 @@ TEST_F(OptionWindowTest, InWindowStartButtonPausesAndResumesTheRunWhenItHasAPaus
     }
 }
 
-TEST_F(OptionWindowTest, ASharedFieldOpensOnTheProgramsValueAndLeavesItsOwnOnlyWhenAReportIsAskedFor)
+TEST_F(OptionWindowTest, ASharedFieldOpensOnTheProgramsValueAndLeavesItsOwnWhenAReportIsAskedForOrCancelled)
 {
     // The program's value of the sort, as another window left it; this context's own
-    // last sort does not count.
+    // last sort does not count. What was chosen stays also when the window is cancelled.
     QVariant programs = 2;
     int left = 0;
     OptionWindowDeclaration sharing = declaration();
@@ -388,6 +388,7 @@ TEST_F(OptionWindowTest, ASharedFieldOpensOnTheProgramsValueAndLeavesItsOwnOnlyW
     context_.values.insert(kSortKey, 1);
     for (const char* how : {"cancelled", "refused", "started"}) {
         SCOPED_TRACE(how);
+        programs = 2;
         openOptionWindow(context_, sharing, [this](Response r) { answer_ = r; });
         OptionWindow* window = shownWindow();
         ASSERT_TRUE(window);
@@ -407,9 +408,9 @@ TEST_F(OptionWindowTest, ASharedFieldOpensOnTheProgramsValueAndLeavesItsOwnOnlyW
             ASSERT_TRUE(runEnded());
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(programs.toInt(), 1);
     }
-    EXPECT_EQ(left, 1);
-    EXPECT_EQ(programs.toInt(), 1);
+    EXPECT_EQ(left, 3);  // the cancel, the cancel after the refusal, the start
     EXPECT_EQ(reportValues_.value(kSortKey).toInt(), 1);
 
     // A value the window has no choice for marks none.
@@ -421,23 +422,49 @@ TEST_F(OptionWindowTest, ASharedFieldOpensOnTheProgramsValueAndLeavesItsOwnOnlyW
     window->cancelButton()->click();
 }
 
-TEST_F(OptionWindowTest, EscAndTheCancelButtonCloseWithoutAReport)
+// A cancelled window starts no report, and what was typed or picked in a field bound to a
+// kept value stays for the next window; a field proposed afresh at each opening keeps
+// nothing.
+TEST_F(OptionWindowTest, EscAndTheCancelButtonCloseWithoutAReportAndKeepWhatWasTyped)
 {
+    const auto day = qint64(dayFromCivil(2024, 5, 2));
     for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey);
+        context_.values.clear();
         answer_.reset();
         OptionWindow* window = open();
         ASSERT_TRUE(window);
-        window->entry(kTitleKey)->setText(QStringLiteral("Ne"));
+        const QString typed = byKey ? QStringLiteral("Ne") : QStringLiteral("Tudi ne");
+        window->entry(kTitleKey)->setText(typed);
+        window->setValue(kFromKey, day);  // picked in the calendar
         if (byKey)
             press(window->entry(kTitleKey), Qt::Key_Escape);
         else
             window->cancelButton()->click();
-        EXPECT_EQ(answer_, Response::Cancelled) << byKey;
+        EXPECT_EQ(answer_, Response::Cancelled);
         EXPECT_FALSE(shownWindow());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(context_.values.value(kTitleKey).toString(), typed);
+        EXPECT_EQ(context_.values.value(kFromKey).toLongLong(), day);
+        window = open();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->entry(kTitleKey)->text(), typed);
+        window->cancelButton()->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(reportsAsked_, 0);
-    EXPECT_TRUE(context_.values.isEmpty());
+
+    // A proposal of the window's own is made again.
+    OptionWindowDeclaration proposing = declaration();
+    proposing.fields.front().opening = OptionOpening::Initial;
+    context_.values.clear();
+    openOptionWindow(context_, proposing, {});
+    OptionWindow* window = shownWindow();
+    ASSERT_TRUE(window);
+    window->entry(kTitleKey)->setText(QStringLiteral("Ne"));
+    window->cancelButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(context_.values.contains(kTitleKey));
 }
 
 TEST_F(OptionWindowTest, F6OnADateFieldOpensTheCalendarAndTakesTheChosenDate)
@@ -447,9 +474,6 @@ TEST_F(OptionWindowTest, F6OnADateFieldOpensTheCalendarAndTakesTheChosenDate)
     ASSERT_TRUE(window);
     QLineEdit* from = window->entry(kFromKey);
     EXPECT_EQ(from->text(), QStringLiteral("15.03.2024"));
-
-    press(window->entry(kTitleKey), Qt::Key_F6);  // not a date field
-    EXPECT_FALSE(window->findChild<ui::CalendarPopupDialog*>());
 
     press(from, Qt::Key_F6);
     auto* calendar = window->findChild<ui::CalendarPopupDialog*>();
@@ -465,6 +489,27 @@ TEST_F(OptionWindowTest, F6OnADateFieldOpensTheCalendarAndTakesTheChosenDate)
     window->start();
     EXPECT_EQ(context_.values.value(kFromKey).toLongLong(), dayFromCivil(2024, 4, 15));
     ASSERT_TRUE(runEnded());
+}
+
+// F6 hands the calendar the focused entry's text whatever its kind: the date chosen
+// replaces the text.
+TEST_F(OptionWindowTest, F6OnAnEntryOfAnotherKindPutsTheChosenDateInItsPlace)
+{
+    OptionWindow* window = open();
+    ASSERT_TRUE(window);
+    QLineEdit* title = window->entry(kTitleKey);
+    title->setText(QStringLiteral("15.03.2024"));
+    press(title, Qt::Key_F6);
+    ui::CalendarPopupDialog* calendar = nullptr;
+    for (auto* shown : window->findChildren<ui::CalendarPopupDialog*>())
+        calendar = shown->isVisible() ? shown : calendar;
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->popup().selected(), dayFromCivil(2024, 3, 15));
+    press(calendar, Qt::Key_PageDown);
+    press(calendar, Qt::Key_Return);
+    EXPECT_EQ(title->text(), QStringLiteral("15.04.2024"));
+    EXPECT_EQ(window->values().value(kTitleKey).toString(), QStringLiteral("15.04.2024"));
+    window->reject();
 }
 
 TEST_F(OptionWindowTest, EveryDateFieldHasACalendarButtonThatSetsTheDate)

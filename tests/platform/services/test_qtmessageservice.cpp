@@ -162,6 +162,20 @@ TEST(QtMessageService, BoxIsAsWideAsItsTitle)
     EXPECT_GT(shownWidth, titleWidth + 60);
 }
 
+// A box without a title shows none: its window's title is blank, never empty, which the
+// window system would fill with the program's name.
+TEST(QtMessageService, ABoxWithoutATitleShowsNone)
+{
+    QString title;
+    whenShown<QMessageBox>([&title](QMessageBox* box) {
+        title = box->windowTitle();
+        box->buttons().front()->click();
+    });
+    (void)showMessage(QString(), "KONEC", MessageIcon::None, {"OK"}, 1, nullptr);
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_TRUE(title.trimmed().isEmpty()) << title.toStdString();
+}
+
 TEST(QtMessageService, WithoutCaptionsShowsVReduWhichEscapeAlsoChooses)
 {
     whenShown<QMessageBox>([](QMessageBox* box) {

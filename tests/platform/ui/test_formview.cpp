@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -369,6 +370,82 @@ TEST_F(FormViewTest, AStepPutsTheFocusOnAFieldsButtonOrOnCancel)
     EXPECT_FALSE(form.fieldButtonFocused());
     view->cancelButton()->click();
     EXPECT_EQ(answers.size(), 1u);
+}
+
+// A form's own button with checks runs them as the user arrives on it (Tab), and at a
+// press that gave it no focus (its key): a refusal tells, moves the focus and runs no
+// action; the press that follows a passed arrival does not check again.
+TEST_F(FormViewTest, AFormButtonsChecksRunAsTabReachesItAndAtItsKey)
+{
+    bool refuses = true;
+    int checks = 0;
+    int actions = 0;
+    decl_.buttons = {FormButton{.caption = QStringLiteral("Kalkulacija  [F10]"),
+                                .key = Qt::Key_F10,
+                                .action = [&actions](FormController&) { ++actions; },
+                                .check = [&](FormController& f) {
+                                    ++checks;
+                                    if (!refuses)
+                                        return ButtonCheck::Passes;
+                                    platform::showMessage(QStringLiteral(" OPOZORILO"), QStringLiteral("ne"));
+                                    f.focusOk();
+                                    return ButtonCheck::Refused;
+                                }}};
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(1, 0, answers);
+    ASSERT_TRUE(view);
+    QApplication::setActiveWindow(view);
+    QApplication::processEvents();
+    QPushButton* button = nullptr;
+    for (QPushButton* b : view->findChildren<QPushButton*>())
+        if (b->text() == u"Kalkulacija  [F10]")
+            button = b;
+    ASSERT_TRUE(button);
+
+    button->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(actions, 0);
+    EXPECT_EQ(view->focusWidget(), view->okButton());
+
+    press(widget(view, u"UNIT:NAME"), Qt::Key_F10);  // the key: checked, refused
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(actions, 0);
+
+    refuses = false;
+    messages_.clear();
+    button->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(checks, 3);
+    EXPECT_EQ(view->focusWidget(), button);
+    press(button, Qt::Key_Return);  // Enter presses it; the arrival's checks stand
+    EXPECT_EQ(checks, 3);
+    EXPECT_EQ(actions, 1);
+    EXPECT_TRUE(messages_.shown().empty());
+    messages_.answer(2);  // "Save Record": No
+    view->cancelButton()->click();
+}
+
+// A field with a line above it shows a separating line between its row and the row
+// before it.
+TEST_F(FormViewTest, ALineSeparatesAFieldFromTheRowAboveIt)
+{
+    decl_.fields[1] = entryField("UNIT:NAME", "Naziv:", "@s30").withLineAbove();
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(1, 0, answers);
+    ASSERT_TRUE(view);
+    view->show();
+    QApplication::processEvents();
+    std::vector<QFrame*> lines;
+    for (QFrame* f : view->findChildren<QFrame*>())
+        if (f->frameShape() == QFrame::HLine)
+            lines.push_back(f);
+    ASSERT_EQ(lines.size(), 1u);
+    const auto top = [view](QWidget* w) { return w->mapTo(view, QPoint(0, 0)).y(); };
+    EXPECT_GT(top(lines[0]), top(widget(view, u"UNIT:NO")));
+    EXPECT_LT(top(lines[0]), top(widget(view, u"UNIT:NAME")));
+    view->cancelButton()->click();
 }
 
 TEST_F(FormViewTest, AFormTallerThanTheScreenScrollsItsPageAndKeepsItsButtonsInView)

@@ -46,6 +46,7 @@ protected:
         extra.key = Qt::Key_F7;
         extra.action = [this](ListController&) { ++extraPressed_; };
         extra.check = [verdict](ListController& list) { return verdict(list, QStringLiteral("extra")); };
+        extra.refusedPress = [this](ListController&) { ++refusedPresses_; };
         decl_.extraButtons = {extra};
         addNumbered(5);
         list_ = openList();
@@ -74,6 +75,7 @@ protected:
         messages_.clear();
         form_.calls.clear();
         extraPressed_ = 0;
+        refusedPresses_ = 0;
         moves_ = rowFocusMoves(*list_);
     }
     QPushButton* button(const QString& which) const
@@ -112,6 +114,7 @@ protected:
     std::unique_ptr<ListView> view_;
     std::vector<QString> checked_;
     int extraPressed_ = 0;
+    int refusedPresses_ = 0;
     int moves_ = 0;
 };
 
@@ -322,6 +325,36 @@ TEST_F(ListButtonCheckTest, ARowMovedUnderTheFocusedButtonIsCheckedAtThePress)
         EXPECT_EQ(messages_.shown().size(), 1u);
         EXPECT_EQ(pressed(), 0);
         EXPECT_TRUE(rowsHaveFocus());
+    }
+}
+
+// What a refused press still does runs for a press that its check refused (a click that
+// gave the focus, the key, the list's own press), never for a refusal as Tab arrives.
+TEST_F(ListButtonCheckTest, ARefusedPressRunsWhatItStillDoesAndARefusedArrivalDoesNot)
+{
+    QPushButton* b = button(QStringLiteral("extra"));
+    const struct {
+        const char* way;
+        std::function<void()> act;
+        int refused;
+    } ways[] = {
+        {"Tab", [b] { b->setFocus(Qt::TabFocusReason); }, 0},
+        {"click", [b] { click(b, b->rect().center()); }, 1},
+        {"F-key", [this] { key(view_->table(), Qt::Key_F7); }, 1},
+        {"the list's own press", [this] { list_->press(list_->declaration().extraButtons.front()); }, 1},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        on(kLocked);
+        w.act();
+        QApplication::processEvents();
+        EXPECT_EQ(messages_.shown().size(), 1u);
+        EXPECT_EQ(pressed(), 0);
+        EXPECT_EQ(refusedPresses_, w.refused);
+        on(QStringLiteral("N0004"));
+        w.act();
+        QApplication::processEvents();
+        EXPECT_EQ(refusedPresses_, 0);
     }
 }
 
