@@ -31,9 +31,10 @@ PrintOutputs& outputs()
     return current;
 }
 
-void notice(QStringView text, QWidget* window, platform::MessageIcon icon = platform::MessageIcon::Warning)
+void notice(QStringView text, QWidget* window, platform::MessageIcon icon = platform::MessageIcon::Warning,
+            QStringView title = kNoticeTitle)
 {
-    platform::showMessage(kNoticeTitle.toString(), text.toString(), icon, {QStringLiteral("OK")}, 1, window);
+    platform::showMessage(title.toString(), text.toString(), icon, {QStringLiteral("OK")}, 1, window);
 }
 
 void noRecords(QWidget* window)
@@ -434,7 +435,7 @@ void IzpisRacunaOdDoVele2(WindowContext& context, InvoicePrintJob job, std::int3
             break;
         case PassOutcome::Failed:
             if (!result->error.isEmpty())
-                notice(u'|' + result->error + u'|', window);
+                notice(u'|' + result->error + u'|', window, platform::MessageIcon::Warning, kFailureTitle);
             result->outcome = PrintOutcome::Failed;
             break;
         }
