@@ -175,6 +175,8 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
         if (control.cancelled())
             return PassOutcome::Cancelled;
         laid->name = documentName(doc.title);
+        if (laid->name.isEmpty())  // a reference scheme that names no title: the invoice and its number
+            laid->name = QStringLiteral("Račun ") + QString::number(doc.id.stevilkaDokumenta);
         layDocuments(doc, job.copyNumbers, storage, laid->documents, layout.lay);
         control.progress(1, 1);
         return control.cancelled() ? PassOutcome::Cancelled : PassOutcome::Completed;
