@@ -91,6 +91,8 @@ ReportLayout salesRepLayout(const FirmHeader& firm, const QString& title, const 
         field(172, 0, 18, 5, fieldOf(rep, "DAVCNASTEV"), "@n_8").right(),
     })};
     l.closing = {settingsBand(frameWidth(l), {[&criterion] { return Value(criterion); }})};
+    // A title left empty in the options: the one they propose.
+    l.title = title.trimmed().isEmpty() ? QStringLiteral("Šifrant referentov / prodajalcev") : title;
     return l;
 }
 

@@ -623,7 +623,7 @@ Presenter notePresenter(QString pdfFile, std::optional<platform::PrinterChoice> 
         QString error;
         const bool printed = printPages(pages, {report.procedure, QString(), report.copies, 0, 0, QString()}, &error);
         if (!printed)
-            platform::showMessage(kNoticeTitle.toString(), u'|' + error + u'|', platform::MessageIcon::Warning,
+            platform::showMessage(kFailureTitle.toString(), u'|' + error + u'|', platform::MessageIcon::Warning,
                                   {QStringLiteral("OK")}, 1, window);
         done(printed ? ui::Response::Completed : ui::Response::Cancelled);
     };

@@ -31,9 +31,10 @@ PrintOutputs& outputs()
     return current;
 }
 
-void notice(QStringView text, QWidget* window, platform::MessageIcon icon = platform::MessageIcon::Warning)
+void notice(QStringView text, QWidget* window, platform::MessageIcon icon = platform::MessageIcon::Warning,
+            QStringView title = kNoticeTitle)
 {
-    platform::showMessage(kNoticeTitle.toString(), text.toString(), icon, {QStringLiteral("OK")}, 1, window);
+    platform::showMessage(title.toString(), text.toString(), icon, {QStringLiteral("OK")}, 1, window);
 }
 
 void noRecords(QWidget* window)
@@ -174,6 +175,8 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
         if (control.cancelled())
             return PassOutcome::Cancelled;
         laid->name = documentName(doc.title);
+        if (laid->name.isEmpty())  // a reference scheme that names no title: the invoice and its number
+            laid->name = QStringLiteral("Račun ") + QString::number(doc.id.stevilkaDokumenta);
         layDocuments(doc, job.copyNumbers, storage, laid->documents, layout.lay);
         control.progress(1, 1);
         return control.cancelled() ? PassOutcome::Cancelled : PassOutcome::Completed;
@@ -434,7 +437,7 @@ void IzpisRacunaOdDoVele2(WindowContext& context, InvoicePrintJob job, std::int3
             break;
         case PassOutcome::Failed:
             if (!result->error.isEmpty())
-                notice(u'|' + result->error + u'|', window);
+                notice(u'|' + result->error + u'|', window, platform::MessageIcon::Warning, kFailureTitle);
             result->outcome = PrintOutcome::Failed;
             break;
         }

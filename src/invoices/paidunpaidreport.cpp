@@ -301,18 +301,12 @@ ReportLayout paidUnpaidLayout(PaidUnpaidReport report, const PaidUnpaidRow& r, c
     const double xLate = byDate ? 182 : 158;
 
     std::vector<ReportItem> header;
-    if (report == PaidUnpaidReport::ByDate)
-        header.push_back(text(0, 0, 198, 6, QStringLiteral("EVIDENCA PLAČANIH IN NEPLAČANIH RAČUNOV PO DATUMU RAČUNOV"))
-                             .centred()
-                             .inFont({.points = 11, .bold = true}));
-    else if (report == PaidUnpaidReport::ByCustomer)
-        header.push_back(text(0, 0, 198, 6, QStringLiteral("EVIDENCA PLAČANIH IN NEPLAČANIH RAČUNOV PO KUPCIH"))
-                             .centred()
-                             .inFont({.points = 11, .bold = true}));
-    else {
-        header.push_back(text(0, 0, 198, 6, QStringLiteral("EVIDENCA PLAČANIH IN NEPLAČANIH RAČUNOV"))
-                             .centred()
-                             .inFont({.points = 11, .bold = true}));
+    l.title = report == PaidUnpaidReport::ByDate     ? QStringLiteral("EVIDENCA PLAČANIH IN NEPLAČANIH RAČUNOV PO DATUMU RAČUNOV")
+              : report == PaidUnpaidReport::ByCustomer ? QStringLiteral("EVIDENCA PLAČANIH IN NEPLAČANIH RAČUNOV PO KUPCIH")
+                                                     : QStringLiteral("EVIDENCA PLAČANIH IN NEPLAČANIH RAČUNOV");
+    header.push_back(text(0, 0, 198, 6, l.title).centred().inFont({.points = 11, .bold = true}));
+    if (report == PaidUnpaidReport::ForCustomer) {
+        l.title += QStringLiteral(" ZA KUPCA: ") + customerName.trimmed();
         header.push_back(text(40, 7, 25, 5, QStringLiteral("ZA KUPCA:")).inFont(bold));
         header.push_back(field(66, 7, 90, 5, constantValue(customerName), QStringLiteral("@s40")).inFont(bold));
     }

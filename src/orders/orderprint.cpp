@@ -126,6 +126,7 @@ ReportLayout orderLayout(const Locals& l)
     };
     docprint::append(footer, docprint::pageNumberItems(9));
     r.pageFooter = band(QStringLiteral("Noga"), 14, std::move(footer));
+    r.title = (platform::clipped(l.page.title) + u' ' + l.page.number).trimmed();
     return r;
 }
 

@@ -208,6 +208,8 @@ ReportLayout proposalLayout(const ProposalFirm& firm, const QString& title, cons
     l.details = {band("Vrstica", 5, detail)};
     l.closing = {settingsBand(frameWidth(l), {[line = criteria.line1()] { return Value(line); },
                                               [line = criteria.line2()] { return Value(line); }})};
+    // A print without a title of its own: the list's.
+    l.title = title.trimmed().isEmpty() ? proposals::kListTitle.trimmed() : title;
     return l;
 }
 

@@ -321,6 +321,7 @@ ReportLayout partnerLayout(const FirmHeader& firm, const QString& title, const p
             field(0, 31, 190, 5, local(loc.razvrscanje), "@s100"),
         }),
     };
+    l.title = title;
     return l;
 }
 

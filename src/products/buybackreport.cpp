@@ -56,11 +56,10 @@ ReportLayout buyBackLayout(BuyBackKind kind, const FirmHeader& firm, BuyBackPeri
             text(247, 32, 30, 5, QStringLiteral("Količina")).right().inFont(bold),
         });
     }
-    ReportLayout l = listReportFrame(
-        firm,
-        sales ? QStringLiteral("PRODAJA   PO SISTEMU  BUY BACK  V OBDOBJU")
-              : QStringLiteral("NABAVE IN PREDVIDENA VRAČILA  PO SISTEMU BUY BACK  V OBDOBJU "),
-        PageOrientation::Landscape, 8, std::move(header), 38);
+    const QString title = sales ? QStringLiteral("PRODAJA   PO SISTEMU  BUY BACK  V OBDOBJU")
+                                : QStringLiteral("NABAVE IN PREDVIDENA VRAČILA  PO SISTEMU BUY BACK  V OBDOBJU ");
+    ReportLayout l = listReportFrame(firm, title, PageOrientation::Landscape, 8, std::move(header), 38);
+    l.title = title;
     if (sales) {
         l.details = {band(QStringLiteral("Vrstica"), 5, {
             field(0, 0, 22, 5, fieldOf(bb, QStringLiteral("DATUMPRODAJE")), kDate),

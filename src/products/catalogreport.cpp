@@ -201,6 +201,7 @@ ReportLayout catalogLayout(const FirmHeader& firm, const CatalogOptions& o, cons
         settingsBand(frameWidth(l),
                      {catalogTextOf(loc.kriterij1), catalogTextOf(loc.kriterij2), catalogTextOf(loc.razvrscanje)}),
     };
+    l.title = o.title;
     return l;
 }
 

@@ -95,6 +95,7 @@ ReportLayout groupsLayout(const FirmHeader& firm, const QString& title, const pl
         field(0, 9, 190, 5, [&loc] { return Value(loc.kriterij1); }, "@s100"),
         field(0, 14, 190, 5, [&loc] { return Value(loc.razvrscanje); }, "@s100"),
     })};
+    l.title = title;
     return l;
 }
 

@@ -46,6 +46,8 @@ namespace {
 const QString kProductWindow = QStringLiteral("OknoIzpisNalepk");
 const QString kMarkedWindow = QStringLiteral("OknoIzpisNalepkIzbranih");
 const QString kPrinterTitle = QStringLiteral("Izberi tiskalnik");
+const QString kProductLabelsTitle = QStringLiteral(" IZPIS NALEPK");
+const QString kMarkedLabelsTitle = QStringLiteral(" IZPIS NALEPK za izbrane izdelke");
 const QString kSheetsWarning = QStringLiteral("Več kot   1  list  !");
 const QString kPreviewPicture = QStringLiteral("BarcodePredogled.gif");
 
@@ -195,10 +197,13 @@ PassOutcome printMarkedLabels(ReportControl& control, const MarkedLabelRun& run)
     return PassOutcome::Completed;
 }
 
-ReportProcedure labelReport(QString procedure, QString printerTitle)
+// The labels print no title of their own: their preview is titled as the window that
+// prints them.
+ReportProcedure labelReport(QString procedure, QString printerTitle, QString title)
 {
     ReportProcedure report;
     report.procedure = std::move(procedure);
+    report.title = std::move(title);
     report.printerTitle = std::move(printerTitle);
     report.noticeIcon = platform::MessageIcon::Information;
     report.reads = PassReads::OneState;
@@ -223,7 +228,7 @@ ReportProcedure izpisNalepkIzdelka(ProductLabelRun run)
     const bool small = run.options.sheet == LabelSheetKind::Small;
     ReportProcedure report = labelReport(small ? QStringLiteral("IzpisNalepkIzdelkaManjse")
                                                : QStringLiteral("IzpisNalepkIzdelka"),
-                                         kPrinterTitle);
+                                         kPrinterTitle, kProductLabelsTitle.trimmed());
     report.progress = ProgressTexts{.title = QStringLiteral("Progress...")};
     report.print = [run = std::move(run)](ReportControl& control) { return printProductLabels(control, run); };
     return report;
@@ -234,7 +239,7 @@ ReportProcedure izpisNalepkIzbranihIzdelkov(MarkedLabelRun run)
     const bool small = run.options.sheet == LabelSheetKind::Small;
     ReportProcedure report = labelReport(small ? QStringLiteral("IzpisNalepkIzbranihIzdelkovManjse")
                                                : QStringLiteral("IzpisNalepkIzbranihIzdelkov"),
-                                         QStringLiteral("Select Printer"));
+                                         QStringLiteral("Select Printer"), kMarkedLabelsTitle.trimmed());
     report.progress = ProgressTexts{.title = QStringLiteral("Progress...")};
     report.print = [run = std::move(run)](ReportControl& control) { return printMarkedLabels(control, run); };
     return report;
@@ -323,8 +328,7 @@ LabelWindow::LabelWindow(WindowContext& context, Kind kind, LabelWindowValues va
     const QString& procedure = kind_ == Kind::Product ? kProductWindow : kMarkedWindow;
     platform::ProcedureScope scope(procedure, context_.window);
     setObjectName(procedure);
-    setWindowTitle(kind_ == Kind::Product ? QStringLiteral(" IZPIS NALEPK")
-                                          : QStringLiteral(" IZPIS NALEPK za izbrane izdelke"));
+    setWindowTitle(kind_ == Kind::Product ? kProductLabelsTitle : kMarkedLabelsTitle);
     auto* layout = new QVBoxLayout(this);
     auto* entries = new QFormLayout;
     layout->addLayout(entries);

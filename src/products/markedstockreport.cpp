@@ -108,6 +108,7 @@ ReportLayout markedLayout(const FirmHeader& firm, const Record& product, const R
         line(0, 1, 190, 1),
         text(0, 2, 100, 5, "Razvrščanje: Po nazivu"),
     })};
+    l.title = QStringLiteral("Izpis izbranih artiklov - ZALOGE");
     return l;
 }
 

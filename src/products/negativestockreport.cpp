@@ -315,6 +315,7 @@ ReportLayout negativeStockLayout(const shell::FirmHeader& firm, const QString& t
                           field(240, 0, 22, 4, fieldOf(row, "VREDNOST4"), "@n-13`3B").right(),
                           field(264, 0, 13, 4, fieldOf(row, "OPIS1"), "@s5"),
                       })};
+    l.title = title;
     return l;
 }
 

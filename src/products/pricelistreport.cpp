@@ -100,6 +100,8 @@ ReportLayout priceListLayout(const FirmHeader& firm, const QString& title, const
         field(169, 0, 21, 4, fieldOf(product, "MPCENA"), "@n13`4B").right(),
     })};
     l.closing = {settingsBand(frameWidth(l), {[&kriterij2] { return Value(kriterij2); }})};
+    // A title left empty in the options: the one they propose.
+    l.title = title.trimmed().isEmpty() ? QStringLiteral("CENIK IZDELKOV") : title;
     return l;
 }
 

@@ -383,6 +383,7 @@ ReportLayout frame(const ReportHeading& h, const QString& title, double headerHe
                                 .inFont({.points = 10, .bold = true}),
                         });
     l.pageFooter = band(QStringLiteral("Noga"), 4, {platform::report::line(63, 1, 123, 1)});
+    l.title = title;
     return l;
 }
 

@@ -652,6 +652,7 @@ ReportProcedure izpisNalepkNabave(const ReceiptPrintCall& call)
     ReportProcedure r;
     const bool small = call.sheet == products::LabelSheetKind::Small;
     r.procedure = small ? receiptprint::kSmallLabels : receiptprint::kLabels;
+    r.title = QStringLiteral("IZPIS NALEPK");  // the labels print no title of their own
     r.printerTitle = receiptprint::kPrinterTitle;
     r.progress = ProgressTexts{.title = QStringLiteral("Progress...")};
     r.noticeIcon = platform::MessageIcon::Information;

@@ -88,6 +88,8 @@ ReportLayout overviewLayout(const shell::FirmHeader& firm, const QString& title,
                                        invoiceSum(133, 25, totals.quantity, QStringLiteral("@N-13.`3")),
                                        invoiceSum(160, 30, totals.value, QStringLiteral("@N-17.`2")),
                                    })};
+    // A title left empty in the options: the one they propose.
+    l.title = title.trimmed().isEmpty() ? QStringLiteral("Pregled dokumentov za poslovnega partnerja") : title;
     return l;
 }
 

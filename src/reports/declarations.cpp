@@ -129,6 +129,13 @@ std::vector<ReportItem> closingItems(double top, const QString& placeDate, const
             field(110, top, 80, 5, constantValue(person), QStringLiteral("@s50"))};
 }
 
+// The declaration's title as its options leave it, or the one they propose when left empty.
+QString titleOr(const QVariantMap& values, const QString& proposal)
+{
+    const QString title = values.value(key::NazivIzpisa).toString();
+    return title.trimmed().isEmpty() ? proposal : title;
+}
+
 PassOutcome printDeclaration(ReportControl& control, const Signing& signing)
 {
     DataContext& data = control.data();
@@ -167,6 +174,7 @@ PassOutcome printDeclaration(ReportControl& control, const Signing& signing)
             l.closing = {band(QStringLiteral("Podpis"), 20,
                               closingItems(10, placeAndDateLine(signing.place, call.datumRacuna),
                                            signatoryLine(signing.signatory, signing.title)))};
+            l.title = titleOr(values, QStringLiteral("IZJAVA"));
             return l;
         },
         [&](const Record& row) {
@@ -187,6 +195,7 @@ PassOutcome printShortTerm(ReportControl& control, const Signing& signing)
         QString::number(call.stevilkaDokumenta) + QStringLiteral(", status blaga s poreklom iz:");
     ReportLayout l = listReportFrame(shell::firmHeaderItems(signing.firm, QString()), PageOrientation::Portrait, 9,
                                      {}, 24);
+    l.title = titleOr(values, QStringLiteral("KRATKOROČNA IZJAVA"));
     QString position;
     QString origin;
     QString eu;

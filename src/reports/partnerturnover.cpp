@@ -273,6 +273,7 @@ ReportLayout partnerTurnoverLayout(const shell::FirmHeader& firm, const QString&
                       receiptsAndIssuesLine(row, s.turnover, QStringLiteral("@N-15`4B"), QStringLiteral("@N-14`4B")))};
     l.closing = {band(QStringLiteral("Skupaj"), 8, receiptsAndIssuesTotals(row, s.turnover, true)),
                  partnerCriteriaBand(s, QStringLiteral("OPOMBA: vse cene in zneski so brez DDV"))};
+    l.title = title;
     return l;
 }
 
@@ -375,6 +376,7 @@ ReportLayout partnerIssueLayout(const shell::FirmHeader& firm, const QString& ti
                          : plain ? QStringLiteral("OPOMBA: vse cene in zneski so brez DDV")
                                  : QStringLiteral("OPOMBA: vse cene so brez DDV");
     l.closing = {band(QStringLiteral("Skupaj"), 8, std::move(totals)), partnerCriteriaBand(s, note)};
+    l.title = title;
     return l;
 }
 

@@ -67,6 +67,7 @@ ReportLayout periodLayout(const shell::FirmHeader& firm, const QString& title, c
                                        invoiceSum(134, 27, totals.vat, QStringLiteral("@N-14`2B")),
                                        invoiceSum(163, 27, totals.value, QStringLiteral("@N-14`2B")),
                                    })};
+    l.title = title;
     return l;
 }
 

@@ -338,6 +338,7 @@ ReportLayout productLayout(const shell::FirmHeader& firm, const ProductTurnoverO
                      40, 13, width - 40, 5, [&locals] { return Value(locals.criteria.last); }, QStringLiteral("@s100")),
              }),
     };
+    l.title = kReportTitle;
     return l;
 }
 

@@ -156,6 +156,7 @@ ReportLayout rankingLayout(const shell::FirmHeader& firm, const RankingNames& na
                                    .inFont(bold),
                                line(0, 8, 190, 8),
                            })};
+    layout.title = names.title;
     return layout;
 }
 

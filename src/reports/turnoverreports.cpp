@@ -138,6 +138,7 @@ ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintS
                     line(0, 7, kAcross, 7),
                 }))};
     l.closing = {band(QStringLiteral("Skupaj"), 8, receiptsAndIssuesTotals(row, s.values, false))};
+    l.title = spec.title;
     return l;
 }
 
@@ -212,6 +213,7 @@ ReportLayout issuesLayout(const shell::FirmHeader& firm, const PrintSpec& spec, 
             total(216, 2, 29, 5, decimalRef(s.values.discountAmount), QStringLiteral("@n-16`2")).right().inFont(bold),
             total(246, 2, 31, 5, decimalRef(s.values.salesValue), money).right().inFont(bold),
         })};
+    l.title = spec.title;
     return l;
 }
 

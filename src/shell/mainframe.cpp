@@ -29,6 +29,7 @@
 #include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/globals.h"
+#include "shell/documentprint.h"
 #include "shell/frameicons.h"
 #include "shell/mainframemenu.h"
 #include "shell/printersetup.h"
@@ -398,7 +399,8 @@ void MainFrame::trigger(const Item& item)
         return;
     case Act::PrinterSetup: {
         platform::Settings settings = platform::Settings::open(*setup_.paths, u".\\KAL.INI");
-        (void)setUpPrinter(settings, this);
+        (void)setUpPrinter(settings, documentprint::pdfPrintsFolder(setup_.globals.IMENIKPDFIZPISOV, *setup_.paths),
+                           this);
         return;
     }
     }

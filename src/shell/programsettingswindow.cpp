@@ -375,7 +375,10 @@ private:
             connect(more, &QPushButton::clicked, this, [this, &c, name, more] { press(c, name, more); });
             line->addWidget(more);
         }
-        if (c.button == Button::Code && !w.nameEntry) {
+        // A code's name beside it; the invoice note shows its first three lines under it instead.
+        if (name == QStringLiteral("SIFRAOPOMBENARACUNIH")) {
+            line->addStretch(1);
+        } else if (c.button == Button::Code && !w.nameEntry) {
             w.name = new QLabel;
             line->addWidget(w.name, 1);
         }

@@ -67,13 +67,13 @@ public:
         return QProxyStyle::standardIcon(which, option, widget);
     }
 
-    // A radio button or check box with the focus shows its focus mark however the focus
-    // came (Enter moves it on as Tab does), not only after the Tab key.
+    // A push button, radio button or check box with the focus shows its focus mark however
+    // the focus came (Enter moves it on as Tab does, a window gives it to a button), not
+    // only after the Tab key: a keyboard user sees what the next Enter presses.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
-        if ((element == CE_RadioButton || element == CE_CheckBox) && option &&
-            option->state.testFlag(State_HasFocus) && !option->state.testFlag(State_KeyboardFocusChange)) {
+        if ((element == CE_PushButton || element == CE_RadioButton || element == CE_CheckBox) && needsMark(option)) {
             if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
                 QStyleOptionButton marked = *button;
                 marked.state |= State_KeyboardFocusChange;
@@ -82,6 +82,27 @@ public:
             }
         }
         QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    // A tool button that takes the focus likewise.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        if (control == CC_ToolButton && needsMark(option)) {
+            if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+                QStyleOptionToolButton marked = *button;
+                marked.state |= State_KeyboardFocusChange;
+                QProxyStyle::drawComplexControl(control, &marked, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
+private:
+    static bool needsMark(const QStyleOption* option)
+    {
+        return option && option->state.testFlag(State_HasFocus) && !option->state.testFlag(State_KeyboardFocusChange);
     }
 };
 

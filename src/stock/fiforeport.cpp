@@ -82,6 +82,7 @@ ReportLayout layout(Kind kind, const shell::FirmHeader& firm, const FifoPrint& p
              }),
     };
     l.pageFooter = band(QStringLiteral("Noga"), 10, {line(0, 2, 60, 2)});
+    l.title = print.title;
     return l;
 }
 

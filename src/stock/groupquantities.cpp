@@ -213,6 +213,7 @@ ReportLayout groupQuantitiesLayout(const shell::FirmHeader& firm, const QString&
         field(139, 0, 25, 4.5, fieldOf(row, "VREDNOST2"), "@n-14.`3B").right(),
         field(166, 0, 24, 4.5, fieldOf(row, "VREDNOST1"), "@n-14.`3B").right(),
     })};
+    l.title = title;
     return l;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/windowconventions.h"
 #include "shell/documentmarks.h"
 #include "shell/handover.h"
 #include "shell/procedures.h"
@@ -153,6 +154,7 @@ StockCard::StockCard(WindowContext& context) : context_(context)
     order.range = {[this] { return Value(std::int64_t{warehouse_}); }, [this] { return Value(product_); }};
     // A step locator on the date (a day number), the key's first component after the range.
     order.locator = LocatorKind::Step;
+    order.locatesDate = true;  // the date located is shown as a date
     d.sortOrders = {order};
     // A card without a product lists nothing.
     d.filter = [this](const Record&) { return !product_.isEmpty(); };
@@ -376,7 +378,8 @@ void StockCard::refill()
 
 bool StockCard::locateDate(DayNumber day)
 {
-    if (!opened_ || !list_->locateText(QString::number(day)))
+    // The locator shows the date as it is typed, day.month.year.
+    if (!opened_ || !list_->locateText(Picture::parse(u"@D06.").format(static_cast<long long>(day)).trimmed()))
         return false;
     return !list_->isEmpty();
 }
@@ -791,6 +794,7 @@ public:
             ownsWindow_ = true;
         }
         setWindowTitle(StockCard::kTitle);
+        platform::ui::declareOwnPlace(*this);  // its place and size are not kept
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         view_ = new CardView(context, this);

@@ -133,6 +133,7 @@ ReportLayout cardLayout(const shell::FirmHeader& firm, const QString& title, con
         text(100, 10, 40, 5, QStringLiteral("V R E D N O S T :")).inFont(bold),
         field(140, 10, 26, 5, value(s.vrednostZaloge), QStringLiteral("@N-15`2")).right().inFont(bold),
     })};
+    l.title = title;
     return l;
 }
 

@@ -74,6 +74,7 @@ ReportLayout layout(const shell::FirmHeader& firm, const QString& title, const Q
                           field(159, 2, 31, 5, value(sum), QStringLiteral("@N-17.`2B")).right().inFont(bold),
                       }),
                  settingsBand(190, {textOf(criterion1), textOf(criterion2), textOf(order)})};
+    l.title = title;
     return l;
 }
 

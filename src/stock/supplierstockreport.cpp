@@ -70,6 +70,7 @@ ReportLayout layout(const shell::FirmHeader& firm, const QString& title, bool by
                  field(160, 2, 30, 5, value(sums.all), QStringLiteral("@n-15.`2B")).right().inFont(bold),
              }),
     };
+    l.title = title;
     return l;
 }
 
@@ -134,8 +135,7 @@ ReportProcedure report(const QString& procedure, const SupplierPrint& p)
         procedure,
         {QStringLiteral("WZALOGA"), QStringLiteral("ARTIKLI"), QStringLiteral("SFGRUPE"), QStringLiteral("SFENOTE")},
         [firm = shell::FirmHeader::fromGlobals(), p](ReportControl& control) { return print(control, firm, p); });
-    r.title = QStringLiteral("IzpisSifrantArtikli");
-    return r;
+    return r;  // titled as it prints its title
 }
 
 }  // namespace supplierstockreport

@@ -199,6 +199,7 @@ ReportLayout valueLayout(const shell::FirmHeader& firm, const QString& title, co
                           total(159, 2, 31, 5, fieldOf(row, "VREDNOSTZALOGE"), "@n-17.`2B").right().inFont(bold),
                       }),
                  settingsBand(190, {valueTextOf(criterion1), valueTextOf(criterion2), valueTextOf(order)})};
+    l.title = title;
     return l;
 }
 

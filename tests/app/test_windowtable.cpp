@@ -141,6 +141,7 @@
 #include "platform/config/settings.h"
 #include "platform/core/picture.h"
 #include "platform/report/optionwindow.h"
+#include "platform/report/preview.h"
 #include "platform/report/progressdialog.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/datefield.h"
@@ -2278,6 +2279,97 @@ const std::map<QString, QString>& knownGaps()
     return gaps;
 }
 
+// Every report's preview is titled with the report's own title, as the report prints it
+// over the demo's records and the documents of the test (and its PDF is proposed under
+// it), never with the report's procedure name.
+const std::map<QString, QString>& previewTitles()
+{
+    static const std::map<QString, QString> titles = {
+        {"IzpisArtikliCenik", "CENIK IZDELKOV"},
+        {"IzpisArtikliPromet", "Promet za izdelke"},
+        {"IzpisArtikliPrometSumarno", "Promet za izdelke"},
+        {"IzpisArtiklovIzbranih", "Izpis izbranih artiklov - ZALOGE"},
+        {"IzpisAvansRacunDvojno", "AVANSNI RAČUN 1"},
+        {"IzpisAvansRacunEnojno", "AVANSNI RAČUN 1"},
+        {"IzpisBBNabave", "NABAVE IN PREDVIDENA VRAČILA  PO SISTEMU BUY BACK  V OBDOBJU"},
+        {"IzpisBBProdaje", "PRODAJA   PO SISTEMU  BUY BACK  V OBDOBJU"},
+        {"IzpisBrezZaloge", "Izdelki brez količinske zaloge : 0"},
+        {"IzpisDobavnicaKALO", "Dobavnica 1"},
+        {"IzpisDobavnicaVele", "Dobavnica 1"},
+        {"IzpisFIFOAnaliticno", "FIFO"},
+        {"IzpisFIFOZbirno", "FIFO"},
+        {"IzpisIzjava", "IZJAVA"},
+        {"IzpisKarticaArtikla", "Kartica za izdelek:   3830001000011 -  Vijak M8 x 40"},
+        {"IzpisKratkoroIzjave", "KRATKOROČNA IZJAVA"},
+        {"IzpisLestviceKomercialistov", "Lestvica komercialistov - prodaja"},
+        {"IzpisLestvicePartnerjev", "Lestvica poslovnih partnerjev - prodaja"},
+        {"IzpisNabavaObdobje", "Nabava za obdobje"},
+        {"IzpisNabavaPoDobaviteljuObdobje", "Pregled dokumentov za dobavitelja"},
+        {"IzpisNabaveOdkupa", "Odkup"},
+        {"IzpisNabaveVele", "Prevzemnica"},
+        {"IzpisNalepkIzbranihIzdelkov", "IZPIS NALEPK za izbrane izdelke"},
+        {"IzpisNalepkIzbranihIzdelkovManjse", "IZPIS NALEPK za izbrane izdelke"},
+        {"IzpisNalepkIzdelka", "IZPIS NALEPK"},
+        {"IzpisNalepkIzdelkaManjse", "IZPIS NALEPK"},
+        {"IzpisNalepkNabave", "IZPIS NALEPK"},
+        {"IzpisNalepkNabaveManjse", "IZPIS NALEPK"},
+        {"IzpisNarocanje", "PREGLED NAROČANJA"},
+        {"IzpisNarocilaVele", "NAROČILO Številka: 1"},
+        {"IzpisPartnerPromet", "Promet za partnerja 1 - KOVINAR d.o.o."},
+        {"IzpisPartnerPrometIzdaja", "Promet za partnerja 1 - KOVINAR d.o.o."},
+        {"IzpisPartnerSTRMPrometIzdaja", "Promet za partnerja 1 - KOVINAR d.o.o."},
+        {"IzpisPartnerSTRMsumarnoPrometIzdaja", "Promet za partnerja 1 - KOVINAR d.o.o."},
+        {"IzpisPlacilRacunovPoDatumu", "EVIDENCA PLAČANIH IN NEPLAČANIH RAČUNOV PO DATUMU RAČUNOV"},
+        {"IzpisPlacilRacunovPoKupcu", "EVIDENCA PLAČANIH IN NEPLAČANIH RAČUNOV PO KUPCIH"},
+        {"IzpisPlacilRacunovZaKupca", "EVIDENCA PLAČANIH IN NEPLAČANIH RAČUNOV ZA KUPCA: KOVINAR d.o.o."},
+        {"IzpisPredracunDvojno", "PREDRAČUN 2"},
+        {"IzpisPredracunEnojno", "PREDRAČUN 2"},
+        {"IzpisPregledPoPartnerju", "Pregled dokumentov za poslovnega partnerja"},
+        {"IzpisProdajaObdobje", "Izpis prodaje za obdobje"},
+        {"IzpisRacunaVele1", "Račun 2"},
+        {"IzpisRacunaVele1ABC", "Račun 2"},
+        {"IzpisRacunaVele2", "Račun 2"},
+        {"IzpisRacunaVele2ABC", "Račun 2"},
+        {"IzpisRacunaVele2NEpredogled", "Račun 2"},
+        {"IzpisSTRMPrometIzdaja", "Promet za STRM 0 -"},
+        {"IzpisSifrantArtikli", "IZPIS ŠIFRANTA IZDELKOV"},
+        {"IzpisSifrantGrup", "IZPIS ŠIFRANTA SKUPIN IN PODSKUPIN"},
+        {"IzpisSifrantPartnerji", "IZPIS ŠIFRANTA POSLOVNIH PARTNERJEV"},
+        {"IzpisSifrantReferentov", "Šifrant referentov / prodajalcev"},
+        {"IzpisVracilaDobaviteljuVele", "Vračilo dobavitelju"},
+        {"IzpisVsiKomercPromet", "Promet za vse komercialiste"},
+        {"IzpisVsiKomercPrometIzdaja", "Promet za vse komercialiste - samo prodaja"},
+        {"IzpisVsiPartnerjiPromet", "Promet za vse partnerje"},
+        {"IzpisVsiPartnerjiPrometIzdaja", "Promet za vse partnerje - samo prodaja"},
+        {"IzpisZaloge", "IZPIS ZALOGE IZDELKOV"},
+        {"IzpisZalogeArtikliNegativno", "IZPIS IZDELKOV Z NEGATIVNO ZALOGO"},
+        {"IzpisZalogeDobavitelja", "Zaloga izdelkov za izbranega dobavitelja: Dobavitelj 1 GLAVNO SKLADIŠČE"},
+        {"IzpisZalogeMerkotinjaDobavitelja", "Zaloga izdelkov za izbranega dobavitelja: Dobavitelj 1 GLAVNO SKLADIŠČE"},
+        {"IzpisZbirPoSkupinah", "ZBIR IZDELKOV PO SKUPINAH"},
+    };
+    return titles;
+}
+
+// What is wrong with the title of the preview of `procedure`; empty when nothing.
+QString previewTitleProblem(const QString& procedure, platform::report::PreviewWindow& preview)
+{
+    const QString shown = preview.windowTitle();
+    const auto title = previewTitles().find(procedure);
+    if (shown == procedure)
+        return QStringLiteral("its preview is titled with its procedure name");
+    if (title == previewTitles().end())
+        return QStringLiteral("its preview's title \"%1\" is not in previewTitles()").arg(shown);
+    if (shown != title->second)
+        return QStringLiteral("its preview is titled \"%1\", its report's title is \"%2\"").arg(shown, title->second);
+    QString file = shown;  // with "-" for what a file name cannot hold
+    for (QChar& c : file)
+        if (QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'-';
+    if (preview.controller().options().pdfFileName() != file + QStringLiteral(".pdf"))
+        return QStringLiteral("its PDF is proposed as \"%1\"").arg(preview.controller().options().pdfFileName());
+    return {};
+}
+
 // What the reports from IzpisPartnerPromet to IzpisZbirPoSkupinah print besides the
 // demo firm and the documents of the test: number 2 of the pro-forma, the supplier return
 // and the invoice, each of the demo's first customer, dated today, with one line of the
@@ -2734,6 +2826,11 @@ void WindowTableTest::openEveryWindow(Check check)
             closeAll();
             continue;
         }
+
+        // A report's preview: titled with the report's own title.
+        if (auto* preview = qobject_cast<platform::report::PreviewWindow*>(content))
+            if (const QString problem = previewTitleProblem(name, *preview); !problem.isEmpty())
+                problems << problem;
 
         // Its place: taken from the settings file where the row says it is kept.
         const QPoint at = window->geometry().topLeft();

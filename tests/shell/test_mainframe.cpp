@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "dictionary/dictionary.h"
 #include "invoices/einvoicework.h"
 #include "invoices/framehooks.h"
@@ -367,6 +369,32 @@ TEST_F(MainFrameTest, PrinterSetUpKeepsTheProgramsPrinterInTheSettings)
     press(*frame, MainFrame::MenuNastavitevTiskalnika);
     EXPECT_EQ(platform::programPrinter(), QString());
     EXPECT_EQ(kept(), QString());
+}
+
+// The set-up prints nothing: its button says that it chooses, and a PDF file is proposed
+// in the folder of PDF prints of the settings (the data folder while none is set), not
+// in the home folder.
+TEST_F(MainFrameTest, PrinterSetUpProposesTheFolderOfPdfPrintsAndSaysItChooses)
+{
+    const auto reset = qScopeGuard([] { platform::setProgramPrinter({}); });
+    const QString pdfs = folder_.file(QStringLiteral("pdf"));
+    ASSERT_TRUE(QDir().mkpath(pdfs));
+    const struct {
+        QString setting;
+        QString folder;
+    } cases[] = {{pdfs + u'/', pdfs + u'/'}, {QString(), folder_.path()}};
+    for (const auto& c : cases) {
+        globals_.IMENIKPDFIZPISOV = c.setting;
+        auto frame = makeFrame();
+        messages_.clear();
+        messages_.answerPrinter(std::nullopt);
+        press(*frame, MainFrame::MenuNastavitevTiskalnika);
+        ASSERT_EQ(messages_.printerRequests().size(), 1u);
+        const platform::PrinterRequest asked = messages_.printerRequests()[0];
+        EXPECT_EQ(QDir(asked.fileFolder).absolutePath(), QDir(c.folder).absolutePath()) << c.setting.toStdString();
+        EXPECT_EQ(asked.fileName, QStringLiteral("izpis.pdf"));
+        EXPECT_EQ(asked.confirmCaption, QStringLiteral("Izberi"));
+    }
 }
 
 TEST_F(MainFrameTest, GroupsButtonOnlyWithSubgroupsAsSuppliers)

@@ -425,6 +425,45 @@ TEST_F(ProgramSettingsWindowTest, TheNotesStandBesideTheirSettings)
     window->parentWidget()->close();
 }
 
+// The picked invoice note shows its first three lines under its code, each once: the first
+// line is not repeated beside the "...".
+TEST_F(ProgramSettingsWindowTest, TheInvoiceNoteShowsItsThreeLinesOnceEach)
+{
+    add(u"SFOPOMBE", {{u"VRSTAPROMETA", std::int64_t{51}},
+                      {u"SIFRAOPOMBE", std::int64_t{3}},
+                      {u"VRSTICA1", QStringLiteral("Prva vrstica")},
+                      {u"VRSTICA2", QStringLiteral("Druga vrstica")},
+                      {u"VRSTICA3", QStringLiteral("Tretja vrstica")}});
+    shell::globals().VRSTAPROMERACUNVP = 51;
+    shell::globals().SIFRAOPOMBENARACUNIH = 3;
+    QMdiArea area;
+    QWidget* window = open(area, {1280, 900});
+    ASSERT_TRUE(window);
+    auto* code = window->findChild<QLineEdit*>(QStringLiteral("SIFRAOPOMBENARACUNIH"));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->text(), QStringLiteral("3"));
+    auto* tabs = window->findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(code))
+            tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    std::vector<int> at;  // where each line stands
+    for (const char* line : {"Prva vrstica", "Druga vrstica", "Tretja vrstica"}) {
+        std::vector<QLabel*> shown;
+        for (QLabel* l : window->findChildren<QLabel*>())
+            if (l->text() == QString::fromUtf8(line))
+                shown.push_back(l);
+        ASSERT_EQ(shown.size(), 1u) << line;
+        at.push_back(shown.front()->mapTo(window, QPoint(0, 0)).y());
+    }
+    // Under the code, in their order.
+    EXPECT_GT(at[0], code->mapTo(window, QPoint(0, 0)).y());
+    EXPECT_LT(at[0], at[1]);
+    EXPECT_LT(at[1], at[2]);
+    window->parentWidget()->close();
+}
+
 // Wholesale's document marks and kinds stand in three frames, "NABAVA", "IZDAJA" and
 // "RAČUN", each with "Oznaka dokumenta:" over "Vrsta prometa:".
 TEST_F(ProgramSettingsWindowTest, WholesaleMarksAndKindsStandInAFrameForEachDocument)

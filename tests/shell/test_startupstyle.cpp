@@ -9,14 +9,17 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolButton>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace test_startupstyle {
@@ -70,6 +73,51 @@ TEST(ProgramStyle, AFocusedRadioButtonOrCheckBoxShowsItsFocusMarkWithoutTheTabKe
         EXPECT_EQ(drawn(element, *button, QStyle::State_HasFocus),
                   drawn(element, *button, QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange))
             << button->text().toStdString();
+    }
+}
+
+// A push button or a tool button with the focus shows its mark likewise: the focus that
+// Enter moved on, or that a window gave to a button, shows what the next Enter presses.
+TEST(ProgramStyle, AFocusedPushOrToolButtonShowsItsFocusMarkWithoutTheTabKey)
+{
+    auto* base = QStyleFactory::create(QStringLiteral("Fusion"));
+    ASSERT_NE(base, nullptr);
+    const std::unique_ptr<QStyle> style(shell::makeProgramStyle(base));
+    const auto paint = [](const std::function<void(QPainter&)>& draw) {
+        QImage image(QSize(120, 28), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        draw(painter);
+        return image;
+    };
+    QPushButton push(QStringLiteral("Nadaljuj"));
+    QToolButton tool;
+    tool.setText(QStringLiteral("..."));
+    const auto pushDrawn = [&](QStyle::State extra) {
+        QStyleOptionButton option;
+        option.initFrom(&push);
+        option.text = push.text();
+        option.rect = QRect(0, 0, 120, 28);
+        option.state = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Raised | extra;
+        return paint([&](QPainter& painter) { style->drawControl(QStyle::CE_PushButton, &option, &painter, &push); });
+    };
+    const auto toolDrawn = [&](QStyle::State extra) {
+        QStyleOptionToolButton option;
+        option.initFrom(&tool);
+        option.text = tool.text();
+        option.rect = QRect(0, 0, 120, 28);
+        option.subControls = QStyle::SC_ToolButton;
+        option.toolButtonStyle = Qt::ToolButtonTextOnly;
+        option.state = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Raised | extra;
+        return paint(
+            [&](QPainter& painter) { style->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, &tool); });
+    };
+    const std::pair<const char*, std::function<QImage(QStyle::State)>> buttons[] = {{"push button", pushDrawn},
+                                                                                    {"tool button", toolDrawn}};
+    for (const auto& [what, drawn] : buttons) {
+        EXPECT_NE(drawn(QStyle::State_HasFocus), drawn({})) << what;
+        EXPECT_EQ(drawn(QStyle::State_HasFocus), drawn(QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange))
+            << what;
     }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listfocus.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/windowconventions.h"
 #include "shell/procedures.h"
 #include "stock/serialhandover.h"
 
@@ -338,10 +339,24 @@ TEST_F(CardTest, F6InTheDateOpensTheCalendarAndTheDayChosenLocatesTheList)
     EXPECT_EQ(date->text(), QStringLiteral("14.01.2024"));
     platform::ui::ListController& card = list->controller();
     EXPECT_EQ(card.cellText(card.highlighted(), 3).trimmed(), QStringLiteral("5"));
+    // The list's locator shows the day chosen as a date, not as its day number.
+    EXPECT_EQ(card.locatorText(), QStringLiteral("14.01.2024"));
 
     date->setFocus(Qt::OtherFocusReason);
     press(date, Qt::Key_Return);
     EXPECT_NE(window->focusWidget(), date);
+}
+
+// Started on its own (the choice for the stock card starts it so), the card keeps neither
+// its place nor its size: the frame stores nothing for it.
+TEST_F(CardTest, StartedOnItsOwnTheCardKeepsNoPlace)
+{
+    history();
+    context_.values.insert(stock::cardkey::ODEAN, kProduct);
+    context_.values.insert(stock::cardkey::EnotaVnos, 1u);
+    std::unique_ptr<QWidget> window(stock::startBrowseKarticaArtikla(context_));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(platform::ui::keptPlace(*window), std::nullopt);
 }
 
 TEST_F(CardTest, HighlightedRowShowsItsHeaderAndPartner)

@@ -3,11 +3,13 @@
 
 #include "platform/services/printermodule.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -72,6 +74,11 @@ public:
         if (!request.fileName.isEmpty())
             if (auto* file = findChild<QLineEdit*>(QStringLiteral("filename")))
                 file->setText(QDir(request.fileFolder).filePath(request.fileName));
+        // A dialog whose choice prints nothing says what its button does.
+        if (!request.confirmCaption.isEmpty())
+            for (QDialogButtonBox* buttons : findChildren<QDialogButtonBox*>())
+                if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                    ok->setText(request.confirmCaption);
     }
 };
 

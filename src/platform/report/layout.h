@@ -174,6 +174,10 @@ struct PageSetup {
 };
 
 struct ReportLayout {
+    // The report's title as it prints it ("Promet za partnerja 1 - ..."): the preview's
+    // title and the name "Shrani kot PDF" proposes, where the report names none before
+    // its pass (ReportProcedure::title).
+    QString title;
     PageSetup page;
     ReportFont font;
     // At the top and bottom of every page (by default within the margins).

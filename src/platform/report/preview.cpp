@@ -32,7 +32,7 @@ constexpr qsizetype kPreviewSectionLength = 30;
 
 void showFailure(const QString& reason, QWidget* parent)
 {
-    showMessage(kNoticeTitle.toString(), u'|' + reason + u'|', MessageIcon::Warning,
+    showMessage(kFailureTitle.toString(), u'|' + reason + u'|', MessageIcon::Warning,
                 {QStringLiteral("OK")}, 1, parent);
 }
 

@@ -26,8 +26,11 @@ class QSpinBox;
 
 namespace platform::report {
 
-// The title of the report library's notices.
+// The title of the report library's notices: an empty and a cancelled report.
 inline constexpr QStringView kNoticeTitle = u"Please note...";
+// The title of an output that failed (a PDF file that cannot be written, a printer that
+// refused the pages): the program's own, as its other messages.
+inline constexpr QStringView kFailureTitle = u" OPOZORILO";
 
 // How the preview first fits the page into its window.
 enum class PreviewZoom : std::uint8_t { WholePage, PageWidth };
@@ -95,7 +98,7 @@ public:
     double dpiFor(QSizeF viewport, double screenDpi) const;
 
     // Asks for a printer and prints; true when the pages were printed. A failure is
-    // shown with "Please note...". Printing into a file proposes the file "Shrani kot PDF"
+    // shown under kFailureTitle. Printing into a file proposes the file "Shrani kot PDF"
     // proposes.
     bool print(QWidget* parent = nullptr);
     // Asks for a file name and writes the pages as PDF; true when written.

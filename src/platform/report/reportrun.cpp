@@ -11,9 +11,9 @@ namespace platform::report {
 
 namespace {
 
-void showNotice(QStringView text, MessageIcon icon, QWidget* window)
+void showNotice(QStringView text, MessageIcon icon, QWidget* window, QStringView title = kNoticeTitle)
 {
-    showMessage(kNoticeTitle.toString(), text.toString(), icon, {QStringLiteral("OK")}, 1, window);
+    showMessage(title.toString(), text.toString(), icon, {QStringLiteral("OK")}, 1, window);
 }
 
 }  // namespace
@@ -155,6 +155,9 @@ void ReportRun::reportEnded()
         return;
     const PassOutcome outcome = endedPassOutcome();
     if (outcome == PassOutcome::Completed && !pages_.isEmpty()) {
+        // The title the report printed, where it named none before its pass.
+        if (report_.title.trimmed().isEmpty() && writer_)
+            report_.title = writer_->layout().title.trimmed();
         presenter_(pages_, report_, context_.window, [this](ui::Response response) { end(Outcome::Shown, response); });
         return;
     }
@@ -224,7 +227,7 @@ Presenter defaultPresenter()
             break;
         }
         if (!error.isEmpty())
-            showNotice(u'|' + error + u'|', MessageIcon::Warning, window);
+            showNotice(u'|' + error + u'|', MessageIcon::Warning, window, kFailureTitle);
         done(ok ? ui::Response::Completed : ui::Response::Cancelled);
     };
 }

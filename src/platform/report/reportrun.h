@@ -82,7 +82,7 @@ enum class RunWorkFiles : std::uint8_t {
 
 struct ReportProcedure {
     QString procedure;  // "IzpisSifrantReferentov": error reporter, window and job titles
-    QString title;      // the preview's title and the PDF's proposed name; empty: `procedure`
+    QString title;      // the preview's title and the PDF's proposed name; empty: its layout's title
     ProgressTexts progress = ProgressTexts::report();
     ReportWork print;
     ReportDestination destination = ReportDestination::Preview;

@@ -65,6 +65,9 @@ struct PrinterRequest {
     // chosen last) and its name (empty: the dialog's own proposal).
     QString fileFolder;
     QString fileName;
+    // The caption of the button that confirms the choice; empty: the dialog's own
+    // ("Natisni"), for a dialog whose choice prints.
+    QString confirmCaption;
 };
 
 struct PrinterChoice {

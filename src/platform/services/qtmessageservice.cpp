@@ -536,6 +536,9 @@ public:
     // asked builds its own printer from the choice.
     std::optional<PrinterChoice> choosePrinter(const PrinterRequest& request) override
     {
+        // Cancelled (a named value: GCC takes the copy of a temporary one for a read of
+        // an uninitialised choice).
+        static const std::optional<PrinterChoice> kNoPrinterChoice;
         QString why;
         const PrinterModule* module = printerModule(&why);
         if (!module) {
@@ -548,7 +551,7 @@ public:
             asked.fileFolder = fileStartFolder(asked.fileFolder);
         return runDialog<std::optional<PrinterChoice>>(
             request.parent, [asked, module](QWidget* parent) { return module->makeDialog(asked, parent); },
-            module->dialogChoice, std::nullopt);
+            module->dialogChoice, kNoPrinterChoice);
     }
 };
 

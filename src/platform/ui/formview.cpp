@@ -427,21 +427,23 @@ void FormView::refresh()
     for (int i = 0; i < form_->fieldCount(); ++i) {
         FieldWidgets& w = fields_[std::size_t(i)];
         QFormLayout* rows = rowLayouts_[std::size_t(i)];
+        const bool enabled = !form_->isDisabled(i);
         // The row's prompt: the one a form step set, else the declaration's (a field
-        // beside another keeps the row's prompt).
+        // beside another keeps the row's prompt), greyed with its field.
         if (!form_->field(i).beside) {
             QWidget* held = w.row;
             while (held && rows->indexOf(held) < 0)
                 held = held->parentWidget();
-            if (auto* label = held ? qobject_cast<QLabel*>(rows->labelForField(held)) : nullptr)
+            if (auto* label = held ? qobject_cast<QLabel*>(rows->labelForField(held)) : nullptr) {
                 label->setText(form_->prompt(i));
+                label->setEnabled(enabled);
+            }
         }
         // A field that shares its row with another hides alone.
         if (rows->indexOf(w.row) >= 0)
             rows->setRowVisible(w.row, !form_->isHidden(i));
         else
             w.row->setVisible(!form_->isHidden(i));
-        const bool enabled = !form_->isDisabled(i);
         w.widget->setEnabled(enabled);
         for (QWidget* part : w.parts)
             if (part != w.button)

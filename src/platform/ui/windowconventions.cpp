@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFormLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -79,6 +81,92 @@ bool keepsEnter(const QWidget* widget)
     return false;
 }
 
+// The control a layout item holds first: the widget itself when it takes input or the
+// focus, else the first such control of its layout (a field and its "..." button in one
+// row count as the field).
+QWidget* firstControl(QLayoutItem* item, int depth = 0)
+{
+    if (!item || depth > 4)
+        return nullptr;
+    if (QWidget* widget = item->widget()) {
+        if (qobject_cast<QLabel*>(widget))
+            return nullptr;
+        if (widget->focusPolicy() != Qt::NoFocus || !widget->layout() || widget->focusProxy())
+            return widget->focusProxy() ? widget->focusProxy() : widget;
+        return firstControl(widget->layout(), depth + 1);
+    }
+    if (QLayout* layout = item->layout()) {
+        for (int i = 0; i < layout->count(); ++i)
+            if (QWidget* control = firstControl(layout->itemAt(i), depth + 1))
+                return control;
+    }
+    return nullptr;
+}
+
+// The field a prompt names: its buddy, or the field beside it in a form layout's row.
+QWidget* fieldOfPrompt(const QLabel& prompt)
+{
+    if (QWidget* buddy = prompt.buddy()) {
+        QWidgetItem item(buddy);
+        return firstControl(&item);
+    }
+    const QWidget* parent = prompt.parentWidget();
+    if (!parent)
+        return nullptr;
+    for (QFormLayout* form : parent->findChildren<QFormLayout*>()) {
+        if (form->parentWidget() != parent)
+            continue;
+        int row = -1;
+        QFormLayout::ItemRole role = QFormLayout::LabelRole;
+        form->getWidgetPosition(const_cast<QLabel*>(&prompt), &row, &role);
+        if (row >= 0 && role == QFormLayout::LabelRole)
+            return firstControl(form->itemAt(row, QFormLayout::FieldRole));
+    }
+    return nullptr;
+}
+
+// A prompt greys with its field: the prompts of `window` take their field's enabled state.
+void promptsFollowFields(QWidget& window)
+{
+    for (QLabel* prompt : window.findChildren<QLabel*>()) {
+        QWidget* named = fieldOfPrompt(*prompt);
+        if (!named)
+            continue;
+        const bool enabled = named->isEnabledTo(&window);
+        if (prompt->isEnabledTo(&window) != enabled)
+            prompt->setEnabled(enabled);
+    }
+}
+
+// The prompts of `window` follow their fields once the events of the moment are done:
+// never while a window is being built or torn down (a window that goes re-enables
+// another as it is deleted), and once for many fields changed together.
+void promptsFollowFieldsSoon(QWidget& window)
+{
+    constexpr const char* kPending = "zvPromptsPending";
+    if (window.property(kPending).toBool())
+        return;
+    window.setProperty(kPending, true);
+    QMetaObject::invokeMethod(
+        &window,
+        [shown = QPointer<QWidget>(&window)] {
+            if (!shown)
+                return;
+            shown->setProperty(kPending, false);
+            promptsFollowFields(*shown);
+        },
+        Qt::QueuedConnection);
+}
+
+// The window `widget` lies in: its window, or the content of the frame's child window.
+QWidget* programWindowOf(QWidget& widget)
+{
+    QWidget* w = &widget;
+    while (!w->isWindow() && !qobject_cast<const QMdiSubWindow*>(w->parentWidget()) && w->parentWidget())
+        w = w->parentWidget();
+    return isProgramWindow(*w) ? w : nullptr;
+}
+
 // Sits on the application: a key that the focused control (and the parents between it
 // and its window) left reaches the window, and is taken here before the window would
 // press a default button with it.
@@ -89,7 +177,26 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        if (!watched->isWidgetType())
+            return false;
+        if (event->type() == QEvent::EnabledChange) {
+            // A field enabled or disabled on its own (not with its window) takes its prompt along.
+            auto* widget = static_cast<QWidget*>(watched);
+            if (!qobject_cast<QLabel*>(widget) && !widget->isWindow() && widget->parentWidget() &&
+                widget->parentWidget()->isEnabled())
+                if (QWidget* window = programWindowOf(*widget))
+                    promptsFollowFieldsSoon(*window);
+            return false;
+        }
+        if (event->type() == QEvent::Show) {
+            // The fields a window disabled before it was shown.
+            auto* widget = static_cast<QWidget*>(watched);
+            if ((widget->isWindow() || qobject_cast<const QMdiSubWindow*>(widget->parentWidget())) &&
+                isProgramWindow(*widget))
+                promptsFollowFieldsSoon(*widget);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||

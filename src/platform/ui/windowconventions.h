@@ -8,6 +8,10 @@
 //   stays the control's; on any other control, once the control has had it (a line
 //   edit's returnPressed, a spin box taking its text), the focus moves on as Tab moves
 //   it, and no default button is pressed.
+// - A prompt greys with its field: a label that names a field (its buddy, or the field
+//   beside it in a form layout's row, the first control of a row of an entry and its
+//   button) takes the field's enabled state whenever the field's changes, and as the
+//   window shows.
 // Qt's own dialogs (message boxes, file and printer dialogs) and pop-ups keep their keys.
 //
 // A window, or one control of it, that takes Enter for itself declares it, and the

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -182,20 +184,41 @@ TEST(Preview, PrintHandedToTheReportsOwnOutputAsksForNoPrinter)
     EXPECT_TRUE(messages.printerRequests().empty());
 }
 
-TEST(Preview, PrinterThatIsNotThereIsReported)
+// An output that fails is told with its reason under the program's own Slovenian title:
+// "Please note..." stays the empty and the cancelled report's.
+TEST(Preview, AFailedOutputIsToldUnderTheProgramsOwnTitle)
 {
-    ScriptedMessageService messages;
-    const PageModel pages = threeA4Pages();
-    PreviewController preview(pages, {"IzpisTest"});
-    PrinterChoice choice;
-    choice.printerName = "Ni-takega-tiskalnika";
-    messages.answerPrinter(choice);
-    EXPECT_FALSE(preview.print());
-    EXPECT_EQ(preview.result(), ui::Response::Cancelled);
-    const std::vector<Message> shown = messages.shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "Please note...");
-    EXPECT_TRUE(shown[0].text.contains("Ni-takega-tiskalnika"));
+    const struct {
+        const char* what;
+        std::function<bool(PreviewController&, ScriptedMessageService&)> output;
+        const char* reason;
+    } cases[] = {
+        {"a printer that is not there",
+         [](PreviewController& preview, ScriptedMessageService& messages) {
+             PrinterChoice choice;
+             choice.printerName = "Ni-takega-tiskalnika";
+             messages.answerPrinter(choice);
+             return preview.print();
+         },
+         "Ni-takega-tiskalnika"},
+        {"a PDF saved into a folder that cannot be written",
+         [](PreviewController& preview, ScriptedMessageService& messages) {
+             messages.answerFile(QStringLiteral("/nonexistent-folder/izpis.pdf"));
+             return preview.saveAsPdf();
+         },
+         "/nonexistent-folder/izpis.pdf"},
+    };
+    for (const auto& c : cases) {
+        ScriptedMessageService messages;
+        const PageModel pages = threeA4Pages();
+        PreviewController preview(pages, {"IzpisTest"});
+        EXPECT_FALSE(c.output(preview, messages)) << c.what;
+        EXPECT_EQ(preview.result(), ui::Response::Cancelled) << c.what;
+        const std::vector<Message> shown = messages.shown();
+        ASSERT_EQ(shown.size(), 1u) << c.what;
+        EXPECT_EQ(shown[0].title, QStringLiteral(" OPOZORILO")) << c.what;
+        EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8(c.reason))) << c.what;
+    }
 }
 
 TEST(Preview, SavesThePagesAsPdf)

@@ -145,6 +145,7 @@ protected:
             const data::Record& row = work.record();
             const QString title = c.values().value("NAZIVIZPISA").toString();
             ReportLayout l;
+            l.title = title;
             l.page.paper = QSizeF(100, 80);
             l.pageHeader = band("Glava", 10, {text(0, 0, 50, 5, title), pageNumber(60, 0, 20, 5)});
             l.groups = {group("Skupina", fieldOf(row, "SKUPINA"))
@@ -305,6 +306,29 @@ TEST_F(ReportRunTest, APassReadingOneStateOpensTheFilesItNamesBeforeItsFirstRead
         run.setPresenter(recording(ui::Response::Completed));
         ASSERT_TRUE(runToEnd(run));
         EXPECT_EQ(run.outcome(), c.outcome);
+    }
+}
+
+// The pages go to the preview under the report's title: the one it named before its pass,
+// else the one its layout printed; never its procedure's name.
+TEST_F(ReportRunTest, ThePreviewGetsTheTitleTheReportPrinted)
+{
+    addMembers(kMembers);
+    const struct {
+        const char* named;
+        const char* shown;
+    } cases[] = {{"", "Seznam članov"}, {"Člani 2026", "Člani 2026"}};
+    for (const auto& c : cases) {
+        ReportProcedure procedure = report();
+        procedure.title = QString::fromUtf8(c.named);
+        ReportRun run(context_, {preparation()}, procedure);
+        QString presented;
+        run.setPresenter([&presented](const PageModel&, const ReportProcedure& r, QWidget*, ui::Continuation done) {
+            presented = r.title;
+            done(ui::Response::Completed);
+        });
+        ASSERT_TRUE(runToEnd(run));
+        EXPECT_EQ(presented, QString::fromUtf8(c.shown)) << c.named;
     }
 }
 

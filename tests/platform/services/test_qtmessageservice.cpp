@@ -809,6 +809,17 @@ TEST(QtMessageService, QtsOwnButtonsAndTheFileAndPrinterDialogsAreSlovenian)
     (void)MessageService::current().choosePrinter({"Select Printer", {}, 1, 2, nullptr});
     EXPECT_TRUE(printerButtons.contains(QString::fromUtf8("Prekliči"))) << printerButtons.join(u'|').toStdString();
     EXPECT_TRUE(printerButtons.contains(QStringLiteral("&Natisni"))) << printerButtons.join(u'|').toStdString();
+
+    // A dialog that only chooses (the printer set-up) says so on its button.
+    whenShown<QDialog>([&](QDialog* dialog) {
+        printerButtons = captions(dialog);
+        dialog->reject();
+    });
+    PrinterRequest setUp{"Nastavitev tiskalnika", {}, 1, 0, nullptr};
+    setUp.confirmCaption = QStringLiteral("Izberi");
+    (void)MessageService::current().choosePrinter(setUp);
+    EXPECT_TRUE(printerButtons.contains(QStringLiteral("Izberi"))) << printerButtons.join(u'|').toStdString();
+    EXPECT_FALSE(printerButtons.contains(QStringLiteral("&Natisni"))) << printerButtons.join(u'|').toStdString();
 }
 
 }  // namespace test_qtmessageservice

@@ -6,7 +6,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -279,6 +283,63 @@ TEST(EnterKeyTest, AWindowThatDeclaredEnterKeepsItAndAFrameChildMovesOnWithinIts
         press(from, Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), to);
     }
+}
+
+// A prompt greys with its field in every window, a hand-built one too: a form row's
+// prompt (its buddy the entry, or the row of an entry and its button), a grid's prompt
+// that names its entry; whether the field was disabled before the window showed or later,
+// and after the whole window was disabled and enabled again.
+TEST(PromptTest, APromptFollowsItsFieldsEnabledStateInEveryWindow)
+{
+    platform::ui::installWindowConventions();
+    QDialog window;
+    auto* column = new QVBoxLayout(&window);
+    auto* form = new QFormLayout;
+    column->addLayout(form);
+    auto* plain = new QLineEdit;
+    form->addRow(QStringLiteral("Naziv:"), plain);
+    auto* dated = new QLineEdit;
+    auto* row = new QHBoxLayout;
+    row->addWidget(dated);
+    row->addWidget(DateField::makeButton());
+    form->addRow(QStringLiteral("Datum prodaje:"), row);
+    auto* grid = new QGridLayout;
+    column->addLayout(grid);
+    auto* named = new QLineEdit;
+    auto* gridPrompt = new QLabel(QStringLiteral("Šifra:"));
+    gridPrompt->setBuddy(named);
+    grid->addWidget(gridPrompt, 0, 0);
+    grid->addWidget(named, 0, 1);
+    const auto prompt = [&window](const char* text) -> QLabel* {
+        for (QLabel* label : window.findChildren<QLabel*>())
+            if (label->text() == QString::fromUtf8(text))
+                return label;
+        return nullptr;
+    };
+    const std::pair<QLineEdit*, const char*> fields[] = {
+        {plain, "Naziv:"}, {dated, "Datum prodaje:"}, {named, "Šifra:"}};
+    const auto check = [&](const char* when) {
+        QApplication::processEvents();  // the prompts follow once the change is done
+        for (const auto& [field, text] : fields) {
+            QLabel* label = prompt(text);
+            ASSERT_TRUE(label) << text;
+            EXPECT_EQ(label->isEnabled(), field->isEnabled()) << text << " " << when;
+        }
+    };
+    dated->setEnabled(false);  // before the window shows
+    window.show();
+    check("shown");
+    EXPECT_FALSE(prompt("Datum prodaje:")->isEnabled());
+    dated->setEnabled(true);
+    plain->setEnabled(false);
+    named->setEnabled(false);
+    check("after a change");
+    EXPECT_FALSE(prompt("Naziv:")->isEnabled());
+    window.setEnabled(false);
+    window.setEnabled(true);
+    check("with the window enabled again");
+    plain->setEnabled(true);
+    check("enabled again");
 }
 
 }  // namespace test_datefield

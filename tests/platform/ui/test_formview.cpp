@@ -750,6 +750,47 @@ TEST_F(FormViewTest, ADateFieldsCalendarButtonOpensTheCalendarOnlyWhileTheFieldT
     }
 }
 
+// A prompt greys with its field: a field disabled as the form opens, or later by a step,
+// shows its prompt greyed beside its greyed entry (and its button), and both come back
+// together.
+TEST_F(FormViewTest, APromptFollowsItsFieldsEnabledState)
+{
+    decl_.fields = {entryField("UNIT:NO", "Skladišče:", "@n3B"),
+                    entryField("UNIT:NAME", "Naziv:", "@s30"),
+                    entryField("UNIT:OPENED", "Odprto:", "@d6.").withCalendar(QStringLiteral("...")),
+                    entryField("UNIT:COUNTRY", "Država:", "@s5")};
+    decl_.opening = [](FormController& form) { form.setDisabled(2, true); };  // disabled at opening
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(1, 0, answers);
+    ASSERT_TRUE(view);
+    const auto prompt = [view](const char* text) -> QLabel* {
+        for (QLabel* label : view->findChildren<QLabel*>())
+            if (label->text() == QString::fromUtf8(text))
+                return label;
+        return nullptr;
+    };
+    const struct {
+        int field;
+        const char* prompt;
+    } fields[] = {{1, "Naziv:"}, {2, "Odprto:"}, {3, "Država:"}};
+    const auto check = [&](const std::vector<bool>& enabled, const char* when) {
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            QLabel* label = prompt(fields[i].prompt);
+            ASSERT_TRUE(label) << fields[i].prompt;
+            EXPECT_EQ(view->fieldWidget(fields[i].field)->isEnabled(), bool(enabled[i])) << fields[i].prompt << when;
+            EXPECT_EQ(label->isEnabled(), bool(enabled[i])) << fields[i].prompt << " " << when;
+        }
+    };
+    check({true, false, true}, "at opening");
+    view->form().setDisabled(2, false);
+    view->form().setDisabled(3, true);
+    check({true, true, false}, "after the step");
+    view->form().setDisabled(1, true);
+    view->form().setDisabled(3, false);
+    check({false, true, true}, "after the next step");
+    view->cancelButton()->click();
+}
+
 TEST_F(FormViewTest, LookupByNameTakesACodeClearsItOrShowsThatNothingMatches)
 {
     add(u"CTRY", {{u"CODE", QStringLiteral("SI")}, {u"NAME", QStringLiteral("Slovenija")}});
