@@ -158,8 +158,9 @@ void promptsFollowFieldsSoon(QWidget& window)
         Qt::QueuedConnection);
 }
 
-// The window `widget` lies in: its window, or the content of the frame's child window.
-QWidget* programWindowOf(QWidget& widget)
+// The window whose prompts follow `widget`: its window, or the content of the frame's child
+// window; none outside the program's windows.
+QWidget* promptWindowOf(QWidget& widget)
 {
     QWidget* w = &widget;
     while (!w->isWindow() && !qobject_cast<const QMdiSubWindow*>(w->parentWidget()) && w->parentWidget())
@@ -184,7 +185,7 @@ protected:
             auto* widget = static_cast<QWidget*>(watched);
             if (!qobject_cast<QLabel*>(widget) && !widget->isWindow() && widget->parentWidget() &&
                 widget->parentWidget()->isEnabled())
-                if (QWidget* window = programWindowOf(*widget))
+                if (QWidget* window = promptWindowOf(*widget))
                     promptsFollowFieldsSoon(*window);
             return false;
         }
