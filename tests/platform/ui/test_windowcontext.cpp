@@ -114,6 +114,36 @@ TEST_F(WindowContextTest, AContextsWindowsEndCancelledWhileItStandsAndAnswerNoOn
     }
 }
 
+// A form whose window outlives its context (the context destroyed while the form was
+// open, its window deleted after) leaves the gone context's files alone: its lookup's
+// code list went with the context (AddressSanitizer found the lookup closing it).
+TEST_F(WindowContextTest, AFormsWindowOutlivingItsContextLeavesTheGoneContextsFilesAlone)
+{
+    add(u"CTRY", {{u"CODE", QStringLiteral("SI")}, {u"NAME", QStringLiteral("Slovenija")}});
+    form_.fields.push_back(entryField("UNIT:COUNTRY", "Država:", "@s5")
+                               .withLookup({QStringLiteral("CTRY:CODE"), QStringLiteral("CTRY:NAME"),
+                                            QStringLiteral("UNIT:COUNTRY"), QStringLiteral("CTRY:CODEKEY"),
+                                            QStringLiteral("CTRY:NAMEKEY"), {}}));
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    auto own = std::make_unique<WindowContext>(env_, QStringLiteral("BrowseUNIT"));
+    own->window = window.get();
+    FileAccess& units = *own->data().file(u"UNIT");
+    ASSERT_EQ(units.open(), Status::Ok);
+    units.record().clear();
+    units.record().setInteger(u"NO", 1);
+    ASSERT_EQ(units.fetch(u"UNIT:NOKEY"), Status::Ok);
+    std::vector<Response> answers;
+    openForm(form_, *own, Request::Change, [&](Response r) { answers.push_back(r); });
+    ASSERT_EQ(window->findChildren<FormView*>().size(), 1);
+    EXPECT_TRUE(own->data().file(u"CTRY")->isOpen());  // the lookup's code list
+
+    own.reset();
+    window.reset();  // the form's window with its lookup
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(messages_.shown().empty());
+}
+
 TEST_F(WindowContextTest, ClosingTheMdiChildCancelsTheInsertFormItsListCalled)
 {
     QMdiArea area;
