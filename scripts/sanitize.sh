@@ -27,8 +27,7 @@ case "${1:-}" in
 esac
 export QT_QPA_PLATFORM=offscreen
 # Leaks are not looked for: Qt, fontconfig and the tests' own ends keep memory to the
-# end on purpose. Findings inside the libraries the program uses that are theirs to
-# mend are named, each with its reason, in scripts/sanitize-suppressions.txt.
+# end on purpose. Nothing is suppressed.
 export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/Testing/Temporary"
