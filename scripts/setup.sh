@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need (only those missing),
-# then configures and builds into ./build. Run by run.sh and test.sh; arguments go to
-# the CMake configure step.
+# then configures and builds into ./build (or the folder ZV_BUILD_DIR names). Run by
+# run.sh, test.sh and sanitize.sh; arguments go to the CMake configure step.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -26,7 +26,8 @@ if ((${#missing[@]})); then
 fi
 
 # A new build folder is built by Ninja; one made before keeps its generator.
+build=${ZV_BUILD_DIR:-build}
 generator=()
-[ -f build/CMakeCache.txt ] || generator=(-G Ninja)
-cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build build -j"$(nproc)"
+[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
+cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$build" -j"$(nproc)"

@@ -255,7 +255,7 @@ MenjavaKupca* MenjavaKupca::topmost(const WindowContext& context)
 
 void MenjavaKupca::open(std::function<void(std::optional<std::uint32_t>)> done)
 {
-    done_ = std::move(done);
+    done_ = context_.answering(std::move(done));
     open_ = true;
     ticket_ = context_.windowOpened([this] { cancel(); });
     OpenWindows<MenjavaKupca>::add(shared_from_this());

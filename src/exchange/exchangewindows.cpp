@@ -144,7 +144,7 @@ QString ExchangeWindow::dateText() const
 
 bool ExchangeWindow::open(std::function<void(ExchangeAnswer)> done)
 {
-    done_ = std::move(done);
+    done_ = context_.answering(std::move(done));
     if (const QString problem = exchangeSettingsProblem(pair_.settings(), transferFolder_); !problem.isEmpty()) {
         warn(exchangetexts::kWarningTitle, problem, context_.window);
         if (done_)

@@ -570,7 +570,7 @@ void OknoIzpisNalepk(WindowContext& context, const LabelCall& call, Continuation
             return new LabelWindow(context, LabelWindow::Kind::Product, LabelWindowValues(productLabelSheet(), call),
                                    parent);
         },
-        [done = std::move(done)](QDialog* dialog) {
+        [done = context.answering(std::move(done))](QDialog* dialog) {
             const auto* window = static_cast<LabelWindow*>(dialog);
             if (done)
                 done(window && window->prints() > 0 ? Response::Completed : Response::Cancelled);
@@ -603,7 +603,7 @@ void OknoIzpisNalepkIzbranih(WindowContext& context, LabelSheetKind sheet,
             lastWithoutPrice() = false;
             return new LabelWindow(context, LabelWindow::Kind::Marked, std::move(values), parent);
         },
-        [done = std::move(done)](QDialog* dialog) {
+        [done = context.answering(std::move(done))](QDialog* dialog) {
             const auto* window = static_cast<LabelWindow*>(dialog);
             if (window && window->confirmed())
                 done(window->values());

@@ -448,6 +448,7 @@ void makeNote(WindowContext& context, const DocumentId& id, std::uint16_t kind, 
 
 void OknoIzdelavaDobavnice(WindowContext& context, Request, Continuation done)
 {
+    done = context.answering(std::move(done));
     const std::optional<DocumentId> id = handedDocument(context.values);
     if (!id || !context.window) {
         if (done)

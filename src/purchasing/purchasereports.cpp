@@ -1073,7 +1073,7 @@ void OknoMenuIzpNabava(WindowContext& context, Request, platform::ui::Continuati
 {
     platform::openWindowDialog(
         context.window, [&context](QWidget* parent) -> QDialog* { return new PurchaseReportsMenu(context, parent); },
-        [done = std::move(done)](QDialog*) {
+        [done = context.answering(std::move(done))](QDialog*) {
             if (done)
                 done(Response::Completed);
         });

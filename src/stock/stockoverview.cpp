@@ -117,15 +117,30 @@ platform::ui::ListDeclaration browsePregledZalogList(DataContext&, std::uint16_t
     return d;
 }
 
+namespace {
+
+// The overview's list with the declaration it runs on: one object, so that the window
+// keeps both until its views are gone and the list closes (keeping its layout by the
+// declaration's names) before its declaration goes.
+struct OverviewList {
+    OverviewList(WindowContext& context, platform::ui::ListDeclaration d)
+        : declaration(std::move(d)), list(context, declaration, context.settings)
+    {
+    }
+    platform::ui::ListDeclaration declaration;
+    platform::ui::ListController list;
+};
+
+}  // namespace
+
 BrowsePregledZalogWindow::BrowsePregledZalogWindow(WindowContext& context, QWidget* parent)
-    : platform::ui::ListWindow(context, parent),
-      data_(context.data()),
-      declaration_(std::make_unique<platform::ui::ListDeclaration>(
-          browsePregledZalogList(context.data(), std::uint16_t(context.values.value(overviewkey::Enota).toUInt()))))
+    : platform::ui::ListWindow(context, parent), data_(context.data())
 {
-    list_ = adopt(std::make_unique<platform::ui::ListController>(context, *declaration_, context.settings));
+    const auto warehouse = std::uint16_t(context.values.value(overviewkey::Enota).toUInt());
+    auto overview = std::make_unique<OverviewList>(context, browsePregledZalogList(context.data(), warehouse));
+    list_ = &adopt(std::move(overview))->list;
     const platform::ui::ListView* view = build({
-        .title = declaration_->title,
+        .title = list_->declaration().title,
         .open = [this] { return list_->open(); },
         .list = [this]() -> platform::ui::ListController& { return *list_; },
         .strip =

@@ -59,8 +59,7 @@ public:
 private:
     void showWarehouse();
     platform::data::DataContext& data_;
-    std::unique_ptr<platform::ui::ListDeclaration> declaration_;
-    platform::ui::ListController* list_ = nullptr;
+    platform::ui::ListController* list_ = nullptr;  // with its declaration, kept by the window (adopt)
     std::int64_t shownCode_ = -1;  // the warehouse the fields show; -1: none yet
 };
 

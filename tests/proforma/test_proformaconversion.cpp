@@ -344,7 +344,7 @@ TEST_F(ConversionTest, TheNoteWindowAndItsPickerGoWithTheListThatOpenedThem)
         return !opener && !note && !picker;
     }));
     EXPECT_FALSE(noteOutlivedTheContext);
-    EXPECT_TRUE(answered);
+    EXPECT_FALSE(answered);  // its caller, the list, went with the context
     expectNothingWritten();
 }
 

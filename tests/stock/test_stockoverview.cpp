@@ -10,7 +10,9 @@
 #include <QLayout>
 #include <QPushButton>
 
+#include "platform/config/inifile.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listsettings.h"
 #include "platform/ui/listview.h"
 #include "products/productreportfields.h"
 #include "shell/globals.h"
@@ -109,6 +111,35 @@ TEST_F(OverviewTest, TheFieldsAboveTheListShowTheHighlightedRowsWarehouse)
     window.resize(800, 500);
     window.layout()->activate();
     EXPECT_LT(code->geometry().bottom(), window.view()->geometry().top());
+}
+
+// The window's list keeps its sort when the window goes, for the next opening: the list
+// closes while the declaration it keeps the sort by is still there (AddressSanitizer
+// found it reading a declaration the window had freed before; the plain build may show
+// nothing).
+TEST_F(OverviewTest, TheWindowGoingKeepsTheListsSortForTheNextOpening)
+{
+    const QString ini = folder_.file(QStringLiteral("KAL.INI"));
+    context_.settings = platform::Settings(std::make_shared<platform::IniFile>(ini));
+    context_.values = {{overviewkey::Enota, 2}};
+    constexpr int kStock = 3;  // "Zaloga"
+    {
+        BrowsePregledZalogWindow window(context_);
+        ASSERT_TRUE(window.opened());
+        EXPECT_TRUE(window.list().sortByColumn(kStock));
+        EXPECT_TRUE(window.list().sortByColumn(kStock));  // again: the other way
+    }
+    const platform::ui::ListDeclaration d = browsePregledZalogList(context_.data(), 2);
+    const auto kept =
+        platform::ui::readListSort(platform::Settings(std::make_shared<platform::IniFile>(ini)), d.procedure, d.listControl);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->column, kStock + 1);
+    EXPECT_FALSE(kept->ascending);
+    BrowsePregledZalogWindow again(context_);
+    ASSERT_TRUE(again.opened());
+    EXPECT_EQ(again.list().sortColumn(), kStock);
+    EXPECT_FALSE(again.list().ascending());
+    context_.settings.reset();
 }
 
 TEST_F(OverviewTest, ThePrintWindowIsHandedTheListsWarehouse)

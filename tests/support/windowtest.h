@@ -29,6 +29,11 @@ namespace testsupport {
 class WindowTest : public DataFolderTest {
 protected:
     WindowTest() : DataFolderTest(dictionary::files()), context_(env_, QStringLiteral("test")) {}
+    // The windows a test left open end while the whole fixture stands: their callers'
+    // continuations (a test's answer, kept by the derived fixture) still reach what they
+    // write. By the time the context goes, in this class's destructor, the derived
+    // fixture's members are gone, and the context ends its windows without answering.
+    void TearDown() override { context_.closeWindows(); }
     // A window a test left to deleteLater goes while the context and the data files it
     // listens to still exist, not in a later test after they are gone.
     ~WindowTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

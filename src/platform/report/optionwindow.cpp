@@ -540,7 +540,7 @@ void openOptionWindow(ui::WindowContext& context, const std::function<OptionWind
 {
     openWindowDialog(
         context.window, [&make](QWidget* parent) -> QDialog* { return make(parent); },
-        [&context, done = std::move(done)](QDialog* dialog) {
+        [&context, done = context.answering(std::move(done))](QDialog* dialog) {
             auto* window = static_cast<OptionWindow*>(dialog);
             Response response = window ? window->response() : Response::Cancelled;
             if (window && window->closedBySecondStart()) {

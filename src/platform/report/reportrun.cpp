@@ -48,7 +48,7 @@ void ReportRun::start(ui::Continuation done)
 {
     if (!passes_.empty() || finished_)
         return;
-    done_ = std::move(done);
+    done_ = context_.answering(std::move(done));
     context_.zahtevaOkna = ui::Request::None;
     context_.odzivOkna = ui::Response::None;
     values_ = context_.values;

@@ -120,7 +120,11 @@ void DateField::take(const QString& text)
 
 bool DateField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == entry_) {
+    // The entry's events only while it is a line edit: ~QWidget still sends some (the
+    // focus leaving it) after ~QLineEdit has run, and the pointer kept to it must not be
+    // read as a line edit then. qobject_cast asks the object what it is now.
+    const auto* entry = qobject_cast<const QLineEdit*>(watched);
+    if (entry && entry == entry_) {
         if (event->type() == QEvent::EnabledChange || event->type() == QEvent::ReadOnlyChange)
             showState();
         if (event->type() == QEvent::KeyPress) {

@@ -246,7 +246,7 @@ void FormController::closeFiles()
 void FormController::open(Continuation done)
 {
     const auto keep = weak_from_this().lock();  // the continuation may release this form
-    done_ = std::move(done);
+    done_ = context_.answering(std::move(done));
     request_ = context_.zahtevaOkna;
     context_.zahtevaOkna = Request::None;
     context_.odzivOkna = Response::None;

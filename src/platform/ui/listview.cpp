@@ -940,7 +940,7 @@ void openListWindow(WindowContext& context, const ListDeclaration& declaration, 
                 QMetaObject::invokeMethod(window, [window] { window->reject(); }, Qt::QueuedConnection);
             return window;
         },
-        [&context, done = std::move(done)](QDialog* dialog) {
+        [&context, done = context.answering(std::move(done))](QDialog* dialog) {
             const auto* window = static_cast<ListDialog*>(dialog);
             const Response response = window ? window->response() : Response::Cancelled;
             context.odzivOkna = response;

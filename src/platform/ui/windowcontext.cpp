@@ -11,7 +11,11 @@ WindowContext::WindowContext(data::DataEnvironment& environment, QString procedu
     installWindowConventions();
 }
 
-WindowContext::~WindowContext() { closeWindows(); }
+WindowContext::~WindowContext()
+{
+    callers_.reset();  // the windows it ends answer no one
+    closeWindows();
+}
 
 int WindowContext::windowOpened(std::function<void()> end)
 {

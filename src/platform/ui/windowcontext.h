@@ -12,8 +12,14 @@
 // Every window open in a context (the started list, the forms and pickers it
 // called) registers how it ends. When the context's window goes away, or the
 // context itself, closeWindows() ends them, the one opened last first: a form
-// cancels without asking (its reserved new record removed) and every caller's
-// continuation gets Cancelled, while the context's files are still there.
+// cancels without asking (its reserved new record removed), while the context's
+// files are still there. What a caller's continuation hears then:
+// - the context's window closes (the context stands): every caller gets Cancelled;
+// - the context itself is being destroyed: no continuation is called. Whoever called
+//   a window of the context goes with it or went before it (the list or form that
+//   called, the procedure's window, the object that owns the context, a test's
+//   fixture), and a caller gone must not be called. A window takes its caller's
+//   continuation through answering(), which keeps this rule for it.
 
 #include <cstdint>
 #include <functional>
@@ -82,6 +88,19 @@ public:
     // Ends every window still open, the one opened last first.
     void closeWindows();
 
+    // The continuation through which a window of this context answers its caller:
+    // `done` while the context stands, nothing once the context is being destroyed.
+    template <class... Answer>
+    std::function<void(Answer...)> answering(std::function<void(Answer...)> done) const
+    {
+        if (!done)
+            return done;
+        return [callers = std::weak_ptr<const void>(callers_), done = std::move(done)](Answer... answer) {
+            if (!callers.expired())
+                done(answer...);
+        };
+    }
+
     // Expires once the context has gone (its files with it): what a window keeps beyond
     // its context (the lookups of a form whose window outlives it) leaves its files alone.
     std::weak_ptr<const void> lifetime() const { return lifetime_; }
@@ -93,6 +112,9 @@ private:
     int lastTicket_ = 0;
     // Last, so that it expires first, before the files go.
     std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
+    // Released as the context's destruction begins, before it ends its windows: the
+    // continuations given through answering() are called no more.
+    std::shared_ptr<const void> callers_ = std::make_shared<int>(0);
 };
 
 }  // namespace platform::ui

@@ -438,9 +438,9 @@ TEST_F(ReportRunTest, CancellingTheReportDropsItsPagesAndSaysItWasCancelled)
 TEST_F(ReportRunTest, ContextThatEndsEndsTheRunOnceWhileItsContextIsStillThere)
 {
     // The window's context goes (its MDI child closed) while a pass runs or while the
-    // preview is open: the run ends at once with Cancelled, and what arrives later (the
-    // pass's end, the preview's answer as its window goes) neither answers again nor
-    // touches the context that is gone.
+    // preview is open: the run ends at once, answering no one (its caller went with the
+    // context), and what arrives later (the pass's end, the preview's answer as its
+    // window goes) neither answers nor touches the context that is gone.
     addMembers(kMembers);
     for (const bool previewOpen : {false, true}) {
         holding_ = false;
@@ -457,14 +457,15 @@ TEST_F(ReportRunTest, ContextThatEndsEndsTheRunOnceWhileItsContextIsStillThere)
         ASSERT_TRUE(responses.empty());
 
         context.reset();
-        EXPECT_EQ(responses, std::vector<ui::Response>{ui::Response::Cancelled}) << previewOpen;
+        EXPECT_TRUE(responses.empty()) << previewOpen;
         EXPECT_TRUE(run.isFinished());
+        EXPECT_EQ(run.outcome(), ReportRun::Outcome::Cancelled);
         if (previewOpen)
             previewDone(ui::Response::Completed);
         else
             ASSERT_TRUE(reporttest::waitFor([&run] { return run.currentPass()->outcome().has_value(); }));
         QCoreApplication::processEvents();
-        EXPECT_EQ(responses.size(), 1u) << previewOpen;
+        EXPECT_TRUE(responses.empty()) << previewOpen;
         EXPECT_TRUE(messages_.shown().empty()) << previewOpen;
     }
 }

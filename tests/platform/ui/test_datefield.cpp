@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -16,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QToolButton>
@@ -191,6 +194,20 @@ TEST_F(DateFieldTest, TheButtonFollowsItsEntrysEnabledState)
     DateField::attach(off, kPicture, offButton);
     EXPECT_FALSE(offButton->isEnabled());
     delete offButton;
+}
+
+// An entry destroyed while it has the focus: ~QWidget sends it the focus-out after
+// ~QLineEdit has run, and its date field, still watching, must not take it for a line
+// edit then (UndefinedBehaviorSanitizer's check of the dynamic type fails the test
+// otherwise; the plain build shows nothing). The field goes with its entry.
+TEST_F(DateFieldTest, AnEntryBeingDestroyedIsNotTakenForALineEdit)
+{
+    QApplication::setActiveWindow(&window_);
+    entry_->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(entry_->hasFocus());
+    const QPointer<DateField> field = field_;
+    delete std::exchange(entry_, nullptr);
+    EXPECT_TRUE(field.isNull());
 }
 
 // Enter in every window, without the window asking for it: a line edit, a check box and

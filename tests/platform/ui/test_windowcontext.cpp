@@ -1,6 +1,7 @@
 // Windows open in a context end with its window: a form waiting on a reserved new
-// record cancels and removes it, and every caller hears Cancelled. Forms keep their
-// place; F6 in a list opens the calendar.
+// record cancels and removes it, and every caller hears Cancelled; a context being
+// destroyed ends them answering no one. Forms keep their place; F6 in a list opens the
+// calendar.
 
 #include "formfixture.h"
 
@@ -63,21 +64,84 @@ protected:
     ListDeclaration list_;
 };
 
-TEST_F(WindowContextTest, ContextThatEndsCancelsItsFormAndRemovesTheReservedRecord)
+// A context's windows end with it either way: a form cancels and removes its reserved
+// record without asking. Its caller hears Cancelled while the context stands (its window
+// closed); a context being destroyed answers no one, since whoever called goes with it:
+// a form's and a picker's caller, a test's fixture (whose answer would be written after
+// the fixture's own members are gone).
+TEST_F(WindowContextTest, AContextsWindowsEndCancelledWhileItStandsAndAnswerNoOneAsItGoes)
 {
+    struct Case {
+        const char* how;
+        bool destroyed;  // else its windows are closed
+        bool picker;     // a picker list over the form, both windows of the context
+        std::vector<Response> answers;
+    };
+    const Case cases[] = {
+        {"windows closed", false, false, {Response::Cancelled}},
+        {"context destroyed", true, false, {}},
+        {"picker's windows closed", false, true, {Response::Cancelled, Response::Cancelled}},
+        {"picker's context destroyed", true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QWidget window;
+        auto own = std::make_unique<WindowContext>(env_, QStringLiteral("BrowseUNIT"));
+        if (c.picker) {
+            window.show();
+            own->window = &window;
+        }
+        FileAccess& units = *own->data().file(u"UNIT");
+        ASSERT_EQ(units.open(), Status::Ok);
+        ASSERT_EQ(units.prime(), Status::Ok);
+        std::vector<Response> answers;
+        openForm(form_, *own, Request::Insert, [&](Response r) { answers.push_back(r); });
+        ASSERT_NE(FormController::topmost(*own), nullptr);
+        if (c.picker)
+            openList(list_, *own, Request::Select, [&](Response r) { answers.push_back(r); });
+        EXPECT_EQ(storedNames().size(), 2u);  // the reserved record
+
+        if (c.destroyed) {
+            own.reset();
+        } else {
+            own->closeWindows();
+            EXPECT_EQ(FormController::topmost(*own), nullptr);
+            EXPECT_EQ(units.close(), Status::Ok);
+        }
+        EXPECT_EQ(answers, c.answers);
+        EXPECT_EQ(storedNames(), std::vector<QString>{QStringLiteral("Centrala")});
+        EXPECT_TRUE(messages_.shown().empty());  // nobody is asked to save
+    }
+}
+
+// A form whose window outlives its context (the context destroyed while the form was
+// open, its window deleted after) leaves the gone context's files alone: its lookup's
+// code list went with the context (AddressSanitizer found the lookup closing it).
+TEST_F(WindowContextTest, AFormsWindowOutlivingItsContextLeavesTheGoneContextsFilesAlone)
+{
+    add(u"CTRY", {{u"CODE", QStringLiteral("SI")}, {u"NAME", QStringLiteral("Slovenija")}});
+    form_.fields.push_back(entryField("UNIT:COUNTRY", "Država:", "@s5")
+                               .withLookup({QStringLiteral("CTRY:CODE"), QStringLiteral("CTRY:NAME"),
+                                            QStringLiteral("UNIT:COUNTRY"), QStringLiteral("CTRY:CODEKEY"),
+                                            QStringLiteral("CTRY:NAMEKEY"), {}}));
+    auto window = std::make_unique<QWidget>();
+    window->show();
     auto own = std::make_unique<WindowContext>(env_, QStringLiteral("BrowseUNIT"));
+    own->window = window.get();
     FileAccess& units = *own->data().file(u"UNIT");
     ASSERT_EQ(units.open(), Status::Ok);
-    ASSERT_EQ(units.prime(), Status::Ok);
+    units.record().clear();
+    units.record().setInteger(u"NO", 1);
+    ASSERT_EQ(units.fetch(u"UNIT:NOKEY"), Status::Ok);
     std::vector<Response> answers;
-    openForm(form_, *own, Request::Insert, [&](Response r) { answers.push_back(r); });
-    ASSERT_NE(FormController::topmost(*own), nullptr);
-    EXPECT_EQ(storedNames().size(), 2u);  // the reserved record
+    openForm(form_, *own, Request::Change, [&](Response r) { answers.push_back(r); });
+    ASSERT_EQ(window->findChildren<FormView*>().size(), 1);
+    EXPECT_TRUE(own->data().file(u"CTRY")->isOpen());  // the lookup's code list
 
     own.reset();
-    EXPECT_EQ(answers, std::vector<Response>{Response::Cancelled});
-    EXPECT_EQ(storedNames(), std::vector<QString>{QStringLiteral("Centrala")});
-    EXPECT_TRUE(messages_.shown().empty());  // nobody is asked to save
+    window.reset();  // the form's window with its lookup
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(messages_.shown().empty());
 }
 
 TEST_F(WindowContextTest, ClosingTheMdiChildCancelsTheInsertFormItsListCalled)
