@@ -562,6 +562,11 @@ ServerLogin loginOf(PGconn* conn, const std::string& state)
                     out.passwordFile = QString::fromUtf8(o->val);
             pq().PQconninfoFree(options);
         }
+        const QFileInfo file(out.passwordFile);
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        out.passwordFileIgnored = out.fault == Fault::Missing && !out.passwordFile.isEmpty() && file.isFile() &&
+                                  (file.permissions() & others);
     }
     return out;
 }
