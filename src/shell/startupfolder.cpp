@@ -6,6 +6,7 @@
 #include "platform/config/settings.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
+#include "platform/data/fileerrors.h"
 #include "platform/data/pgstore.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
@@ -176,11 +177,21 @@ QString serverFault(const QString& server, const platform::data::FileError& erro
 {
     using Fault = platform::data::ServerLogin::Fault;
     const QString end = QStringLiteral(" Program se konča, ne da bi karkoli spremenil.");
-    const QString reason = QStringLiteral("|| Razlog: ") + error.text + QStringLiteral("|| ");
+    // The server's and libpq's words, without the name of the error number in front.
+    const QString named = platform::data::fileErrorName(error.code) + QStringLiteral(": ");
+    const QString said = error.text.startsWith(named) ? error.text.mid(named.size()) : error.text;
+    const QString reason = QStringLiteral("|| Razlog: ") + said + QStringLiteral("|| ");
     const QString file = login.passwordFile.isEmpty() ? QStringLiteral("~/.pgpass") : login.passwordFile;
     switch (login.fault) {
     case Fault::None: break;
     case Fault::Missing:
+        if (login.passwordFileIgnored)
+            return QStringLiteral(" Strežnik podatkovne baze zahteva geslo, datoteko gesel pa program preskoči, ker jo"
+                                  " lahko berejo tudi drugi:|") +
+                   server + reason + QStringLiteral("Datoteka gesel ") + file +
+                   QStringLiteral(" je berljiva tudi drugim uporabnikom, zato odjemalec strežnika gesla v njej ne"
+                                  " išče. Dovolite jo brati le lastniku (dovoljenja 0600: chmod 600 ") +
+                   file + QStringLiteral(") in program zaženite znova.") + end;
         return QStringLiteral(" Strežnik podatkovne baze zahteva geslo, program pa ga ni našel:|") + server + reason +
                QStringLiteral("Geslo uporabnika ") + login.user +
                QStringLiteral(" program vzame iz spremenljivke okolja PGPASSWORD ali iz datoteke gesel ") + file +

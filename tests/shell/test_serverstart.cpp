@@ -8,15 +8,19 @@
 #include "platform/data/pqlibrary.h"
 #include "platform/services/messages.h"
 #include "shell/globals.h"
+#include "support/cutproxy.h"
 #include "support/teststore.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <chrono>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -158,7 +162,9 @@ TEST(ServerStart, ADatabaseThatIsNotThereIsNamedAsSuch)
                                   QStringLiteral(" sprejel")))
             << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("(dbname)"))) << text.toStdString();
-        for (const char* not_ : {"geslom", "geslo-za-teste", "3D000"})
+        // The reason is the server's words, without the English name of an error number.
+        EXPECT_TRUE(text.contains(QStringLiteral("|| Razlog: server "))) << text.toStdString();
+        for (const char* not_ : {"geslom", "geslo-za-teste", "3D000", "File System Error"})
             EXPECT_FALSE(text.contains(QString::fromUtf8(not_))) << text.toStdString();
     }
 }
@@ -395,5 +401,71 @@ TEST(ServerStart, AUserWithoutRightsOnTheTablesIsToldTheTableAndTheGrant)
     }
     EXPECT_TRUE(next.opened);
 }
+
+// A password file that others may read is passed by (the server's client reads only
+// one of mode 0600 or less): the start says so, and how to mend it, not that no password
+// was found; mended, the login is taken.
+TEST(ServerStart, APasswordFileOthersMayReadIsToldAsPassedBy)
+{
+    ZV_SERVER_STORE_ONLY();
+    testsupport::TempFolder passwords;
+    const QString file = passwords.file(QStringLiteral("right.pgpass"));
+    passwords.write(QStringLiteral("right.pgpass"), "*:*:*:zv_geslo:geslo-za-teste\n");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const EnvironmentVariable password("PGPASSWORD", std::nullopt);
+    const EnvironmentVariable passfile("PGPASSFILE", file.toLocal8Bit());
+    const ServerFirm firm(connectionAs(QStringLiteral("zv_geslo")));
+
+    const Refusal out = startOn(firm);
+
+    EXPECT_FALSE(out.opened);
+    EXPECT_FALSE(out.madeADatabase);
+    ASSERT_EQ(out.shown.size(), 1u);
+    EXPECT_EQ(out.shown[0].title, QStringLiteral(" NAPAKA"));
+    const QString text = out.shown[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral(" Strežnik podatkovne baze zahteva geslo, datoteko gesel pa program "
+                                               "preskoči, ker jo lahko berejo tudi drugi:|")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("chmod 600 ") + file)) << text.toStdString();
+    for (const char* not_ : {"ni našel", "geslo-za-teste", "Access Denied"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(not_))) << text.toStdString();
+
+    // Mended, the login is taken (the user has no right to make the firm's schemas).
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const Refusal mended = startOn(firm);
+    ASSERT_EQ(mended.shown.size(), 1u);
+    EXPECT_TRUE(mended.shown[0].text.contains(QStringLiteral("nima pravice CREATE"))) << mended.shown[0].text.toStdString();
+}
+
+// A server that takes the connection and never answers (frozen, or cut off at the
+// start), the settings naming no connect timeout: the start ends with the server named
+// as not reached once the program's own connect timeout has passed, not never.
+TEST(ServerStart, AServerThatNeverAnswersIsToldAfterTheConnectTimeout)
+{
+    ZV_SERVER_STORE_ONLY();
+    const QString connection = testsupport::testServerSettings().connection;
+    testsupport::CutProxy proxy(
+        QRegularExpression(QStringLiteral("host=(\\S+)")).match(connection).captured(1) + QStringLiteral("/.s.PGSQL.5432"));
+    ASSERT_NE(proxy.port(), 0);
+    proxy.cut(std::chrono::seconds(90));
+    const ServerFirm firm(QString(connection).replace(QRegularExpression(QStringLiteral("host=\\S+ port=\\S+")),
+                                                       proxy.hostAndPort()));
+    QElapsedTimer waited;
+    waited.start();
+
+    const Refusal out = startOn(firm);
+
+    std::cout << "[ measured ] the start against a server that never answers ended after " << waited.elapsed()
+              << " ms\n";
+    EXPECT_TRUE(proxy.isCut());  // told while the server still kept silent
+    EXPECT_FALSE(out.opened);
+    EXPECT_FALSE(out.madeADatabase);
+    ASSERT_EQ(out.shown.size(), 1u);
+    const QString text = out.shown[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral(" Strežnika podatkovne baze ni mogoče doseči:|server 127.0.0.1:")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("timeout expired"))) << text.toStdString();
+}
+
 
 }  // namespace test_serverstart

@@ -93,6 +93,19 @@ QString fileMessageText(FileMessage m, const FileMessageArgs& args)
 bool showFileMessage(FileMessage m, const FileMessageArgs& args)
 {
     auto& reporter = ErrorReporter::instance();
+    if (const std::optional<QString> holder = recordHolderIn(args.errorText)) {
+        const QString text =
+            QStringLiteral(" Zapis v datoteki ") + args.file + QStringLiteral(" drži druga delovna postaja") +
+            (holder->isEmpty() ? QString() : QStringLiteral(": ") + *holder) +
+            QStringLiteral(" !|| Ta postaja ga ni dočakala. Ko druga postaja svoje delo konča, poskusite znova; zapis "
+                           "postaje, ki je izgubila povezavo s strežnikom, strežnik sprosti v pol minute.");
+        if (isQuestion(m))
+            return platform::askYesNo(QStringLiteral(" OPOZORILO"), text + QStringLiteral("||Poskusim znova?"),
+                                      {QStringLiteral("Da"), QStringLiteral("Ne")}, 1, reporter.currentWindow());
+        platform::showMessage(QStringLiteral(" OPOZORILO"), text, platform::MessageIcon::Warning, {}, 1,
+                              reporter.currentWindow());
+        return true;
+    }
     if (const std::optional<FileError> lost = connectionLostIn(args.errorText)) {
         // Its question ("Try Again?") is asked in the program's words, once the server runs.
         if (isQuestion(m))
@@ -131,6 +144,30 @@ void showConnectionLost(const FileError& error, QWidget* parent, LostConnectionS
     platform::showMessage(QStringLiteral(" OPOZORILO"), connectionLostText(error, step), platform::MessageIcon::Warning,
                           step == LostConnectionStep::Writing ? QStringList{} : QStringList{QStringLiteral("Nadaljuj")},
                           1, parent);
+}
+
+namespace {
+const QString& heldRecord()
+{
+    static const QString text = QStringLiteral("zapis drži druga delovna postaja");
+    return text;
+}
+}  // namespace
+
+QString heldRecordDetail(const QString& holder)
+{
+    return holder.isEmpty() ? heldRecord() : heldRecord() + QStringLiteral(": ") + holder;
+}
+
+std::optional<QString> recordHolderIn(const QString& errorText)
+{
+    // FileError::errorText: "File In Use: zapis drži ...: holder (52)".
+    const QString start = fileErrorName(FileInUse) + QStringLiteral(": ") + heldRecord();
+    const QString number = QStringLiteral(" (%1)").arg(FileInUse);
+    if (!errorText.startsWith(start) || !errorText.endsWith(number))
+        return std::nullopt;
+    const QString rest = errorText.mid(start.size()).chopped(number.size());
+    return rest.startsWith(QStringLiteral(": ")) ? rest.mid(2) : QString();
 }
 
 std::optional<FileError> connectionLostIn(const QString& errorText)

@@ -60,6 +60,15 @@ enum class LostConnectionStep : std::uint8_t { Writing, BeforeWriting };
 QString connectionLostText(const FileError& error, LostConnectionStep step = LostConnectionStep::Writing);
 void showConnectionLost(const FileError& error, QWidget* parent = nullptr,
                         LostConnectionStep step = LostConnectionStep::Writing);
+// A record another workstation holds, on the server store: the detail of the error
+// (FileInUse) once the wait for it ended, naming the holding session as the server knows
+// it (its application name, which the program makes "zadaver@" and the workstation's
+// name, and its address) where it does; and the holder that a file message's %ErrorText
+// tells (empty: not known), nothing when it tells another error. showFileMessage shows
+// such a message in the program's words.
+QString heldRecordDetail(const QString& holder);
+std::optional<QString> recordHolderIn(const QString& errorText);
+
 // The lost connection that a file message's %ErrorText tells (FileError::errorText);
 // nothing when it tells another error. showFileMessage shows such a message as the
 // lost connection.

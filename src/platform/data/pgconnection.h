@@ -86,6 +86,39 @@ private:
 // the statement.
 bool endedByTheServer(PGconn* conn);
 
+// What a connection gets when neither its settings nor the environment name it: a
+// bounded wait for the server at the start, keepalives that find a server gone while
+// the program waits for its answer, a bound on what was sent and never acknowledged
+// (both only over TCP). The server gets the same keepalives and user timeout
+// (startSession), and a write transaction's idle time is limited (begin()).
+inline constexpr int kConnectTimeoutSeconds = 10;
+inline constexpr int kKeepalivesIdleSeconds = 10;
+inline constexpr int kKeepalivesIntervalSeconds = 5;
+inline constexpr int kKeepalivesCount = 3;
+inline constexpr int kTcpUserTimeoutMs = 20000;
+inline constexpr int kIdleTransactionMs = 30000;
+
+// A connection begun as the program makes them: the settings' keywords over the
+// program's defaults (the above; the workstation's name as the session's application
+// name), none named there.
+PGconn* startConnecting(const QString& connection);
+// The connection's connect_timeout in seconds (0: none), which libpq keeps for each
+// address it tries.
+int connectTimeoutSeconds(PGconn* conn);
+
+// A connection made step by step (startConnecting), and the server's error code when
+// the server refused it (empty when libpq failed on its own: no server, no password to
+// give, no answer in the connect timeout). libpq keeps the code of a refused connection
+// to itself but for its verbose message: the code is taken out of that message.
+struct Connecting {
+    PGconn* conn = nullptr;  // nullptr: no memory
+    bool made = false;
+    bool timedOut = false;
+    std::string state;
+    QString message;  // libpq's message in its usual words
+};
+Connecting connectStepByStep(const QString& connection);
+
 std::int64_t toInt(const PGresult* r, int row, int column);
 QString toText(const PGresult* r, int row, int column);
 QString folderIdentity(const QString& folder);
@@ -98,13 +131,16 @@ std::map<QString, std::string> wantedIndexes(const std::string& schema, const Ta
 class ServerConnection final : public StoreConnection {
 public:
     ServerConnection(PGconn* conn, ServerStoreSettings settings)
-        : conn_(conn), settings_(std::move(settings)), server_(serverName(settings_.connection))
+        : conn_(conn),
+          settings_(std::move(settings)),
+          server_(serverName(settings_.connection)),
+          connectTimeoutMs_(connectTimeoutSeconds(conn) * 1000)
     {
     }
     ~ServerConnection() override { pq().PQfinish(conn_); }
 
-    // Settings of the session: the busy wait, UTF-8, plain strings. False when the
-    // server cannot hold the program's text.
+    // Settings of the session: the busy wait, UTF-8, plain strings, the server's side of
+    // the keepalives. False when the server cannot hold the program's text.
     bool startSession();
 
     std::optional<OpenedTable> openTable(const QString& folder, const TableSpec& spec) override;
@@ -184,6 +220,19 @@ private:
     // Runs one statement (prepared once and kept when `keep`); nothing on failure.
     Result run(const std::string& sql, const Params& params = {}, bool keep = true);
     bool exec(const std::string& sql) { return bool(run(sql, {}, false)); }
+    // Statements of the simple protocol, several in one text (no parameters).
+    bool execAll(const char* sql);
+    // A statement whose failure does not count: it ends a transaction.
+    void quietly(const char* sql);
+    // The answer to the statement sent: its first failure, else its last result; nothing
+    // when libpq has none (the connection broke: fail() says why). The wait is bounded:
+    // past half the busy wait the server is asked over a connection of its own who holds
+    // what the statement waits for (holders_), and again after each connect timeout while
+    // it still waits; when no connection can be made in the connect timeout, the server
+    // cannot be reached (a cut network, a frozen server) and this one is given up as lost.
+    Result answer();
+    // Whether a connection of its own reached the server; holders_ set on the way.
+    bool askServer();
     // A write inside a transaction runs under a savepoint, so that its failure (a
     // duplicate key, a lock not had in time) leaves the transaction usable as SQLite
     // leaves it.
@@ -246,12 +295,21 @@ private:
     WriteResult changedOrMissing(int table, std::int64_t id);
     // Inside a transaction the rows read are locked until it ends, as SQLite's write
     // lock keeps them: a value read, changed and written back loses no other
-    // station's change in between.
-    const char* lockRead() const { return inTransaction_ ? " FOR UPDATE" : ""; }
+    // station's change in between. A read of some columns (SeekRequest::columns) never
+    // comes back to be written: it keeps the row from changing, and other stations read
+    // it meanwhile (a warehouse's closing date, read by every posting into it).
+    const char* lockRead(bool wholeRows = true) const
+    {
+        return !inTransaction_ ? "" : wholeRows ? " FOR UPDATE" : " FOR SHARE";
+    }
 
     PGconn* conn_;
     ServerStoreSettings settings_;
     QString server_;
+    int connectTimeoutMs_ = 0;  // 0: none, and a statement's wait is not bounded
+    QString gaveUp_;            // why the connection was given up as lost; empty: it was not
+    QString holders_;           // the sessions the statement waited for, as the server names them
+    bool limitsIdle_ = false;   // the program limits a write transaction's idle time
     std::unique_ptr<StoreConnection> local_;
     bool inTransaction_ = false;
     // Begins the consistent read's read-only transaction at its first read of a server

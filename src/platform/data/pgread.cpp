@@ -68,7 +68,7 @@ bool ServerConnection::readRowColumns(int table, const std::vector<std::int64_t>
     Params p;
     p.addText(QString::fromLatin1(array));
     Result r = run("SELECT " + (columns.empty() ? t.columns : selectedColumns(t.spec, columns)) + " FROM " + t.qualified +
-                       " WHERE \"zv_row\" = ANY($1::bigint[])" + lockRead(),
+                       " WHERE \"zv_row\" = ANY($1::bigint[])" + lockRead(columns.empty()),
                    p);
     if (!r)
         return false;
@@ -130,7 +130,7 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
                             k, [](int n) { return "$" + std::to_string(n); });
         Params p = keysetParams(parts, r, k);
         p.addInt(remaining);
-        Result res = run(sql + lockRead(), p);
+        Result res = run(sql + lockRead(r.columns.empty()), p);
         if (!res)
             return false;
         for (int i = 0; i < pq().PQntuples(res.get()); ++i) {

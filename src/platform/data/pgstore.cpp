@@ -19,13 +19,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 #include <poll.h>
+#include <sys/socket.h>
 
 #include "platform/config/inifile.h"
 #include "platform/config/paths.h"
 #include "platform/core/text.h"
 #include "platform/data/consistentread.h"
+#include "platform/data/filemessages.h"
 #include "platform/data/pqlibrary.h"
 #include "platform/data/schemaplan.h"
 #include "platform/data/sqlitestore.h"
@@ -73,16 +76,20 @@ bool ServerConnection::fail(const PGresult* r)
     // The server's words in one line: its message and its detail.
     const char* primary = r ? pq().PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char* more = r ? pq().PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+    const char* context = r ? pq().PQresultErrorField(r, PG_DIAG_CONTEXT) : nullptr;
     QString detail = QString::fromUtf8(primary ? primary : "").trimmed();
     if (more)
         detail += QStringLiteral(" (%1)").arg(QString::fromUtf8(more).trimmed());
     if (detail.isEmpty())
         detail = QString::fromUtf8(pq().PQerrorMessage(conn_)).simplified();
     if (pq().PQstatus(conn_) == CONNECTION_BAD) {
-        error_ = makeFileError(ConnectionLost, QStringLiteral("%1 (%2)").arg(server_, detail));
+        error_ = makeFileError(ConnectionLost, QStringLiteral("%1 (%2)").arg(server_, gaveUp_.isEmpty() ? detail : gaveUp_));
         statements_.clear();
     } else if (code == kUniqueViolation) {
         error_ = makeFileError(DuplicateKey, detail);
+    } else if (code == kLockNotAvailable && context && std::string_view(context).find(" tuple ") != std::string_view::npos) {
+        // "while locking tuple (0,1) in relation ...": a row another session holds.
+        error_ = makeFileError(FileInUse, heldRecordDetail(holders_));
     } else if (code == kLockNotAvailable || code == kDeadlock || code == kSerialization) {
         error_ = makeFileError(FileInUse, detail);
     } else if (code == kPrivilege) {
@@ -120,6 +127,7 @@ bool ServerConnection::ready()
         return false;
     }
     statements_.clear();
+    gaveUp_.clear();
     pq().PQreset(conn_);
     if (pq().PQstatus(conn_) != CONNECTION_OK) {
         // Still away: the same error as when the connection broke, whichever step meets it.
@@ -145,18 +153,20 @@ Result ServerConnection::run(const std::string& sql, const Params& params, bool 
         auto it = statements_.find(sql);
         if (it == statements_.end()) {
             const std::string name = "zv" + std::to_string(statements_.size() + 1);
-            Result prepared(pq().PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
+            Result prepared =
+                pq().PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr) ? answer() : Result();
             if (pq().PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
                 fail(prepared.get());
                 return nullptr;
             }
             it = statements_.emplace(sql, name).first;
         }
-        r.reset(
-            pq().PQexecPrepared(conn_, it->second.c_str(), n, values.data(), lengths.data(), params.binary.data(), 0));
-    } else {
-        r.reset(
-            pq().PQexecParams(conn_, sql.c_str(), n, nullptr, values.data(), lengths.data(), params.binary.data(), 0));
+        if (pq().PQsendQueryPrepared(conn_, it->second.c_str(), n, values.data(), lengths.data(),
+                                     params.binary.data(), 0))
+            r = answer();
+    } else if (pq().PQsendQueryParams(conn_, sql.c_str(), n, nullptr, values.data(), lengths.data(),
+                                      params.binary.data(), 0)) {
+        r = answer();
     }
     const ExecStatusType status = pq().PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -164,6 +174,109 @@ Result ServerConnection::run(const std::string& sql, const Params& params, bool 
         return nullptr;
     }
     return r;
+}
+
+bool ServerConnection::execAll(const char* sql)
+{
+    Result r = pq().PQsendQuery(conn_, sql) ? answer() : Result();
+    const ExecStatusType status = pq().PQresultStatus(r.get());
+    return (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) || fail(r.get());
+}
+
+void ServerConnection::quietly(const char* sql)
+{
+    if (pq().PQstatus(conn_) == CONNECTION_OK && pq().PQsendQuery(conn_, sql))
+        (void)answer();
+}
+
+namespace {
+
+bool failed(const PGresult* r)
+{
+    const ExecStatusType s = pq().PQresultStatus(r);
+    return s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK;
+}
+
+// The first result of a statement sent on a connection of its own, waited for until
+// `deadline`; nothing past it.
+Result firstAnswer(PGconn* conn, const QDeadlineTimer& deadline)
+{
+    const int socket = pq().PQsocket(conn);
+    while (pq().PQstatus(conn) == CONNECTION_OK && pq().PQisBusy(conn)) {
+        pollfd waiting{socket, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, int(std::max<qint64>(deadline.remainingTime(), 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return nullptr;
+        pq().PQconsumeInput(conn);
+    }
+    return Result(pq().PQgetResult(conn));
+}
+
+}  // namespace
+
+Result ServerConnection::answer()
+{
+    holders_.clear();
+    Result kept;
+    const int socket = pq().PQsocket(conn_);
+    QDeadlineTimer look = connectTimeoutMs_ > 0 ? QDeadlineTimer(kBusyWaitMs / 2) : QDeadlineTimer(QDeadlineTimer::Forever);
+    for (;;) {
+        if (socket < 0 || pq().PQstatus(conn_) != CONNECTION_OK || !pq().PQisBusy(conn_)) {
+            PGresult* r = pq().PQgetResult(conn_);
+            if (!r)
+                return kept;
+            if (!kept || !failed(kept.get()))
+                kept.reset(r);
+            else
+                pq().PQclear(r);
+            continue;
+        }
+        pollfd waiting{socket, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, look.isForever() ? -1 : int(std::max<qint64>(look.remainingTime(), 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready != 0) {
+            pq().PQconsumeInput(conn_);  // a failure leaves the connection bad, and says why
+            continue;
+        }
+        if (askServer()) {
+            look = QDeadlineTimer(connectTimeoutMs_);
+            continue;
+        }
+        // libpq reads the end of the connection and closes it, and the close resets it:
+        // what was sent and not yet taken is dropped, not delivered once the network is
+        // back (a COMMIT after the step was told that nothing was written).
+        gaveUp_ = QStringLiteral("no answer to a statement, and no new connection to the server in %1 s")
+                      .arg((connectTimeoutMs_ + 999) / 1000);
+        const linger reset{1, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::shutdown(socket, SHUT_RD);
+    }
+}
+
+bool ServerConnection::askServer()
+{
+    Connecting side = connectStepByStep(settings_.connection);
+    // A server that refused the connection answered all the same.
+    const bool answered = side.made || !side.state.empty();
+    if (side.made) {
+        const QByteArray pid = QByteArray::number(pq().PQbackendPID(conn_));
+        const char* values[] = {pid.constData()};
+        if (pq().PQsendQueryParams(side.conn,
+                                   "SELECT string_agg(coalesce(nullif(application_name, ''), 'pid ' || pid) || "
+                                   "coalesce(' (' || host(client_addr) || ')', ''), ', ') FROM pg_stat_activity "
+                                   "WHERE pid = ANY (pg_blocking_pids($1::int))",
+                                   1, nullptr, values, nullptr, nullptr, 0)) {
+            const Result r = firstAnswer(side.conn, QDeadlineTimer(connectTimeoutMs_));
+            if (r && pq().PQresultStatus(r.get()) == PGRES_TUPLES_OK && pq().PQntuples(r.get()) == 1)
+                holders_ = toText(r.get(), 0, 0);
+        }
+    }
+    if (side.conn)
+        pq().PQfinish(side.conn);
+    return answered;
 }
 
 bool ServerConnection::refusedInRead()
@@ -210,13 +323,31 @@ bool ServerConnection::startSession()
                                    .arg(server_, QString::fromUtf8(pq().PQparameterStatus(conn_, "server_encoding"))));
         return false;
     }
-    if (pq().PQsetClientEncoding(conn_, "UTF8") != 0)
-        return fail(nullptr);
     // The server's notices ("already exists, skipping") are not the program's messages.
     pq().PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     // Waiting for another station's lock: as long as SQLite's busy wait.
-    return exec("SET lock_timeout = " + std::to_string(kBusyWaitMs)) && exec("SET standard_conforming_strings = on") &&
-           exec("SET default_transaction_isolation = 'read committed'");
+    const std::string settings = "SET client_encoding = 'UTF8'; SET lock_timeout = " + std::to_string(kBusyWaitMs) +
+                                 "; SET standard_conforming_strings = on; "
+                                 "SET default_transaction_isolation = 'read committed'";
+    if (!execAll(settings.c_str()))
+        return false;
+    // Over TCP the server too sends keepalives and bounds what it sent unacknowledged, so
+    // that it ends a session whose workstation was cut off, and the transaction with it;
+    // each where neither the server's configuration nor the user, the database or the
+    // connection's options name it. A write transaction's idle time is limited likewise
+    // (begin()): a consistent read may wait on its pass's pause.
+    Result r = run("SELECT count(set_config(s.name, w.setting, false)), (SELECT source = 'default' FROM pg_settings "
+                   "WHERE name = 'idle_in_transaction_session_timeout') FROM (VALUES ('tcp_keepalives_idle', '" +
+                       std::to_string(kKeepalivesIdleSeconds) + "'), ('tcp_keepalives_interval', '" +
+                       std::to_string(kKeepalivesIntervalSeconds) + "'), ('tcp_keepalives_count', '" +
+                       std::to_string(kKeepalivesCount) + "'), ('tcp_user_timeout', '" +
+                       std::to_string(kTcpUserTimeoutMs) +
+                       "')) w(name, setting) JOIN pg_settings s USING (name) WHERE s.source = 'default'",
+                   {}, false);
+    if (!r)
+        return false;
+    limitsIdle_ = QByteArray(pq().PQgetvalue(r.get(), 0, 1)) == "t";
+    return true;
 }
 
 bool ServerConnection::isLocal(const QString& folder) const
@@ -288,19 +419,50 @@ constexpr std::string_view kInvalidAuthorization = "28000";
 constexpr std::string_view kInvalidPassword = "28P01";
 constexpr std::string_view kNoSuchDatabase = "3D000";
 
-// A connection as PQconnectdb makes it, and the server's error code when the server
-// refused it (empty when libpq failed on its own: no server, no password to give).
-// libpq keeps the code of a refused connection to itself but for its verbose message:
-// the connection is made step by step with that message, and the code taken out of it.
-struct Connecting {
-    PGconn* conn = nullptr;  // nullptr: no memory
-    bool made = false;
-    std::string state;
-    QString message;  // libpq's message in its usual words
-};
+}  // namespace
 
-// The deadline of connect_timeout (none when it is not set), which PQconnectdb keeps
-// for each address it tries.
+namespace pg {
+
+namespace {
+
+QByteArray workstationName()
+{
+    QByteArray name = "zadaver@" + QSysInfo::machineHostName().toUtf8();
+    return name.left(kIdentifierBytes);
+}
+
+}  // namespace
+
+PGconn* startConnecting(const QString& connection)
+{
+    std::vector<QByteArray> keywords;
+    std::vector<QByteArray> values;
+    auto add = [&](const char* keyword, const QByteArray& value) {
+        keywords.emplace_back(keyword);
+        values.push_back(value);
+    };
+    // Before the settings, whose own keywords count over them (expand_dbname); libpq
+    // takes the environment's only for a keyword not given at all.
+    if (qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT"))
+        add("connect_timeout", QByteArray::number(kConnectTimeoutSeconds));
+    add("keepalives", "1");
+    add("keepalives_idle", QByteArray::number(kKeepalivesIdleSeconds));
+    add("keepalives_interval", QByteArray::number(kKeepalivesIntervalSeconds));
+    add("keepalives_count", QByteArray::number(kKeepalivesCount));
+    add("tcp_user_timeout", QByteArray::number(kTcpUserTimeoutMs));
+    add("fallback_application_name", workstationName());
+    add("dbname", connection.toUtf8());
+    std::vector<const char*> k;
+    std::vector<const char*> v;
+    for (std::size_t i = 0; i < keywords.size(); ++i) {
+        k.push_back(keywords[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    return pq().PQconnectStartParams(k.data(), v.data(), 1);
+}
+
 int connectTimeoutSeconds(PGconn* conn)
 {
     int seconds = 0;
@@ -316,7 +478,7 @@ int connectTimeoutSeconds(PGconn* conn)
 Connecting connectStepByStep(const QString& connection)
 {
     Connecting out;
-    out.conn = pq().PQconnectStart(connection.toUtf8().constData());
+    out.conn = startConnecting(connection);
     if (!out.conn)
         return out;
     pq().PQsetErrorVerbosity(out.conn, PQERRORS_VERBOSE);
@@ -344,6 +506,7 @@ Connecting connectStepByStep(const QString& connection)
         }
         step = pq().PQconnectPoll(out.conn);
     }
+    out.timedOut = timedOut;
     out.made = !timedOut && pq().PQstatus(out.conn) == CONNECTION_OK;
     if (out.made) {
         pq().PQsetErrorVerbosity(out.conn, PQERRORS_DEFAULT);
@@ -361,10 +524,14 @@ Connecting connectStepByStep(const QString& connection)
     message.replace(code, QStringLiteral(":  "));
     message.remove(place);
     if (timedOut)
-        message += QStringLiteral("timeout expired");
+        message += QStringLiteral("timeout expired (no answer in %1 s)").arg(timeout);
     out.message = message.trimmed();
     return out;
 }
+
+}  // namespace pg
+
+namespace {
 
 // How a connection that failed stands with the login: by the server's error code where
 // the server refused it; a password the server asked for and libpq did not find is
@@ -395,6 +562,11 @@ ServerLogin loginOf(PGconn* conn, const std::string& state)
                     out.passwordFile = QString::fromUtf8(o->val);
             pq().PQconninfoFree(options);
         }
+        const QFileInfo file(out.passwordFile);
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        out.passwordFileIgnored = out.fault == Fault::Missing && !out.passwordFile.isEmpty() && file.isFile() &&
+                                  (file.permissions() & others);
     }
     return out;
 }
@@ -487,7 +659,7 @@ std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings&
                                                      .arg(server, missing));
         return nullptr;
     }
-    const Connecting made = connectStepByStep(settings.connection);
+    const pg::Connecting made = pg::connectStepByStep(settings.connection);
     PGconn* conn = made.conn;
     if (!made.made) {
         const QString why = conn ? made.message : QStringLiteral("zmanjkalo je pomnilnika");

@@ -69,6 +69,9 @@ struct ServerLogin {
     bool passwordGiven = false;    // Refused: a password was given (else the user was refused as such)
     bool fromEnvironment = false;  // taken from PGPASSWORD
     QString passwordFile;          // the password file looked in (not with PGPASSWORD)
+    // Missing: the password file is there, but others may read it, so libpq passed it by
+    // (it reads only a file of mode 0600 or less).
+    bool passwordFileIgnored = false;
 };
 
 // A connection to the server; nothing when it cannot be made: `error` names the server

@@ -19,7 +19,13 @@ bool ServerConnection::begin()
         return true;
     }
     aborted_ = {};
-    if (inTransaction_ || !ready() || !exec("BEGIN"))
+    if (inTransaction_ || !ready())
+        return false;
+    // A workstation cut off or stopped inside its transaction holds the rows it locked
+    // until the server ends its session: at most this long idle.
+    static const std::string limited =
+        "BEGIN; SET LOCAL idle_in_transaction_session_timeout = " + std::to_string(kIdleTransactionMs);
+    if (!(limitsIdle_ ? execAll(limited.c_str()) : exec("BEGIN")))
         return false;
     inTransaction_ = true;
     if (local_ && !local_->begin()) {
@@ -75,8 +81,8 @@ void ServerConnection::rollback()
             local_->rollback();
         return;
     }
-    if (inTransaction_ && pq().PQstatus(conn_) == CONNECTION_OK)
-        Result(pq().PQexec(conn_, "ROLLBACK"));
+    if (inTransaction_)
+        quietly("ROLLBACK");
     inTransaction_ = false;
     aborted_ = {};
     if (local_)
@@ -100,7 +106,7 @@ bool ServerConnection::readReady()
         return false;
     if (!exec("SELECT 1")) {
         const FileError failed = error_;
-        Result(pq().PQexec(conn_, "ROLLBACK"));
+        quietly("ROLLBACK");
         error_ = failed;
         return false;
     }
@@ -116,8 +122,8 @@ bool ServerConnection::endRead()
     rollback();  // a unit left open is not kept
     aborted_ = {};
     // Nothing was written on the server: the transaction ends the same either way.
-    if (read_.disarm() && pq().PQstatus(conn_) == CONNECTION_OK)
-        Result(pq().PQexec(conn_, "ROLLBACK"));
+    if (read_.disarm())
+        quietly("ROLLBACK");
     return true;
 }
 

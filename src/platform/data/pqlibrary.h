@@ -13,12 +13,14 @@ namespace platform::data {
 
 // The functions of libpq the server store calls, by their own names.
 struct PqLibrary {
+    decltype(&::PQbackendPID) PQbackendPID = nullptr;
     decltype(&::PQclear) PQclear = nullptr;
     decltype(&::PQcmdStatus) PQcmdStatus = nullptr;
     decltype(&::PQcmdTuples) PQcmdTuples = nullptr;
     decltype(&::PQconnectdb) PQconnectdb = nullptr;
     decltype(&::PQconnectPoll) PQconnectPoll = nullptr;
     decltype(&::PQconnectStart) PQconnectStart = nullptr;
+    decltype(&::PQconnectStartParams) PQconnectStartParams = nullptr;
     decltype(&::PQconnectionNeedsPassword) PQconnectionNeedsPassword = nullptr;
     decltype(&::PQconnectionUsedPassword) PQconnectionUsedPassword = nullptr;
     decltype(&::PQconninfo) PQconninfo = nullptr;
@@ -35,14 +37,20 @@ struct PqLibrary {
     decltype(&::PQgetCancel) PQgetCancel = nullptr;
     decltype(&::PQfinish) PQfinish = nullptr;
     decltype(&::PQfreemem) PQfreemem = nullptr;
+    decltype(&::PQgetResult) PQgetResult = nullptr;
     decltype(&::PQgetlength) PQgetlength = nullptr;
     decltype(&::PQgetvalue) PQgetvalue = nullptr;
+    decltype(&::PQisBusy) PQisBusy = nullptr;
     decltype(&::PQntuples) PQntuples = nullptr;
     decltype(&::PQparameterStatus) PQparameterStatus = nullptr;
     decltype(&::PQprepare) PQprepare = nullptr;
     decltype(&::PQreset) PQreset = nullptr;
     decltype(&::PQresultErrorField) PQresultErrorField = nullptr;
     decltype(&::PQresultStatus) PQresultStatus = nullptr;
+    decltype(&::PQsendPrepare) PQsendPrepare = nullptr;
+    decltype(&::PQsendQuery) PQsendQuery = nullptr;
+    decltype(&::PQsendQueryParams) PQsendQueryParams = nullptr;
+    decltype(&::PQsendQueryPrepared) PQsendQueryPrepared = nullptr;
     decltype(&::PQsetClientEncoding) PQsetClientEncoding = nullptr;
     decltype(&::PQsetErrorVerbosity) PQsetErrorVerbosity = nullptr;
     decltype(&::PQsetNoticeProcessor) PQsetNoticeProcessor = nullptr;

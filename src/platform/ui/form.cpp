@@ -844,10 +844,21 @@ bool FormController::writeChange()
             setFocus(0);
             return false;
         }
-        switch (askYesNoCancel(QStringLiteral("Record Update Error"),
-                               QStringLiteral("An error was experienced changing this record. Do you want to try "
-                                              "to save again?"),
-                               context_.window)) {
+        // The lost connection was told already, in the program's words: so is the question.
+        const int answer =
+            code == data::ConnectionLost
+                ? showMessage(QStringLiteral(" OPOZORILO"),
+                              QStringLiteral(" Sprememb zapisa ni bilo mogoče shraniti: povezava s strežnikom podatkovne"
+                                             " baze je prekinjena (napaka %1).|| Ko strežnik spet teče, jih lahko"
+                                             " shranite znova.||Poskusim znova?")
+                                  .arg(data::ConnectionLost),
+                              MessageIcon::Question, {QStringLiteral("Da"), QStringLiteral("Ne"), QStringLiteral("Prekliči")},
+                              3, context_.window)
+                : askYesNoCancel(QStringLiteral("Record Update Error"),
+                                 QStringLiteral("An error was experienced changing this record. Do you want to try "
+                                                "to save again?"),
+                                 context_.window);
+        switch (answer) {
         case Yes: continue;
         case No: finish(Response::Cancelled); return false;
         default: setFocus(0); return false;

@@ -3,16 +3,23 @@
 // alike on both stores, and a server that goes away and comes back.
 
 #include <functional>
+#include <iostream>
 #include <optional>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSysInfo>
 
 #include "datafixture.h"
+#include "platform/data/filemessages.h"
 #include "platform/data/pgstore.h"
 #include "platform/data/sqlitestore.h"
+#include "platform/services/messages.h"
+#include "support/cutproxy.h"
 #include "support/ownserver.h"
 #include "support/teststore.h"
 
@@ -669,6 +676,196 @@ TEST_F(ServerStoreTest, AnOlderTableIsBroughtUpToDateOnEitherStore)
     }
     EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Ananas"), QStringLiteral("cesta"), QStringLiteral("Čaj"),
                                            QStringLiteral("žaga")}));
+}
+
+}  // namespace test_serverstore
+
+namespace test_serverstore {
+
+// The tests' server's Unix socket, for a proxy in front of it.
+QString testServerSocket()
+{
+    const QRegularExpressionMatch host =
+        QRegularExpression(QStringLiteral("host=(\\S+)")).match(testsupport::testServerSettings().connection);
+    return host.captured(1) + QStringLiteral("/.s.PGSQL.5432");
+}
+
+// The tests' server's connection through `proxy`: over TCP, as across a network.
+QString throughProxy(const testsupport::CutProxy& proxy)
+{
+    return QString(testsupport::testServerSettings().connection)
+        .replace(QRegularExpression(QStringLiteral("host=\\S+ port=\\S+")), proxy.hostAndPort());
+}
+
+TableSpec stockTable()
+{
+    TableSpec spec;
+    spec.name = QStringLiteral("stock");
+    spec.version = 1;
+    spec.columns = {{QStringLiteral("N"), ColumnKind::Integer}};
+    return spec;
+}
+
+// A network cut during a save: the step is told as the lost connection (error 91)
+// while the cut lasts, not when it ends; nothing of its transaction is written, also
+// not once the network is back; and the connection is made again for the next step.
+// The wait is bounded by the connection's connect timeout (2 s here: the program's own
+// is 10 s): the server is asked for a connection of its own, and none comes.
+TEST_F(ServerStoreTest, ANetworkCutDuringASaveIsToldAsTheLostConnectionWhileItLasts)
+{
+    ZV_SERVER_STORE_ONLY();
+    auto direct = env_.connect(nullptr);
+    ASSERT_TRUE(direct);
+    const auto stock = direct->openTable(folder_.path(), stockTable());
+    ASSERT_TRUE(stock) << direct->lastError().text.toStdString();
+    const std::optional<std::int64_t> first = direct->insert(stock->handle, {std::int64_t{1}}, nullptr);
+    ASSERT_TRUE(first);
+
+    testsupport::CutProxy proxy(testServerSocket());
+    ASSERT_NE(proxy.port(), 0);
+    const ServerStoreSettings settings{throughProxy(proxy) + QStringLiteral(" connect_timeout=2"), QStringLiteral("/")};
+    auto connection = openServerConnection(settings);
+    ASSERT_TRUE(connection);
+    const auto t = connection->openTable(folder_.path(), stockTable());
+    ASSERT_TRUE(t) << connection->lastError().text.toStdString();
+    struct Case {
+        const char* name;
+        std::function<bool()> beforeTheCut;  // inside the transaction
+        std::function<bool()> afterIt;
+    };
+    const auto write = [&] { return connection->insert(t->handle, {std::int64_t{2}}, nullptr).has_value(); };
+    const auto read = [&] { return connection->read(t->handle, *first).has_value(); };
+    const auto commit = [&] { return connection->commit(); };
+    const Case cases[] = {
+        {"a write", write, write},
+        {"a read", write, read},
+        {"the commit", write, commit},
+    };
+    std::int64_t rows = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(connection->begin()) << connection->lastError().text.toStdString();
+        ASSERT_TRUE(c.beforeTheCut()) << connection->lastError().text.toStdString();
+        proxy.cut(std::chrono::seconds(30));
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_FALSE(c.afterIt());
+        std::cout << "[ measured ] " << c.name << " cut off told after " << waited.elapsed() << " ms\n";
+        EXPECT_TRUE(proxy.isCut());  // told during the cut
+        EXPECT_EQ(connection->lastError().code, ConnectionLost) << connection->lastError().text.toStdString();
+        EXPECT_TRUE(connection->lastError().text.contains(serverName(settings.connection)))
+            << connection->lastError().text.toStdString();
+        EXPECT_FALSE(connection->commit());
+        connection->rollback();
+        proxy.restore();
+        // What was sent into the cut is not written once the network is back either.
+        ASSERT_TRUE(connection->insert(t->handle, {std::int64_t{3}}, nullptr))
+            << connection->lastError().text.toStdString();
+        EXPECT_EQ(direct->count(stock->handle), ++rows);  // 1 and a 3 for each case: no 2
+    }
+}
+
+}  // namespace test_serverstore
+
+namespace test_serverstore {
+
+// A workstation cut off inside its transaction holds the rows it locked only so long:
+// the server ends the transaction once it stood idle for the program's limit. Meanwhile
+// a workstation that waits for such a row is told, in the program's words, that
+// another workstation holds it, and which one (its name as the program gives it to
+// the server).
+TEST_F(ServerStoreTest, AWorkstationCutOffInsideItsTransactionHoldsItsRowsOnlySoLong)
+{
+    ZV_SERVER_STORE_ONLY();
+    auto other = env_.connect(nullptr);
+    ASSERT_TRUE(other);
+    const auto stock = other->openTable(folder_.path(), stockTable());
+    ASSERT_TRUE(stock) << other->lastError().text.toStdString();
+    const std::optional<std::int64_t> row = other->insert(stock->handle, {std::int64_t{1}}, nullptr);
+    ASSERT_TRUE(row);
+
+    testsupport::CutProxy proxy(testServerSocket());
+    ASSERT_NE(proxy.port(), 0);
+    auto holder = openServerConnection({throughProxy(proxy), QStringLiteral("/")});
+    ASSERT_TRUE(holder);
+    const auto t = holder->openTable(folder_.path(), stockTable());
+    ASSERT_TRUE(t) << holder->lastError().text.toStdString();
+    ASSERT_TRUE(holder->begin());
+    ASSERT_TRUE(holder->read(t->handle, *row));  // to be written: locked
+    QElapsedTimer held;
+    held.start();
+    proxy.cut(std::chrono::seconds(120));
+
+    ASSERT_TRUE(other->begin());
+    EXPECT_FALSE(other->read(stock->handle, *row));
+    const FileError waited = other->lastError();
+    other->rollback();
+    EXPECT_EQ(waited.code, FileInUse) << waited.text.toStdString();
+    EXPECT_EQ(recordHolderIn(waited.errorText()), QStringLiteral("zadaver@") + QSysInfo::machineHostName())
+        << waited.text.toStdString();
+    {
+        platform::ScriptedMessageService messages;
+        EXPECT_TRUE(showFileMessage(FileMessage::RetrievalError, {QStringLiteral("sfenote.tps"), waited.errorText(), {}, {}}));
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].title, QStringLiteral(" OPOZORILO"));
+        EXPECT_TRUE(messages.shown()[0].text.startsWith(
+            QStringLiteral(" Zapis v datoteki sfenote.tps drži druga delovna postaja: zadaver@") +
+            QSysInfo::machineHostName()))
+            << messages.shown()[0].text.toStdString();
+    }
+
+    // While the cut lasts, the server ends the holder's transaction, and the row is written.
+    bool written = false;
+    while (!written && proxy.isCut()) {
+        written = other->begin() && other->read(stock->handle, *row) &&
+                  other->update(stock->handle, *row, std::nullopt, {std::int64_t{2}}, nullptr) == WriteResult::Done &&
+                  other->commit();
+        if (!written)
+            other->rollback();
+    }
+    EXPECT_TRUE(written) << other->lastError().text.toStdString();
+    std::cout << "[ measured ] a cut-off holder's row was written by another after " << held.elapsed() << " ms\n";
+}
+
+// Inside a transaction a read of some of a row's columns keeps the row from changing,
+// but other workstations read it meanwhile: every posting into a warehouse reads the
+// warehouse's closing date, and one posting does not wait for another's (nor for that
+// of a workstation cut off inside one). A whole row, read to be written, stays one
+// workstation's.
+TEST_F(ServerStoreTest, ColumnsReadInsideATransactionAreReadByOthersMeanwhile)
+{
+    ZV_SERVER_STORE_ONLY();
+    TableSpec spec = stockTable();
+    spec.indexes = {{QStringLiteral("stock_n"), {{0, false, Collation::Binary}}, false}};
+    auto first = env_.connect(nullptr);
+    auto second = env_.connect(nullptr);
+    ASSERT_TRUE(first && second);
+    const auto t1 = first->openTable(folder_.path(), spec);
+    const auto t2 = second->openTable(folder_.path(), spec);
+    ASSERT_TRUE(t1 && t2);
+    const std::optional<std::int64_t> row = first->insert(t1->handle, {std::int64_t{7}}, nullptr);
+    ASSERT_TRUE(row);
+    SeekRequest r;
+    r.index = 0;
+    r.fixed = 1;
+    r.values = {std::int64_t{7}};
+    r.columns = {0};
+    std::vector<Row> rows;
+    ASSERT_TRUE(first->begin());
+    ASSERT_TRUE(first->seek(t1->handle, r, rows)) << first->lastError().text.toStdString();
+    ASSERT_TRUE(second->begin());
+    const std::pair<const char*, std::function<bool()>> reads[] = {
+        {"a key's columns", [&] { return second->seek(t2->handle, r, rows) && rows.size() == 1; }},
+        {"a row's columns", [&] { return second->readRowColumns(t2->handle, {*row}, {0}, rows) && rows.size() == 1; }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(read()) << second->lastError().text.toStdString();
+    }
+    EXPECT_FALSE(second->read(t2->handle, *row));
+    EXPECT_EQ(second->lastError().code, FileInUse) << second->lastError().text.toStdString();
+    second->rollback();
+    first->rollback();
 }
 
 }  // namespace test_serverstore

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/ui/form.h"
+#include "support/ownserver.h"
 
 namespace formtest {
 namespace test_form {
@@ -562,6 +563,44 @@ TEST_F(FormControllerTest, UpdateErrorAsksToTryAgain)
         }
         EXPECT_EQ(answers_.back().second, Response::Cancelled);
     }
+}
+
+// The server goes away while a change is saved: after the lost connection (error 91)
+// the question whether to save again is asked in the same words, not in the English of
+// another write error; the form stays open, and saves once the server runs again.
+class FormServerAwayTest : protected testsupport::OwnServer, public FormControllerTest {
+protected:
+    FormServerAwayTest() : OwnServer(Use::AsTheTestStore) {}
+};
+
+TEST_F(FormServerAwayTest, AfterALostConnectionTheQuestionToSaveAgainIsInTheProgramsWords)
+{
+    ZV_SERVER_STORE_ONLY();
+    readUnit(1);
+    auto form = openWith(Request::Change);
+    form->setText(form->fieldIndex(u"UNIT:NAME"), QStringLiteral("Spremenjeno"));
+    halt();
+    messages_.answer(1);  // the notice
+    messages_.answer(3);  // back to the form
+    form->ok();
+    const std::vector<platform::Message> shown = messages_.shown();
+    ASSERT_EQ(shown.size(), 2u) << shown.back().title.toStdString();
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral(" Povezava s strežnikom podatkovne baze je prekinjena !")))
+        << shown[0].text.toStdString();
+    EXPECT_EQ(shown[1].title, QStringLiteral(" OPOZORILO"));
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("povezava s strežnikom podatkovne baze je prekinjena (napaka 91)")))
+        << shown[1].text.toStdString();
+    EXPECT_TRUE(shown[1].text.endsWith(QStringLiteral("Poskusim znova?"))) << shown[1].text.toStdString();
+    EXPECT_EQ(shown[1].buttons, (QStringList{QStringLiteral("Da"), QStringLiteral("Ne"), QStringLiteral("Prekliči")}));
+    EXPECT_EQ(shown[1].defaultButton, 3);
+    EXPECT_TRUE(form->isOpen());
+
+    resume();
+    messages_.clear();
+    form->ok();
+    EXPECT_EQ(titles(), std::vector<QString>{});
+    EXPECT_FALSE(form->isOpen());
+    EXPECT_EQ(storedNames(), std::vector<QString>{QStringLiteral("Spremenjeno")});
 }
 
 TEST_F(FormControllerTest, FormsInTwoContextsCloseInAnyOrder)
