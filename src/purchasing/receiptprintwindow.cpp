@@ -427,6 +427,10 @@ void ReceiptPrintWindow::printLabels()
 
 void ReceiptPrintWindow::pickNote()
 {
+    auto* pick = findChild<QPushButton*>(QStringLiteral("notePicker"));
+    QWidget* field = control(printkey::SifraOpombe);
+    if (!pick || !field)
+        return;
     // The notes of the receipt's kind, near the code typed.
     WindowContext& ctx = context();
     const QVariant kindBefore = ctx.values.value(shell::contextkey::VrstaPrometa);
@@ -436,10 +440,6 @@ void ReceiptPrintWindow::pickNote()
         notes->record().setInteger(u"SIFRAOPOMBE", values().value(printkey::SifraOpombe).toLongLong());
     }
     QPointer<ReceiptPrintWindow> self(this);
-    auto* pick = findChild<QPushButton*>(QStringLiteral("notePicker"));
-    QWidget* field = control(printkey::SifraOpombe);
-    if (!pick || !field)
-        return;
     // A note chosen moves on past the button; a cancel leaves the focus on it.
     platform::ui::callPicker(
         *field, {.picked = platform::ui::FocusBack::after(pick), .cancelled = platform::ui::FocusBack::on(pick)},
