@@ -332,6 +332,11 @@ protected:
                 auto* host = new QWidget;
                 host->setObjectName(QStringLiteral("Host"));
                 context.window = host;
+                // The host may go before its context, whose windows still close after it.
+                QObject::connect(host, &QObject::destroyed, [&context, life = context.lifetime(), host] {
+                    if (!life.expired() && context.window == host)
+                        context.window = nullptr;
+                });
                 QPointer<QWidget> alive = host;
                 QMetaObject::invokeMethod(
                     host, [&context, opens, alive] { if (alive) opens(context); }, Qt::QueuedConnection);
