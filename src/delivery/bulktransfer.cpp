@@ -27,6 +27,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/displayfield.h"
+#include "platform/ui/pickerhandback.h"
 #include "platform/ui/windowconventions.h"
 #include "shell/documentmarks.h"
 #include "shell/globals.h"
@@ -497,6 +498,7 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
     grid->addWidget(modeBox, row++, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Za poslovnega partnerja (kupca):"), this), row, 0);
     customer_ = new QLineEdit(this);
+    customer_->setObjectName(QStringLiteral("SFPARTN:NAZIV"));
     grid->addWidget(customer_, row, 1);
     auto* pickCustomer = new QPushButton(QStringLiteral("..."), this);
     grid->addWidget(pickCustomer, row++, 2);
@@ -506,6 +508,7 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
     kindDescription_ = displayField(this, 30);
     grid->addWidget(kindDescription_, row, 1);
     kind_ = new QLineEdit(this);
+    kind_->setObjectName(QStringLiteral("GLO:VRSTAPROMETARACUN"));
     kind_->setMaximumWidth(kind_->fontMetrics().averageCharWidth() * 6);
     grid->addWidget(kind_, row, 2);
     auto* pickKind = new QPushButton(QStringLiteral("..."), this);
@@ -541,12 +544,19 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
         if (!refreshing_ && customer_->text() != window_.customerName())
             window_.typeCustomerName(customer_->text());
     });
-    connect(pickCustomer, &QPushButton::clicked, this, [this] { window_.pickCustomer(); });
+    // A pick or a cancel gives the focus back to the field picked for.
+    connect(pickCustomer, &QPushButton::clicked, this, [this] {
+        platform::ui::callPicker(*customer_, {}, [this](Continuation back) { window_.pickCustomer(std::move(back)); },
+                                 {});
+    });
     connect(kind_, &QLineEdit::editingFinished, this, [this] {
         if (!refreshing_)
             window_.setInvoiceKind(std::uint16_t(kind_->text().trimmed().toUInt()));
     });
-    connect(pickKind, &QPushButton::clicked, this, [this] { window_.pickInvoiceKind(); });
+    connect(pickKind, &QPushButton::clicked, this, [this] {
+        platform::ui::callPicker(*kind_, {}, [this](Continuation back) { window_.pickInvoiceKind(std::move(back)); },
+                                 {});
+    });
     connect(help, &QPushButton::clicked, this, [this] { window_.help(); });
     connect(cancel, &QPushButton::clicked, this, [this] { closeWindow(); });
     connect(proceed, &QPushButton::clicked, this, [this, proceed] {

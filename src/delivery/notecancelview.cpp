@@ -14,6 +14,7 @@
 #include "delivery/notecancel.h"
 #include "platform/core/text.h"
 #include "platform/ui/displayfield.h"
+#include "platform/ui/pickerhandback.h"
 
 namespace delivery {
 
@@ -69,8 +70,15 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
     layout->addLayout(buttons);
 
     CancelNoteWindow* w = window_.get();
-    connect(kindButton, &QToolButton::clicked, this, [w] { w->pickKind(); });
-    connect(referentButton, &QToolButton::clicked, this, [w] { w->pickReferent(); });
+    // A pick or a cancel gives the focus back to the name picked for.
+    connect(kindButton, &QToolButton::clicked, this, [this, w] {
+        platform::ui::callPicker(*kindName_, {}, [w](platform::ui::Continuation back) { w->pickKind(std::move(back)); },
+                                 {});
+    });
+    connect(referentButton, &QToolButton::clicked, this, [this, w] {
+        platform::ui::callPicker(*referentName_, {},
+                                 [w](platform::ui::Continuation back) { w->pickReferent(std::move(back)); }, {});
+    });
     onNameTyped(
         kindName_, [w] { return w->kindDescription(); }, [w](const QString& text) { w->typeKindDescription(text); },
         [this] { refresh(); });

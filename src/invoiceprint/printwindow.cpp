@@ -25,6 +25,7 @@
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/dialogframe.h"
+#include "platform/ui/pickerhandback.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -410,16 +411,14 @@ PrintOptionsWindow::PrintOptionsWindow(WindowContext& context, invoices::PrintCa
     connect(noteLookup_, &QPushButton::clicked, this, [this] {
         take();
         QPointer<PrintOptionsWindow> self(this);
-        controller_.pickNote([self](Response r) {
-            if (!self)
-                return;
-            if (r == Response::Completed) {
-                self->note_->setValue(self->controller_.options().sifraOpombe);
-                self->payB_->setFocus();
-            } else {
-                self->noteLookup_->setFocus();
-            }
-        });
+        // A note chosen moves on to the payment way; a cancel leaves the focus on the button.
+        platform::ui::callPicker(
+            *note_, {.picked = platform::ui::FocusBack::on(payB_), .cancelled = platform::ui::FocusBack::on(noteLookup_)},
+            [this](Continuation back) { controller_.pickNote(std::move(back)); },
+            [self](Response r) {
+                if (self && r == Response::Completed)
+                    self->note_->setValue(self->controller_.options().sifraOpombe);
+            });
     });
     connect(print_, &QPushButton::clicked, this, [this] { printNow(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });

@@ -18,6 +18,7 @@
 #include "platform/core/picture.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/ui/pickerhandback.h"
 #include "products/labels.h"
 #include "purchasing/purchasereports.h"
 #include "shell/globals.h"
@@ -426,6 +427,10 @@ void ReceiptPrintWindow::printLabels()
 
 void ReceiptPrintWindow::pickNote()
 {
+    auto* pick = findChild<QPushButton*>(QStringLiteral("notePicker"));
+    QWidget* field = control(printkey::SifraOpombe);
+    if (!pick || !field)
+        return;
     // The notes of the receipt's kind, near the code typed.
     WindowContext& ctx = context();
     const QVariant kindBefore = ctx.values.value(shell::contextkey::VrstaPrometa);
@@ -435,20 +440,22 @@ void ReceiptPrintWindow::pickNote()
         notes->record().setInteger(u"SIFRAOPOMBE", values().value(printkey::SifraOpombe).toLongLong());
     }
     QPointer<ReceiptPrintWindow> self(this);
-    codelists::BrowseSFOPOMBE(ctx, Request::Select, [self, &ctx, kindBefore](Response r) {
-        if (kindBefore.isValid())
-            ctx.values.insert(shell::contextkey::VrstaPrometa, kindBefore);
-        else
-            ctx.values.remove(shell::contextkey::VrstaPrometa);
-        if (!self)
-            return;
-        if (r == Response::Completed) {
-            self->setValue(printkey::SifraOpombe,
-                           qlonglong(ctx.data().file(u"SFOPOMBE")->record().integer(u"SIFRAOPOMBE")));
-            self->focusNextChild();
-        }
-        ctx.odzivOkna = Response::Cancelled;
-    });
+    // A note chosen moves on past the button; a cancel leaves the focus on it.
+    platform::ui::callPicker(
+        *field, {.picked = platform::ui::FocusBack::after(pick), .cancelled = platform::ui::FocusBack::on(pick)},
+        [&ctx](platform::ui::Continuation back) { codelists::BrowseSFOPOMBE(ctx, Request::Select, std::move(back)); },
+        [self, &ctx, kindBefore](Response r) {
+            if (kindBefore.isValid())
+                ctx.values.insert(shell::contextkey::VrstaPrometa, kindBefore);
+            else
+                ctx.values.remove(shell::contextkey::VrstaPrometa);
+            if (!self)
+                return;
+            if (r == Response::Completed)
+                self->setValue(printkey::SifraOpombe,
+                               qlonglong(ctx.data().file(u"SFOPOMBE")->record().integer(u"SIFRAOPOMBE")));
+            ctx.odzivOkna = Response::Cancelled;
+        });
 }
 
 void OknoIzpisNabave(WindowContext& context, Request, platform::ui::Continuation done)

@@ -29,6 +29,7 @@
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/lookup.h"
+#include "platform/ui/pickerhandback.h"
 #include "purchasing/receiptlist.h"
 #include "purchasing/transferfiles.h"
 #include "shell/documentmarks.h"
@@ -463,7 +464,11 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    connect(kindButton, &QToolButton::clicked, this, [w] { w->pickKind(); });
+    // A pick or a cancel gives the focus back to the field picked for.
+    connect(kindButton, &QToolButton::clicked, this, [this, w] {
+        platform::ui::callPicker(*kind_, {}, [w](platform::ui::Continuation back) { w->pickKind(std::move(back)); },
+                                 {});
+    });
     connect(kind_, &QLineEdit::editingFinished, this, [this, w] {
         if (kind_->isModified())
             w->setKind(static_cast<std::uint16_t>(kind_->text().trimmed().toUInt()));
@@ -474,13 +479,22 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
             w->setWarehouse(static_cast<std::uint16_t>(warehouse_->text().trimmed().toUInt()));
         warehouse_->setModified(false);
     });
-    connect(warehouseButton, &QPushButton::clicked, this, [w] { w->pickWarehouse(); });
-    connect(referentButton, &QToolButton::clicked, this, [w] { w->pickReferent(); });
+    connect(warehouseButton, &QPushButton::clicked, this, [this, w] {
+        platform::ui::callPicker(*warehouse_, {},
+                                 [w](platform::ui::Continuation back) { w->pickWarehouse(std::move(back)); }, {});
+    });
+    connect(referentButton, &QToolButton::clicked, this, [this, w] {
+        platform::ui::callPicker(*referentName_, {},
+                                 [w](platform::ui::Continuation back) { w->pickReferent(std::move(back)); }, {});
+    });
     if (issue) {
         delivery::onNameTyped(
             customerName_, [w] { return w->customerName(); }, [w](const QString& text) { w->typeCustomerName(text); },
             [this] { refresh(); });
-        connect(customerButton, &QToolButton::clicked, this, [w] { w->pickCustomer(); });
+        connect(customerButton, &QToolButton::clicked, this, [this, w] {
+            platform::ui::callPicker(*customerName_, {},
+                                     [w](platform::ui::Continuation back) { w->pickCustomer(std::move(back)); }, {});
+        });
         delivery::onDateTyped(
             deliveryDate_, [w] { return w->deliveryDate(); }, [w](DayNumber day) { w->setDeliveryDate(day); });
         connect(check, &QPushButton::clicked, this, [w] { w->checkStock(); });

@@ -11,6 +11,7 @@
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/pickerhandback.h"
 #include "shell/globals.h"
 #include "shell/recordlookup.h"
 
@@ -438,24 +439,26 @@ platform::report::OptionField remarkCodeField(const QString& key, platform::ui::
             lookup, &QPushButton::clicked, &window,
             [key, picker, next, win = QPointer<OptionWindow>(&window), entry = QPointer<QLineEdit>(entry),
              lookup = QPointer<QPushButton>(lookup)] {
-                if (!win)
+                if (!win || !entry)
                     return;
-                picker(win->context(), platform::ui::Request::Select, [key, next, win, entry, lookup](Response r) {
-                    if (!win)
-                        return;
-                    if (r == Response::Completed && entry) {
-                        if (next) {
+                // A note chosen moves on to the window's next control (else back to the
+                // code); a cancel leaves the focus on the button.
+                QWidget* onward = next ? next(*win) : nullptr;
+                platform::ui::callPicker(
+                    *entry,
+                    {.picked = platform::ui::FocusBack::on(onward ? onward : entry.data()),
+                     .cancelled = platform::ui::FocusBack::on(lookup)},
+                    [&picker, &win](platform::ui::Continuation back) {
+                        picker(win->context(), platform::ui::Request::Select, std::move(back));
+                    },
+                    [key, next, win, entry](Response r) {
+                        if (!win || r != Response::Completed || !entry)
+                            return;
+                        if (next)
                             win->setValue(key, win->context().values.value(key));
-                            if (QWidget* control = next(*win))
-                                control->setFocus();
-                        } else {
+                        else
                             entry->setText(QString::number(win->context().values.value(key).toInt()));
-                            entry->setFocus();
-                        }
-                    } else if (lookup) {
-                        lookup->setFocus();
-                    }
-                });
+                    });
             });
     };
     return f;

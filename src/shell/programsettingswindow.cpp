@@ -28,6 +28,7 @@
 #include "platform/ui/lookup.h"
 #include "platform/ui/lookupentries.h"
 #include "platform/ui/pagescroller.h"
+#include "platform/ui/pickerhandback.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/windowconventions.h"
 
@@ -420,12 +421,15 @@ private:
         bool chosen = false;
         switch (c.button) {
         case Button::Code:
-            edit_.pickCode(context_, name, [this, name, back = QPointer<QPushButton>(button)](bool picked) {
-                accepted(name);
-                // The own-production kind left without a pick: the focus back on its button.
-                if (!picked && back && name == QStringLiteral("VRSTAPROMETALP"))
-                    back->setFocus(Qt::OtherFocusReason);
-            });
+            // The focus stays on the button, after a pick and after a cancel.
+            platform::ui::callPicker(
+                *button, {},
+                [this, name](platform::ui::Continuation back) {
+                    edit_.pickCode(context_, name, [back = std::move(back)](bool picked) {
+                        back(picked ? platform::ui::Response::Completed : platform::ui::Response::Cancelled);
+                    });
+                },
+                [this, name](platform::ui::Response) { accepted(name); });
             return;
         case Button::File:
         case Button::Folder:

@@ -20,6 +20,7 @@
 #include "platform/ui/datefield.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/pickerhandback.h"
 #include "platform/ui/placement.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -304,7 +305,11 @@ void TransferView::addButtons()
     // The shown values take no focus; Tab goes from the kind button to the mode.
     for (QLabel* l : {partner_, kind_, kindCode_, documentName_, warehouse_})
         l->setFocusPolicy(Qt::NoFocus);
-    connect(kindButton_, &QPushButton::clicked, this, [this] { window_.pickKind(); });
+    // The kind's button keeps the focus, after a pick and after a cancel.
+    connect(kindButton_, &QPushButton::clicked, this, [this] {
+        platform::ui::callPicker(
+            *kindButton_, {}, [this](platform::ui::Continuation back) { window_.pickKind(std::move(back)); }, {});
+    });
     connect(proceed_, &QPushButton::clicked, this, [this] {
         takeEntries();
         window_.proceed();

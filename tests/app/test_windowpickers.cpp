@@ -21,16 +21,22 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/parts.h"
+#include "delivery/notecancel.h"
 #include "dictionary/dictionary.h"
 #include "partners/partnerform.h"
+#include "platform/core/dates.h"
+#include "platform/data/fileaccess.h"
 #include "platform/report/optionwindow.h"
 #include "platform/ui/datefield.h"
 #include "platform/ui/listcontroller.h"
@@ -119,16 +125,66 @@ const std::vector<Row>& table()
         {"OknoIzpisCenik",
          {{"GLO:OdSkupine/naziv", Button, "GLO:OdSkupine/naziv", "GLO:OdSkupine/naziv"},
           {"GLO:DoSkupine/naziv", AltDown, "GLO:DoSkupine/naziv", "GLO:DoSkupine/naziv"}}},
+        // The program settings: a code's "..." keeps the focus, after a pick and after a
+        // cancel (the main warehouse's code takes none: its button is the picker's field).
+        {"NastavitvePrograma",
+         {{"OSNOVNAENOTA", Button, "...OSNOVNAENOTA", "...OSNOVNAENOTA"},
+          {"VRSTAPROMETALP", Button, "...VRSTAPROMETALP", "...VRSTAPROMETALP"},
+          {"KALOSIFRA", Button, "...KALOSIFRA", "...KALOSIFRA"},
+          {"SIFRAOPOMBENARACUNIH", Button, "...SIFRAOPOMBENARACUNIH", "...SIFRAOPOMBENARACUNIH"}}},
+        // The print windows' notes: a note chosen moves on to the choice of offer or
+        // pro-forma (the advance invoice's to its print button, the receipt's past the
+        // button, which stands before the code); a cancel leaves the focus on the button.
+        {"OknoIzpisPredracuna", {{"GLO:SIFRAOPOMBE", Button, "Predračun", "...GLO:SIFRAOPOMBE"}}},
+        {"OknoIzpisAvansnegaRacuna", {{"GLO:SIFRAOPOMBE", Button, "IZPIS  [F5]", "...GLO:SIFRAOPOMBE"}}},
+        {"OknoIzpisNabave", {{"GLO:SIFRAOPOMBE", Button, "GLO:SIFRAOPOMBE", "...GLO:SIFRAOPOMBE"}}},
+        // The cancelling note: the focus comes back to the name picked for (the demo has
+        // no kind of the note's mark to pick).
+        {"NastavZaStornoDobavnice",
+         {{"Dokument izdelal:", Button, "Dokument izdelal:", "Dokument izdelal:"}},
+         [](platform::ui::WindowContext& c) {
+             // What the delivery-note list hands over for the demo's first note.
+             delivery::CancelStart start;
+             start.note = {QStringLiteral("V"), 1, QStringLiteral("I"), 31, 1};
+             start.context.vrstaProdaje = QStringLiteral("V");
+             start.context.oznakaDokumenta = QStringLiteral("I");
+             start.context.vrstaPrometa = 31;
+             start.context.enota = 1;
+             start.context.prometNaZalogo = QStringLiteral("-");
+             start.partner = 1;
+             start.today = platform::today();
+             start.date = start.today;
+             delivery::openMakingWindow<delivery::CancelNoteView>(
+                 std::make_shared<delivery::CancelNoteWindow>(c, start), [](std::optional<delivery::NoteId>) {});
+         }},
+        // The transfer of delivery notes into invoices: the focus comes back to the
+        // customer's name and to the invoice kind's code.
+        {"IzborPrenosDobavnicvRacune",
+         {{"SFPARTN:NAZIV", Button, "SFPARTN:NAZIV", "SFPARTN:NAZIV"},
+          {"GLO:VRSTAPROMETARACUN", Button, "GLO:VRSTAPROMETARACUN", "GLO:VRSTAPROMETARACUN"}}},
     };
     return rows;
 }
 
-// The caption before `entry` in its row of a form or box layout; empty when none.
+// The caption before `entry`: the label it is the buddy of, else the label before it
+// (or before the row of controls it stands in) in a row of a grid; empty when none.
 QString captionOf(QWidget* entry)
 {
     for (QLabel* label : entry->window()->findChildren<QLabel*>())
         if (label->buddy() == entry)
             return label->text().remove(u'&').trimmed();
+    for (QGridLayout* grid : entry->window()->findChildren<QGridLayout*>())
+        for (int i = 0; i < grid->count(); ++i) {
+            QLayoutItem* item = grid->itemAt(i);
+            if (item->widget() != entry && !(item->layout() && item->layout()->indexOf(entry) >= 0))
+                continue;
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            for (int c = column - 1; c >= 0; --c)
+                if (QLayoutItem* before = grid->itemAtPosition(row, c))
+                    if (auto* label = qobject_cast<QLabel*>(before->widget()))
+                        return label->text().remove(u'&').trimmed();
+        }
     return {};
 }
 
@@ -179,6 +235,15 @@ QWidget* controlNamed(QWidget* window, const QString& name)
         if (button->text().remove(u'&').trimmed() == name)
             return button;
     return nullptr;
+}
+
+// Shows the page of every tab widget that `control` lies on, as the user would.
+void showPageOf(QWidget* control)
+{
+    for (QWidget* w = control; w && w->parentWidget(); w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()))
+            if (tabs->indexOf(w) >= 0)
+                tabs->setCurrentWidget(w);
 }
 
 // How the focus lies now, for the messages.
@@ -233,6 +298,18 @@ protected:
         EXPECT_TRUE(shell::createDataFiles(setup));
         EXPECT_TRUE(shell::setUpDemoData(setup, shell::globals(), platform::PathMap(folder_.path())));
         shell::globals().OSNOVNAENOTA = 1;
+        // A note of every transaction kind, for the note pickers of the documents' kinds.
+        if (platform::data::FileAccess* notes = setup.file(u"SFOPOMBE");
+            notes && notes->open() == platform::data::Status::Ok) {
+            for (std::int64_t kind = 0; kind < 100; ++kind) {
+                notes->record().clear();
+                notes->record().setInteger(u"VRSTAPROMETA", kind);
+                notes->record().setInteger(u"SIFRAOPOMBE", 900);
+                notes->record().setText(u"VRSTICA1", QStringLiteral("Opomba"));
+                EXPECT_EQ(notes->insert(), platform::data::Status::Ok);
+            }
+            (void)notes->close();
+        }
     }
     ~WindowPickersTest() override { shell::globals() = saved_; }
 
@@ -255,6 +332,11 @@ protected:
                 auto* host = new QWidget;
                 host->setObjectName(QStringLiteral("Host"));
                 context.window = host;
+                // The host may go before its context, whose windows still close after it.
+                QObject::connect(host, &QObject::destroyed, [&context, life = context.lifetime(), host] {
+                    if (!life.expired() && context.window == host)
+                        context.window = nullptr;
+                });
                 QPointer<QWidget> alive = host;
                 QMetaObject::invokeMethod(
                     host, [&context, opens, alive] { if (alive) opens(context); }, Qt::QueuedConnection);
@@ -355,6 +437,8 @@ TEST_F(WindowPickersTest, EveryPickerGivesTheFocusBackWhereItsWindowSays)
                 ASSERT_NE(field, nullptr) << "no field " << picker.field;
                 QWidget* target = controlNamed(window, QString::fromUtf8(pick ? picker.picked : picker.cancelled));
                 ASSERT_NE(target, nullptr) << "no control " << (pick ? picker.picked : picker.cancelled);
+                showPageOf(field);
+                settle();
                 QApplication::setActiveWindow(window->window());
                 if (QMdiSubWindow* child = childOf(window))
                     child->mdiArea()->setActiveSubWindow(child);
