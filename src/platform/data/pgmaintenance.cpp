@@ -255,12 +255,17 @@ private:
                 pq().PQfreeCancel(std::exchange(cancel_, nullptr));
             pq().PQfinish(std::exchange(conn_, nullptr));
         }
-        PGconn* conn = pq().PQconnectdb(settings_.connection.toUtf8().constData());
-        if (pq().PQstatus(conn) != CONNECTION_OK || pq().PQsetClientEncoding(conn, "UTF8") != 0) {
-            error_ = makeFileError(
-                StoreFailure, QStringLiteral("%1: %2").arg(serverName(settings_.connection),
-                                                           QString::fromUtf8(pq().PQerrorMessage(conn)).simplified()));
-            pq().PQfinish(conn);
+        // Made as the program's other connections are: its connect timeout and keepalives
+        // where the settings name none, so a silent server is told instead of waited for.
+        const pg::Connecting made = pg::connectStepByStep(settings_.connection);
+        PGconn* conn = made.conn;
+        if (!made.made || pq().PQsetClientEncoding(conn, "UTF8") != 0) {
+            const QString why = !conn        ? QStringLiteral("zmanjkalo je pomnilnika")
+                                : !made.made ? made.message
+                                             : QString::fromUtf8(pq().PQerrorMessage(conn)).simplified();
+            error_ = makeFileError(StoreFailure, QStringLiteral("%1: %2").arg(serverName(settings_.connection), why));
+            if (conn)
+                pq().PQfinish(conn);
             return false;
         }
         {
