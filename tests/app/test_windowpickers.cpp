@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/parts.h"
+#include "app/cancelnoteopener.h"
 #include "delivery/notecancel.h"
 #include "dictionary/dictionary.h"
 #include "partners/partnerform.h"
@@ -98,8 +99,7 @@ const std::vector<Row>& table()
         // The stock report: its button stands before "Od EAN:" too; after "Do EAN:" the
         // kind of print follows (the catalogue range is off).
         {"OknoIzpisZaloge",
-         {{"GLO:ODEAN", Button, "GLO:ODEAN", "...GLO:ODEAN"},
-          {"GLO:DOEAN", Button, "Samo količine", "...GLO:DOEAN"}}},
+         {{"GLO:ODEAN", Button, "GLO:ODEAN", "...GLO:ODEAN"}, {"GLO:DOEAN", Button, "Samo količine", "...GLO:DOEAN"}}},
         // The catalogue report: the focus comes back to the name picked.
         {"OknoIzpisArtikli",
          {{"GLO:Enota/naziv", Button, "GLO:Enota/naziv", "GLO:Enota/naziv"},
@@ -142,21 +142,7 @@ const std::vector<Row>& table()
         // no kind of the note's mark to pick).
         {"NastavZaStornoDobavnice",
          {{"Dokument izdelal:", Button, "Dokument izdelal:", "Dokument izdelal:"}},
-         [](platform::ui::WindowContext& c) {
-             // What the delivery-note list hands over for the demo's first note.
-             delivery::CancelStart start;
-             start.note = {QStringLiteral("V"), 1, QStringLiteral("I"), 31, 1};
-             start.context.vrstaProdaje = QStringLiteral("V");
-             start.context.oznakaDokumenta = QStringLiteral("I");
-             start.context.vrstaPrometa = 31;
-             start.context.enota = 1;
-             start.context.prometNaZalogo = QStringLiteral("-");
-             start.partner = 1;
-             start.today = platform::today();
-             start.date = start.today;
-             delivery::openMakingWindow<delivery::CancelNoteView>(
-                 std::make_shared<delivery::CancelNoteWindow>(c, start), [](std::optional<delivery::NoteId>) {});
-         }},
+         testsupport::openCancelNoteOfTheDemosFirstNote},
         // The transfer of delivery notes into invoices: the focus comes back to the
         // customer's name and to the invoice kind's code.
         {"IzborPrenosDobavnicvRacune",
@@ -323,7 +309,9 @@ protected:
         const shell::ProcedureRegistry procedures = shell::ProcedureRegistry::entryProcedures();
         std::function<void(platform::ui::WindowContext&)> opens = call;
         if (const platform::ui::WindowProcedure* named = shell::windowProcedure(procedure); !opens && named) {
-            opens = [procedure = *named](platform::ui::WindowContext& context) { procedure(context, Request::None, {}); };
+            opens = [procedure = *named](platform::ui::WindowContext& context) {
+                procedure(context, Request::None, {});
+            };
         }
         if (!call && procedures.factory(procedure)) {
             (void)frame.start(procedure);
@@ -339,7 +327,12 @@ protected:
                 });
                 QPointer<QWidget> alive = host;
                 QMetaObject::invokeMethod(
-                    host, [&context, opens, alive] { if (alive) opens(context); }, Qt::QueuedConnection);
+                    host,
+                    [&context, opens, alive] {
+                        if (alive)
+                            opens(context);
+                    },
+                    Qt::QueuedConnection);
                 return host;
             });
         } else if (const shell::ProcedureFactory* make = shell::installedProcedure(procedure)) {
@@ -419,7 +412,8 @@ TEST_F(WindowPickersTest, EveryPickerGivesTheFocusBackWhereItsWindowSays)
                 }
             for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
                 if (button->text() == u"..." && button->isEnabled() && button->isVisibleTo(window)) {
-                    EXPECT_TRUE(named.contains(button)) << "a picker button without its row: " << button->toolTip().toStdString();
+                    EXPECT_TRUE(named.contains(button))
+                        << "a picker button without its row: " << button->toolTip().toStdString();
                 }
             closeAll(frame);
         }

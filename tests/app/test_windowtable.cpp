@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cancelnoteopener.h"
 #include "app/parts.h"
 #include "dictionary/dictionary.h"
 #include "delivery/notecancel.h"
@@ -1509,21 +1510,7 @@ const std::vector<Row>& table()
         {"NastavZaPrenosvRacune", Dialog, Kept, {"Datum računa:", "Rok plačila računa:", "Datum storitve:"}, nullptr, nullptr,
          calledBy(calledByNoteList(delivery::transfer::kSettingsWindow))},
         {"NastavZaStornoDobavnice", Dialog, Kept, {"GLO:DATUMSTORITVE"}, "IZDELAJ", nullptr,
-         calledBy([](platform::ui::WindowContext& c) {
-             // What the delivery-note list hands over for its highlighted note.
-             delivery::CancelStart start;
-             start.note = {QStringLiteral("V"), 1, QStringLiteral("I"), 31, 1};
-             start.context.vrstaProdaje = QStringLiteral("V");
-             start.context.oznakaDokumenta = QStringLiteral("I");
-             start.context.vrstaPrometa = 31;
-             start.context.enota = 1;
-             start.context.prometNaZalogo = QStringLiteral("-");
-             start.partner = 1;
-             start.today = platform::today();
-             start.date = start.today;
-             delivery::openMakingWindow<delivery::CancelNoteView>(
-                 std::make_shared<delivery::CancelNoteWindow>(c, start), [](std::optional<delivery::NoteId>) {});
-         })},
+         calledBy(testsupport::openCancelNoteOfTheDemosFirstNote)},
         {"NastavitveFTP", Dialog, Kept, {}, nullptr,
          "opens on its access code, whose place is kept under GesloFTP (its settings' place once the code is right); a "
          "wrong access code in \" Geslo:\" returns the focus to it", {},
